@@ -1,0 +1,87 @@
+// The object model under every Core Foundation and Quartz stand-in object: a reference count,
+// a type with a name and a live-object counter, and value equality where the type has one.
+// A CF type is a C++ class deriving from Object as its first and only base, so a CFTypeRef is
+// the address of the Object itself.
+#pragma once
+
+#include <CoreFoundation/CFBase.h>
+
+#include <string>
+
+#include "qvr/support/live_objects.h"
+
+namespace qvr::cf {
+
+struct TypeInfo {
+  CFTypeID id;
+  std::string name;      // "CFString", "CGContext": the live-object counter's type
+  std::string tag_kind;  // "str", "ctx": how journal lines tag instances
+  support::LiveCounter* counter;
+};
+
+// Registers a type once; keep the result in a function-local static.
+const TypeInfo& register_type(const char* name, const char* tag_kind);
+
+class Object {
+ public:
+  explicit Object(const TypeInfo& type) : type_(&type) { type.counter->created(); }
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const TypeInfo& type() const { return *type_; }
+  CFIndex retain_count() const { return retain_count_; }
+  void retain() { ++retain_count_; }
+  // Drops one reference; the last one deletes the object.
+  void release();
+
+  virtual bool equals(const Object& other) const { return this == &other; }
+  virtual CFHashCode hash() const { return reinterpret_cast<CFHashCode>(this); }
+  virtual std::string describe() const;
+
+  // The journal tag of this object, e.g. "ctx1".
+  std::string tag() const;
+
+ private:
+  const TypeInfo* type_;
+  CFIndex retain_count_ = 1;
+};
+
+inline Object* object_of(CFTypeRef ref) {
+  return static_cast<Object*>(const_cast<void*>(ref));
+}
+
+// Owns one reference to a CF object and gives it back when it goes.
+template <typename Ref>
+class Owned {
+ public:
+  Owned() = default;
+  explicit Owned(Ref ref) : ref_(ref) {}  // adopts the reference
+  Owned(const Owned& other) : ref_(other.ref_) {
+    if (ref_) CFRetain(ref_);
+  }
+  Owned(Owned&& other) noexcept : ref_(other.ref_) { other.ref_ = nullptr; }
+  Owned& operator=(Owned other) noexcept {
+    std::swap(ref_, other.ref_);
+    return *this;
+  }
+  ~Owned() {
+    if (ref_) CFRelease(ref_);
+  }
+  static Owned retained(Ref ref) {
+    if (ref) CFRetain(ref);
+    return Owned(ref);
+  }
+  Ref get() const { return ref_; }
+  Ref release() {
+    Ref ref = ref_;
+    ref_ = nullptr;
+    return ref;
+  }
+  explicit operator bool() const { return ref_ != nullptr; }
+
+ private:
+  Ref ref_ = nullptr;
+};
+
+}  // namespace qvr::cf

@@ -1,0 +1,65 @@
+// The call journal: when a test switches it on, every stand-in call and every host entry point
+// the plug-in reaches is recorded as one line, e.g. "CGContextFillRect(ctx1, {0, 0, 0, 0})".
+// Objects appear as stable tags (a kind and a number in order of first mention), so lines
+// compare equal across runs. Secrets never reach a line: they are written as <redacted>.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvr/support/abi.h"
+
+namespace qvr::support {
+
+void journal_enable(bool on);
+bool journal_enabled();
+void journal_clear();  // also forgets every tag
+void journal_record(std::string line);
+std::vector<std::string> journal_lines();
+// The lines that start with `prefix` (e.g. a call name followed by "(").
+std::vector<std::string> journal_lines_starting(std::string_view prefix);
+
+// The tag of an object: null is "NULL"; otherwise `kind` followed by a number that stays the
+// same until the object is forgotten (its memory may then be reused by another object).
+std::string tag(const void* object, const char* kind);
+void forget_tag(const void* object);
+
+// Formats a number the way journal lines show them: the shortest text that reads back exactly.
+std::string format_number(double value);
+std::string format_number(float value);
+std::string quote(std::string_view text);
+
+// Builds one journal line; records it when it goes out of scope, if the journal was on when
+// the call started. Cheap when the journal is off: nothing is formatted.
+class JournalCall {
+ public:
+  explicit JournalCall(const char* name);
+  ~JournalCall();
+  JournalCall(const JournalCall&) = delete;
+  JournalCall& operator=(const JournalCall&) = delete;
+
+  bool active() const { return active_; }
+  JournalCall& arg(int value);
+  JournalCall& arg(unsigned value);
+  JournalCall& arg(long value) { return arg(static_cast<int>(value)); }
+  JournalCall& arg(unsigned long value) { return arg(static_cast<unsigned>(value)); }
+  JournalCall& arg(bool value);
+  JournalCall& arg(double value);
+  JournalCall& arg(float value);
+  JournalCall& arg(const void* object, const char* kind);
+  JournalCall& text(const char* value);  // quoted, or NULL
+  JournalCall& raw(std::string_view formatted);
+  JournalCall& redacted();
+  // Appended after the closing parenthesis, e.g. " -> ctx1".
+  JournalCall& result(std::string_view formatted);
+
+ private:
+  void separate();
+  bool active_;
+  std::string line_;
+  std::string result_;
+  bool first_ = true;
+};
+
+}  // namespace qvr::support

@@ -1,0 +1,132 @@
+#include "qvr/support/journal.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+namespace qvr::support {
+namespace {
+
+struct Journal {
+  bool enabled = false;
+  std::vector<std::string> lines;
+  std::unordered_map<const void*, std::string> tags;
+  std::unordered_map<std::string, int> next_number;  // per kind
+};
+
+Journal& journal() {
+  static Journal* instance = new Journal;  // outlives every static destructor that may log
+  return *instance;
+}
+
+template <typename Number>
+std::string shortest(Number value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return "0";  // also for -0: journal lines compare values, not signs of zero
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (error != std::errc()) return "?";
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+void journal_enable(bool on) { journal().enabled = on; }
+bool journal_enabled() { return journal().enabled; }
+
+void journal_clear() {
+  journal().lines.clear();
+  journal().tags.clear();
+  journal().next_number.clear();
+}
+
+void journal_record(std::string line) {
+  if (journal().enabled) journal().lines.push_back(std::move(line));
+}
+
+std::vector<std::string> journal_lines() { return journal().lines; }
+
+std::vector<std::string> journal_lines_starting(std::string_view prefix) {
+  std::vector<std::string> found;
+  for (const auto& line : journal().lines)
+    if (std::string_view(line).substr(0, prefix.size()) == prefix) found.push_back(line);
+  return found;
+}
+
+std::string tag(const void* object, const char* kind) {
+  if (!object) return "NULL";
+  auto& j = journal();
+  auto known = j.tags.find(object);
+  if (known != j.tags.end()) return known->second;
+  std::string name = std::string(kind) + std::to_string(++j.next_number[kind]);
+  j.tags.emplace(object, name);
+  return name;
+}
+
+void forget_tag(const void* object) { journal().tags.erase(object); }
+
+std::string format_number(double value) { return shortest(value); }
+std::string format_number(float value) { return shortest(value); }
+
+std::string quote(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+JournalCall::JournalCall(const char* name) : active_(journal().enabled) {
+  if (active_) line_ = std::string(name) + "(";
+}
+
+JournalCall::~JournalCall() {
+  if (active_) journal_record(line_ + ")" + result_);
+}
+
+void JournalCall::separate() {
+  if (!first_) line_ += ", ";
+  first_ = false;
+}
+
+JournalCall& JournalCall::arg(int value) {
+  if (active_) separate(), line_ += std::to_string(value);
+  return *this;
+}
+JournalCall& JournalCall::arg(unsigned value) {
+  if (active_) separate(), line_ += std::to_string(value);
+  return *this;
+}
+JournalCall& JournalCall::arg(bool value) {
+  if (active_) separate(), line_ += value ? "true" : "false";
+  return *this;
+}
+JournalCall& JournalCall::arg(double value) {
+  if (active_) separate(), line_ += shortest(value);
+  return *this;
+}
+JournalCall& JournalCall::arg(float value) {
+  if (active_) separate(), line_ += shortest(value);
+  return *this;
+}
+JournalCall& JournalCall::arg(const void* object, const char* kind) {
+  if (active_) separate(), line_ += tag(object, kind);
+  return *this;
+}
+JournalCall& JournalCall::text(const char* value) {
+  if (active_) separate(), line_ += value ? quote(value) : std::string("NULL");
+  return *this;
+}
+JournalCall& JournalCall::raw(std::string_view formatted) {
+  if (active_) separate(), line_ += formatted;
+  return *this;
+}
+JournalCall& JournalCall::redacted() { return raw("<redacted>"); }
+JournalCall& JournalCall::result(std::string_view formatted) {
+  if (active_) result_ = std::string(" -> ") + std::string(formatted);
+  return *this;
+}
+
+}  // namespace qvr::support
