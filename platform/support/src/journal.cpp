@@ -9,6 +9,7 @@ namespace {
 
 struct Journal {
   bool enabled = false;
+  int depth = 0;  // journaled calls in progress
   std::vector<std::string> lines;
   std::unordered_map<const void*, std::string> tags;
   std::unordered_map<std::string, int> next_number;  // per kind
@@ -78,13 +79,24 @@ std::string quote(std::string_view text) {
   return quoted + "\"";
 }
 
-JournalCall::JournalCall(const char* name) : active_(journal().enabled) {
-  if (active_) line_ = std::string(name) + "(";
+JournalCall::JournalCall(const char* name) {
+  auto& j = journal();
+  active_ = j.enabled && j.depth == 0;
+  ++j.depth;
+  if (!active_) return;
+  line_ = std::string(name) + "(";
+  slot_ = j.lines.size();
+  j.lines.emplace_back();
 }
 
 JournalCall::~JournalCall() {
-  if (active_) journal_record(line_ + ")" + result_);
+  auto& j = journal();
+  --j.depth;
+  if (active_ && slot_ < j.lines.size()) j.lines[slot_] = line_ + ")" + result_;
 }
+
+JournalCallout::JournalCallout() : saved_depth_(journal().depth) { journal().depth = 0; }
+JournalCallout::~JournalCallout() { journal().depth = saved_depth_; }
 
 void JournalCall::separate() {
   if (!first_) line_ += ", ";

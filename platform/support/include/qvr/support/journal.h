@@ -30,8 +30,10 @@ std::string format_number(double value);
 std::string format_number(float value);
 std::string quote(std::string_view text);
 
-// Builds one journal line; records it when it goes out of scope, if the journal was on when
-// the call started. Cheap when the journal is off: nothing is formatted.
+// Builds one journal line. The line takes its place in the journal when the call starts and
+// gets its text when the call ends, so calls made from callbacks follow it. Only the outermost
+// call is recorded: what a stand-in calls inside its own work (another stand-in, Core
+// Foundation) is not something the plug-in called. Cheap when the journal is off.
 class JournalCall {
  public:
   explicit JournalCall(const char* name);
@@ -57,9 +59,23 @@ class JournalCall {
  private:
   void separate();
   bool active_;
+  size_t slot_ = 0;
   std::string line_;
   std::string result_;
   bool first_ = true;
+};
+
+// Marks a call out of a stand-in into its client's code (a callback, a host event): the calls
+// that code makes are recorded again, as calls of their own.
+class JournalCallout {
+ public:
+  JournalCallout();
+  ~JournalCallout();
+  JournalCallout(const JournalCallout&) = delete;
+  JournalCallout& operator=(const JournalCallout&) = delete;
+
+ private:
+  int saved_depth_;
 };
 
 }  // namespace qvr::support

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "qvr/support/faults.h"
+#include "qvr/support/journal.h"
+#include "qvr/support/live_objects.h"
+
+using namespace qvr::support;
+
+namespace {
+
+struct JournalOn : ::testing::Test {
+  void SetUp() override { journal_clear(), journal_enable(true); }
+  void TearDown() override { journal_enable(false), journal_clear(); }
+};
+
+void inner_call() { JournalCall("Inner").arg(1); }
+
+void outer_call(bool through_callback) {
+  JournalCall call("Outer");
+  call.arg(2.5).text("a\"b");
+  if (through_callback) {
+    JournalCallout callout;
+    inner_call();
+  } else {
+    inner_call();
+  }
+  call.result("ok");
+}
+
+}  // namespace
+
+TEST_F(JournalOn, RecordsOnlyTheOutermostCallUnlessItCallsOut) {
+  outer_call(false);
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{"Outer(2.5, \"a\\\"b\") -> ok"}));
+  journal_clear();
+  outer_call(true);  // the callback's call comes after the line of the call that made it
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{"Outer(2.5, \"a\\\"b\") -> ok", "Inner(1)"}));
+}
+
+TEST_F(JournalOn, TagsAreStablePerObjectAndNumberedPerKind) {
+  int a, b;
+  JournalCall("F").arg(&a, "ctx").arg(&b, "ctx").arg(&a, "ctx").arg(nullptr, "ctx");
+  forget_tag(&a);
+  JournalCall("G").arg(&a, "ctx");
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{"F(ctx1, ctx2, ctx1, NULL)", "G(ctx3)"}));
+}
+
+TEST_F(JournalOn, NumbersReadBackExactly) {
+  JournalCall("N").arg(0.1f).arg(-0.0).arg(1e-7).arg(-3).redacted();
+  EXPECT_EQ(journal_lines()[0], "N(0.1, 0, 1e-07, -3, <redacted>)");
+}
+
+TEST(Journal, OffRecordsNothing) {
+  journal_clear();
+  outer_call(true);
+  EXPECT_TRUE(journal_lines().empty());
+}
+
+TEST(Faults, OnceIsUsedUpAlwaysStays) {
+  fault_arm("CFStringCreateWithCString");
+  EXPECT_TRUE(fault_hit("CFStringCreateWithCString"));
+  EXPECT_FALSE(fault_hit("CFStringCreateWithCString"));
+  {
+    ScopedFault fault("NewGWorld");
+    EXPECT_TRUE(fault_hit("NewGWorld"));
+    EXPECT_TRUE(fault_hit("NewGWorld"));
+    EXPECT_FALSE(fault_hit("NewGWorl"));
+  }
+  EXPECT_FALSE(fault_hit("NewGWorld"));
+}
+
+TEST(LiveObjects, CountsPerTypeWhileObjectsExist) {
+  LiveCounter& counter = live_counter("TestThing");
+  EXPECT_EQ(&counter, &live_counter("TestThing"));
+  {
+    LiveObject one(counter), two(one);
+    EXPECT_EQ(live_count("TestThing"), 2);
+    EXPECT_NE(describe_live_objects().find("TestThing 2"), std::string::npos);
+  }
+  EXPECT_EQ(live_count("TestThing"), 0);
+  EXPECT_EQ(live_objects().count("TestThing"), 0u);
+}
