@@ -1,0 +1,82 @@
+// Conversions between host values and Quartz, Core Foundation and Carbon values, and the makers
+// of the host objects that methods return. Stateless; nil or null in gives nil, null, 0 or a
+// fixed value out, never a failure.
+#pragma once
+
+#include <ApplicationServices/ApplicationServices.h>
+#include <Carbon/Carbon.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <REALplugin.h>
+#include <stdint.h>
+
+// Host string encodings are Core Foundation string-encoding values.
+enum {
+  kHostEncodingMacRoman = 0x00000000,
+  kHostEncodingUTF16 = 0x00000100,  // the machine's byte order
+  kHostEncodingUTF8 = 0x08000100,
+};
+
+// Objects of the sibling plug-in that wrap a Core Foundation object carry this tag ('RBCF') in
+// the fourth word of their instance data.
+enum { kCFWrapperTag = 0x52424346 };
+
+// The instance data of a sibling object, and of a CGContextQVR: always right behind the
+// object header.
+static inline uint32_t* FixedInstanceWords(REALobject object) {
+  return (uint32_t*)((char*)object + kREALObjectHeaderSize);
+}
+
+// ---- Strings ---------------------------------------------------------------------------------
+
+// A new CFString (the caller releases it) from a host string, or null.
+CFStringRef StringToCFString(REALstring string);
+// A new UTF-8 host string holding one reference for the caller, or nil; nil also for an empty
+// CFString.
+REALstring CFStringToString(CFStringRef string);
+// A new host string holding one reference for the caller, or nil when there are no bytes.
+REALstring BuildEncodedString(const char* bytes, long count, unsigned long encoding);
+
+// ---- Folder items ----------------------------------------------------------------------------
+
+// A new CFURL (the caller releases it) for a folder item, also one not yet existing; or null.
+CFURLRef FolderItemToCFURL(REALfolderItem item);
+
+// ---- Objects of the sibling plug-in ----------------------------------------------------------
+
+// The Core Foundation object a tagged wrapper holds, or null; no reference taken.
+CFTypeRef WrappedCFObject(REALobject object);
+// The Quartz object a handle object wraps, or null; no reference taken.
+void* ForeignHandle(REALobject object);
+
+// Readers of the value objects; nil gives zeros, or the identity transform.
+CGRect ReadRectObject(REALobject rect);
+CGPoint ReadPointObject(REALobject point);
+CGAffineTransform ReadTransformObject(REALobject transform);
+
+// New value objects holding one reference for the caller, or nil.
+REALobject NewRectObject(CGFloat x, CGFloat y, CGFloat width, CGFloat height);
+REALobject NewPointObject(CGFloat x, CGFloat y);
+REALobject NewTransformObject(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty);
+
+// ---- Context objects -------------------------------------------------------------------------
+
+// A new CGContextQVR that owns the caller's reference on `context`, or nil. A null context makes
+// no instance. When the host cannot make the instance, the context is released, so the
+// reference handed in is given back in every case.
+REALobject NewContextObject(CGContextRef context);
+// A new CGContextQVR holding a context begun on `port`, ended on that port when the instance
+// goes; or nil. A null context makes no instance.
+REALobject NewPortContextObject(CGContextRef context, CGrafPtr port);
+
+// ---- Host objects read by property and method ------------------------------------------------
+
+// The integer property "Handle" of a host object (a window), or 0 when it cannot be read.
+long ReadHandleProperty(REALobject object);
+// The integer properties "Width" and "Height" of a host object (a picture), or 0.
+long ReadWidthProperty(REALobject object);
+long ReadHeightProperty(REALobject object);
+
+// Calls the DrawPicture method of a host graphics object; nothing when either is nil or the
+// object has no such method.
+void CallDrawPicture(REALgraphics graphics, REALpicture picture, long x, long y, long dw, long dh,
+                     long sx, long sy, long sw, long sh);

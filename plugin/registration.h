@@ -1,0 +1,98 @@
+// The registration records of the plug-in. Each class has its record and its member tables in
+// a file of its own here; a member's function is defined in the folder of the class
+// (context/, path/, overlay/) and declared in that folder's header, and its entry joins the
+// class's table together with the code that implements it.
+#pragma once
+
+#include <REALplugin.h>
+#include <stddef.h>
+
+// Flag values as this host expects them registered.
+enum {
+  kClassFlags = 4,
+  kClassExtensionFlags = 0,
+  kPropertyFlags = 6,
+  kMethodFlags = 4,
+  // Methods that take or return a host window or picture.
+  kWindowOrPictureMethodFlags = 0,
+};
+
+// The two words (address, count) of a member table in a class record.
+#define QVR_TABLE(table) (table), (uint32_t)(sizeof(table) / sizeof((table)[0]))
+#define QVR_NO_TABLE NULL, 0
+
+// Property entries: the host's standard accessor on the field at a byte place, and accessor
+// functions (a null setter makes the property read-only).
+#define QVR_STANDARD_PROPERTY(name, type, bytePlace)                                             \
+  {                                                                                              \
+    NULL, name, type, kPropertyFlags, kREALStandardAccessor, kREALStandardAccessor, bytePlace, { \
+      0, 0, 0                                                                                    \
+    }                                                                                            \
+  }
+#define QVR_PROPERTY(name, type, getter, setter)                                   \
+  {                                                                                \
+    NULL, name, type, kPropertyFlags, (REALproc)(getter), (REALproc)(setter), 0, { \
+      0, 0, 0                                                                      \
+    }                                                                              \
+  }
+
+#define QVR_METHOD(function, declaration) \
+  { (REALproc)(function), NULL, declaration, kMethodFlags }
+#define QVR_ASSIGNABLE_METHOD(getter, setter, declaration) \
+  { (REALproc)(getter), (REALproc)(setter), declaration, kMethodFlags }
+#define QVR_WINDOW_OR_PICTURE_METHOD(function, declaration) \
+  { (REALproc)(function), NULL, declaration, kWindowOrPictureMethodFlags }
+
+#define QVR_EVENT(declaration) \
+  { declaration, 0 }
+#define QVR_CONSTANT(declaration) \
+  {                               \
+    declaration, {                \
+      0, 0                        \
+    }                             \
+  }
+
+// A class record: version, names, own instance data, no constructor, the destructor (or NULL),
+// then the property, method, event and constant tables (QVR_TABLE or QVR_NO_TABLE each).
+#define QVR_CLASS(name, superName, dataSize, destructor, properties, methods, events, constants) \
+  {                                                                                              \
+    kREALPluginInterfaceVersion, name, superName, dataSize, 0, NULL, (REALproc)(destructor),     \
+        properties, methods, events, {0, 0, 0, 0, 0}, constants, kClassFlags, {                  \
+      0, 0, 0, 0                                                                                 \
+    }                                                                                            \
+  }
+
+// The records, in registration order.
+extern REALclassDefinition gCGContextQVRClass;
+extern REALclassDefinition gOverlayWindowQVRClass;
+extern REALclassDefinition gCGBitmapContextQVRClass;
+extern REALclassDefinition gCGPictureContextQVRClass;
+extern REALclassDefinition gCGShadingQVRClass;
+extern REALclassDefinition gCGFunctionQVRClass;
+extern REALclassDefinition gCGPathQVRClass;
+extern REALclassDefinition gCGMutablePathQVRClass;
+
+// The methods added to the host classes window and folderitem.
+extern REALclassDefinition gWindowExtension;
+extern REALclassDefinition gFolderItemExtension;
+
+// Registers the global methods, one call per entry, in table order.
+void RegisterGlobalMethods(void);
+
+// The event entries whose host words GetEventInstance takes back, indexed as below.
+extern REALevent gOverlayWindowQVREvents[];
+enum {
+  kMouseDownEvent,
+  kMouseUpEvent,
+  kMouseMovedEvent,
+  kMouseDraggedEvent,
+  kMouseWheelMovedEvent,
+  kWindowClosedEvent,
+  kWindowBoundsChangedEvent,
+  kWindowShownEvent,
+  kWindowHiddenEvent,
+  kMouseEnterEvent,
+  kMouseExitEvent,
+};
+extern REALevent gCGFunctionQVREvents[];
+enum { kEvaluateEvent };
