@@ -2,13 +2,11 @@
 #include "plugin/registration.h"
 
 // A class extension record: the existing host class's name and a method table, nothing else.
-#define QVR_CLASS_EXTENSION(name, methods)                                            \
-  {                                                                                   \
-    kREALPluginInterfaceVersion, name, NULL, 0, 0, NULL, NULL, QVR_NO_TABLE, methods, \
-        QVR_NO_TABLE, {0, 0, 0, 0, 0}, QVR_NO_TABLE, kClassExtensionFlags, {          \
-      0, 0, 0, 0                                                                      \
-    }                                                                                 \
-  }
+// clang-format off
+#define QVR_CLASS_EXTENSION(name, methods) \
+  {kREALPluginInterfaceVersion, name, NULL, 0, 0, NULL, NULL, QVR_NO_TABLE, methods, \
+   QVR_NO_TABLE, {0, 0, 0, 0, 0}, QVR_NO_TABLE, kClassExtensionFlags, {0, 0, 0, 0}}
+// clang-format on
 
 // window: "CGContextQVR as CGContextQVR" goes into a method table here with its function
 // (context/), as a QVR_WINDOW_OR_PICTURE_METHOD.

@@ -23,44 +23,29 @@ enum {
 
 // Property entries: the host's standard accessor on the field at a byte place, and accessor
 // functions (a null setter makes the property read-only).
-#define QVR_STANDARD_PROPERTY(name, type, bytePlace)                                             \
-  {                                                                                              \
-    NULL, name, type, kPropertyFlags, kREALStandardAccessor, kREALStandardAccessor, bytePlace, { \
-      0, 0, 0                                                                                    \
-    }                                                                                            \
-  }
-#define QVR_PROPERTY(name, type, getter, setter)                                   \
-  {                                                                                \
-    NULL, name, type, kPropertyFlags, (REALproc)(getter), (REALproc)(setter), 0, { \
-      0, 0, 0                                                                      \
-    }                                                                              \
-  }
+// clang-format off
+#define QVR_STANDARD_PROPERTY(name, type, bytePlace) \
+  {NULL, name, type, kPropertyFlags, kREALStandardAccessor, kREALStandardAccessor, bytePlace, \
+   {0, 0, 0}}
+#define QVR_PROPERTY(name, type, getter, setter) \
+  {NULL, name, type, kPropertyFlags, (REALproc)(getter), (REALproc)(setter), 0, {0, 0, 0}}
 
 #define QVR_METHOD(function, declaration) \
-  { (REALproc)(function), NULL, declaration, kMethodFlags }
+  {(REALproc)(function), NULL, declaration, kMethodFlags}
 #define QVR_ASSIGNABLE_METHOD(getter, setter, declaration) \
-  { (REALproc)(getter), (REALproc)(setter), declaration, kMethodFlags }
+  {(REALproc)(getter), (REALproc)(setter), declaration, kMethodFlags}
 #define QVR_WINDOW_OR_PICTURE_METHOD(function, declaration) \
-  { (REALproc)(function), NULL, declaration, kWindowOrPictureMethodFlags }
+  {(REALproc)(function), NULL, declaration, kWindowOrPictureMethodFlags}
 
-#define QVR_EVENT(declaration) \
-  { declaration, 0 }
-#define QVR_CONSTANT(declaration) \
-  {                               \
-    declaration, {                \
-      0, 0                        \
-    }                             \
-  }
+#define QVR_EVENT(declaration) {declaration, 0}
+#define QVR_CONSTANT(declaration) {declaration, {0, 0}}
 
 // A class record: version, names, own instance data, no constructor, the destructor (or NULL),
 // then the property, method, event and constant tables (QVR_TABLE or QVR_NO_TABLE each).
 #define QVR_CLASS(name, superName, dataSize, destructor, properties, methods, events, constants) \
-  {                                                                                              \
-    kREALPluginInterfaceVersion, name, superName, dataSize, 0, NULL, (REALproc)(destructor),     \
-        properties, methods, events, {0, 0, 0, 0, 0}, constants, kClassFlags, {                  \
-      0, 0, 0, 0                                                                                 \
-    }                                                                                            \
-  }
+  {kREALPluginInterfaceVersion, name, superName, dataSize, 0, NULL, (REALproc)(destructor), \
+   properties, methods, events, {0, 0, 0, 0, 0}, constants, kClassFlags, {0, 0, 0, 0}}
+// clang-format on
 
 // The records, in registration order.
 extern REALclassDefinition gCGContextQVRClass;
