@@ -1,0 +1,7 @@
+// Everything of Carbon that this system offers, with the Core Foundation it builds on.
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <Carbon/MacErrors.h>
+#include <Carbon/Files.h>

@@ -1,0 +1,22 @@
+// Result codes of the Carbon managers beyond the few that <MacTypes.h> names.
+#pragma once
+
+#include <MacTypes.h>
+
+enum {
+  ioErr = -36,
+  nsvErr = -35,     // no such volume
+  bdNamErr = -37,   // a name that is empty where one is needed, too long, or malformed
+  eofErr = -39,
+  dupFNErr = -48,   // an item of that name exists already
+  permErr = -54,
+  wrPermErr = -61,
+  notAFileErr = -1302,
+  errFSBadFSRef = -1401,
+  errFSBadBuffer = -1403,
+  errFSBadInfoBitmap = -1405,
+  errFSNotAFolder = -1407,
+  errFSNameTooLong = -1410,
+  errFSRefsDifferent = -1420,
+  pathTooLongErr = -2110  // FSRefMakePath's buffer cannot hold the path
+};
