@@ -1,0 +1,160 @@
+// Classes as the runtime knows them: registered by a plug-in (read from its class record),
+// built into the host (memoryblock, folderitem, window, picture, graphics, array and the
+// exception classes), or defined by host code (`Class X Inherits Y`). Names compare
+// case-insensitively. Members are listed per class in registration order; lookups that say
+// "with inherited" walk the superclass chain from this class to the root.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvr/runtime/declaration.h"
+#include "qvr/runtime/object.h"
+#include "qvr/runtime/value.h"
+
+namespace qvr::runtime {
+
+class Plugin;
+
+enum class ClassKind {
+  Plugin,      // registered by a plug-in with PluginRegisterClass
+  BuiltIn,     // part of the host
+  HostDefined  // defined by host code through define_class
+};
+
+// How a property is read or written.
+enum class AccessorKind {
+  None,      // not readable / read-only
+  Standard,  // the host's accessor: the field at byte place `parameter` in the class's data
+  Function,  // the plug-in's accessor function: getter(instance, parameter) / setter(.., value)
+  Host       // a field kept by the host (built-in classes, host-defined fields)
+};
+
+// Host code that implements an event, a host-defined method or an added handler. `self` is
+// the instance; `args` are the declared parameters (byref ones may be written); the result is
+// the declared result (ignored for none).
+using HostFunction = std::function<Value(const ObjectRef& self, std::vector<Value>& args)>;
+
+struct Property {
+  const Class* owner = nullptr;
+  std::string name;
+  std::string type_text;  // as registered, e.g. "Integer"
+  TypeRef type;
+  uint32_t flags = 0;
+  AccessorKind getter_kind = AccessorKind::None;
+  AccessorKind setter_kind = AccessorKind::None;
+  void* getter = nullptr;  // Function accessors only
+  void* setter = nullptr;
+  uint32_t parameter = 0;  // Standard: byte place in the class's data; Function: passed along
+  int host_field = -1;     // Host: index of the field among its owner class's host fields
+  Value default_value;     // Host fields: the value a new object starts with
+  bool readable() const { return getter_kind != AccessorKind::None; }
+  bool writable() const { return setter_kind != AccessorKind::None; }
+};
+
+struct Method {
+  const Class* owner = nullptr;  // the class it was registered on or extends; null for globals
+  Declaration declaration;
+  uint32_t flags = 0;
+  void* function = nullptr;  // plug-in function; null for a method of host code
+  void* setter = nullptr;    // non-null: assignable, assigned through setter(instance, value)
+  HostFunction host;         // for methods host code defines (define_method)
+  bool from_extension = false;
+  const Plugin* plugin = nullptr;  // who registered it; null for host methods
+  const std::string& name() const { return declaration.name; }
+  bool assignable() const { return setter != nullptr; }
+  bool is_global() const { return owner == nullptr; }
+  // Constructors are the methods named "Constructor".
+  bool is_constructor() const;
+};
+
+struct Event {
+  const Class* owner = nullptr;
+  Declaration declaration;
+  uint32_t host_word = 0;  // what the runtime wrote into the entry's host word
+  const std::string& name() const { return declaration.name; }
+};
+
+struct Constant {
+  const Class* owner = nullptr;
+  std::string declaration;  // "kCGLineJoinMiter=0"
+  std::string name;
+  Value value;  // Integer, Double or String ("text" in quotes in the declaration)
+};
+
+class Class {
+ public:
+  Class(const Class&) = delete;
+  Class& operator=(const Class&) = delete;
+
+  const std::string& name() const { return name_; }
+  ClassKind kind() const { return kind_; }
+  const Class* super() const { return super_; }
+  const Plugin* plugin() const { return plugin_; }  // the registering plug-in, or null
+  uint32_t flags() const { return flags_; }
+
+  // This class's own instance data: its size and where it starts inside an object (the value
+  // written into the class record's host word). The whole object's size is instance_size().
+  uint32_t data_size() const { return data_size_; }
+  uint32_t data_offset() const { return data_offset_; }
+  uint32_t instance_size() const { return data_offset_ + data_size_; }
+  bool has_destructor() const { return destructor_ != nullptr; }
+  void* destructor() const { return destructor_; }
+
+  // This class or a subclass of `other`.
+  bool is_a(const Class& other) const;
+  bool is_exception() const;  // a RuntimeException
+  // The chain from the root down to this class.
+  std::vector<const Class*> chain() const;
+
+  // Own members, in registration order (extension methods included, after the class's own).
+  // Elements keep their addresses for the life of the runtime.
+  const std::deque<Property>& properties() const { return properties_; }
+  const std::deque<Method>& methods() const { return methods_; }
+  const std::deque<Event>& events() const { return events_; }
+  const std::deque<Constant>& constants() const { return constants_; }
+
+  // With inherited; the most derived match first.
+  const Property* find_property(std::string_view name) const;
+  std::vector<const Method*> methods_named(std::string_view name) const;
+  const Event* find_event(std::string_view name) const;
+  const Constant* find_constant(std::string_view name) const;
+  // A method whose declaration is exactly `declaration` (as REALLoadObjectMethod matches).
+  const Method* find_declaration(std::string_view declaration) const;
+  bool has_constructor() const { return !methods_named("Constructor").empty(); }
+
+  // ---- Host-defined classes only (std::logic_error for other kinds) ----
+  // A field kept per object by the host, readable and writable by name like a property.
+  const Property& add_field(std::string_view name, TypeRef type, Value default_value = {});
+  // A method of host code; callable through call_method and found by REALLoadObjectMethod.
+  const Method& define_method(std::string_view declaration, HostFunction body);
+  // Runs when an object of this class (or a subclass) dies, before the plug-in destructors of
+  // its chain; the object is still intact. One hook per class; subclass hooks run first.
+  void set_finalizer(std::function<void(Object*)> finalizer);
+
+ private:
+  friend class ClassTable;
+  Class(std::string name, ClassKind kind, const Class* super, const Plugin* plugin);
+
+  std::string name_;
+  ClassKind kind_;
+  const Class* super_;
+  const Plugin* plugin_;
+  uint32_t flags_ = 0;
+  uint32_t data_size_ = 0;
+  uint32_t data_offset_ = kObjectHeaderSize;
+  void* destructor_ = nullptr;
+  int host_field_count_ = 0;
+  std::deque<Property> properties_;
+  std::deque<Method> methods_;
+  std::deque<Event> events_;
+  std::deque<Constant> constants_;
+  std::function<void(Object*)> finalizer_;
+};
+
+}  // namespace qvr::runtime

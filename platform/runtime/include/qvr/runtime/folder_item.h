@@ -1,0 +1,30 @@
+// Folder items: host objects of the built-in class `folderitem`, each naming a path that may or
+// may not exist. Paths are kept absolute and as given (no Unicode normalisation).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "qvr/runtime/object.h"
+
+namespace qvr::runtime {
+
+// A folder item for `path`; a relative path is taken from the current directory. Trailing
+// slashes are dropped (except for "/").
+ObjectRef make_folder_item(std::string_view path);
+bool is_folder_item(const ObjectRef& object);
+
+// For a folderitem object (std::invalid_argument for any other object or nil).
+std::string folder_item_path(const ObjectRef& item);
+std::string folder_item_name(const ObjectRef& item);  // the last path component
+ObjectRef folder_item_parent(const ObjectRef& item);  // nil for "/"
+ObjectRef folder_item_child(const ObjectRef& item, std::string_view name);
+bool folder_item_exists(const ObjectRef& item);
+bool folder_item_is_directory(const ObjectRef& item);
+int64_t folder_item_length(const ObjectRef& item);  // bytes of a file; 0 when none
+// Each gives true on success.
+bool folder_item_delete(const ObjectRef& item);  // a file, or an empty folder
+bool folder_item_create_as_folder(const ObjectRef& item);
+
+}  // namespace qvr::runtime
