@@ -30,10 +30,20 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   const TypeInfo& type() const { return *type_; }
-  CFIndex retain_count() const { return retain_count_; }
-  void retain() { ++retain_count_; }
+  // An immortal object reports the largest count, whatever is retained or released.
+  CFIndex retain_count() const { return immortal_ ? kImmortalRetainCount : retain_count_; }
+  void retain() {
+    if (!immortal_) ++retain_count_;
+  }
   // Drops one reference; the last one deletes the object.
   void release();
+
+  // Makes the object live for the rest of the process (constant strings, the booleans): it is
+  // no longer counted as a live object, retain and release do nothing, and journal lines name
+  // it by `journal_name` (e.g. "kCFBooleanTrue") instead of a numbered tag.
+  void make_immortal(std::string journal_name);
+  bool immortal() const { return immortal_; }
+  static constexpr CFIndex kImmortalRetainCount = 0x7fffffff;
 
   virtual bool equals(const Object& other) const { return this == &other; }
   virtual CFHashCode hash() const { return reinterpret_cast<CFHashCode>(this); }
@@ -45,10 +55,24 @@ class Object {
  private:
   const TypeInfo* type_;
   CFIndex retain_count_ = 1;
+  bool immortal_ = false;
+  std::string immortal_name_;
 };
 
 inline Object* object_of(CFTypeRef ref) {
   return static_cast<Object*>(const_cast<void*>(ref));
+}
+
+// The reference a C call hands out for an object: `as_ref<CFStringRef>(new String(...))`.
+template <typename Ref>
+Ref as_ref(const Object* object) {
+  return reinterpret_cast<Ref>(const_cast<Object*>(object));
+}
+
+// The object behind `ref` as a T, or null when ref is null or an object of another type.
+template <typename T>
+T* cast(CFTypeRef ref) {
+  return ref ? dynamic_cast<T*>(object_of(ref)) : nullptr;
 }
 
 // Owns one reference to a CF object and gives it back when it goes.
