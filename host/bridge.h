@@ -64,9 +64,9 @@ REALobject NewTransformObject(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloa
 // no instance. When the host cannot make the instance, the context is released, so the
 // reference handed in is given back in every case.
 REALobject NewContextObject(CGContextRef context);
-// A new CGContextQVR holding a context begun on `port`, ended on that port when the instance
-// goes; or nil. A null context makes no instance.
-REALobject NewPortContextObject(CGContextRef context, CGrafPtr port);
+// A new CGContextQVR holding a context begun on `port` (a QuickDraw CGrafPtr), ended on that
+// port when the instance goes; or nil. A null context makes no instance.
+REALobject NewPortContextObject(CGContextRef context, void* port);
 
 // ---- Host objects read by property and method ------------------------------------------------
 
