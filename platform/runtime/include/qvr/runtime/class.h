@@ -53,6 +53,10 @@ struct Property {
   uint32_t parameter = 0;  // Standard: byte place in the class's data; Function: passed along
   int host_field = -1;     // Host: index of the field among its owner class's host fields
   Value default_value;     // Host fields: the value a new object starts with
+  // Host properties computed from the object instead of kept (folderitem Name, memoryblock
+  // Size); when set they replace the kept field.
+  std::function<Value(Object*)> host_get;
+  std::function<void(Object*, const Value&)> host_set;
   bool readable() const { return getter_kind != AccessorKind::None; }
   bool writable() const { return setter_kind != AccessorKind::None; }
 };

@@ -20,7 +20,7 @@ class Plugin {
 
  private:
   friend class Runtime;
-  friend class PluginLoader;
+  friend class PluginRecords;
   Plugin(std::string path, void* handle) : path_(std::move(path)), handle_(handle) {}
   std::string path_;
   void* handle_;

@@ -15,7 +15,16 @@
 //   REALSetPropValueString take their OWN reference: the caller still holds its own and gives
 //   it back with REALUnlockObject / REALUnlockString when done (an unlock straight after the
 //   call is right and safe).
+// - A byref variable holding a string or an object owns one reference: a plug-in that stores
+//   something else there gives back the old value's reference (REALUnlockObject) and stores a
+//   value carrying one reference of its own, which the host then adopts.
 // - Each event handler's arguments are lent to host code for the length of the event.
+// - A string or object held in a standard-accessor property ("String" or a class type at a
+//   byte place) carries a reference of the host's, given back when the value is replaced or
+//   the object dies; a plug-in destructor must not give it back itself.
+// - REALBuildString with no bytes or a count of 0 or less gives nil, the empty string as a
+//   plug-in sees it. Its new string has the unknown encoding until REALSetStringEncoding.
+// - REALGetPropValueString / REALGetPropValueObject give one reference for the caller.
 //
 // Argument conversions when calling by declaration (as REALbasic converts on passing):
 // - an Integer or Single passes where a Double is declared, an Integer or Double where a

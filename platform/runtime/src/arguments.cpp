@@ -1,0 +1,173 @@
+#include "arguments.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "object_record.h"
+#include "qvr/runtime/array.h"
+#include "state.h"
+
+namespace qvr::runtime {
+namespace {
+
+Fit no(std::string* problem, const Value& value, const TypeRef& type) {
+  if (problem)
+    *problem = "is " + (value.is_nil() ? std::string("Nil") : "a " + value.type_name()) +
+               ", expected " + type.name();
+  return Fit::No;
+}
+
+// An object of a declared class: that class or a subclass; "object" takes any object.
+Fit object_fit(const Value& value, const TypeRef& element, std::string* problem,
+               const TypeRef& declared) {
+  Object* object = value.as_object().get();
+  if (element.is_any_object()) return Fit::Exact;
+  auto* state = current_state();
+  const Class* cls = state ? state->classes.find(element.class_name) : nullptr;
+  if (!cls) {
+    if (problem)
+      *problem = "is a " + value.type_name() + ", expected " + declared.name() +
+                 " (a class this host does not know)";
+    return Fit::No;
+  }
+  return object->cls->is_a(*cls) ? Fit::Exact : no(problem, value, declared);
+}
+
+bool same_element_type(const TypeRef& held, const TypeRef& declared) {
+  if (held.kind != declared.kind) return false;
+  if (held.kind != TypeKind::Object || declared.is_any_object()) return true;
+  auto* state = current_state();
+  const Class* want = state ? state->classes.find(declared.class_name) : nullptr;
+  const Class* have = state ? state->classes.find(held.class_name) : nullptr;
+  return want && have && have->is_a(*want);
+}
+
+}  // namespace
+
+int32_t truncate_to_integer(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);  // C++ truncates toward zero
+}
+
+Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* problem) {
+  ValueKind kind = value.kind();
+  if (type.is_array) {
+    if (kind == ValueKind::Nil) return Fit::Exact;
+    if (kind != ValueKind::Object || !is_array(value.as_object())) return no(problem, value, type);
+    TypeRef element = type;
+    element.is_array = false;
+    if (same_element_type(array_element_type(value.as_object()), element)) return Fit::Exact;
+    if (problem)
+      *problem = "is an array of " + array_element_type(value.as_object()).name() + ", expected " +
+                 type.name();
+    return Fit::No;
+  }
+  switch (type.kind) {
+    case TypeKind::Object:
+      if (kind == ValueKind::Nil) return Fit::Exact;
+      if (kind != ValueKind::Object) return no(problem, value, type);
+      {
+        TypeRef element = type;
+        return object_fit(value, element, problem, type);
+      }
+    case TypeKind::String:
+      if (kind == ValueKind::String || kind == ValueKind::Nil) return Fit::Exact;
+      return no(problem, value, type);
+    case TypeKind::Boolean:
+      return kind == ValueKind::Boolean ? Fit::Exact : no(problem, value, type);
+    case TypeKind::Color:
+      return kind == ValueKind::Color ? Fit::Exact : no(problem, value, type);
+    case TypeKind::Integer:
+    case TypeKind::Double:
+    case TypeKind::Single: {
+      static const ValueKind same[] = {ValueKind::Integer, ValueKind::Double, ValueKind::Single};
+      ValueKind wanted = type.kind == TypeKind::Integer  ? same[0]
+                         : type.kind == TypeKind::Double ? same[1]
+                                                         : same[2];
+      if (kind == wanted) return Fit::Exact;
+      // A byref variable must be of the declared type: the callee writes that type back.
+      if (!byref && value.is_number()) return Fit::Converted;
+      return no(problem, value, type);
+    }
+  }
+  return no(problem, value, type);
+}
+
+Value convert_to(const Value& value, const TypeRef& type) {
+  if (type.is_array || type.kind == TypeKind::Object) return value.is_nil() ? Value() : value;
+  switch (type.kind) {
+    case TypeKind::Integer:
+      if (value.kind() == ValueKind::Integer) return value;
+      return Value::integer(truncate_to_integer(value.as_double()));
+    case TypeKind::Double:
+      return value.kind() == ValueKind::Double ? value : Value::number(value.as_double());
+    case TypeKind::Single:
+      return value.kind() == ValueKind::Single
+                 ? value
+                 : Value::single(static_cast<float>(value.as_double()));
+    case TypeKind::String:
+      return value.is_nil() ? Value(StringRef()) : value;
+    default:
+      return value;
+  }
+}
+
+Value zero_of(const TypeRef& type) {
+  if (type.is_array) return Value();
+  switch (type.kind) {
+    case TypeKind::Integer:
+      return Value::integer(0);
+    case TypeKind::Double:
+      return Value::number(0);
+    case TypeKind::Single:
+      return Value::single(0);
+    case TypeKind::Boolean:
+      return Value::boolean(false);
+    case TypeKind::Color:
+      return Value::color(0);
+    case TypeKind::String:
+      return Value(StringRef());
+    case TypeKind::Object:
+      return Value();
+  }
+  return Value();
+}
+
+Value constant_value(std::string_view text) {
+  std::string t(text);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+  size_t start = t.find_first_not_of(" \t");
+  t = start == std::string::npos ? std::string() : t.substr(start);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+    std::string inner;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+      inner += t[i];
+      if (t[i] == '"' && i + 2 < t.size() && t[i + 1] == '"') ++i;  // "" is one quote
+    }
+    return Value::text(inner);
+  }
+  if (same_name(t, "true")) return Value::boolean(true);
+  if (same_name(t, "false")) return Value::boolean(false);
+  if (t.size() > 2 && t[0] == '&' && (t[1] == 'h' || t[1] == 'H'))
+    return Value::integer(static_cast<int32_t>(std::strtoul(t.c_str() + 2, nullptr, 16)));
+  if (t.size() > 2 && t[0] == '&' && (t[1] == 'c' || t[1] == 'C'))
+    return Value::color(static_cast<uint32_t>(std::strtoul(t.c_str() + 2, nullptr, 16)));
+  char* end = nullptr;
+  long integer = std::strtol(t.c_str(), &end, 10);
+  if (!t.empty() && *end == 0) return Value::integer(static_cast<int32_t>(integer));
+  double real = std::strtod(t.c_str(), &end);
+  if (!t.empty() && *end == 0) return Value::number(real);
+  return Value::text(t);  // anything else: its text
+}
+
+Value default_argument(const Parameter& parameter) {
+  if (parameter.default_text.empty()) return zero_of(parameter.type);
+  Value value = constant_value(parameter.default_text);
+  if (fit_of(value, parameter.type, false) != Fit::No) return convert_to(value, parameter.type);
+  return zero_of(parameter.type);
+}
+
+}  // namespace qvr::runtime

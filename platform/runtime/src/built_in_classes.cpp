@@ -1,0 +1,126 @@
+#include <limits>
+
+#include "built_in_states.h"
+#include "class_table.h"
+#include "host_fields.h"
+#include "qvr/runtime/folder_item.h"
+#include "qvr/runtime/memory_block.h"
+
+namespace qvr::runtime {
+namespace {
+
+Property host_property(std::string_view name, TypeRef type, bool writable) {
+  Property p;
+  p.name = std::string(name);
+  p.type_text = type.name();
+  p.type = std::move(type);
+  p.getter_kind = AccessorKind::Host;
+  p.setter_kind = writable ? AccessorKind::Host : AccessorKind::None;
+  return p;
+}
+
+// A kept field, with the zero of its type to start with.
+void add_field(Class& cls, std::string_view name, TypeRef type, bool writable, Value start) {
+  Property p = host_property(name, std::move(type), writable);
+  p.default_value = std::move(start);
+  ClassTable::add_property(cls, std::move(p));
+}
+
+void add_computed(Class& cls, std::string_view name, TypeRef type,
+                  std::function<Value(Object*)> get,
+                  std::function<void(Object*, const Value&)> set = {}) {
+  Property p = host_property(name, std::move(type), static_cast<bool>(set));
+  p.host_get = std::move(get);
+  p.host_set = std::move(set);
+  ClassTable::add_property(cls, std::move(p));
+}
+
+void add_host_method(Class& cls, std::string_view declaration, HostFunction body) {
+  Method m;
+  m.declaration = parse_declaration(declaration);
+  m.host = std::move(body);
+  ClassTable::add_method(cls, std::move(m));
+}
+
+const TypeRef kInteger = TypeRef::scalar(TypeKind::Integer);
+const TypeRef kBoolean = TypeRef::scalar(TypeKind::Boolean);
+const TypeRef kString = TypeRef::scalar(TypeKind::String);
+
+ObjectRef self_of(Object* object) {
+  return ObjectRef::retain(object);
+}
+
+void add_memory_block(Runtime::State& state) {
+  Class& cls = state.classes.add("memoryblock", ClassKind::BuiltIn, nullptr, nullptr);
+  add_computed(cls, "Size", kInteger, [](Object* o) {
+    return Value::integer(static_cast<int32_t>(memory_block_size(self_of(o))));
+  });
+  add_computed(
+      cls, "LittleEndian", kBoolean,
+      [](Object* o) { return Value::boolean(memory_block_little_endian(self_of(o))); },
+      [](Object* o, const Value& v) {
+        set_memory_block_little_endian(self_of(o), v.as_boolean());
+      });
+  state.memory_block_class = &cls;
+}
+
+void add_folder_item(Runtime::State& state) {
+  Class& cls = state.classes.add("folderitem", ClassKind::BuiltIn, nullptr, nullptr);
+  add_computed(cls, "Name", kString,
+               [](Object* o) { return Value::text(folder_item_name(self_of(o))); });
+  add_computed(cls, "NativePath", kString,
+               [](Object* o) { return Value::text(folder_item_path(self_of(o))); });
+  add_computed(cls, "Exists", kBoolean,
+               [](Object* o) { return Value::boolean(folder_item_exists(self_of(o))); });
+  add_computed(cls, "Directory", kBoolean,
+               [](Object* o) { return Value::boolean(folder_item_is_directory(self_of(o))); });
+  add_computed(cls, "Length", kInteger, [](Object* o) {
+    int64_t length = folder_item_length(self_of(o));
+    return Value::integer(static_cast<int32_t>(length > std::numeric_limits<int32_t>::max()
+                                                   ? std::numeric_limits<int32_t>::max()
+                                                   : length));
+  });
+  add_computed(cls, "Parent", TypeRef::object("folderitem"),
+               [](Object* o) { return Value(folder_item_parent(self_of(o))); });
+  add_host_method(cls, "Child(name as string) as folderitem",
+                  [](const ObjectRef& self, std::vector<Value>& args) {
+                    return Value(folder_item_child(self, args.at(0).string_bytes()));
+                  });
+  add_host_method(cls, "Delete", [](const ObjectRef& self, std::vector<Value>&) {
+    folder_item_delete(self);
+    return Value();
+  });
+  add_host_method(cls, "CreateAsFolder", [](const ObjectRef& self, std::vector<Value>&) {
+    folder_item_create_as_folder(self);
+    return Value();
+  });
+  state.folder_item_class = &cls;
+}
+
+void add_exceptions(Runtime::State& state) {
+  Class& root = state.classes.add("RuntimeException", ClassKind::BuiltIn, nullptr, nullptr);
+  add_field(root, "Message", kString, true, Value(StringRef()));
+  state.exception_class = &root;
+  for (const char* name : {"NilObjectException", "OutOfBoundsException", "TypeMismatchException",
+                           "UnsupportedOperationException"})
+    state.classes.add(name, ClassKind::BuiltIn, &root, nullptr);
+}
+
+}  // namespace
+
+void add_built_in_classes(Runtime::State& state) {
+  add_memory_block(state);
+  add_folder_item(state);
+  Class& window = state.classes.add("window", ClassKind::BuiltIn, nullptr, nullptr);
+  add_field(window, "Handle", kInteger, true, Value::integer(0));
+  state.window_class = &window;
+  Class& picture = state.classes.add("picture", ClassKind::BuiltIn, nullptr, nullptr);
+  add_field(picture, "Width", kInteger, false, Value::integer(0));
+  add_field(picture, "Height", kInteger, false, Value::integer(0));
+  state.picture_class = &picture;
+  state.classes.add("graphics", ClassKind::BuiltIn, nullptr, nullptr);
+  state.array_class = &state.classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
+  add_exceptions(state);
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,36 @@
+// The state of the built-in classes kept beside an object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "object_record.h"
+#include "state.h"
+#include "qvr/runtime/declaration.h"
+#include "qvr/runtime/value.h"
+
+namespace qvr::runtime {
+
+struct MemoryBlockState : BuiltInState {
+  std::unique_ptr<uint8_t[]> owned;  // null for a block over someone else's memory
+  void* data = nullptr;
+  long size = -1;  // -1: not known
+  bool little_endian = true;
+};
+
+struct FolderItemState : BuiltInState {
+  std::string path;  // absolute
+};
+
+struct ArrayState : BuiltInState {
+  TypeRef element_type;
+  std::vector<Value> elements;
+};
+
+// Registers memoryblock, folderitem, window, picture, graphics, array and the exception
+// classes with their built-in properties.
+void add_built_in_classes(Runtime::State& state);
+
+}  // namespace qvr::runtime

@@ -1,0 +1,165 @@
+// Calls by declaration: choosing an overload, fitting the arguments, and calling the plug-in
+// function (or host code) with them.
+#include <stdexcept>
+
+#include "arguments.h"
+#include "native_call.h"
+#include "objects.h"
+#include "qvr/runtime/runtime.h"
+#include "state.h"
+
+namespace qvr::runtime {
+namespace {
+
+std::string count_text(size_t n) {
+  return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
+// How well the arguments fit one declaration: the number of converted arguments, or -1 with
+// `problem` saying what does not fit.
+int fit_score(const Declaration& declaration, const std::vector<Value>& args,
+              std::string* problem) {
+  size_t required = declaration.required_count(), most = declaration.parameters.size();
+  if (args.size() < required || args.size() > most) {
+    if (problem) {
+      std::string expected = required == most
+                                 ? std::to_string(most)
+                                 : std::to_string(required) + " to " + std::to_string(most);
+      *problem = declaration.text + ": " + count_text(args.size()) + " given, expected " + expected;
+    }
+    return -1;
+  }
+  int converted = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const Parameter& p = declaration.parameters[i];
+    std::string why;
+    Fit fit = fit_of(args[i], p.type, p.byref, &why);
+    if (fit == Fit::No) {
+      if (problem) *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + why;
+      return -1;
+    }
+    if (fit == Fit::Converted) ++converted;
+  }
+  return converted;
+}
+
+// The overload with the fewest conversions (the first among equals); a TypeMismatchException
+// naming the closest declaration when none fits.
+const Method& choose_overload(const std::vector<const Method*>& candidates,
+                              const std::vector<Value>& args) {
+  const Method* best = nullptr;
+  int best_score = -1;
+  for (const Method* m : candidates) {
+    int score = fit_score(m->declaration, args, nullptr);
+    if (score >= 0 && (!best || score < best_score)) best = m, best_score = score;
+  }
+  if (best) return *best;
+  // Report against an overload taking that many arguments if there is one.
+  const Method* closest = candidates.front();
+  for (const Method* m : candidates) {
+    const Declaration& d = m->declaration;
+    if (args.size() >= d.required_count() && args.size() <= d.parameters.size()) {
+      closest = m;
+      break;
+    }
+  }
+  std::string problem;
+  fit_score(closest->declaration, args, &problem);
+  throw_exception("TypeMismatchException", problem);
+}
+
+// The arguments in the declared types, the left-out optional ones filled in.
+std::vector<Value> fitted_arguments(const Declaration& declaration,
+                                    const std::vector<Value>& args) {
+  std::vector<Value> fitted;
+  for (size_t i = 0; i < declaration.parameters.size(); ++i) {
+    const Parameter& p = declaration.parameters[i];
+    fitted.push_back(i < args.size() ? convert_to(args[i], p.type) : default_argument(p));
+  }
+  return fitted;
+}
+
+}  // namespace
+
+Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
+  std::string problem;
+  if (fit_score(method.declaration, args, &problem) < 0)
+    throw_exception("TypeMismatchException", problem);
+  bool instance_method = !method.is_global();
+  if (instance_method && !object)
+    throw_exception("NilObjectException", method.declaration.text + ": called on Nil");
+  const Declaration& declaration = method.declaration;
+  std::vector<Value> fitted = fitted_arguments(declaration, args);
+
+  if (!method.function) {  // host code
+    if (!method.host)
+      throw_exception("UnsupportedOperationException", declaration.text + " has no implementation");
+    Value result = method.host(object, fitted);
+    for (size_t i = 0; i < args.size(); ++i)
+      if (declaration.parameters[i].byref) args[i] = fitted[i];
+    return declaration.result && !result.is_nil() ? convert_to(result, *declaration.result)
+                                                  : result;
+  }
+
+  NativeCall call;
+  if (instance_method) call.add_pointer(object.get());
+  for (size_t i = 0; i < fitted.size(); ++i) {
+    const Parameter& p = declaration.parameters[i];
+    if (p.byref)
+      call.add_byref(fitted[i], p.type);
+    else
+      call.add_value(fitted[i], p.type);
+  }
+  Value result = call.call(method.function, declaration.result);
+  for (size_t i = 0, b = 0; i < fitted.size(); ++i) {
+    if (!declaration.parameters[i].byref) continue;
+    Value written = call.take_byref(b++);
+    if (i < args.size()) args[i] = std::move(written);
+  }
+  throw_pending_exception();
+  return result;
+}
+
+Value Runtime::call_method(const ObjectRef& object, std::string_view name,
+                           std::vector<Value>& args) {
+  if (!object) throw_exception("NilObjectException", "Nil has no method " + std::string(name));
+  std::vector<const Method*> candidates = object.object_class().methods_named(name);
+  if (candidates.empty())
+    throw_exception("UnsupportedOperationException",
+                    object.object_class().name() + " has no method " + std::string(name));
+  return call(choose_overload(candidates, args), object, args);
+}
+
+Value Runtime::call_method(const ObjectRef& object, std::string_view name,
+                           std::vector<Value>&& args) {
+  return call_method(object, name, args);
+}
+
+Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
+  std::vector<const Method*> candidates = global_methods(name);
+  if (candidates.empty())
+    throw_exception("UnsupportedOperationException", "no global method " + std::string(name));
+  return call(choose_overload(candidates, args), ObjectRef(), args);
+}
+
+Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
+  return call_global(name, args);
+}
+
+ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
+  ObjectRef object = new_instance(cls);
+  for (const Class* c = &cls; c; c = c->super()) {
+    std::vector<const Method*> constructors;
+    for (const Method& m : c->methods())
+      if (m.is_constructor()) constructors.push_back(&m);
+    if (constructors.empty()) continue;
+    call(choose_overload(constructors, args), object, args);
+    return object;
+  }
+  if (!args.empty())
+    throw_exception("TypeMismatchException", cls.name() + " has no Constructor: " +
+                                                 count_text(args.size()) + " given, expected 0");
+  return object;
+}
+
+}  // namespace qvr::runtime

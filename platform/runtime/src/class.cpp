@@ -1,0 +1,157 @@
+#include "qvr/runtime/class.h"
+
+#include <stdexcept>
+
+#include "class_table.h"
+
+namespace qvr::runtime {
+
+Class::Class(std::string name, ClassKind kind, const Class* super, const Plugin* plugin)
+    : name_(std::move(name)), kind_(kind), super_(super), plugin_(plugin) {
+  // A class's data follows all of its superclasses' data.
+  data_offset_ = super ? super->instance_size() : kObjectHeaderSize;
+}
+
+bool Method::is_constructor() const {
+  return same_name(declaration.name, "Constructor");
+}
+
+bool Class::is_a(const Class& other) const {
+  for (const Class* c = this; c; c = c->super_)
+    if (c == &other) return true;
+  return false;
+}
+
+bool Class::is_exception() const {
+  for (const Class* c = this; c; c = c->super_)
+    if (c->kind_ == ClassKind::BuiltIn && same_name(c->name_, "RuntimeException")) return true;
+  return false;
+}
+
+std::vector<const Class*> Class::chain() const {
+  std::vector<const Class*> chain;
+  for (const Class* c = this; c; c = c->super_) chain.insert(chain.begin(), c);
+  return chain;
+}
+
+const Property* Class::find_property(std::string_view name) const {
+  for (const Class* c = this; c; c = c->super_)
+    for (const Property& p : c->properties_)
+      if (same_name(p.name, name)) return &p;
+  return nullptr;
+}
+
+std::vector<const Method*> Class::methods_named(std::string_view name) const {
+  std::vector<const Method*> found;
+  for (const Class* c = this; c; c = c->super_)
+    for (const Method& m : c->methods_)
+      if (same_name(m.name(), name)) found.push_back(&m);
+  return found;
+}
+
+const Event* Class::find_event(std::string_view name) const {
+  for (const Class* c = this; c; c = c->super_)
+    for (const Event& e : c->events_)
+      if (same_name(e.name(), name)) return &e;
+  return nullptr;
+}
+
+const Constant* Class::find_constant(std::string_view name) const {
+  for (const Class* c = this; c; c = c->super_)
+    for (const Constant& k : c->constants_)
+      if (same_name(k.name, name)) return &k;
+  return nullptr;
+}
+
+const Method* Class::find_declaration(std::string_view declaration) const {
+  for (const Class* c = this; c; c = c->super_)
+    for (const Method& m : c->methods_)
+      if (m.declaration.text == declaration) return &m;
+  return nullptr;
+}
+
+static void require_host_defined(const Class& cls, const char* what) {
+  if (cls.kind() != ClassKind::HostDefined)
+    throw std::logic_error(std::string(what) + ": " + cls.name() + " is not a class of host code");
+}
+
+const Property& Class::add_field(std::string_view name, TypeRef type, Value default_value) {
+  require_host_defined(*this, "add_field");
+  for (const Property& p : properties_)
+    if (same_name(p.name, name))
+      throw std::invalid_argument(name_ + " already has a field " + std::string(name));
+  Property field;
+  field.owner = this;
+  field.name = std::string(name);
+  field.type_text = type.name();
+  field.type = std::move(type);
+  field.getter_kind = field.setter_kind = AccessorKind::Host;
+  field.host_field = host_field_count_++;
+  field.default_value = std::move(default_value);
+  return ClassTable::add_property(*this, std::move(field));
+}
+
+const Method& Class::define_method(std::string_view declaration, HostFunction body) {
+  require_host_defined(*this, "define_method");
+  Method method;
+  method.owner = this;
+  method.declaration = parse_declaration(declaration);
+  method.host = std::move(body);
+  return ClassTable::add_method(*this, std::move(method));
+}
+
+void Class::set_finalizer(std::function<void(Object*)> finalizer) {
+  require_host_defined(*this, "set_finalizer");
+  finalizer_ = std::move(finalizer);
+}
+
+Class& ClassTable::add(std::string_view name, ClassKind kind, const Class* super,
+                       const Plugin* plugin) {
+  std::string key = lower_name(name);
+  if (by_name_.count(key)) throw std::invalid_argument("a class " + std::string(name) + " exists");
+  classes_.push_back(std::unique_ptr<Class>(new Class(std::string(name), kind, super, plugin)));
+  Class& cls = *classes_.back();
+  by_name_.emplace(std::move(key), &cls);
+  order_.push_back(&cls);
+  return cls;
+}
+
+Class* ClassTable::find(std::string_view name) const {
+  auto found = by_name_.find(lower_name(name));
+  return found == by_name_.end() ? nullptr : found->second;
+}
+
+void ClassTable::set_layout(Class& cls, uint32_t data_size, void* destructor, uint32_t flags) {
+  cls.data_size_ = data_size;
+  cls.destructor_ = destructor;
+  cls.flags_ = flags;
+}
+
+Property& ClassTable::add_property(Class& cls, Property property) {
+  property.owner = &cls;
+  return cls.properties_.emplace_back(std::move(property));
+}
+
+Method& ClassTable::add_method(Class& cls, Method method) {
+  method.owner = &cls;
+  return cls.methods_.emplace_back(std::move(method));
+}
+
+Event& ClassTable::add_event(Class& cls, Event event) {
+  event.owner = &cls;
+  return cls.events_.emplace_back(std::move(event));
+}
+
+Constant& ClassTable::add_constant(Class& cls, Constant constant) {
+  constant.owner = &cls;
+  return cls.constants_.emplace_back(std::move(constant));
+}
+
+Method& ClassTable::add_global(Method method) {
+  method.owner = nullptr;
+  Method& added = globals_.emplace_back(std::move(method));
+  global_order_.push_back(&added);
+  return added;
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,42 @@
+// Every class the runtime knows, by case-insensitive name, and the global methods.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvr/runtime/class.h"
+
+namespace qvr::runtime {
+
+class ClassTable {
+ public:
+  // std::invalid_argument when the name is taken.
+  Class& add(std::string_view name, ClassKind kind, const Class* super, const Plugin* plugin);
+  Class* find(std::string_view name) const;
+  const std::vector<const Class*>& in_order() const { return order_; }
+
+  // Fills in what a class record gives.
+  static void set_layout(Class& cls, uint32_t data_size, void* destructor, uint32_t flags);
+  static Property& add_property(Class& cls, Property property);
+  static Method& add_method(Class& cls, Method method);
+  static Event& add_event(Class& cls, Event event);
+  static Constant& add_constant(Class& cls, Constant constant);
+  static const std::function<void(Object*)>& finalizer(const Class& cls) { return cls.finalizer_; }
+  static int host_field_count(const Class& cls) { return cls.host_field_count_; }
+
+  Method& add_global(Method method);
+  const std::vector<const Method*>& globals() const { return global_order_; }
+
+ private:
+  std::deque<std::unique_ptr<Class>> classes_;
+  std::vector<const Class*> order_;
+  std::map<std::string, Class*, std::less<>> by_name_;  // lower-case names
+  std::deque<Method> globals_;
+  std::vector<const Method*> global_order_;
+};
+
+}  // namespace qvr::runtime

@@ -1,0 +1,97 @@
+#include "qvr/runtime/folder_item.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+
+#include "built_in_states.h"
+#include "objects.h"
+
+namespace qvr::runtime {
+namespace {
+
+const std::string& path_of(const ObjectRef& item) {
+  auto* state = built_in_state<FolderItemState>(item.get());
+  if (!state) throw std::invalid_argument("not a folderitem");
+  return state->path;
+}
+
+std::string absolute(std::string_view path) {
+  std::string full(path);
+  if (full.empty() || full[0] != '/') {
+    char cwd[PATH_MAX];
+    std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    full = full.empty() ? base : base + "/" + full;
+  }
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
+}
+
+}  // namespace
+
+ObjectRef make_folder_item(std::string_view path) {
+  Runtime::State& state = state_of_current();
+  ObjectRef item = ObjectRef::adopt(allocate_object(state, *state.folder_item_class));
+  auto folder = std::make_unique<FolderItemState>();
+  folder->path = absolute(path);
+  item.get()->side->built_in = std::move(folder);
+  return item;
+}
+
+bool is_folder_item(const ObjectRef& object) {
+  return built_in_state<FolderItemState>(object.get()) != nullptr;
+}
+
+std::string folder_item_path(const ObjectRef& item) {
+  return path_of(item);
+}
+
+std::string folder_item_name(const ObjectRef& item) {
+  const std::string& path = path_of(item);
+  if (path == "/") return "/";
+  return path.substr(path.rfind('/') + 1);
+}
+
+ObjectRef folder_item_parent(const ObjectRef& item) {
+  const std::string& path = path_of(item);
+  if (path == "/") return ObjectRef();
+  size_t slash = path.rfind('/');
+  return make_folder_item(slash == 0 ? "/" : path.substr(0, slash));
+}
+
+ObjectRef folder_item_child(const ObjectRef& item, std::string_view name) {
+  const std::string& path = path_of(item);
+  if (name.empty() || name.find('/') != std::string_view::npos)
+    throw std::invalid_argument("a child's name is one path component");
+  return make_folder_item(path == "/" ? "/" + std::string(name) : path + "/" + std::string(name));
+}
+
+bool folder_item_exists(const ObjectRef& item) {
+  struct stat info;
+  return stat(path_of(item).c_str(), &info) == 0;
+}
+
+bool folder_item_is_directory(const ObjectRef& item) {
+  struct stat info;
+  return stat(path_of(item).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int64_t folder_item_length(const ObjectRef& item) {
+  struct stat info;
+  if (stat(path_of(item).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+  return static_cast<int64_t>(info.st_size);
+}
+
+bool folder_item_delete(const ObjectRef& item) {
+  const std::string& path = path_of(item);
+  return folder_item_is_directory(item) ? rmdir(path.c_str()) == 0 : unlink(path.c_str()) == 0;
+}
+
+bool folder_item_create_as_folder(const ObjectRef& item) {
+  return mkdir(path_of(item).c_str(), 0777) == 0;
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,63 @@
+#include "qvr/runtime/memory_block.h"
+
+#include <stdexcept>
+
+#include "built_in_states.h"
+#include "objects.h"
+
+namespace qvr::runtime {
+namespace {
+
+MemoryBlockState& block_state(const ObjectRef& block) {
+  auto* state = built_in_state<MemoryBlockState>(block.get());
+  if (!state) throw std::invalid_argument("not a memoryblock");
+  return *state;
+}
+
+ObjectRef new_block(std::unique_ptr<MemoryBlockState> block) {
+  Runtime::State& state = state_of_current();
+  ObjectRef object = ObjectRef::adopt(allocate_object(state, *state.memory_block_class));
+  object.get()->side->built_in = std::move(block);
+  return object;
+}
+
+constexpr bool kMachineIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+}  // namespace
+
+ObjectRef make_memory_block(long size) {
+  if (size < 0) throw std::invalid_argument("a memoryblock's size cannot be negative");
+  auto block = std::make_unique<MemoryBlockState>();
+  block->owned.reset(new uint8_t[size > 0 ? size : 1]());
+  block->data = block->owned.get();
+  block->size = size;
+  block->little_endian = kMachineIsLittleEndian;
+  return new_block(std::move(block));
+}
+
+ObjectRef wrap_memory(void* address) {
+  auto block = std::make_unique<MemoryBlockState>();
+  block->data = address;
+  block->size = -1;
+  block->little_endian = kMachineIsLittleEndian;
+  return new_block(std::move(block));
+}
+
+bool is_memory_block(const ObjectRef& object) {
+  return built_in_state<MemoryBlockState>(object.get()) != nullptr;
+}
+
+void* memory_block_data(const ObjectRef& block) {
+  return block ? block_state(block).data : nullptr;
+}
+long memory_block_size(const ObjectRef& block) {
+  return block ? block_state(block).size : -1;
+}
+bool memory_block_little_endian(const ObjectRef& block) {
+  return block_state(block).little_endian;
+}
+void set_memory_block_little_endian(const ObjectRef& block, bool little_endian) {
+  block_state(block).little_endian = little_endian;
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,315 @@
+#include "native_call.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "arguments.h"
+#include "objects.h"
+#include "qvr/runtime/exception.h"
+#include "qvr/support/journal.h"
+#include "state.h"
+
+namespace qvr::runtime {
+
+ffi_type* native_type(const TypeRef& type) {
+  if (type.is_array) return &ffi_type_pointer;
+  switch (type.kind) {
+    case TypeKind::Integer:
+      return &ffi_type_sint32;
+    case TypeKind::Double:
+      return &ffi_type_double;
+    case TypeKind::Single:
+      return &ffi_type_float;
+    case TypeKind::Boolean:
+      return &ffi_type_uint32;
+    case TypeKind::Color:
+      return &ffi_type_uint32;
+    case TypeKind::String:
+    case TypeKind::Object:
+      return &ffi_type_pointer;
+  }
+  return &ffi_type_pointer;
+}
+
+static bool is_reference(const TypeRef& type) {
+  return type.is_array || type.kind == TypeKind::String || type.kind == TypeKind::Object;
+}
+
+NativeSlot to_native(const Value& value, const TypeRef& type) {
+  NativeSlot slot;
+  slot.real = 0;
+  if (type.is_array || type.kind == TypeKind::Object) {
+    slot.pointer = value.as_object().get();
+    return slot;
+  }
+  switch (type.kind) {
+    case TypeKind::Integer:
+      slot.integer = value.as_integer();
+      break;
+    case TypeKind::Double:
+      slot.real = value.as_double();
+      break;
+    case TypeKind::Single:
+      slot.single = value.as_single();
+      break;
+    case TypeKind::Boolean:
+      slot.word = value.as_boolean() ? 1 : 0;
+      break;
+    case TypeKind::Color:
+      slot.word = value.as_color().rgb;
+      break;
+    case TypeKind::String: {
+      StringRef s = value.as_string();
+      slot.pointer = s && s.length() > 0 ? s.get() : nullptr;  // the empty string travels as nil
+      break;
+    }
+    case TypeKind::Object:
+      break;
+  }
+  return slot;
+}
+
+static Value scalar_value(const NativeSlot& slot, const TypeRef& type) {
+  switch (type.kind) {
+    case TypeKind::Integer:
+      return Value::integer(slot.integer);
+    case TypeKind::Double:
+      return Value::number(slot.real);
+    case TypeKind::Single:
+      return Value::single(slot.single);
+    case TypeKind::Boolean:
+      return Value::boolean((slot.word & 0xFF) != 0);
+    case TypeKind::Color:
+      return Value::color(slot.word);
+    default:
+      return Value();
+  }
+}
+
+Value adopt_native(const NativeSlot& slot, const TypeRef& type) {
+  if (type.is_array || type.kind == TypeKind::Object)
+    return Value(ObjectRef::adopt(live_object(slot.pointer)));
+  if (type.kind == TypeKind::String) {
+    auto* record = static_cast<StringRecord*>(slot.pointer);
+    auto* state = current_state();
+    if (!record || !state || !state->strings.count(record)) return Value(StringRef());
+    return Value(StringRef::adopt(record));
+  }
+  return scalar_value(slot, type);
+}
+
+Value borrow_native(const NativeSlot& slot, const TypeRef& type) {
+  if (type.is_array || type.kind == TypeKind::Object)
+    return Value(ObjectRef::retain(live_object(slot.pointer)));
+  if (type.kind == TypeKind::String) {
+    auto* record = static_cast<StringRecord*>(slot.pointer);
+    auto* state = current_state();
+    if (!record || !state || !state->strings.count(record)) return Value(StringRef());
+    return Value(StringRef::retain(record));
+  }
+  return scalar_value(slot, type);
+}
+
+NativeSlot read_native(const void* address, const TypeRef& type) {
+  NativeSlot slot;
+  slot.real = 0;
+  if (!is_reference(type) && type.kind == TypeKind::Double)
+    std::memcpy(&slot.real, address, 8);
+  else
+    std::memcpy(&slot.word, address, 4);
+  return slot;
+}
+
+void write_native(void* address, const NativeSlot& slot, const TypeRef& type) {
+  if (!is_reference(type) && type.kind == TypeKind::Double)
+    std::memcpy(address, &slot.real, 8);
+  else
+    std::memcpy(address, &slot.word, 4);
+}
+
+void NativeCall::add_pointer(void* pointer) {
+  NativeSlot& slot = slots_.emplace_back();
+  slot.pointer = pointer;
+  addresses_.push_back(&slot);
+  types_.push_back(&ffi_type_pointer);
+}
+
+void NativeCall::add_word(uint32_t word) {
+  NativeSlot& slot = slots_.emplace_back();
+  slot.word = word;
+  addresses_.push_back(&slot);
+  types_.push_back(&ffi_type_uint32);
+}
+
+void NativeCall::add_value(const Value& value, const TypeRef& type) {
+  NativeSlot& slot = slots_.emplace_back(to_native(value, type));
+  addresses_.push_back(&slot);
+  types_.push_back(native_type(type));
+}
+
+void NativeCall::add_byref(const Value& value, const TypeRef& type) {
+  NativeSlot& variable = slots_.emplace_back(to_native(value, type));
+  if (type.is_array || type.kind == TypeKind::Object)
+    lock_object(static_cast<Object*>(variable.pointer));
+  else if (type.kind == TypeKind::String)
+    lock_string(static_cast<StringRecord*>(variable.pointer));
+  NativeSlot& pointer = slots_.emplace_back();
+  pointer.pointer = &variable;
+  addresses_.push_back(&pointer);
+  types_.push_back(&ffi_type_pointer);
+  byrefs_.push_back(Byref{&variable, type});
+}
+
+Value NativeCall::call(void* function, const std::optional<TypeRef>& result) {
+  ffi_cif cif;
+  ffi_type* result_type = result ? native_type(*result) : &ffi_type_void;
+  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), result_type,
+                   types_.data()) != FFI_OK)
+    throw std::runtime_error("libffi cannot describe this call");
+  // Large enough for any result, and for the widened small integers libffi writes.
+  union {
+    NativeSlot slot;
+    ffi_arg widened;
+    double real;
+  } raw;
+  std::memset(&raw, 0, sizeof raw);
+  {
+    support::JournalCallout callout;  // what the plug-in calls is its own call
+    ffi_call(&cif, FFI_FN(function), &raw, addresses_.data());
+  }
+  return result ? adopt_native(raw.slot, *result) : Value();
+}
+
+Value NativeCall::take_byref(size_t index) {
+  Byref& byref = byrefs_.at(index);
+  Value value = adopt_native(*byref.variable, byref.type);
+  std::memset(byref.variable, 0, sizeof *byref.variable);
+  return value;
+}
+
+void call_destructor(void* destructor, Object* instance) {
+  support::JournalCallout callout;
+  reinterpret_cast<void (*)(Object*)>(destructor)(instance);
+}
+
+NativeThunk::NativeThunk(Declaration declaration, const HostFunction* body)
+    : declaration_(std::move(declaration)), body_(body) {
+  types_.push_back(&ffi_type_pointer);  // the instance
+  for (const Parameter& p : declaration_.parameters)
+    types_.push_back(p.byref ? &ffi_type_pointer : native_type(p.type));
+  ffi_type* result = declaration_.result ? native_type(*declaration_.result) : &ffi_type_void;
+  if (ffi_prep_cif(&cif_, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), result,
+                   types_.data()) != FFI_OK)
+    throw std::runtime_error("libffi cannot describe " + declaration_.text);
+  closure_ = static_cast<ffi_closure*>(ffi_closure_alloc(sizeof(ffi_closure), &code_));
+  if (!closure_ || ffi_prep_closure_loc(closure_, &cif_, &NativeThunk::run, this, code_) != FFI_OK)
+    throw std::runtime_error("libffi cannot make a native function for " + declaration_.text);
+}
+
+NativeThunk::~NativeThunk() {
+  if (closure_) ffi_closure_free(closure_);
+}
+
+// A value host code gives back, in the declared type; Nil stands for the type's zero.
+static Value for_plugin(const Value& value, const TypeRef& type, const Declaration& declaration) {
+  if (value.is_nil()) return zero_of(type);
+  std::string problem;
+  if (fit_of(value, type, false, &problem) == Fit::No)
+    throw_exception("TypeMismatchException", declaration.text + ": host code's value " + problem);
+  return convert_to(value, type);
+}
+
+// Gives the result zero, as the plug-in must see when host code failed.
+static void clear_result(ffi_cif* cif, void* result) {
+  if (cif->rtype != &ffi_type_void)
+    std::memset(result, 0, cif->rtype->size < sizeof(ffi_arg) ? sizeof(ffi_arg) : cif->rtype->size);
+}
+
+void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) {
+  auto* thunk = static_cast<NativeThunk*>(self);
+  const Declaration& declaration = thunk->declaration_;
+  clear_result(cif, result);
+  Runtime::State* state = current_state();
+  if (!state) return;
+  // An exception pending from before belongs to the plug-in call around us; host code starts
+  // with none of its own.
+  ObjectRef outer_pending = std::move(state->pending_exception);
+  state->pending_exception.reset();
+  try {
+    ObjectRef instance = ObjectRef::retain(live_object(*static_cast<void**>(arguments[0])));
+    std::vector<Value> args;
+    std::vector<void*> byref_variables;
+    for (size_t i = 0; i < declaration.parameters.size(); ++i) {
+      const Parameter& p = declaration.parameters[i];
+      void* at = arguments[i + 1];
+      if (p.byref) {
+        void* variable = *static_cast<void**>(at);
+        byref_variables.push_back(variable);
+        args.push_back(variable ? borrow_native(read_native(variable, p.type), p.type) : Value());
+      } else {
+        args.push_back(borrow_native(read_native(at, p.type), p.type));
+      }
+    }
+    Value value;
+    {
+      support::JournalCallout callout;  // host code's calls are journaled as its own
+      if (!thunk->body_ || !*thunk->body_)
+        throw std::logic_error(declaration.text + " has no implementation");
+      HostFunction body = *thunk->body_;  // host code may replace or remove its handler
+      value = body(instance, args);
+    }
+    // Byref variables get what host code stored, each owning a reference as the plug-in's
+    // variables do.
+    for (size_t i = 0, b = 0; i < declaration.parameters.size(); ++i) {
+      const Parameter& p = declaration.parameters[i];
+      if (!p.byref) continue;
+      void* variable = byref_variables[b++];
+      if (!variable) continue;
+      NativeSlot old = read_native(variable, p.type);
+      Value stored = for_plugin(args[i], p.type, declaration);
+      NativeSlot now = to_native(stored, p.type);
+      if (p.type.is_array || p.type.kind == TypeKind::Object) {
+        lock_object(static_cast<Object*>(now.pointer));
+        unlock_object(static_cast<Object*>(old.pointer));
+      } else if (p.type.kind == TypeKind::String) {
+        lock_string(static_cast<StringRecord*>(now.pointer));
+        unlock_string(static_cast<StringRecord*>(old.pointer));
+      }
+      write_native(variable, now, p.type);
+    }
+    if (declaration.result) {
+      const TypeRef& type = *declaration.result;
+      Value given = for_plugin(value, type, declaration);
+      NativeSlot raw = to_native(given, type);
+      // A result carries one reference for the plug-in.
+      if (type.is_array || type.kind == TypeKind::Object)
+        lock_object(static_cast<Object*>(raw.pointer));
+      else if (type.kind == TypeKind::String)
+        lock_string(static_cast<StringRecord*>(raw.pointer));
+      if (type.kind == TypeKind::Double && !type.is_array)
+        *static_cast<double*>(result) = raw.real;
+      else if (type.kind == TypeKind::Single && !type.is_array)
+        *static_cast<float*>(result) = raw.single;
+      else
+        *static_cast<ffi_arg*>(result) = raw.word;
+    }
+    if (!state->pending_exception) state->pending_exception = std::move(outer_pending);
+  } catch (const HostException& e) {
+    clear_result(cif, result);
+    state->pending_exception = e.exception();
+  } catch (const std::exception& e) {
+    clear_result(cif, result);
+    try {
+      state->pending_exception = make_exception("RuntimeException", e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+    clear_result(cif, result);
+    try {
+      state->pending_exception = make_exception("RuntimeException", "host code failed");
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace qvr::runtime

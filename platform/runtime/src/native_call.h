@@ -1,0 +1,91 @@
+// Calls into plug-in functions, and native functions that run host code, both by signature
+// through libffi. Host values travel as the declaration says: Integer a signed 32-bit value,
+// Double 64-bit, Single 32-bit, Boolean a 32-bit slot (the low byte of a result), Color 32-bit,
+// strings, objects and arrays as pointers, byref as a pointer to a variable.
+#pragma once
+
+#include <ffi.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "qvr/runtime/class.h"
+#include "qvr/runtime/declaration.h"
+#include "qvr/runtime/value.h"
+
+namespace qvr::runtime {
+
+// One argument or result as it travels through a C call.
+union NativeSlot {
+  int32_t integer;
+  uint32_t word;
+  double real;
+  float single;
+  void* pointer;
+};
+
+ffi_type* native_type(const TypeRef& type);
+
+// The raw form of a value that already fits `type` (the declared kind, strings nil for empty).
+// Strings and objects are lent: the Value keeps its reference.
+NativeSlot to_native(const Value& value, const TypeRef& type);
+// A Value for a raw result that carries one reference for the host (adopted).
+Value adopt_native(const NativeSlot& slot, const TypeRef& type);
+// A Value for a raw argument the host is lent (a reference of its own is taken).
+Value borrow_native(const NativeSlot& slot, const TypeRef& type);
+// Reads a raw value of `type` from memory / writes one (integers and words 4 bytes, doubles 8).
+NativeSlot read_native(const void* address, const TypeRef& type);
+void write_native(void* address, const NativeSlot& slot, const TypeRef& type);
+
+// The arguments of one call into a plug-in function, built in order.
+class NativeCall {
+ public:
+  void add_pointer(void* pointer);
+  void add_word(uint32_t word);
+  // A value lent for the call.
+  void add_value(const Value& value, const TypeRef& type);
+  // A byref variable holding the value; for strings and objects it owns a reference, which the
+  // plug-in may give back when it stores something else there.
+  void add_byref(const Value& value, const TypeRef& type);
+  // Calls the function; the result (one reference for the host) is adopted. Byref variables
+  // are then read back with take_byref, in the order they were added.
+  Value call(void* function, const std::optional<TypeRef>& result);
+  Value take_byref(size_t index);
+
+ private:
+  std::deque<NativeSlot> slots_;  // addresses stay put while arguments are added
+  std::vector<void*> addresses_;
+  std::vector<ffi_type*> types_;
+  struct Byref {
+    NativeSlot* variable;
+    TypeRef type;
+  };
+  std::vector<Byref> byrefs_;
+};
+
+// Calls a plug-in destructor with the instance.
+void call_destructor(void* destructor, Object* instance);
+
+// A native function with a declaration's signature (the instance first) that runs host code.
+// A host exception thrown by the code becomes pending and the function returns zero. The body
+// belongs to whoever owns the thunk and must outlive it.
+class NativeThunk {
+ public:
+  NativeThunk(Declaration declaration, const HostFunction* body);
+  ~NativeThunk();
+  NativeThunk(const NativeThunk&) = delete;
+  NativeThunk& operator=(const NativeThunk&) = delete;
+  void* address() const { return code_; }
+
+ private:
+  static void run(ffi_cif* cif, void* result, void** arguments, void* self);
+  Declaration declaration_;
+  const HostFunction* body_;
+  std::vector<ffi_type*> types_;
+  ffi_cif cif_;
+  ffi_closure* closure_ = nullptr;
+  void* code_ = nullptr;
+};
+
+}  // namespace qvr::runtime

@@ -1,2 +1,0 @@
-// Every public header compiles on its own and together.
-#include "qvr/runtime/runtime.h"
