@@ -1,0 +1,31 @@
+// The host language: runs REALbasic host code over the host runtime.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qvr::lang {
+
+struct RunOptions {
+  std::vector<std::string> args;  // what Args() gives the program
+  FILE* out = stdout;             // Print
+  FILE* err = stderr;             // MsgBox, errors, unhandled exceptions
+};
+
+// Exit statuses of a run.
+enum : int {
+  kRunOk = 0,
+  kRunUnhandledException = 1,  // "FILE:LINE: ExceptionClass: message" was written to err
+  kRunErrors = 2,              // "FILE:LINE:COLUMN: message" for each error, nothing ran
+};
+
+// Runs host code. It uses the current host runtime when there is one (its plug-ins are what
+// the program sees); otherwise it makes one for the run and loads the standard plug-ins that
+// are there. `file_name` is what messages name.
+int run_source(const std::string& file_name, const std::string& source,
+               const RunOptions& options = {});
+// Reads the file and runs it; a file that cannot be read is reported and gives kRunErrors.
+int run_file(const std::string& path, const RunOptions& options = {});
+
+}  // namespace qvr::lang

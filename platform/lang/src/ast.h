@@ -1,0 +1,218 @@
+// The syntax tree of a host program, as the parser reads it; names are not yet resolved.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source.h"
+
+namespace qvr::lang::ast {
+
+struct Expr;
+struct Stmt;
+using ExprPtr = std::unique_ptr<Expr>;
+using StmtPtr = std::unique_ptr<Stmt>;
+using Block = std::vector<StmtPtr>;
+
+// A type as written: `Integer`, `CGPointQVR`, `String()` (an array when `array` is set).
+struct TypeRef {
+  Location at;
+  std::string name;  // empty when no type was written
+  bool array = false;
+};
+
+enum class ExprKind {
+  integer,
+  real,
+  string,
+  color,
+  boolean,
+  nil,
+  name,
+  member,      // object.name
+  call,        // callee(args): a call or an index, told apart when names are resolved
+  unary,       // op operand
+  binary,      // left op right
+  new_object,  // New T(args)
+  isa,         // left IsA T
+  address_of,  // AddressOf name
+  me,
+  super,  // only as Super.Method
+};
+
+enum class Op {
+  none,
+  negate,
+  logical_not,
+  power,
+  multiply,
+  divide,
+  int_divide,
+  modulo,
+  add,
+  subtract,
+  concat,  // &
+  equal,
+  not_equal,
+  less,
+  less_equal,
+  greater,
+  greater_equal,
+  is,  // object identity
+  logical_and,
+  logical_or,
+  logical_xor,
+};
+
+struct Expr {
+  ExprKind kind;
+  Location at;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;  // name, member name, string literal, type name of New and IsA
+  Op op = Op::none;
+  ExprPtr left;                // operand, callee, object of a member
+  ExprPtr right;               // right operand
+  std::vector<ExprPtr> args;   // call and New arguments; a null entry is an omitted argument
+  bool parenthesised = false;  // `(x)` passes a copy, not the variable itself
+};
+
+struct Param {
+  Location at;
+  std::string name;
+  TypeRef type;
+  bool by_ref = false;
+  bool optional = false;
+  ExprPtr default_value;
+};
+
+enum class StmtKind {
+  dim,
+  constant,
+  assign,
+  call,  // an expression evaluated for its effect
+  if_,
+  select,
+  for_to,
+  for_each,
+  while_,
+  do_loop,
+  exit,
+  continue_,
+  return_,
+  raise,
+  try_,
+  add_handler,
+  remove_handler,
+  redim,
+};
+
+struct DimName {
+  Location at;
+  std::string name;
+  std::vector<ExprPtr> bounds;  // Dim a(4): upper bound; Dim b(): empty array
+  bool array = false;
+};
+
+struct CaseClause {
+  Location at;
+  // Each test is a value, a `To` range (value, range_end) or an `Is` comparison (op, value).
+  struct Test {
+    ExprPtr value;
+    ExprPtr range_end;
+    Op is_op = Op::none;
+  };
+  std::vector<Test> tests;  // empty for Case Else
+  Block body;
+};
+
+struct IfArm {
+  Location at;
+  ExprPtr condition;  // null for Else
+  Block body;
+};
+
+enum class LoopKind { none, for_, while_, do_, sub, function };
+
+struct Stmt {
+  StmtKind kind;
+  Location at;
+  // dim
+  std::vector<DimName> names;
+  TypeRef type;
+  bool as_new = false;  // Dim p As New T(args)
+  std::vector<ExprPtr> new_args;
+  ExprPtr value;  // initial value, assigned value, returned or raised value, condition
+  // assign: target = value; call: value; add/remove handler: target, value
+  ExprPtr target;
+  // if / select
+  std::vector<IfArm> arms;
+  std::vector<CaseClause> cases;
+  // loops
+  std::string variable;   // for and for each loop variable
+  TypeRef variable_type;  // `For i As Integer`
+  ExprPtr start, finish, step;
+  bool down = false;
+  bool until = false;  // do: the condition ends the loop when true
+  bool test_at_end = false;
+  LoopKind exit_kind = LoopKind::none;  // exit and continue: which construct
+  Block body;
+  // try
+  struct Catch {
+    Location at;
+    std::string name;  // empty: the exception is not named
+    TypeRef type;      // empty: every exception
+    Block body;
+  };
+  std::vector<Catch> catches;
+  bool has_finally = false;
+  Block finally_body;
+};
+
+struct Method {
+  Location at;
+  std::string name;
+  std::vector<Param> params;
+  TypeRef result;  // empty name for a Sub
+  bool is_function = false;
+  bool is_event = false;  // an Event block implementing a base class's event
+  bool is_shared = false;
+  Block body;
+};
+
+struct Property {
+  Location at;
+  std::string name;
+  TypeRef type;
+  ExprPtr value;  // initial value
+  bool as_new = false;
+  std::vector<ExprPtr> new_args;
+  std::vector<ExprPtr> bounds;  // Dim a(3) As Integer inside a class
+  bool array = false;
+};
+
+struct ConstDecl {
+  Location at;
+  std::string name;
+  TypeRef type;
+  ExprPtr value;
+};
+
+struct Class {
+  Location at;
+  std::string name;
+  TypeRef base;
+  std::vector<Property> properties;
+  std::vector<ConstDecl> constants;
+  std::vector<Method> methods;  // the constructor is the method named Constructor
+};
+
+struct Program {
+  std::vector<Class> classes;
+  std::vector<Method> methods;  // module-level subs and functions
+  Block main;                   // top-level statements, constants included
+};
+
+}  // namespace qvr::lang::ast

@@ -1,0 +1,146 @@
+#include "calls.h"
+
+#include "host.h"
+
+namespace qvr::lang {
+
+namespace {
+
+// Gives a frame's slots back however the call ends.
+struct FrameScope {
+  Machine& m;
+  Slot* base;
+  Function* fn;
+  Slot* result;
+  ~FrameScope() {
+    for (auto& [slot, type] : fn->counted_slots) slot_release(type, base[slot]);
+    --m.depth;
+    m.pop_frame(base);
+  }
+};
+
+// The objects being made by New, innermost last, for their constructor calls.
+std::vector<void*>& building() {
+  static std::vector<void*> stack;
+  return stack;
+}
+
+}  // namespace
+
+void CallFunction::invoke(Frame& f, Slot& result) {
+  Machine& m = *f.machine;
+  Obj self_ref;
+  void* me = nullptr;
+  Slot* me_slots = nullptr;
+  Function* target = fn;
+  if (self) {
+    self_ref = self->object(f);
+    if (!self_ref) raise_nil_object("method " + fn->name + " was called on Nil");
+    me = self_ref.get();
+    me_slots = host_slots(me);
+    if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
+  } else if (use_me) {
+    me = f.me;
+    me_slots = f.me_slots;
+    if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
+  }
+  Slot* base = m.push_frame(target->frame_size);
+  ++m.depth;
+  FrameScope scope{m, base, target, &result};
+  size_t n = args.size();
+  // An omitted ByRef argument gets a slot of its own for the length of the call.
+  Slot spare[4] = {};
+  size_t spare_used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (args[i]) {
+      args[i]->eval_into(f, base[i]);
+    } else if (refs[i]) {
+      base[i].ref = refs[i]->address(f);
+    } else {
+      base[i].ref = spare_used < 4 ? &spare[spare_used++] : &spare[3];
+    }
+  }
+  Frame callee{base, me, me_slots, &m, Slot{}, 0};
+  try {
+    target->body->exec(callee);
+  } catch (...) {
+    slot_release(target->result, callee.result);
+    for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
+    throw;
+  }
+  result = callee.result;
+  for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
+}
+
+int32_t CallFunction::integer(Frame& f) {
+  Slot r{};
+  invoke(f, r);
+  return r.i;
+}
+double CallFunction::real(Frame& f) {
+  Slot r{};
+  invoke(f, r);
+  return type->kind == Kind::single ? r.f : r.d;
+}
+Str CallFunction::string(Frame& f) {
+  Slot r{};
+  invoke(f, r);
+  return Str::adopt(r.p);
+}
+Obj CallFunction::object(Frame& f) {
+  Slot r{};
+  invoke(f, r);
+  return Obj::adopt(r.p);
+}
+Arr CallFunction::array(Frame& f) {
+  Slot r{};
+  invoke(f, r);
+  return Arr::adopt(r.p);
+}
+void CallFunction::eval_into(Frame& f, Slot& out) {
+  invoke(f, out);
+}
+
+Slot& HostProperty::find_on(Frame& f, Obj& hold) {
+  hold = self->object(f);
+  if (!hold) raise_nil_object("property " + name + " was used on Nil");
+  return host_slots(hold.get())[slot];
+}
+
+Obj NewHostObject::object(Frame& f) {
+  Machine& m = *f.machine;
+  rt::ObjectRef made;
+  try {
+    made = rt::Runtime::current().new_instance(*static_cast<const rt::Class*>(cls->runtime_class));
+  } catch (const rt::HostException& e) {
+    rethrow_host(e);
+  }
+  Obj object = Obj::adopt(made.release());
+  Slot* slots = host_slots(object.get());
+  for (Function* init : initialisers) {
+    Slot* base = m.push_frame(init->frame_size);
+    ++m.depth;
+    Slot ignored{};
+    FrameScope scope{m, base, init, &ignored};
+    Frame nf{base, object.get(), slots, &m, Slot{}, 0};
+    init->body->exec(nf);
+  }
+  if (constructor || runtime_constructor) {
+    building().push_back(object.get());
+    try {
+      Slot ignored{};
+      (constructor ? constructor : runtime_constructor)->eval_into(f, ignored);
+    } catch (...) {
+      building().pop_back();
+      throw;
+    }
+    building().pop_back();
+  }
+  return object;
+}
+
+Obj BuildingObject::object(Frame&) {
+  return Obj::borrow(building().back());
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,116 @@
+// Calls of methods written in host code, the properties of host-defined objects, and New.
+#pragma once
+
+#include <vector>
+
+#include "exec.h"
+#include "machine.h"
+#include "program.h"
+
+namespace qvr::lang {
+
+class CallFunction : public Expr {
+ public:
+  CallFunction(const Type* t, Location at, Function* fn) : Expr(t, at), fn(fn) {}
+  int32_t integer(Frame& f) override;
+  double real(Frame& f) override;
+  Str string(Frame& f) override;
+  Obj object(Frame& f) override;
+  Arr array(Frame& f) override;
+  void eval_into(Frame& f, Slot& out) override;
+
+  Function* fn;
+  std::vector<ExprPtr> args;   // one per parameter; null where a ByRef place is given
+  std::vector<PlacePtr> refs;  // one per parameter; set for ByRef parameters
+  ExprPtr self;                // the instance of a method called on an object
+  bool use_me = false;         // a method called on Me
+  bool dynamic = false;        // the instance's class may override the method
+
+ private:
+  void invoke(Frame& f, Slot& result);
+};
+
+// A property of a host-defined class, on Me or on an object.
+class HostProperty : public Place {
+ public:
+  HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)
+      : Place(t, at), self(std::move(self)), slot(slot), name(std::move(name)) {
+    addressable = !this->self;
+  }
+  int32_t integer(Frame& f) override {
+    Obj hold;
+    return find(f, hold).i;
+  }
+  double real(Frame& f) override {
+    Obj hold;
+    Slot& s = find(f, hold);
+    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
+  }
+  Str string(Frame& f) override {
+    Obj hold;
+    return Str::borrow(find(f, hold).p);
+  }
+  Obj object(Frame& f) override {
+    Obj hold;
+    return Obj::borrow(find(f, hold).p);
+  }
+  Arr array(Frame& f) override {
+    Obj hold;
+    return Arr::borrow(find(f, hold).p);
+  }
+  void eval_into(Frame& f, Slot& out) override {
+    Obj hold;
+    out = find(f, hold);
+    slot_retain(type, out);
+  }
+  void assign(Frame& f, Slot& value) override {
+    Obj hold;
+    Slot& s = find(f, hold);
+    slot_release(type, s);
+    s = value;
+  }
+  Slot* address(Frame& f) override {
+    Obj hold;
+    return self ? nullptr : &find(f, hold);
+  }
+
+  ExprPtr self;  // null: Me
+  int slot;
+  std::string name;
+
+ private:
+  // `hold` keeps the object alive while its slot is used.
+  Slot& find(Frame& f, Obj& hold) {
+    if (!self) return f.me_slots[slot];
+    return find_on(f, hold);
+  }
+  Slot& find_on(Frame& f, Obj& hold);
+};
+
+// Me, as an object.
+class MeExpr : public Expr {
+ public:
+  using Expr::Expr;
+  Obj object(Frame& f) override { return Obj::borrow(f.me); }
+};
+
+// New of a class written in host code: the runtime makes the instance, then the property
+// initialisers of each class run from the root down, then the Constructor.
+class NewHostObject : public Expr {
+ public:
+  NewHostObject(const Type* t, Location at, ClassInfo* cls) : Expr(t, at), cls(cls) {}
+  Obj object(Frame& f) override;
+  ClassInfo* cls;
+  std::vector<Function*> initialisers;  // root class first
+  ExprPtr constructor;                  // a call on the new object (self set at run time)
+  ExprPtr runtime_constructor;          // a plug-in base class's Constructor
+};
+
+// The object a NewHostObject is building, for its constructor call.
+class BuildingObject : public Expr {
+ public:
+  using Expr::Expr;
+  Obj object(Frame& f) override;
+};
+
+}  // namespace qvr::lang

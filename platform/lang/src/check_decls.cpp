@@ -1,0 +1,330 @@
+// Declarations: classes, their members, module methods, globals and constants.
+#include <algorithm>
+#include <set>
+
+#include "checker.h"
+#include "host.h"
+#include "machine.h"
+#include "names.h"
+#include "nodes.h"
+
+namespace qvr::lang {
+
+Checker::Checker(ast::Program& program, CompiledProgram& out, Diagnostics& diagnostics,
+                 Machine& machine, Host& host)
+    : program_(program), out_(out), diagnostics_(diagnostics), machine_(machine), host_(host) {}
+
+void Checker::error(Location at, const std::string& message) {
+  diagnostics_.error(at, message);
+}
+
+ClassInfo* Checker::find_class(const std::string& name) const {
+  auto found = classes_.find(fold(name));
+  return found == classes_.end() ? nullptr : found->second;
+}
+
+const Type* Checker::object_type(const char* class_name) {
+  ClassInfo* cls = find_class(class_name);
+  return cls ? types().object(cls) : nullptr;
+}
+
+const Type* Checker::resolve(const ast::TypeRef& ref) {
+  if (ref.name.empty()) return types().none();
+  std::string key = fold(ref.name);
+  const Type* t = nullptr;
+  if (key == "integer" || key == "int32")
+    t = types().integer();
+  else if (key == "double")
+    t = types().double_();
+  else if (key == "single")
+    t = types().single();
+  else if (key == "boolean")
+    t = types().boolean();
+  else if (key == "string")
+    t = types().string();
+  else if (key == "color")
+    t = types().color();
+  else if (key == "object")
+    t = types().object(nullptr);
+  else if (ClassInfo* cls = find_class(ref.name))
+    t = types().object(cls);
+  if (!t) {
+    error(ref.at, "unknown type '" + ref.name + "'");
+    return types().error();
+  }
+  return ref.array ? types().array_of(t) : t;
+}
+
+std::string Function::signature() const {
+  std::string s = (owner ? owner->name + "." : std::string()) + name + "(";
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i) s += ", ";
+    if (params[i].by_ref) s += "ByRef ";
+    s += params[i].name + " As " + type_name(params[i].type);
+  }
+  s += ")";
+  if (result && result->kind != Kind::none) s += " As " + type_name(result);
+  return s;
+}
+
+void Checker::run() {
+  host_.declare_classes(*this, out_, classes_);
+  declare_classes();
+  for (auto& m : program_.methods) {
+    Function* fn = declare_method(m, nullptr);
+    if (fn) functions_[fold(fn->name)].push_back(fn);
+  }
+  declare_globals();
+  for (auto& fn : out_.functions)
+    if (!fn->compiled && fn.get() != out_.main) compile_function(*fn);
+  compile_main();
+  // Functions of classes declared by the prelude or on demand may have been added since.
+  for (size_t i = 0; i < out_.functions.size(); ++i)
+    if (!out_.functions[i]->compiled && out_.functions[i].get() != out_.main)
+      compile_function(*out_.functions[i]);
+}
+
+void Checker::declare_classes() {
+  std::vector<ClassInfo*> mine;
+  for (auto& c : program_.classes) {
+    std::string key = fold(c.name);
+    if (classes_.count(key)) {
+      error(c.at, "class '" + c.name + "' is already defined");
+      continue;
+    }
+    auto info = std::make_unique<ClassInfo>();
+    info->name = c.name;
+    info->host_defined = true;
+    info->decl = &c;
+    classes_[key] = info.get();
+    mine.push_back(info.get());
+    out_.classes.push_back(std::move(info));
+  }
+  for (ClassInfo* cls : mine) {
+    const ast::TypeRef& base = cls->decl->base;
+    if (base.name.empty()) continue;
+    ClassInfo* b = find_class(base.name);
+    if (!b) {
+      error(base.at, "class '" + cls->name + "' inherits unknown class '" + base.name + "'");
+      continue;
+    }
+    cls->base = b;
+  }
+  // A class may not be its own ancestor.
+  for (ClassInfo* cls : mine) {
+    std::set<const ClassInfo*> seen;
+    for (ClassInfo* c = cls; c; c = c->base) {
+      if (!seen.insert(c).second) {
+        error(cls->decl->at, "class '" + cls->name + "' inherits from itself");
+        cls->base = nullptr;
+        break;
+      }
+    }
+  }
+  // Members: bases first, so slots and method tables extend those of the base.
+  std::function<void(ClassInfo*)> ready = [&](ClassInfo* cls) {
+    if (cls->members_ready) return;
+    cls->members_ready = true;
+    if (cls->base && cls->base->host_defined) ready(cls->base);
+    declare_members(*cls);
+  };
+  for (ClassInfo* cls : mine) ready(cls);
+  for (ClassInfo* cls : mine) host_.register_class(*this, *cls);
+}
+
+void Checker::declare_members(ClassInfo& cls) {
+  ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
+  cls.slot_count = base ? base->slot_count : 0;
+  cls.slot_types = base ? base->slot_types : std::vector<const Type*>();
+  cls.vtable = base ? base->vtable : std::vector<Function*>();
+  for (const auto& k : cls.decl->constants) {
+    ConstantInfo info = make_constant(k);
+    cls.constants[fold(k.name)] = std::move(info);
+  }
+  for (const auto& p : cls.decl->properties) {
+    if (host_property(&cls, p.name)) {
+      error(p.at, "property '" + p.name + "' is already defined in " + cls.name);
+      continue;
+    }
+    PropertyInfo info;
+    info.name = p.name;
+    info.type = resolve(p.type);
+    if (p.array) info.type = types().array_of(info.type);
+    info.slot = cls.slot_count++;
+    info.decl = &p;
+    cls.slot_types.push_back(info.type);
+    cls.properties.push_back(std::move(info));
+  }
+  bool initialised = false;
+  for (const auto& p : cls.decl->properties)
+    if (p.value || p.as_new || p.array) initialised = true;
+  if (initialised) {
+    // The property initialisers run as a method of their own when an instance is made.
+    auto init = std::make_unique<Function>();
+    init->name = " init";
+    init->owner = &cls;
+    init->result = types().none();
+    cls.methods[" init"].push_back(init.get());
+    out_.functions.push_back(std::move(init));
+  }
+  for (const auto& m : cls.decl->methods) {
+    Function* fn = declare_method(m, &cls);
+    if (!fn) continue;
+    std::string key = fold(fn->name);
+    if (fn->is_event) {
+      if (cls.events.count(key)) error(m.at, "event '" + m.name + "' is already implemented");
+      cls.events[key] = fn;
+      continue;
+    }
+    if (key == "constructor") {
+      cls.constructors.push_back(fn);
+      continue;
+    }
+    cls.methods[key].push_back(fn);
+    // A method with the same name and parameter types as one of a base class overrides it.
+    if (base) {
+      if (const auto* inherited = host_methods(base, fn->name)) {
+        for (Function* b : *inherited) {
+          if (b->params.size() != fn->params.size()) continue;
+          bool same = true;
+          for (size_t i = 0; i < fn->params.size(); ++i)
+            same = same && b->params[i].type == fn->params[i].type;
+          if (!same) continue;
+          fn->vtable_index = b->vtable_index;
+          cls.vtable[fn->vtable_index] = fn;
+          break;
+        }
+      }
+    }
+    if (fn->vtable_index < 0) {
+      fn->vtable_index = static_cast<int>(cls.vtable.size());
+      cls.vtable.push_back(fn);
+    }
+  }
+}
+
+Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
+  auto fn = std::make_unique<Function>();
+  fn->name = m.name;
+  fn->decl = &m;
+  fn->owner = owner;
+  fn->is_event = m.is_event;
+  fn->result = m.is_function ? resolve(m.result) : types().none();
+  std::set<std::string> names;
+  for (const auto& p : m.params) {
+    ParamInfo info;
+    info.name = p.name;
+    info.type = resolve(p.type);
+    info.by_ref = p.by_ref;
+    info.optional = p.optional;
+    info.default_value = p.default_value.get();
+    if (!names.insert(fold(p.name)).second)
+      error(p.at, "parameter '" + p.name + "' is declared twice");
+    fn->params.push_back(info);
+  }
+  if (!owner) {
+    // Overloads must differ in their parameters.
+    auto found = functions_.find(fold(m.name));
+    if (found != functions_.end()) {
+      for (Function* other : found->second) {
+        if (other->params.size() != fn->params.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < fn->params.size(); ++i)
+          same = same && other->params[i].type == fn->params[i].type;
+        if (same) {
+          error(m.at, "method '" + m.name + "' is already defined with these parameters");
+          return nullptr;
+        }
+      }
+    }
+  }
+  out_.functions.push_back(std::move(fn));
+  return out_.functions.back().get();
+}
+
+ConstantInfo Checker::make_constant(const ast::ConstDecl& k) {
+  ConstantInfo info;
+  info.name = k.name;
+  ExprPtr value = expr(*k.value);
+  if (!k.type.name.empty())
+    value = convert(std::move(value), resolve(k.type), "constant " + k.name);
+  if (!value->is_constant()) {
+    if (value->type->kind != Kind::error) error(k.at, "the value of a constant must be a literal");
+    info.type = types().error();
+    return info;
+  }
+  info.type = value->type;
+  Frame f{};
+  switch (info.type->kind) {
+    case Kind::integer:
+    case Kind::boolean:
+    case Kind::color:
+      info.value.i = value->integer(f);
+      break;
+    case Kind::single:
+    case Kind::double_:
+      info.value.d = value->real(f);
+      break;
+    case Kind::string:
+      info.text = value->string(f);
+      break;
+    default:
+      error(k.at, "a constant holds a number, a string, a Boolean or a Color");
+  }
+  return info;
+}
+
+ExprPtr Checker::constant_node(const ConstantInfo& k, Location at) {
+  switch (k.type->kind) {
+    case Kind::integer:
+    case Kind::boolean:
+    case Kind::color:
+      return std::make_unique<IntConst>(k.type, at, k.value.i);
+    case Kind::single:
+    case Kind::double_:
+      return std::make_unique<RealConst>(k.type, at, k.value.d);
+    case Kind::string:
+      return std::make_unique<StrConst>(k.type, at, k.text);
+    default:
+      return error_node(at);
+  }
+}
+
+// Top-level Dim statements make globals that every method sees; top-level Const statements
+// make module constants.
+void Checker::declare_globals() {
+  for (const auto& s : program_.main) {
+    if (s->kind == ast::StmtKind::constant) {
+      ast::ConstDecl k;
+      k.at = s->at;
+      k.name = s->variable;
+      k.type = s->type;
+      // make_constant reads the value through the declaration; borrow it for the call.
+      k.value = std::move(const_cast<ast::Stmt&>(*s).value);
+      ConstantInfo info = make_constant(k);
+      const_cast<ast::Stmt&>(*s).value = std::move(k.value);
+      std::string key = fold(s->variable);
+      if (constants_.count(key)) error(s->at, "constant '" + s->variable + "' is already defined");
+      constants_[key] = std::move(info);
+      continue;
+    }
+    if (s->kind != ast::StmtKind::dim) continue;
+    const Type* t = resolve(s->type);
+    for (const auto& n : s->names) {
+      std::string key = fold(n.name);
+      if (globals_.count(key)) {
+        error(n.at, "variable '" + n.name + "' is already declared");
+        continue;
+      }
+      Local g;
+      g.global = true;
+      g.type = n.array ? types().array_of(t) : t;
+      g.slot = static_cast<int>(machine_.global_types.size());
+      machine_.global_types.push_back(g.type);
+      globals_[key] = g;
+    }
+  }
+  machine_.globals.assign(machine_.global_types.size() + 1, Slot{});
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,944 @@
+// Expressions: names, members, calls, operators, New and IsA.
+#include <cmath>
+
+#include "array_nodes.h"
+#include "calls.h"
+#include "checker.h"
+#include "host.h"
+#include "names.h"
+#include "nodes.h"
+
+namespace qvr::lang {
+
+ExprPtr Checker::error_node(Location at) {
+  return std::make_unique<NilConst>(types().error(), at);
+}
+
+bool Checker::fits(const Type* from, const Type* to) const {
+  if (from == to || from->kind == Kind::error || to->kind == Kind::error) return true;
+  if (from->is_number() && to->is_number()) return true;
+  if (from->kind == Kind::nil) return to->kind == Kind::object || to->kind == Kind::array;
+  if (from->kind == Kind::object && to->kind == Kind::object)
+    return !to->cls || (from->cls && from->cls->is_subclass_of(to->cls));
+  return false;
+}
+
+ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
+  const Type* from = e->type;
+  if (from == to || from->kind == Kind::error) return e;
+  if (to->kind == Kind::error) return error_node(e->at);
+  if (!fits(from, to)) {
+    if (from->kind == Kind::none)
+      error(e->at, what + " must be a " + type_name(to) + ", but this call gives no value");
+    else
+      error(e->at, what + " must be a " + type_name(to) + ", not " + type_name(from));
+    return error_node(e->at);
+  }
+  if (from->kind == Kind::integer && (to->kind == Kind::double_ || to->kind == Kind::single)) {
+    if (auto* k = dynamic_cast<IntConst*>(e.get()))
+      return std::make_unique<RealConst>(
+          to, e->at,
+          to->kind == Kind::single ? static_cast<float>(k->value) : static_cast<double>(k->value));
+    return std::make_unique<IntToReal>(to, std::move(e));
+  }
+  if (from->is_number() && to->kind == Kind::integer) {
+    if (auto* k = dynamic_cast<RealConst*>(e.get()))
+      return std::make_unique<IntConst>(to, e->at, real_to_int(k->value));
+    return std::make_unique<RealToInt>(to, std::move(e));
+  }
+  if (to->kind == Kind::single) {
+    if (auto* k = dynamic_cast<RealConst*>(e.get()))
+      return std::make_unique<RealConst>(to, e->at, static_cast<float>(k->value));
+    return std::make_unique<RealToSingle>(to, std::move(e));
+  }
+  if (to->kind == Kind::double_) {  // Single to Double: the value is already exact
+    e->type = to;
+    return e;
+  }
+  if (from->kind == Kind::nil) {
+    e->type = to;
+    return e;
+  }
+  return e;  // an object to its base class: the same reference
+}
+
+ExprPtr Checker::expr_as(const ast::Expr& e, const Type* to, const std::string& what) {
+  return convert(expr(e), to, what);
+}
+
+bool Checker::any_error(const std::vector<ExprPtr>& args) const {
+  for (const auto& a : args)
+    if (a && a->type->kind == Kind::error) return true;
+  return false;
+}
+
+bool Checker::arity(Location at, const char* name, std::vector<ExprPtr>& args, size_t min,
+                    size_t max) {
+  for (const auto& a : args)
+    if (!a) {
+      error(at, std::string(name) + " has no optional arguments to leave out");
+      return false;
+    }
+  if (args.size() < min || args.size() > max) {
+    std::string count =
+        min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
+    error(at, std::string(name) + " takes " + count + " argument" + (max == 1 ? "" : "s") +
+                  ", not " + std::to_string(args.size()));
+    return false;
+  }
+  return true;
+}
+
+ExprPtr Checker::expr(const ast::Expr& e) {
+  switch (e.kind) {
+    case ast::ExprKind::integer:
+    case ast::ExprKind::real:
+    case ast::ExprKind::string:
+    case ast::ExprKind::color:
+    case ast::ExprKind::boolean:
+    case ast::ExprKind::nil:
+      return literal(e);
+    case ast::ExprKind::name:
+      return name_expr(e);
+    case ast::ExprKind::member:
+      return member_expr(e);
+    case ast::ExprKind::call:
+      return call_expr(e);
+    case ast::ExprKind::unary:
+      return unary_expr(e);
+    case ast::ExprKind::binary:
+      return binary_expr(e);
+    case ast::ExprKind::new_object:
+      return new_expr(e);
+    case ast::ExprKind::isa:
+      return isa_expr(e);
+    case ast::ExprKind::me:
+      if (!current_class_) {
+        error(e.at, "Me is used only inside the methods of a class");
+        return error_node(e.at);
+      }
+      return std::make_unique<MeExpr>(types().object(current_class_), e.at);
+    case ast::ExprKind::super:
+      error(e.at, "Super is used as Super.Method");
+      return error_node(e.at);
+    case ast::ExprKind::address_of:
+      error(e.at, "AddressOf is used with AddHandler");
+      return error_node(e.at);
+  }
+  return error_node(e.at);
+}
+
+ExprPtr Checker::literal(const ast::Expr& e) {
+  switch (e.kind) {
+    case ast::ExprKind::integer:
+      return std::make_unique<IntConst>(types().integer(), e.at, static_cast<int32_t>(e.integer));
+    case ast::ExprKind::real:
+      return std::make_unique<RealConst>(types().double_(), e.at, e.real);
+    case ast::ExprKind::string:
+      return std::make_unique<StrConst>(types().string(), e.at, Str(e.text));
+    case ast::ExprKind::color:
+      return std::make_unique<IntConst>(types().color(), e.at, static_cast<int32_t>(e.integer));
+    case ast::ExprKind::boolean:
+      return std::make_unique<IntConst>(types().boolean(), e.at, e.integer ? 1 : 0);
+    default:
+      return std::make_unique<NilConst>(types().nil(), e.at);
+  }
+}
+
+// ---- members of classes ----
+
+const std::vector<Function*>* Checker::host_methods(const ClassInfo* cls, const std::string& name,
+                                                    bool own_only) const {
+  std::string key = fold(name);
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = c->methods.find(key);
+    if (found != c->methods.end()) return &found->second;
+    if (own_only) break;
+  }
+  return nullptr;
+}
+
+const PropertyInfo* Checker::host_property(const ClassInfo* cls, const std::string& name) const {
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base)
+    for (const auto& p : c->properties)
+      if (same_name(p.name, name)) return &p;
+  return nullptr;
+}
+
+const ConstantInfo* Checker::class_constant(const ClassInfo* cls, const std::string& name) const {
+  std::string key = fold(name);
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = c->constants.find(key);
+    if (found != c->constants.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+static std::vector<const ast::Expr*> arg_list(const ast::Expr& call) {
+  std::vector<const ast::Expr*> args;
+  for (const auto& a : call.args) args.push_back(a.get());
+  return args;
+}
+
+ExprPtr Checker::name_expr(const ast::Expr& e) {
+  if (Local* l = find_local(e.text)) {
+    if (l->constant) return constant_node(*l->constant, e.at);
+    if (l->type->kind == Kind::error) return error_node(e.at);
+    return local_place(*l, e.at);
+  }
+  if (current_class_) {
+    if (const PropertyInfo* p = host_property(current_class_, e.text))
+      return std::make_unique<HostProperty>(p->type, e.at, nullptr, p->slot, p->name);
+    if (const ConstantInfo* k = class_constant(current_class_, e.text))
+      return constant_node(*k, e.at);
+    std::vector<const ast::Expr*> none;
+    if (host_methods(current_class_, e.text))
+      return method_call(e.at, nullptr, current_class_, e.text, none, false, false);
+    if (host_.has_member(current_class_, e.text)) {
+      auto me = std::make_unique<MeExpr>(types().object(current_class_), e.at);
+      return method_call(e.at, std::move(me), current_class_, e.text, none, false, false);
+    }
+  }
+  auto k = constants_.find(fold(e.text));
+  if (k != constants_.end()) return constant_node(k->second, e.at);
+  std::vector<const ast::Expr*> none;
+  auto fn = functions_.find(fold(e.text));
+  if (fn != functions_.end())
+    return call_function(e.at, fn->second, none, nullptr, false, false, e.text);
+  if (library().count(fold(e.text))) return builtin_call(e.at, e.text, none);
+  if (ExprPtr g = host_.global_call(*this, e.at, e.text, nullptr)) return g;
+  if (find_class(e.text)) {
+    error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
+    return error_node(e.at);
+  }
+  error(e.at, "unknown name '" + e.text + "'");
+  return error_node(e.at);
+}
+
+ExprPtr Checker::member_expr(const ast::Expr& e) {
+  const ast::Expr& left = *e.left;
+  // Class.Constant, and the library's groups (Encodings.UTF8, SpecialFolder.Temporary).
+  if (left.kind == ast::ExprKind::name && !find_local(left.text) &&
+      !(current_class_ && host_property(current_class_, left.text))) {
+    std::string group = fold(left.text) + "." + fold(e.text);
+    if (library().count(group)) {
+      std::vector<const ast::Expr*> none;
+      return builtin_call(e.at, group, none);
+    }
+    if (ClassInfo* cls = find_class(left.text)) {
+      if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
+      if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
+      error(e.at, "class '" + cls->name + "' has no constant '" + e.text + "'");
+      return error_node(e.at);
+    }
+  }
+  if (left.kind == ast::ExprKind::super) {
+    std::vector<const ast::Expr*> none;
+    if (!current_class_ || !current_class_->base) {
+      error(e.at, "Super is used in a class that has a base class");
+      return error_node(e.at);
+    }
+    return method_call(e.at, nullptr, current_class_->base, e.text, none, false, true);
+  }
+  ExprPtr self = expr(left);
+  if (self->type->kind == Kind::error) return self;
+  std::vector<const ast::Expr*> none;
+  if (self->type->kind == Kind::array) return builtin_call(e.at, "." + fold(e.text), {&left});
+  if (self->type->kind == Kind::string) {
+    // s.Len, s.Uppercase...: the library function with the string first.
+    std::string key = fold(e.text);
+    if (library().count(key)) {
+      std::vector<const ast::Expr*> args{&left};
+      return builtin_call(e.at, key, args);
+    }
+  }
+  if (self->type->kind != Kind::object) {
+    error(e.at, type_name(self->type) + " has no member '" + e.text + "'");
+    return error_node(e.at);
+  }
+  return method_call(e.at, std::move(self), self->type->cls, e.text, none, false, false);
+}
+
+ExprPtr Checker::call_expr(const ast::Expr& e) {
+  const ast::Expr& callee = *e.left;
+  std::vector<const ast::Expr*> args = arg_list(e);
+  if (callee.kind == ast::ExprKind::name) {
+    if (Local* l = find_local(callee.text)) {
+      if (l->type->kind == Kind::array) return index_expr(e.at, local_place(*l, callee.at), args);
+      if (l->type->kind == Kind::error) return error_node(e.at);
+      error(e.at,
+            "'" + callee.text + "' is a " + type_name(l->type) + ", not an array or a method");
+      return error_node(e.at);
+    }
+    if (current_class_) {
+      if (const PropertyInfo* p = host_property(current_class_, callee.text)) {
+        if (p->type->kind == Kind::array)
+          return index_expr(
+              e.at, std::make_unique<HostProperty>(p->type, callee.at, nullptr, p->slot, p->name),
+              args);
+      }
+      if (host_methods(current_class_, callee.text))
+        return method_call(e.at, nullptr, current_class_, callee.text, args, true, false);
+      if (host_.has_member(current_class_, callee.text)) {
+        auto me = std::make_unique<MeExpr>(types().object(current_class_), e.at);
+        return method_call(e.at, std::move(me), current_class_, callee.text, args, true, false);
+      }
+    }
+    auto fn = functions_.find(fold(callee.text));
+    if (fn != functions_.end())
+      return call_function(e.at, fn->second, args, nullptr, false, false, callee.text);
+    if (library().count(fold(callee.text))) return builtin_call(e.at, callee.text, args);
+    if (ExprPtr g = host_.global_call(*this, e.at, callee.text, &args)) return g;
+    error(callee.at, "unknown method '" + callee.text + "'");
+    for (auto* a : args)
+      if (a) expr(*a);
+    return error_node(e.at);
+  }
+  if (callee.kind == ast::ExprKind::member) {
+    const ast::Expr& left = *callee.left;
+    if (left.kind == ast::ExprKind::super) {
+      if (!current_class_ || !current_class_->base) {
+        error(e.at, "Super is used in a class that has a base class");
+        return error_node(e.at);
+      }
+      return method_call(e.at, nullptr, current_class_->base, callee.text, args, true, true);
+    }
+    if (left.kind == ast::ExprKind::name && !find_local(left.text)) {
+      std::string group = fold(left.text) + "." + fold(callee.text);
+      if (library().count(group)) return builtin_call(e.at, group, args);
+    }
+    ExprPtr self = expr(left);
+    if (self->type->kind == Kind::error) {
+      for (auto* a : args)
+        if (a) expr(*a);
+      return self;
+    }
+    if (self->type->kind == Kind::array) {
+      std::vector<const ast::Expr*> with_array{&left};
+      with_array.insert(with_array.end(), args.begin(), args.end());
+      return builtin_call(e.at, "." + fold(callee.text), with_array);
+    }
+    if (self->type->kind == Kind::string && library().count(fold(callee.text))) {
+      std::vector<const ast::Expr*> with_string{&left};
+      with_string.insert(with_string.end(), args.begin(), args.end());
+      return builtin_call(e.at, fold(callee.text), with_string);
+    }
+    if (self->type->kind != Kind::object) {
+      error(callee.at, type_name(self->type) + " has no method '" + callee.text + "'");
+      return error_node(e.at);
+    }
+    const ClassInfo* cls = self->type->cls;
+    return method_call(e.at, std::move(self), cls, callee.text, args, true, false);
+  }
+  ExprPtr value = expr(callee);
+  if (value->type->kind == Kind::array) return index_expr(e.at, std::move(value), args);
+  if (value->type->kind != Kind::error) error(e.at, "this value cannot be called or indexed");
+  return error_node(e.at);
+}
+
+ExprPtr Checker::index_expr(Location at, ExprPtr array, const std::vector<const ast::Expr*>& args) {
+  if (args.size() != 1 || !args[0]) {
+    error(at, "an array takes one index");
+    return error_node(at);
+  }
+  ExprPtr index = expr_as(*args[0], types().integer(), "an array index");
+  if (index->type->kind == Kind::error) return index;
+  const Type* element = array->type->element;
+  return std::make_unique<ElementPlace>(element, at, std::move(array), std::move(index));
+}
+
+// A member of an object (self), of Me (self null, in a method of cls), or of the base class
+// (super_call). Host-defined members come first, then what the runtime knows of the class.
+ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
+                             const std::string& name, const std::vector<const ast::Expr*>& args,
+                             bool has_args, bool super_call) {
+  if (!cls) {
+    error(at, "Object has no member '" + name + "' (convert it to its class first)");
+    return error_node(at);
+  }
+  if (cls->host_defined) {
+    if (!has_args) {
+      if (const PropertyInfo* p = host_property(cls, name))
+        return std::make_unique<HostProperty>(p->type, at, std::move(self), p->slot, p->name);
+      if (const ConstantInfo* k = class_constant(cls, name)) return constant_node(*k, at);
+    } else if (const PropertyInfo* p = host_property(cls, name)) {
+      if (p->type->kind == Kind::array)
+        return index_expr(
+            at, std::make_unique<HostProperty>(p->type, at, std::move(self), p->slot, p->name),
+            args);
+    }
+    if (const auto* methods = host_methods(cls, name)) {
+      bool use_me = !self;
+      // Super.Method calls the base class's own implementation; other calls dispatch on the
+      // instance's class when a subclass overrides the method.
+      return call_function(at, *methods, args, std::move(self), use_me, !super_call, name);
+    }
+  }
+  if (host_.has_member(cls, name)) {
+    if (!self) {
+      if (!current_class_) {
+        error(at, "'" + name + "' needs an instance");
+        return error_node(at);
+      }
+      self = std::make_unique<MeExpr>(types().object(current_class_), at);
+    }
+    return host_.member(*this, at, std::move(self), cls, name, has_args ? &args : nullptr);
+  }
+  error(at, "class '" + cls->name + "' has no member '" + name + "'");
+  for (auto* a : args)
+    if (a) expr(*a);
+  return error_node(at);
+}
+
+Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
+                          const std::vector<const ast::Expr*>& args, const std::string& what,
+                          std::vector<ExprPtr>* checked) {
+  std::vector<ExprPtr> values;
+  bool failed = false;
+  for (const auto* a : args) {
+    values.push_back(a ? expr(*a) : nullptr);
+    if (values.back() && values.back()->type->kind == Kind::error) failed = true;
+  }
+  if (failed) return nullptr;
+  Function* best = nullptr;
+  int best_score = -1;
+  for (Function* fn : overloads) {
+    if (args.size() > fn->params.size()) continue;
+    int score = 0;
+    bool ok = true;
+    for (size_t i = 0; i < fn->params.size() && ok; ++i) {
+      const ParamInfo& p = fn->params[i];
+      if (i >= values.size() || !values[i]) {
+        ok = p.optional;
+        continue;
+      }
+      const Type* t = values[i]->type;
+      if (p.by_ref)
+        ok = t == p.type ||
+             (t->kind == Kind::object && p.type->kind == Kind::object && fits(t, p.type));
+      else
+        ok = fits(t, p.type);
+      if (t == p.type)
+        score += 2;
+      else if (t->kind == Kind::integer && p.type->kind == Kind::double_)
+        score += 1;
+    }
+    if (ok && score > best_score) {
+      best = fn;
+      best_score = score;
+    }
+  }
+  if (!best) {
+    if (overloads.size() == 1) {
+      const Function* fn = overloads[0];
+      size_t required = 0;
+      for (size_t i = 0; i < fn->params.size(); ++i)
+        if (!fn->params[i].optional) required = i + 1;
+      if (args.size() < required || args.size() > fn->params.size()) {
+        error(at, what + " takes " +
+                      (required == fn->params.size() ? std::to_string(required)
+                                                     : std::to_string(required) + " to " +
+                                                           std::to_string(fn->params.size())) +
+                      " argument" + (fn->params.size() == 1 ? "" : "s") + ", not " +
+                      std::to_string(args.size()) + ": " + fn->signature());
+        return nullptr;
+      }
+      for (size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) {
+          if (!fn->params[i].optional)
+            error(at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
+                          " may not be left out");
+          continue;
+        }
+        const ParamInfo& p = fn->params[i];
+        if (!fits(values[i]->type, p.type) || (p.by_ref && values[i]->type != p.type))
+          error(values[i]->at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
+                                   " must be " + (p.by_ref ? "exactly " : "a ") +
+                                   type_name(p.type) + ", not " + type_name(values[i]->type));
+      }
+    } else {
+      std::string list;
+      for (const Function* fn : overloads) list += "\n  " + fn->signature();
+      error(at, "no version of " + what + " takes these arguments; there are:" + list);
+    }
+    return nullptr;
+  }
+  if (checked) *checked = std::move(values);
+  return best;
+}
+
+ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overloads,
+                               const std::vector<const ast::Expr*>& args, ExprPtr self, bool use_me,
+                               bool dynamic, const std::string& what) {
+  std::vector<ExprPtr> values;
+  Function* fn = choose(at, overloads, args, what, &values);
+  if (!fn) return error_node(at);
+  if (use_me && !self && fn->owner && !current_class_) {
+    error(at, "'" + what + "' needs an instance");
+    return error_node(at);
+  }
+  if (use_me && current_class_ && fn->owner && !current_class_->is_subclass_of(fn->owner)) {
+    error(at, "'" + what + "' needs an instance");
+    return error_node(at);
+  }
+  auto call = std::make_unique<CallFunction>(fn->result, at, fn);
+  call->self = std::move(self);
+  call->use_me = use_me;
+  // Dispatch on the instance only when some subclass overrides the method.
+  bool overridden = false;
+  if (dynamic && fn->owner && fn->vtable_index >= 0) {
+    for (const auto& c : out_.classes) {
+      if (!c->host_defined || c.get() == fn->owner || !c->is_subclass_of(fn->owner)) continue;
+      if (c->vtable.size() > static_cast<size_t>(fn->vtable_index) &&
+          c->vtable[fn->vtable_index] != fn)
+        overridden = true;
+    }
+  }
+  call->dynamic = overridden;
+  for (size_t i = 0; i < fn->params.size(); ++i) {
+    const ParamInfo& p = fn->params[i];
+    ExprPtr value = i < values.size() ? std::move(values[i]) : nullptr;
+    if (p.by_ref && value) {
+      PlacePtr target = place(*args[i]);
+      if (target && !target->addressable) {
+        error(args[i]->at, "a ByRef argument must be a variable");
+        target.reset();
+      }
+      call->args.push_back(nullptr);
+      call->refs.push_back(std::move(target));
+      continue;
+    }
+    if (!value) {
+      if (p.default_value) {
+        value = expr_as(*p.default_value, p.type, "the default value of " + p.name);
+      } else if (p.by_ref) {
+        // An omitted ByRef argument refers to a slot of its own.
+        call->args.push_back(nullptr);
+        call->refs.push_back(nullptr);
+        continue;
+      } else {
+        value = std::make_unique<NilConst>(types().nil(), at);
+        Slot zero{};
+        (void)zero;
+        switch (p.type->kind) {
+          case Kind::integer:
+          case Kind::boolean:
+          case Kind::color:
+            value = std::make_unique<IntConst>(p.type, at, 0);
+            break;
+          case Kind::single:
+          case Kind::double_:
+            value = std::make_unique<RealConst>(p.type, at, 0.0);
+            break;
+          case Kind::string:
+            value = std::make_unique<StrConst>(p.type, at, Str());
+            break;
+          default:
+            value->type = types().nil();
+            break;
+        }
+      }
+    }
+    call->args.push_back(convert(std::move(value), p.type, "argument " + std::to_string(i + 1)));
+    call->refs.push_back(nullptr);
+  }
+  return call;
+}
+
+// ---- operators ----
+
+ExprPtr Checker::unary_expr(const ast::Expr& e) {
+  ExprPtr operand = expr(*e.left);
+  const Type* t = operand->type;
+  if (t->kind == Kind::error) return operand;
+  if (!operand->is_constant()) return unary_node(e, std::move(operand));
+  return fold_constant(unary_node(e, std::move(operand)));
+}
+
+ExprPtr Checker::unary_node(const ast::Expr& e, ExprPtr operand) {
+  const Type* t = operand->type;
+  if (e.op == ast::Op::negate) {
+    if (t->kind == Kind::integer) return std::make_unique<IntNegate>(t, std::move(operand));
+    if (t->kind == Kind::double_ || t->kind == Kind::single)
+      return std::make_unique<RealNegate>(types().double_(), std::move(operand));
+    error(e.at, "'-' needs a number, not " + type_name(t));
+    return error_node(e.at);
+  }
+  if (t->kind == Kind::boolean) return std::make_unique<BoolNot>(t, std::move(operand));
+  if (t->kind == Kind::integer) return std::make_unique<BitNot>(t, std::move(operand));
+  error(e.at, "Not needs a Boolean or an Integer, not " + type_name(t));
+  return error_node(e.at);
+}
+
+ExprPtr Checker::binary_expr(const ast::Expr& e) {
+  ExprPtr l = expr(*e.left);
+  ExprPtr r = expr(*e.right);
+  if (l->type->kind == Kind::error || r->type->kind == Kind::error) return error_node(e.at);
+  bool constant = l->is_constant() && r->is_constant();
+  ExprPtr result = binary_node(e, std::move(l), std::move(r));
+  if (!constant || result->type->kind == Kind::error) return result;
+  return fold_constant(std::move(result));
+}
+
+ExprPtr Checker::binary_node(const ast::Expr& e, ExprPtr l, ExprPtr r) {
+  switch (e.op) {
+    case ast::Op::equal:
+    case ast::Op::not_equal:
+    case ast::Op::less:
+    case ast::Op::less_equal:
+    case ast::Op::greater:
+    case ast::Op::greater_equal:
+    case ast::Op::is:
+      return comparison(e.op, e.at, std::move(l), std::move(r));
+    case ast::Op::logical_and:
+    case ast::Op::logical_or:
+    case ast::Op::logical_xor:
+      return logic(e.op, e.at, std::move(l), std::move(r));
+    default:
+      return arithmetic(e.op, e.at, std::move(l), std::move(r));
+  }
+}
+
+static const char* op_text(ast::Op op) {
+  switch (op) {
+    case ast::Op::power:
+      return "^";
+    case ast::Op::multiply:
+      return "*";
+    case ast::Op::divide:
+      return "/";
+    case ast::Op::int_divide:
+      return "\\";
+    case ast::Op::modulo:
+      return "Mod";
+    case ast::Op::add:
+      return "+";
+    case ast::Op::subtract:
+      return "-";
+    case ast::Op::concat:
+      return "&";
+    case ast::Op::equal:
+      return "=";
+    case ast::Op::not_equal:
+      return "<>";
+    case ast::Op::less:
+      return "<";
+    case ast::Op::less_equal:
+      return "<=";
+    case ast::Op::greater:
+      return ">";
+    case ast::Op::greater_equal:
+      return ">=";
+    case ast::Op::is:
+      return "Is";
+    case ast::Op::logical_and:
+      return "And";
+    case ast::Op::logical_or:
+      return "Or";
+    case ast::Op::logical_xor:
+      return "Xor";
+    default:
+      return "?";
+  }
+}
+
+ExprPtr make_text_of(Checker& checker, ExprPtr value);  // the library's Str(), for &
+
+ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
+  const Type* lt = l->type;
+  const Type* rt = r->type;
+  if (op == ast::Op::concat ||
+      (op == ast::Op::add && lt->kind == Kind::string && rt->kind == Kind::string)) {
+    if (op == ast::Op::concat) {
+      // & joins text; numbers and Booleans are written as Str writes them.
+      if (lt->kind != Kind::string) l = make_text_of(*this, std::move(l));
+      if (rt->kind != Kind::string) r = make_text_of(*this, std::move(r));
+      if (l->type->kind == Kind::error || r->type->kind == Kind::error) {
+        error(at, std::string("'&' joins strings and numbers, not ") + type_name(lt) + " and " +
+                      type_name(rt));
+        return error_node(at);
+      }
+    }
+    return std::make_unique<StrConcat>(types().string(), at, std::move(l), std::move(r));
+  }
+  if (!lt->is_number() || !rt->is_number()) {
+    error(at, std::string("'") + op_text(op) + "' needs numbers, not " + type_name(lt) + " and " +
+                  type_name(rt));
+    return error_node(at);
+  }
+  bool ints = lt->kind == Kind::integer && rt->kind == Kind::integer;
+  const Type* i = types().integer();
+  const Type* d = types().double_();
+  switch (op) {
+    case ast::Op::add:
+      if (ints) return std::make_unique<IntAdd>(i, at, std::move(l), std::move(r));
+      return std::make_unique<RealAdd>(d, at, std::move(l), std::move(r));
+    case ast::Op::subtract:
+      if (ints) return std::make_unique<IntSub>(i, at, std::move(l), std::move(r));
+      return std::make_unique<RealSub>(d, at, std::move(l), std::move(r));
+    case ast::Op::multiply:
+      if (ints) return std::make_unique<IntMul>(i, at, std::move(l), std::move(r));
+      return std::make_unique<RealMul>(d, at, std::move(l), std::move(r));
+    case ast::Op::divide:
+      return std::make_unique<RealDiv>(d, at, std::move(l), std::move(r));
+    case ast::Op::power:
+      return std::make_unique<RealPow>(d, at, std::move(l), std::move(r));
+    case ast::Op::int_divide:
+    case ast::Op::modulo:
+      return std::make_unique<IntDiv>(i, at, convert(std::move(l), i, "an operand"),
+                                      convert(std::move(r), i, "an operand"),
+                                      op == ast::Op::modulo);
+    default:
+      break;
+  }
+  return error_node(at);
+}
+
+template <typename Eq, typename Ne, typename Lt, typename Le, typename Gt, typename Ge>
+static ExprPtr make_compare(ast::Op op, const Type* b, Location at, ExprPtr l, ExprPtr r) {
+  switch (op) {
+    case ast::Op::equal:
+      return std::make_unique<Eq>(b, at, std::move(l), std::move(r));
+    case ast::Op::not_equal:
+      return std::make_unique<Ne>(b, at, std::move(l), std::move(r));
+    case ast::Op::less:
+      return std::make_unique<Lt>(b, at, std::move(l), std::move(r));
+    case ast::Op::less_equal:
+      return std::make_unique<Le>(b, at, std::move(l), std::move(r));
+    case ast::Op::greater:
+      return std::make_unique<Gt>(b, at, std::move(l), std::move(r));
+    default:
+      return std::make_unique<Ge>(b, at, std::move(l), std::move(r));
+  }
+}
+
+ExprPtr Checker::comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
+  const Type* lt = l->type;
+  const Type* rt = r->type;
+  const Type* b = types().boolean();
+  if (lt->kind == Kind::error || rt->kind == Kind::error) return error_node(at);
+  bool ordered = op != ast::Op::equal && op != ast::Op::not_equal && op != ast::Op::is;
+  auto refs = [](const Type* t) {
+    return t->kind == Kind::object || t->kind == Kind::nil || t->kind == Kind::array;
+  };
+  if (op == ast::Op::is || (refs(lt) && refs(rt))) {
+    if (!refs(lt) || !refs(rt) || ordered) {
+      error(at, std::string("'") + op_text(op) + "' cannot compare " + type_name(lt) + " and " +
+                    type_name(rt));
+      return error_node(at);
+    }
+    return std::make_unique<SameObject>(b, at, std::move(l), std::move(r),
+                                        op == ast::Op::not_equal);
+  }
+  if (lt->is_number() && rt->is_number()) {
+    if (lt->kind == Kind::integer && rt->kind == Kind::integer)
+      return make_compare<IntEq, IntNe, IntLt, IntLe, IntGt, IntGe>(op, b, at, std::move(l),
+                                                                    std::move(r));
+    return make_compare<RealEq, RealNe, RealLt, RealLe, RealGt, RealGe>(op, b, at, std::move(l),
+                                                                        std::move(r));
+  }
+  if (lt->kind == Kind::string && rt->kind == Kind::string)
+    return std::make_unique<StrCompare>(b, at, std::move(l), std::move(r), op);
+  if (lt == rt && (lt->kind == Kind::boolean || lt->kind == Kind::color)) {
+    if (op == ast::Op::equal) return std::make_unique<IntEq>(b, at, std::move(l), std::move(r));
+    if (op == ast::Op::not_equal) return std::make_unique<IntNe>(b, at, std::move(l), std::move(r));
+  }
+  error(at, std::string("'") + op_text(op) + "' cannot compare " + type_name(lt) + " and " +
+                type_name(rt));
+  return error_node(at);
+}
+
+ExprPtr Checker::logic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
+  const Type* lt = l->type;
+  const Type* rt = r->type;
+  if (lt->kind == Kind::error || rt->kind == Kind::error) return error_node(at);
+  if (lt->kind == Kind::boolean && rt->kind == Kind::boolean) {
+    if (op == ast::Op::logical_and)
+      return std::make_unique<BoolAnd>(lt, at, std::move(l), std::move(r));
+    if (op == ast::Op::logical_or)
+      return std::make_unique<BoolOr>(lt, at, std::move(l), std::move(r));
+    return std::make_unique<IntXor>(lt, at, std::move(l), std::move(r));
+  }
+  if (lt->kind == Kind::integer && rt->kind == Kind::integer) {
+    if (op == ast::Op::logical_and)
+      return std::make_unique<IntAnd>(lt, at, std::move(l), std::move(r));
+    if (op == ast::Op::logical_or)
+      return std::make_unique<IntOr>(lt, at, std::move(l), std::move(r));
+    return std::make_unique<IntXor>(lt, at, std::move(l), std::move(r));
+  }
+  error(at, std::string("'") + op_text(op) + "' needs two Booleans or two Integers, not " +
+                type_name(lt) + " and " + type_name(rt));
+  return error_node(at);
+}
+
+// Operations on constants are done once, here; one that would raise is left to raise at run
+// time, where the program can catch it.
+ExprPtr Checker::fold_constant(ExprPtr e) {
+  Frame f{};
+  try {
+    switch (e->type->kind) {
+      case Kind::integer:
+      case Kind::boolean:
+      case Kind::color:
+        return std::make_unique<IntConst>(e->type, e->at, e->integer(f));
+      case Kind::single:
+      case Kind::double_:
+        return std::make_unique<RealConst>(e->type, e->at, e->real(f));
+      case Kind::string:
+        return std::make_unique<StrConst>(e->type, e->at, e->string(f));
+      default:
+        return e;
+    }
+  } catch (const HostError&) {
+    return e;
+  }
+}
+
+// ---- New and IsA ----
+
+ExprPtr Checker::new_expr(const ast::Expr& e) {
+  ClassInfo* cls = find_class(e.text);
+  std::vector<const ast::Expr*> args = arg_list(e);
+  if (!cls) {
+    error(e.at, "unknown class '" + e.text + "'");
+    for (auto* a : args)
+      if (a) expr(*a);
+    return error_node(e.at);
+  }
+  const Type* t = types().object(cls);
+  if (!cls->host_defined) return host_.construct(*this, e.at, cls, args);
+  auto node = std::make_unique<NewHostObject>(t, e.at, cls);
+  std::vector<ClassInfo*> chain;
+  for (ClassInfo* c = cls; c && c->host_defined; c = c->base) chain.insert(chain.begin(), c);
+  for (ClassInfo* c : chain) {
+    auto found = c->methods.find(" init");
+    if (found != c->methods.end()) node->initialisers.push_back(found->second[0]);
+  }
+  // The most derived class with a Constructor gives it; a plug-in base's Constructor otherwise.
+  for (ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    if (c->constructors.empty()) continue;
+    node->constructor =
+        call_function(e.at, c->constructors, args, std::make_unique<BuildingObject>(t, e.at), false,
+                      false, c->name + ".Constructor");
+    return node;
+  }
+  const ClassInfo* base = cls->runtime_ancestor();
+  if (base && base != cls && host_.has_member(base, "Constructor")) {
+    node->runtime_constructor = host_.member(*this, e.at, std::make_unique<BuildingObject>(t, e.at),
+                                             base, "Constructor", &args);
+    return node;
+  }
+  if (!args.empty()) error(e.at, "class '" + cls->name + "' has no Constructor taking arguments");
+  return node;
+}
+
+ExprPtr Checker::isa_expr(const ast::Expr& e) {
+  ExprPtr value = expr(*e.left);
+  ClassInfo* cls = find_class(e.text);
+  if (!cls) {
+    error(e.at, "unknown class '" + e.text + "'");
+    return error_node(e.at);
+  }
+  if (value->type->kind == Kind::error) return value;
+  if (value->type->kind != Kind::object && value->type->kind != Kind::nil) {
+    error(e.at, "IsA needs an object, not " + type_name(value->type));
+    return error_node(e.at);
+  }
+  return host_isa(types().boolean(), e.at, std::move(value), cls);
+}
+
+// ---- places ----
+
+PlacePtr Checker::place(const ast::Expr& e) {
+  if (e.kind == ast::ExprKind::name) {
+    if (Local* l = find_local(e.text)) {
+      if (l->constant) {
+        error(e.at, "'" + e.text + "' is a constant and cannot be assigned");
+        return nullptr;
+      }
+      if (l->type->kind == Kind::error) return nullptr;
+      return local_place(*l, e.at);
+    }
+  }
+  if (e.kind == ast::ExprKind::name && current_class_ && !host_property(current_class_, e.text) &&
+      host_.has_member(current_class_, e.text)) {
+    return host_.member_place(*this, e.at,
+                              std::make_unique<MeExpr>(types().object(current_class_), e.at),
+                              current_class_, e.text, nullptr);
+  }
+  if (e.kind == ast::ExprKind::member || e.kind == ast::ExprKind::call) {
+    // obj.Prop = v, obj.Method(args) = v (assignable methods), mb.Long(0) = v
+    const ast::Expr* member = e.kind == ast::ExprKind::member ? &e : e.left.get();
+    if (member->kind == ast::ExprKind::member && member->left->kind != ast::ExprKind::super) {
+      std::vector<const ast::Expr*> args;
+      if (e.kind == ast::ExprKind::call) args = arg_list(e);
+      bool is_library_group = member->left->kind == ast::ExprKind::name &&
+                              !find_local(member->left->text) && find_class(member->left->text);
+      if (!is_library_group) {
+        ExprPtr self = expr(*member->left);
+        if (self->type->kind == Kind::error) return nullptr;
+        if (self->type->kind == Kind::object && self->type->cls) {
+          const ClassInfo* cls = self->type->cls;
+          const PropertyInfo* p = cls->host_defined ? host_property(cls, member->text) : nullptr;
+          if (p && e.kind == ast::ExprKind::member)
+            return std::make_unique<HostProperty>(p->type, e.at, std::move(self), p->slot, p->name);
+          if (!p && host_.has_member(cls, member->text))
+            return host_.member_place(*this, e.at, std::move(self), cls, member->text,
+                                      e.kind == ast::ExprKind::call ? &args : nullptr);
+        }
+      }
+    }
+  }
+  ExprPtr value = expr(e);
+  if (value->type->kind == Kind::error) return nullptr;
+  if (auto* p = dynamic_cast<Place*>(value.get())) {
+    value.release();
+    return PlacePtr(p);
+  }
+  error(e.at, "this cannot be assigned to");
+  return nullptr;
+}
+
+}  // namespace qvr::lang
+
+namespace qvr::lang {
+
+Function* Checker::handler_function(const ast::Expr& address, bool& bind_me) {
+  bind_me = false;
+  if (address.left) {
+    error(address.at, "AddressOf names a method of the program or of Me");
+    return nullptr;
+  }
+  if (current_class_) {
+    if (const auto* methods = host_methods(current_class_, address.text)) {
+      if (methods->size() != 1) {
+        error(address.at, "'" + address.text + "' has several versions; a handler needs one");
+        return nullptr;
+      }
+      bind_me = true;
+      return methods->front();
+    }
+  }
+  auto found = functions_.find(fold(address.text));
+  if (found == functions_.end()) {
+    error(address.at, "unknown method '" + address.text + "'");
+    return nullptr;
+  }
+  if (found->second.size() != 1) {
+    error(address.at, "'" + address.text + "' has several versions; a handler needs one");
+    return nullptr;
+  }
+  return found->second.front();
+}
+
+ExprPtr Checker::builtin_call(Location at, const std::string& name,
+                              const std::vector<const ast::Expr*>& args) {
+  std::vector<ExprPtr> values;
+  for (const ast::Expr* a : args) values.push_back(a ? expr(*a) : nullptr);
+  if (any_error(values)) return error_node(at);
+  const Builtin& b = library().at(fold(name));
+  ExprPtr made = b.make(*this, at, values);
+  return made ? std::move(made) : error_node(at);
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,532 @@
+// Statements and the bodies of methods.
+#include "array_nodes.h"
+#include "calls.h"
+#include "checker.h"
+#include "host.h"
+#include "machine.h"
+#include "names.h"
+#include "statements.h"
+
+namespace qvr::lang {
+
+int Checker::new_slot(const Type* t) {
+  int slot = next_slot_++;
+  if (t->is_counted()) counted_.push_back({slot, t});
+  return slot;
+}
+
+Checker::Local* Checker::declare_local(Location at, const std::string& name, const Type* t) {
+  std::string key = fold(name);
+  auto& scope = scopes_.back();
+  if (scope.count(key)) {
+    error(at, "'" + name + "' is already declared here");
+    return &scope[key];
+  }
+  Local l;
+  // Dim at the top level of the program makes the globals declared beforehand.
+  if (in_main_ && scopes_.size() == 1 && globals_.count(key)) {
+    l = globals_[key];
+  } else {
+    l.type = t;
+    l.slot = new_slot(t);
+  }
+  scope[key] = l;
+  return &scope[key];
+}
+
+Checker::Local* Checker::find_local(const std::string& name) {
+  std::string key = fold(name);
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+    auto found = it->find(key);
+    if (found != it->end()) return &found->second;
+  }
+  auto global = globals_.find(key);
+  return global == globals_.end() ? nullptr : &global->second;
+}
+
+PlacePtr Checker::local_place(const Local& l, Location at) {
+  if (l.global)
+    return std::make_unique<Variable<Global>>(l.type, at, Global{&machine_.globals[l.slot]});
+  if (l.by_ref) return std::make_unique<Variable<ByRefInFrame>>(l.type, at, ByRefInFrame{l.slot});
+  if (l.type->kind == Kind::integer || l.type->kind == Kind::boolean || l.type->kind == Kind::color)
+    return std::make_unique<IntLocal>(l.type, at, l.slot);
+  if (l.type->kind == Kind::double_) return std::make_unique<DoubleLocal>(l.type, at, l.slot);
+  return std::make_unique<Variable<InFrame>>(l.type, at, InFrame{l.slot});
+}
+
+void Checker::compile_function(Function& fn) {
+  fn.compiled = true;
+  current_ = &fn;
+  current_class_ = fn.owner;
+  in_main_ = false;
+  scopes_.assign(1, {});
+  loops_.clear();
+  next_slot_ = 0;
+  next_loop_id_ = 1;
+  counted_.clear();
+  for (const auto& p : fn.params) {
+    Local* l = declare_local(fn.decl ? fn.decl->at : Location{}, p.name, p.type);
+    if (p.by_ref) {
+      // The slot holds the address of the caller's variable, which the caller owns.
+      if (!counted_.empty() && counted_.back().first == l->slot) counted_.pop_back();
+      l->by_ref = true;
+    }
+  }
+  if (fn.decl) {
+    fn.body = block(fn.decl->body, fn.decl->at, false);
+  } else {
+    fn.body = std::make_unique<BlockStmt>(fn.owner->decl->at);
+    for (const auto& p : fn.owner->decl->properties) {
+      const PropertyInfo* info = host_property(fn.owner, p.name);
+      if (!info || info->type->kind == Kind::error) continue;
+      ExprPtr init;
+      if (p.as_new)
+        init = new_of(p.type, p.new_args, p.at);
+      else if (p.value)
+        init = expr_as(*p.value, info->type, "the value of " + p.name);
+      else if (p.array)
+        init = std::make_unique<NewArray>(
+            info->type, p.at,
+            p.bounds.empty() ? nullptr
+                             : expr_as(*p.bounds[0], types().integer(), "an upper bound"));
+      if (!init || init->type->kind == Kind::error) continue;
+      auto target =
+          std::make_unique<HostProperty>(info->type, p.at, nullptr, info->slot, info->name);
+      fn.body->body.push_back(
+          std::make_unique<AssignStmt>(p.at, std::move(target), std::move(init)));
+    }
+  }
+  fn.frame_size = next_slot_;
+  fn.counted_slots = counted_;
+  current_ = nullptr;
+  current_class_ = nullptr;
+}
+
+void Checker::compile_main() {
+  auto fn = std::make_unique<Function>();
+  fn->name = "(main)";
+  fn->result = types().none();
+  Function* main = fn.get();
+  out_.functions.push_back(std::move(fn));
+  out_.main = main;
+  main->compiled = true;
+  current_ = main;
+  in_main_ = true;
+  scopes_.assign(1, {});
+  loops_.clear();
+  next_slot_ = 0;
+  counted_.clear();
+  bool has_statements = false;
+  for (const auto& s : program_.main)
+    if (s->kind != ast::StmtKind::constant) has_statements = true;
+  if (!has_statements) {
+    // A program of declarations only starts at Sub Main.
+    main->body = std::make_unique<BlockStmt>(Location{1, 1});
+    auto found = functions_.find("main");
+    if (found != functions_.end()) {
+      std::vector<const ast::Expr*> none;
+      ExprPtr call =
+          call_function(Location{1, 1}, found->second, none, nullptr, false, false, "Main");
+      main->body->body.push_back(std::make_unique<EvalStmt>(std::move(call)));
+    }
+  } else {
+    main->body = block(program_.main, Location{1, 1}, false);
+  }
+  main->frame_size = next_slot_;
+  main->counted_slots = counted_;
+  in_main_ = false;
+  current_ = nullptr;
+}
+
+std::unique_ptr<BlockStmt> Checker::block(const ast::Block& b, Location at, bool new_scope) {
+  auto out = std::make_unique<BlockStmt>(at);
+  if (new_scope) scopes_.emplace_back();
+  for (const auto& s : b) statement(*s, *out);
+  if (new_scope) scopes_.pop_back();
+  return out;
+}
+
+void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
+  switch (s.kind) {
+    case ast::StmtKind::dim:
+      return dim(s, into);
+    case ast::StmtKind::constant: {
+      if (in_main_ && scopes_.size() == 1) return;  // declared with the globals
+      ast::ConstDecl k;
+      k.at = s.at;
+      k.name = s.variable;
+      k.type = s.type;
+      k.value = std::move(const_cast<ast::Stmt&>(s).value);
+      auto info = std::make_unique<ConstantInfo>(make_constant(k));
+      const_cast<ast::Stmt&>(s).value = std::move(k.value);
+      Local* l = declare_local(s.at, s.variable, info->type);
+      l->constant = info.get();
+      local_constants_.push_back(std::move(info));
+      return;
+    }
+    case ast::StmtKind::assign:
+      return assign(s, into);
+    case ast::StmtKind::call: {
+      const ast::Expr& e = *s.value;
+      ExprPtr value = expr(e);
+      if (value->type->kind == Kind::error) return;
+      bool is_call = e.kind == ast::ExprKind::call || e.kind == ast::ExprKind::name ||
+                     e.kind == ast::ExprKind::member;
+      if (!is_call || value->is_constant() || dynamic_cast<Place*>(value.get())) {
+        // A variable, property or constant alone on a line does nothing: a mistake.
+        if (value->type->kind != Kind::none) {
+          error(s.at, "this expression is not a statement (its value would be dropped)");
+          return;
+        }
+      }
+      into.body.push_back(std::make_unique<EvalStmt>(std::move(value)));
+      return;
+    }
+    case ast::StmtKind::if_:
+      into.body.push_back(if_stmt(s));
+      return;
+    case ast::StmtKind::select:
+      into.body.push_back(select_stmt(s));
+      return;
+    case ast::StmtKind::for_to:
+      into.body.push_back(for_stmt(s));
+      return;
+    case ast::StmtKind::for_each:
+      into.body.push_back(for_each_stmt(s));
+      return;
+    case ast::StmtKind::while_:
+    case ast::StmtKind::do_loop:
+      into.body.push_back(loop_stmt(s));
+      return;
+    case ast::StmtKind::exit:
+    case ast::StmtKind::continue_: {
+      StmtPtr j = jump_stmt(s);
+      if (j) into.body.push_back(std::move(j));
+      return;
+    }
+    case ast::StmtKind::return_: {
+      StmtPtr r = return_stmt(s);
+      if (r) into.body.push_back(std::move(r));
+      return;
+    }
+    case ast::StmtKind::raise: {
+      ExprPtr value = expr(*s.value);
+      if (value->type->kind == Kind::error) return;
+      if (value->type->kind != Kind::object) {
+        error(s.value->at, "Raise needs an exception object, not " + type_name(value->type));
+        return;
+      }
+      into.body.push_back(std::make_unique<RaiseStmt>(s.at, std::move(value)));
+      return;
+    }
+    case ast::StmtKind::try_:
+      into.body.push_back(try_stmt(s));
+      return;
+    case ast::StmtKind::add_handler:
+    case ast::StmtKind::remove_handler: {
+      StmtPtr h = handler_stmt(s);
+      if (h) into.body.push_back(std::move(h));
+      return;
+    }
+    case ast::StmtKind::redim: {
+      StmtPtr r = redim_stmt(s);
+      if (r) into.body.push_back(std::move(r));
+      return;
+    }
+  }
+}
+
+void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
+  const Type* t = resolve(s.type);
+  if (s.as_new && t->kind != Kind::object && t->kind != Kind::error)
+    error(s.type.at, "As New needs a class, not " + type_name(t));
+  for (const auto& n : s.names) {
+    const Type* var_type = n.array ? types().array_of(t) : t;
+    ExprPtr init;
+    if (s.as_new && !n.array) {
+      init = new_of(s.type, s.new_args, n.at);
+    } else if (s.value) {
+      if (n.array) error(s.value->at, "an array is given its values with Array(...)");
+      init = expr_as(*s.value, var_type, "the value of " + n.name);
+    } else if (n.array) {
+      ExprPtr bound =
+          n.bounds.empty() ? nullptr : expr_as(*n.bounds[0], types().integer(), "an upper bound");
+      init = std::make_unique<NewArray>(var_type, n.at, std::move(bound));
+    }
+    // Declared after the initial value is read: `Dim x As Integer = x` names an outer x.
+    Local* l = declare_local(n.at, n.name, var_type);
+    if (t->kind == Kind::error) continue;
+    PlacePtr p = local_place(*l, n.at);
+    if (init && init->type->kind == Kind::error) continue;
+    if (init)
+      into.body.push_back(std::make_unique<AssignStmt>(n.at, std::move(p), std::move(init)));
+    else
+      into.body.push_back(std::make_unique<ClearSlot>(n.at, std::move(p)));
+  }
+}
+
+void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
+  PlacePtr target = place(*s.target);
+  if (!target) {
+    expr(*s.value);  // report its errors too
+    return;
+  }
+  ExprPtr value = expr_as(*s.value, target->type, "the assigned value");
+  if (value->type->kind == Kind::error || target->type->kind == Kind::error) return;
+  if (auto* il = dynamic_cast<IntLocal*>(target.get())) {
+    into.body.push_back(std::make_unique<AssignIntLocal>(s.at, il->index, std::move(value)));
+    return;
+  }
+  if (auto* dl = dynamic_cast<DoubleLocal*>(target.get())) {
+    into.body.push_back(std::make_unique<AssignDoubleLocal>(s.at, dl->index, std::move(value)));
+    return;
+  }
+  into.body.push_back(std::make_unique<AssignStmt>(s.at, std::move(target), std::move(value)));
+}
+
+ExprPtr Checker::new_of(const ast::TypeRef& type, const std::vector<ast::ExprPtr>& args,
+                        Location at) {
+  ast::Expr synthetic;
+  synthetic.kind = ast::ExprKind::new_object;
+  synthetic.at = type.at.line ? type.at : at;
+  synthetic.text = type.name;
+  // The arguments stay owned by the declaration; New only reads them.
+  for (const auto& a : args)
+    synthetic.args.push_back(a ? std::unique_ptr<ast::Expr>(a.get()) : nullptr);
+  ExprPtr made = new_expr(synthetic);
+  for (auto& a : synthetic.args) a.release();
+  return made;
+}
+
+StmtPtr Checker::if_stmt(const ast::Stmt& s) {
+  auto node = std::make_unique<IfStmt>(s.at);
+  for (const auto& arm : s.arms) {
+    IfStmt::Arm a;
+    if (arm.condition) a.condition = expr_as(*arm.condition, types().boolean(), "the condition");
+    a.body = block(arm.body, arm.at);
+    node->arms.push_back(std::move(a));
+  }
+  return node;
+}
+
+StmtPtr Checker::select_stmt(const ast::Stmt& s) {
+  auto outer = std::make_unique<BlockStmt>(s.at);
+  ExprPtr subject = expr(*s.value);
+  scopes_.emplace_back();
+  Local* tmp = declare_local(s.at, " select" + std::to_string(next_slot_), subject->type);
+  const Type* subject_type = subject->type;
+  Local temp = *tmp;
+  outer->body.push_back(
+      std::make_unique<AssignStmt>(s.at, local_place(temp, s.at), std::move(subject)));
+  auto chain = std::make_unique<IfStmt>(s.at);
+  for (const auto& c : s.cases) {
+    IfStmt::Arm arm;
+    for (const auto& test : c.tests) {
+      ExprPtr cond;
+      if (subject_type->kind == Kind::error) continue;
+      if (test.range_end) {
+        ExprPtr low =
+            comparison(ast::Op::greater_equal, c.at, local_place(temp, c.at), expr(*test.value));
+        ExprPtr high =
+            comparison(ast::Op::less_equal, c.at, local_place(temp, c.at), expr(*test.range_end));
+        cond = logic(ast::Op::logical_and, c.at, std::move(low), std::move(high));
+      } else {
+        ast::Op op = test.is_op == ast::Op::none ? ast::Op::equal : test.is_op;
+        cond = comparison(op, test.value->at, local_place(temp, c.at), expr(*test.value));
+      }
+      arm.condition = arm.condition ? logic(ast::Op::logical_or, c.at, std::move(arm.condition),
+                                            std::move(cond))
+                                    : std::move(cond);
+    }
+    if (!c.tests.empty() && !arm.condition) arm.condition = error_node(c.at);
+    if (arm.condition && arm.condition->type->kind == Kind::error)
+      arm.condition = std::make_unique<IntConst>(types().boolean(), c.at, 0);
+    arm.body = block(c.body, c.at);
+    chain->arms.push_back(std::move(arm));
+  }
+  scopes_.pop_back();
+  outer->body.push_back(std::move(chain));
+  return outer;
+}
+
+StmtPtr Checker::for_stmt(const ast::Stmt& s) {
+  scopes_.emplace_back();
+  ExprPtr start = expr(*s.start);
+  Local* var = nullptr;
+  if (!s.variable_type.name.empty()) {
+    var = declare_local(s.at, s.variable, resolve(s.variable_type));
+  } else {
+    var = find_local(s.variable);
+    if (!var) {
+      error(s.at, "unknown variable '" + s.variable + "' (declare it, or write For " + s.variable +
+                      " As Integer = ...)");
+      var = declare_local(s.at, s.variable, types().integer());
+    }
+  }
+  Local v = *var;
+  if (v.constant || !v.type->is_number()) {
+    if (v.type->kind != Kind::error)
+      error(s.at, "the loop variable must be a numeric variable, not " + type_name(v.type));
+    v.type = types().error();
+  }
+  const Type* bound_type = v.type->kind == Kind::integer ? types().integer() : types().double_();
+  start = convert(std::move(start), v.type, "the start value");
+  ExprPtr finish = expr_as(*s.finish, bound_type, "the end value");
+  ExprPtr step = s.step ? expr_as(*s.step, bound_type, "the step") : nullptr;
+  int id = next_loop_id_++;
+  loops_.push_back({ast::LoopKind::for_, id});
+  auto body = block(s.body, s.at);
+  loops_.pop_back();
+  scopes_.pop_back();
+  if (v.type->kind == Kind::error) return std::make_unique<BlockStmt>(s.at);
+  if (!v.global && !v.by_ref && v.type->kind == Kind::integer) {
+    auto loop = std::make_unique<ForIntLocal>(s.at, id);
+    loop->index = v.slot;
+    loop->start = std::move(start);
+    loop->finish = std::move(finish);
+    loop->step = std::move(step);
+    loop->down = s.down;
+    loop->body = std::move(body);
+    return loop;
+  }
+  auto loop = std::make_unique<ForGeneric>(s.at, id);
+  loop->variable = local_place(v, s.at);
+  loop->start = std::move(start);
+  loop->finish = std::move(finish);
+  loop->step = std::move(step);
+  loop->down = s.down;
+  loop->body = std::move(body);
+  return loop;
+}
+
+StmtPtr Checker::for_each_stmt(const ast::Stmt& s) {
+  scopes_.emplace_back();
+  ExprPtr array = expr(*s.value);
+  const Type* element = types().error();
+  if (array->type->kind == Kind::array)
+    element = array->type->element;
+  else if (array->type->kind != Kind::error)
+    error(s.value->at, "For Each needs an array, not " + type_name(array->type));
+  Local* var = nullptr;
+  if (!s.variable_type.name.empty()) {
+    var = declare_local(s.at, s.variable, resolve(s.variable_type));
+  } else {
+    var = find_local(s.variable);
+    if (!var) {
+      error(s.at, "unknown variable '" + s.variable + "'");
+      var = declare_local(s.at, s.variable, element);
+    }
+  }
+  Local v = *var;
+  if (element->kind != Kind::error && v.type->kind != Kind::error && !fits(element, v.type))
+    error(s.at, "the loop variable is " + type_name(v.type) + " but the elements are " +
+                    type_name(element));
+  int id = next_loop_id_++;
+  loops_.push_back({ast::LoopKind::for_, id});
+  auto body = block(s.body, s.at);
+  loops_.pop_back();
+  scopes_.pop_back();
+  auto loop = std::make_unique<ForEachStmt>(s.at, id);
+  loop->variable = local_place(v, s.at);
+  loop->array = std::move(array);
+  loop->body = std::move(body);
+  return loop;
+}
+
+StmtPtr Checker::loop_stmt(const ast::Stmt& s) {
+  bool is_while = s.kind == ast::StmtKind::while_;
+  int id = next_loop_id_++;
+  auto loop = std::make_unique<WhileStmt>(s.at, id);
+  if (s.value) loop->condition = expr_as(*s.value, types().boolean(), "the condition");
+  loop->until = is_while ? false : s.until;
+  loop->test_at_end = s.test_at_end;
+  loops_.push_back({is_while ? ast::LoopKind::while_ : ast::LoopKind::do_, id});
+  loop->body = block(s.body, s.at);
+  loops_.pop_back();
+  return loop;
+}
+
+StmtPtr Checker::jump_stmt(const ast::Stmt& s) {
+  bool is_exit = s.kind == ast::StmtKind::exit;
+  const char* word = is_exit ? "Exit" : "Continue";
+  if (s.exit_kind == ast::LoopKind::sub || s.exit_kind == ast::LoopKind::function) {
+    bool is_function = current_ && current_->result && current_->result->kind != Kind::none;
+    if ((s.exit_kind == ast::LoopKind::function) != is_function && !in_main_) {
+      error(s.at, is_function ? "Exit Sub inside a Function" : "Exit Function inside a Sub");
+      return nullptr;
+    }
+    return std::make_unique<ReturnStmt>(s.at, nullptr);
+  }
+  for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
+    if (s.exit_kind != ast::LoopKind::none && it->kind != s.exit_kind) continue;
+    return std::make_unique<JumpStmt>(s.at, is_exit ? Flow::exit : Flow::next, it->id);
+  }
+  if (is_exit && s.exit_kind == ast::LoopKind::none)  // Exit alone leaves the method
+    return std::make_unique<ReturnStmt>(s.at, nullptr);
+  error(s.at, std::string(word) + " outside a matching loop");
+  return nullptr;
+}
+
+StmtPtr Checker::return_stmt(const ast::Stmt& s) {
+  const Type* result = current_ && current_->result ? current_->result : types().none();
+  if (result->kind == Kind::none) {
+    if (s.value) {
+      error(s.value->at,
+            in_main_ ? "Return at the top level takes no value" : "a Sub returns no value");
+      return nullptr;
+    }
+    return std::make_unique<ReturnStmt>(s.at, nullptr);
+  }
+  if (!s.value) return std::make_unique<ReturnStmt>(s.at, nullptr);
+  ExprPtr value = expr_as(*s.value, result, "the returned value");
+  if (value->type->kind == Kind::error) return nullptr;
+  return std::make_unique<ReturnStmt>(s.at, std::move(value));
+}
+
+StmtPtr Checker::try_stmt(const ast::Stmt& s) {
+  auto node = std::make_unique<TryStmt>(s.at);
+  node->body = block(s.body, s.at);
+  for (const auto& c : s.catches) {
+    TryStmt::Catch clause;
+    scopes_.emplace_back();
+    const Type* t = nullptr;
+    if (!c.type.name.empty()) {
+      t = resolve(c.type);
+      if (t->kind == Kind::object && t->cls)
+        clause.cls = t->cls;
+      else if (t->kind != Kind::error)
+        error(c.type.at, "Catch needs an exception class");
+    }
+    if (!c.name.empty()) {
+      const Type* var_type = t && t->kind == Kind::object ? t : object_type("RuntimeException");
+      if (!var_type) var_type = types().object(nullptr);
+      Local* l = declare_local(c.at, c.name, var_type);
+      clause.variable = local_place(*l, c.at);
+    }
+    clause.body = block(c.body, c.at);
+    scopes_.pop_back();
+    node->catches.push_back(std::move(clause));
+  }
+  if (s.has_finally) node->finally = block(s.finally_body, s.at);
+  return node;
+}
+
+StmtPtr Checker::redim_stmt(const ast::Stmt& s) {
+  const ast::Expr& target = *s.target;
+  ExprPtr array = expr(*target.left);
+  if (array->type->kind == Kind::error) return nullptr;
+  if (array->type->kind != Kind::array) {
+    error(target.at, "Redim needs an array, not " + type_name(array->type));
+    return nullptr;
+  }
+  auto change = std::make_unique<ArrayChange>(types().none(), s.at, ArrayChange::What::redim,
+                                              std::move(array));
+  change->index = expr_as(*target.args[0], types().integer(), "the new upper bound");
+  return std::make_unique<EvalStmt>(std::move(change));
+}
+
+StmtPtr Checker::handler_stmt(const ast::Stmt& s) {
+  return host_.handler_stmt(*this, s);
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,169 @@
+// Checks a parsed program and turns it into executable nodes: every name is resolved to a
+// slot, a property, a method or a plug-in member, and every expression gets its static type.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "exec.h"
+#include "program.h"
+#include "types.h"
+
+namespace qvr::lang {
+
+class Machine;
+class Checker;
+class Host;
+
+// The checked program: what runs, and what it is made of.
+struct CompiledProgram {
+  Types types;
+  std::vector<std::unique_ptr<ClassInfo>> classes;
+  std::vector<std::unique_ptr<Function>> functions;
+  Function* main = nullptr;
+};
+
+// A built-in function or sub of the library; `make` checks the arguments and builds the node.
+struct Builtin {
+  using Maker = ExprPtr (*)(Checker& checker, Location at, std::vector<ExprPtr>& args);
+  Maker make;
+};
+const std::map<std::string, Builtin>& library();
+
+class Checker {
+ public:
+  Checker(ast::Program& program, CompiledProgram& out, Diagnostics& diagnostics, Machine& machine,
+          Host& host);
+  void run();
+
+  // ---- used by the library and the host bindings ----
+  Types& types() { return out_.types; }
+  Host& host() { return host_; }
+  void error(Location at, const std::string& message);
+  // An expression converted to a type, or an error node after reporting `what` does not fit.
+  ExprPtr convert(ExprPtr e, const Type* to, const std::string& what);
+  bool fits(const Type* from, const Type* to) const;
+  ExprPtr error_node(Location at);
+  ClassInfo* find_class(const std::string& name) const;
+  // Checks the argument count of a library call; false (after reporting) when it is wrong.
+  bool arity(Location at, const char* name, std::vector<ExprPtr>& args, size_t min, size_t max);
+  bool any_error(const std::vector<ExprPtr>& args) const;
+  // The class of a runtime object type by name (MemoryBlock, FolderItem...), or null.
+  const Type* object_type(const char* class_name);
+
+  ExprPtr expr(const ast::Expr& e);
+  PlacePtr place_of(const ast::Expr& e) { return place(e); }
+  // The method AddressOf names, for AddHandler; bind_me when it is a method of Me.
+  Function* handler_function(const ast::Expr& address, bool& bind_me);
+  ClassInfo* current_class() const { return current_class_; }
+  ExprPtr expr_as(const ast::Expr& e, const Type* to, const std::string& what);
+
+ private:
+  struct Local {
+    int slot = -1;
+    const Type* type = nullptr;
+    bool by_ref = false;
+    bool global = false;
+    const ConstantInfo* constant = nullptr;
+  };
+  struct Loop {
+    ast::LoopKind kind;
+    int id;
+  };
+
+  // declarations
+  void declare_classes();
+  void declare_members(ClassInfo& cls);
+  Function* declare_method(const ast::Method& m, ClassInfo* owner);
+  void declare_globals();
+  const Type* resolve(const ast::TypeRef& ref);
+  ConstantInfo make_constant(const ast::ConstDecl& k);
+  void compile_function(Function& fn);
+  void compile_main();
+
+  // statements
+  std::unique_ptr<BlockStmt> block(const ast::Block& b, Location at, bool new_scope = true);
+  void statement(const ast::Stmt& s, BlockStmt& into);
+  void dim(const ast::Stmt& s, BlockStmt& into);
+  void assign(const ast::Stmt& s, BlockStmt& into);
+  StmtPtr if_stmt(const ast::Stmt& s);
+  StmtPtr select_stmt(const ast::Stmt& s);
+  StmtPtr for_stmt(const ast::Stmt& s);
+  StmtPtr for_each_stmt(const ast::Stmt& s);
+  StmtPtr loop_stmt(const ast::Stmt& s);
+  StmtPtr jump_stmt(const ast::Stmt& s);
+  StmtPtr return_stmt(const ast::Stmt& s);
+  StmtPtr try_stmt(const ast::Stmt& s);
+  StmtPtr handler_stmt(const ast::Stmt& s);
+  StmtPtr redim_stmt(const ast::Stmt& s);
+  int new_slot(const Type* t);
+  Local* declare_local(Location at, const std::string& name, const Type* t);
+  Local* find_local(const std::string& name);
+  PlacePtr local_place(const Local& l, Location at);
+
+  // expressions
+  ExprPtr literal(const ast::Expr& e);
+  ExprPtr name_expr(const ast::Expr& e);
+  ExprPtr member_expr(const ast::Expr& e);
+  ExprPtr call_expr(const ast::Expr& e);
+  ExprPtr unary_expr(const ast::Expr& e);
+  ExprPtr unary_node(const ast::Expr& e, ExprPtr operand);
+  ExprPtr binary_node(const ast::Expr& e, ExprPtr l, ExprPtr r);
+  ExprPtr binary_expr(const ast::Expr& e);
+  ExprPtr arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
+  ExprPtr comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r);
+  ExprPtr logic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
+  ExprPtr new_expr(const ast::Expr& e);
+  ExprPtr new_of(const ast::TypeRef& type, const std::vector<ast::ExprPtr>& args, Location at);
+  ExprPtr isa_expr(const ast::Expr& e);
+  ExprPtr constant_node(const ConstantInfo& k, Location at);
+  PlacePtr place(const ast::Expr& e);  // an assignable expression, or null after an error
+  ExprPtr fold_constant(ExprPtr e);
+
+  // calls
+  ExprPtr call_function(Location at, const std::vector<Function*>& overloads,
+                        const std::vector<const ast::Expr*>& args, ExprPtr self, bool use_me,
+                        bool dynamic, const std::string& what);
+  Function* choose(Location at, const std::vector<Function*>& overloads,
+                   const std::vector<const ast::Expr*>& args, const std::string& what,
+                   std::vector<ExprPtr>* checked);
+  ExprPtr method_call(Location at, ExprPtr self, const ClassInfo* cls, const std::string& name,
+                      const std::vector<const ast::Expr*>& args, bool has_args, bool super_call);
+  ExprPtr index_expr(Location at, ExprPtr array, const std::vector<const ast::Expr*>& args);
+  const std::vector<Function*>* host_methods(const ClassInfo* cls, const std::string& name,
+                                             bool own_only = false) const;
+  const PropertyInfo* host_property(const ClassInfo* cls, const std::string& name) const;
+  const ConstantInfo* class_constant(const ClassInfo* cls, const std::string& name) const;
+  ExprPtr builtin_call(Location at, const std::string& name,
+                       const std::vector<const ast::Expr*>& args);
+  ExprPtr address_of(const ast::Expr& e, const Type*& handler_class);
+
+  ast::Program& program_;
+  CompiledProgram& out_;
+  Diagnostics& diagnostics_;
+  Machine& machine_;
+  Host& host_;
+
+  std::map<std::string, ClassInfo*> classes_;
+  std::map<std::string, std::vector<Function*>> functions_;
+  std::map<std::string, Local> globals_;
+  std::map<std::string, ConstantInfo> constants_;
+
+  // the function being compiled
+  Function* current_ = nullptr;
+  ClassInfo* current_class_ = nullptr;
+  bool in_main_ = false;
+  std::vector<std::map<std::string, Local>> scopes_;
+  std::vector<std::unique_ptr<ConstantInfo>> local_constants_;
+  std::vector<Loop> loops_;
+  int next_slot_ = 0;
+  int next_loop_id_ = 1;
+  std::vector<std::pair<int, const Type*>> counted_;
+  std::vector<const Type*> slot_types_;
+};
+
+}  // namespace qvr::lang

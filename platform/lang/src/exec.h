@@ -1,0 +1,92 @@
+// The executable form of a program: a tree of nodes, each made for the static types it works
+// on, so running it needs no type tests and no name look-ups.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "array.h"
+#include "object.h"
+#include "slot.h"
+#include "source.h"
+#include "text.h"
+#include "types.h"
+
+namespace qvr::lang {
+
+class Machine;
+
+// One activation of a sub, function, method or event.
+struct Frame {
+  Slot* slots;
+  void* me;        // the instance of a method (borrowed: the caller holds it)
+  Slot* me_slots;  // the instance's host slots, when its class is written in host code
+  Machine* machine;
+  Slot result;
+  int target = 0;  // the loop an Exit or Continue is looking for
+};
+
+// A host exception on its way through the interpreter to a Catch or out of the program.
+struct HostError {
+  Obj exception;
+  int line = 0;  // where it was raised; 0 until a statement claims it
+};
+
+class Expr {
+ public:
+  Expr(const Type* type, Location at) : type(type), at(at) {}
+  virtual ~Expr() = default;
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
+
+  // Each node answers the one reader that fits its type: Integer, Color and Boolean through
+  // integer(), Single and Double through real(), and so on.
+  virtual int32_t integer(Frame&);
+  virtual double real(Frame&);
+  virtual Str string(Frame&);
+  virtual Obj object(Frame&);
+  virtual Arr array(Frame&);
+  // Writes the value into an empty slot, as an owned reference for counted types.
+  virtual void eval_into(Frame& f, Slot& out);
+  // A constant expression folds to its value at check time.
+  virtual bool is_constant() const { return false; }
+
+  const Type* type;
+  Location at;
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class Flow { normal, exit, next, ret };
+
+class Stmt {
+ public:
+  explicit Stmt(Location at) : at(at) {}
+  virtual ~Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  virtual Flow exec(Frame&) = 0;
+  Location at;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+// A run of statements; an exception leaving one of them is marked with its line.
+class BlockStmt : public Stmt {
+ public:
+  explicit BlockStmt(Location at) : Stmt(at) {}
+  Flow exec(Frame& f) override;
+  std::vector<StmtPtr> body;
+};
+
+// Something whose place can be written: a variable, a property, an element.
+class Place : public Expr {
+ public:
+  using Expr::Expr;
+  virtual void assign(Frame& f, Slot& value) = 0;  // takes over the value's reference
+  // The slot itself, for ByRef; null when the place is not a plain slot.
+  virtual Slot* address(Frame&) { return nullptr; }
+  bool addressable = false;  // address() gives a slot: a variable or a property of Me
+};
+using PlacePtr = std::unique_ptr<Place>;
+
+}  // namespace qvr::lang

@@ -1,0 +1,82 @@
+// The interpreter's side of the host runtime: the runtime's classes seen as types, their
+// members bound to nodes at check time, host-defined classes made into runtime classes, and the
+// conversions between slots and the runtime's values.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "qvr/runtime/runtime.h"
+
+#include "ast.h"
+#include "exec.h"
+#include "program.h"
+
+namespace qvr::lang {
+
+class Checker;
+struct CompiledProgram;
+
+namespace rt = qvr::runtime;
+
+class Host {
+ public:
+  explicit Host(rt::Runtime& runtime) : runtime_(runtime) {}
+  rt::Runtime& runtime() { return runtime_; }
+
+  // Every class the runtime knows becomes a ClassInfo the checker can name.
+  void declare_classes(Checker& checker, CompiledProgram& program,
+                       std::map<std::string, ClassInfo*>& classes);
+  // Makes a class of host code known to the runtime, with its events and methods.
+  void register_class(Checker& checker, ClassInfo& cls);
+  const rt::Class* runtime_class(const ClassInfo* cls) const {
+    return static_cast<const rt::Class*>(cls->runtime_class);
+  }
+  ClassInfo* class_info(const rt::Class* cls) const;
+
+  // Members of runtime classes; null when the class has no member of that name (nothing is
+  // reported then). `args` is null for a member named without an argument list.
+  ExprPtr member(Checker& checker, Location at, ExprPtr self, const ClassInfo* cls,
+                 const std::string& name, const std::vector<const ast::Expr*>* args);
+  PlacePtr member_place(Checker& checker, Location at, ExprPtr self, const ClassInfo* cls,
+                        const std::string& name, const std::vector<const ast::Expr*>* args);
+  bool has_member(const ClassInfo* cls, const std::string& name) const;
+  ExprPtr global_call(Checker& checker, Location at, const std::string& name,
+                      const std::vector<const ast::Expr*>* args);
+  ExprPtr class_constant(Checker& checker, Location at, const ClassInfo* cls,
+                         const std::string& name);
+  // New of a class the runtime made (not of host code): its Constructor, if any, runs.
+  ExprPtr construct(Checker& checker, Location at, const ClassInfo* cls,
+                    const std::vector<const ast::Expr*>& args);
+  StmtPtr handler_stmt(Checker& checker, const ast::Stmt& s);
+
+  // The static type host code sees for a type of a declaration.
+  const Type* type_of(Checker& checker, const rt::TypeRef& t);
+
+ private:
+  // The method candidates of a call: plug-in, built-in, extension.
+  ExprPtr call(Checker& checker, Location at, ExprPtr self, const ClassInfo* cls,
+               const std::string& name, std::vector<const rt::Method*> methods,
+               const std::vector<const ast::Expr*>& args);
+
+  rt::Runtime& runtime_;
+  std::unordered_map<const rt::Class*, ClassInfo*> infos_;
+};
+
+// ---- conversions between slots and runtime values ----
+rt::Value to_value(const Type* t, const Slot& s);               // borrows the slot's reference
+void from_value(const Type* t, const rt::Value& v, Slot& out);  // an owned reference
+rt::TypeRef runtime_type(const Type* t);
+// A runtime HostException turned into the interpreter's HostError, and back.
+[[noreturn]] void rethrow_host(const rt::HostException& e);
+
+ExprPtr host_isa(const Type* boolean, Location at, ExprPtr value, const ClassInfo* cls);
+const Type* types_object(Checker& checker, const ClassInfo* cls);
+
+// The slots of a host-defined instance; null when the object is not one.
+Slot* host_slots(void* object);
+ClassInfo* host_class_of(void* object);
+
+}  // namespace qvr::lang

@@ -1,0 +1,48 @@
+// The state of one running program: the slot stack for frames, the globals, where output
+// goes, and the command-line arguments.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exec.h"
+
+namespace qvr::lang {
+
+struct ClassInfo;
+
+class Machine {
+ public:
+  Machine();
+  ~Machine();
+
+  // Frames come from one stack of slots; a call takes `count` zeroed slots.
+  Slot* push_frame(int count);
+  void pop_frame(Slot* base) { sp_ = base; }
+  int depth = 0;
+
+  std::vector<Slot> globals;
+  std::vector<const Type*> global_types;
+  std::vector<std::string> args;
+  FILE* out = stdout;
+  FILE* err = stderr;
+  std::string file;  // shown in messages
+
+ private:
+  std::unique_ptr<Slot[]> stack_;
+  Slot* sp_;
+  Slot* limit_;
+};
+
+// The machine that is running now (host code runs on one thread, one program at a time).
+Machine& machine();
+void set_machine(Machine* m);
+
+// Host exceptions raised by the interpreter itself, of the runtime's exception classes.
+[[noreturn]] void raise_error(const char* class_name, const std::string& message);
+[[noreturn]] void raise_nil_object(const std::string& what);
+[[noreturn]] void raise_out_of_bounds(const std::string& what);
+
+}  // namespace qvr::lang

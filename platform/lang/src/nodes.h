@@ -1,0 +1,350 @@
+// The expression nodes of the pure language: constants, variables, arithmetic, comparisons
+// and conversions, one class for each operation and operand type.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "exec.h"
+#include "machine.h"
+#include "program.h"
+
+namespace qvr::lang {
+
+// ---- constants ----
+
+class IntConst : public Expr {
+ public:
+  IntConst(const Type* t, Location at, int32_t v) : Expr(t, at), value(v) {}
+  int32_t integer(Frame&) override { return value; }
+  double real(Frame&) override { return value; }
+  bool is_constant() const override { return true; }
+  int32_t value;
+};
+
+class RealConst : public Expr {
+ public:
+  RealConst(const Type* t, Location at, double v) : Expr(t, at), value(v) {}
+  double real(Frame&) override { return value; }
+  bool is_constant() const override { return true; }
+  double value;
+};
+
+class StrConst : public Expr {
+ public:
+  StrConst(const Type* t, Location at, Str v) : Expr(t, at), value(std::move(v)) {}
+  Str string(Frame&) override { return value; }
+  bool is_constant() const override { return true; }
+  Str value;
+};
+
+class NilConst : public Expr {
+ public:
+  using Expr::Expr;
+  Obj object(Frame&) override { return Obj(); }
+  Arr array(Frame&) override { return Arr(); }
+  Str string(Frame&) override { return Str(); }
+  bool is_constant() const override { return true; }
+};
+
+// ---- variables ----
+
+// Reads and writes one slot by a typed access; Where says how the slot is found.
+struct InFrame {
+  int index;
+  Slot& slot(Frame& f) const { return f.slots[index]; }
+};
+struct ByRefInFrame {
+  int index;
+  Slot& slot(Frame& f) const { return *f.slots[index].ref; }
+};
+struct Global {
+  Slot* at;
+  Slot& slot(Frame&) const { return *at; }
+};
+
+template <typename Where>
+class Variable : public Place {
+ public:
+  Variable(const Type* t, Location at, Where where) : Place(t, at), where(where) {
+    addressable = true;
+  }
+  int32_t integer(Frame& f) override { return where.slot(f).i; }
+  double real(Frame& f) override {
+    Slot& s = where.slot(f);
+    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
+  }
+  Str string(Frame& f) override { return Str::borrow(where.slot(f).p); }
+  Obj object(Frame& f) override { return Obj::borrow(where.slot(f).p); }
+  Arr array(Frame& f) override { return Arr::borrow(where.slot(f).p); }
+  void eval_into(Frame& f, Slot& out) override {
+    out = where.slot(f);
+    slot_retain(type, out);
+  }
+  void assign(Frame& f, Slot& value) override {
+    Slot& s = where.slot(f);
+    slot_release(type, s);
+    s = value;
+  }
+  Slot* address(Frame& f) override { return &where.slot(f); }
+  Where where;
+};
+
+// Integer and Double locals get nodes of their own: they carry the tight loops.
+class IntLocal : public Place {
+ public:
+  IntLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
+    addressable = true;
+  }
+  int32_t integer(Frame& f) override { return f.slots[index].i; }
+  double real(Frame& f) override { return f.slots[index].i; }
+  void eval_into(Frame& f, Slot& out) override { out.i = f.slots[index].i; }
+  void assign(Frame& f, Slot& value) override { f.slots[index].i = value.i; }
+  Slot* address(Frame& f) override { return &f.slots[index]; }
+  int index;
+};
+
+class DoubleLocal : public Place {
+ public:
+  DoubleLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
+    addressable = true;
+  }
+  double real(Frame& f) override { return f.slots[index].d; }
+  void eval_into(Frame& f, Slot& out) override { out.d = f.slots[index].d; }
+  void assign(Frame& f, Slot& value) override { f.slots[index].d = value.d; }
+  Slot* address(Frame& f) override { return &f.slots[index]; }
+  int index;
+};
+
+// ---- conversions ----
+
+class IntToReal : public Expr {
+ public:
+  IntToReal(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  double real(Frame& f) override { return operand->integer(f); }
+  ExprPtr operand;
+};
+
+// The host truncates toward zero; what does not fit becomes the Intel "integer indefinite".
+inline int32_t real_to_int(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+class RealToInt : public Expr {
+ public:
+  RealToInt(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  int32_t integer(Frame& f) override { return real_to_int(operand->real(f)); }
+  ExprPtr operand;
+};
+
+class RealToSingle : public Expr {
+ public:
+  RealToSingle(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  double real(Frame& f) override { return static_cast<float>(operand->real(f)); }
+  ExprPtr operand;
+};
+
+// ---- arithmetic ----
+
+inline int32_t wrap(uint32_t v) {
+  return static_cast<int32_t>(v);
+}
+
+#define QVR_INT_BINARY(Name, expression)                          \
+  class Name : public Expr {                                      \
+   public:                                                        \
+    Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
+        : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
+    int32_t integer(Frame& f) override {                          \
+      int32_t a = left->integer(f);                               \
+      int32_t b = right->integer(f);                              \
+      return expression;                                          \
+    }                                                             \
+    double real(Frame& f) override { return integer(f); }         \
+    ExprPtr left, right;                                          \
+  };
+
+QVR_INT_BINARY(IntAdd, wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)))
+QVR_INT_BINARY(IntSub, wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)))
+QVR_INT_BINARY(IntMul, wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)))
+QVR_INT_BINARY(IntAnd, a& b)
+QVR_INT_BINARY(IntOr, a | b)
+QVR_INT_BINARY(IntXor, a ^ b)
+QVR_INT_BINARY(IntEq, a == b)
+QVR_INT_BINARY(IntNe, a != b)
+QVR_INT_BINARY(IntLt, a < b)
+QVR_INT_BINARY(IntLe, a <= b)
+QVR_INT_BINARY(IntGt, a > b)
+QVR_INT_BINARY(IntGe, a >= b)
+#undef QVR_INT_BINARY
+
+// Integer division and Mod by zero raise, as in the host.
+[[noreturn]] void raise_divide_by_zero();
+
+class IntDiv : public Expr {
+ public:
+  IntDiv(const Type* t, Location at, ExprPtr l, ExprPtr r, bool modulo)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)), modulo(modulo) {}
+  int32_t integer(Frame& f) override {
+    int32_t a = left->integer(f);
+    int32_t b = right->integer(f);
+    if (b == 0) raise_divide_by_zero();
+    if (b == -1) return modulo ? 0 : wrap(0u - static_cast<uint32_t>(a));
+    return modulo ? a % b : a / b;
+  }
+  double real(Frame& f) override { return integer(f); }
+  ExprPtr left, right;
+  bool modulo;
+};
+
+#define QVR_REAL_BINARY(Name, expression)                         \
+  class Name : public Expr {                                      \
+   public:                                                        \
+    Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
+        : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
+    double real(Frame& f) override {                              \
+      double a = left->real(f);                                   \
+      double b = right->real(f);                                  \
+      return expression;                                          \
+    }                                                             \
+    ExprPtr left, right;                                          \
+  };
+
+QVR_REAL_BINARY(RealAdd, a + b)
+QVR_REAL_BINARY(RealSub, a - b)
+QVR_REAL_BINARY(RealMul, a* b)
+QVR_REAL_BINARY(RealDiv, a / b)
+QVR_REAL_BINARY(RealPow, std::pow(a, b))
+#undef QVR_REAL_BINARY
+
+#define QVR_REAL_COMPARE(Name, expression)                        \
+  class Name : public Expr {                                      \
+   public:                                                        \
+    Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
+        : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
+    int32_t integer(Frame& f) override {                          \
+      double a = left->real(f);                                   \
+      double b = right->real(f);                                  \
+      return expression;                                          \
+    }                                                             \
+    ExprPtr left, right;                                          \
+  };
+
+QVR_REAL_COMPARE(RealEq, a == b)
+QVR_REAL_COMPARE(RealNe, a != b)
+QVR_REAL_COMPARE(RealLt, a < b)
+QVR_REAL_COMPARE(RealLe, a <= b)
+QVR_REAL_COMPARE(RealGt, a > b)
+QVR_REAL_COMPARE(RealGe, a >= b)
+#undef QVR_REAL_COMPARE
+
+class IntNegate : public Expr {
+ public:
+  IntNegate(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  int32_t integer(Frame& f) override {
+    return wrap(0u - static_cast<uint32_t>(operand->integer(f)));
+  }
+  double real(Frame& f) override { return integer(f); }
+  ExprPtr operand;
+};
+
+class RealNegate : public Expr {
+ public:
+  RealNegate(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  double real(Frame& f) override { return -operand->real(f); }
+  ExprPtr operand;
+};
+
+class BitNot : public Expr {
+ public:
+  BitNot(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  int32_t integer(Frame& f) override { return ~operand->integer(f); }
+  double real(Frame& f) override { return integer(f); }
+  ExprPtr operand;
+};
+
+class BoolNot : public Expr {
+ public:
+  BoolNot(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  int32_t integer(Frame& f) override { return !operand->integer(f); }
+  ExprPtr operand;
+};
+
+// And and Or on booleans look at the right side only when they need it.
+class BoolAnd : public Expr {
+ public:
+  BoolAnd(const Type* t, Location at, ExprPtr l, ExprPtr r)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
+  int32_t integer(Frame& f) override { return left->integer(f) && right->integer(f); }
+  ExprPtr left, right;
+};
+
+class BoolOr : public Expr {
+ public:
+  BoolOr(const Type* t, Location at, ExprPtr l, ExprPtr r)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
+  int32_t integer(Frame& f) override { return left->integer(f) || right->integer(f); }
+  ExprPtr left, right;
+};
+
+// ---- strings ----
+
+class StrConcat : public Expr {
+ public:
+  StrConcat(const Type* t, Location at, ExprPtr l, ExprPtr r)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
+  Str string(Frame& f) override {
+    Str a = left->string(f);
+    return concat(a, right->string(f));
+  }
+  ExprPtr left, right;
+};
+
+class StrCompare : public Expr {
+ public:
+  StrCompare(const Type* t, Location at, ExprPtr l, ExprPtr r, ast::Op op)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)), op(op) {}
+  int32_t integer(Frame& f) override {
+    Str a = left->string(f);
+    Str b = right->string(f);
+    int c = compare_text(a.view(), b.view());
+    switch (op) {
+      case ast::Op::equal:
+        return c == 0;
+      case ast::Op::not_equal:
+        return c != 0;
+      case ast::Op::less:
+        return c < 0;
+      case ast::Op::less_equal:
+        return c <= 0;
+      case ast::Op::greater:
+        return c > 0;
+      default:
+        return c >= 0;
+    }
+  }
+  ExprPtr left, right;
+  ast::Op op;
+};
+
+// ---- objects ----
+
+// `a Is b`, and `=` between objects: the same instance (Nil equals Nil).
+class SameObject : public Expr {
+ public:
+  SameObject(const Type* t, Location at, ExprPtr l, ExprPtr r, bool negate)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)), negate(negate) {}
+  int32_t integer(Frame& f) override {
+    bool same;
+    if (left->type->kind == Kind::array || right->type->kind == Kind::array)
+      same = left->array(f).get() == right->array(f).get();
+    else
+      same = left->object(f).get() == right->object(f).get();
+    return same != negate;
+  }
+  ExprPtr left, right;
+  bool negate;
+};
+
+}  // namespace qvr::lang

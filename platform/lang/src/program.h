@@ -1,0 +1,98 @@
+// What the checker knows about the classes and methods of a program, and the machine that
+// runs it.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "exec.h"
+
+namespace qvr::lang {
+
+struct Function;
+struct ClassInfo;
+
+struct ParamInfo {
+  std::string name;
+  const Type* type;
+  bool by_ref = false;
+  bool optional = false;
+  const ast::Expr* default_value = nullptr;  // compiled at each call that omits it
+};
+
+// A sub, function, method, constructor or event implementation written in host code.
+struct Function {
+  std::string name;
+  const ast::Method* decl = nullptr;
+  ClassInfo* owner = nullptr;  // null for module-level methods
+  std::vector<ParamInfo> params;
+  const Type* result = nullptr;  // none for a Sub
+  bool is_event = false;
+  bool is_shared = false;
+  int vtable_index = -1;
+  // Filled in when the body is compiled.
+  int frame_size = 0;
+  std::vector<std::pair<int, const Type*>> counted_slots;  // released when the call ends
+  std::unique_ptr<BlockStmt> body;
+  bool compiled = false;
+
+  std::string signature() const;
+};
+
+struct PropertyInfo {
+  std::string name;
+  const Type* type;
+  int slot;                             // index into the instance's host slots
+  const ast::Property* decl = nullptr;  // initial value
+};
+
+struct ConstantInfo {
+  std::string name;
+  const Type* type;
+  Slot value{};
+  Str text;  // String constants
+};
+
+// A class: written in host code, registered by a plug-in, or built into the runtime.
+struct ClassInfo {
+  std::string name;
+  ClassInfo* base = nullptr;
+  bool host_defined = false;
+  const ast::Class* decl = nullptr;
+  const void* runtime_class = nullptr;  // the runtime's class, for classes it knows
+
+  // Host-defined members; methods by folded name, overloads side by side.
+  std::vector<PropertyInfo> properties;
+  std::map<std::string, std::vector<Function*>> methods;
+  std::map<std::string, ConstantInfo> constants;
+  std::vector<Function*> constructors;
+  std::map<std::string, Function*> events;  // implementations of a base class's events
+  std::vector<Function*> vtable;
+  int slot_count = 0;  // host slots of this class and its host-defined bases
+  std::vector<const Type*> slot_types;
+  bool members_ready = false;
+
+  bool is_subclass_of(const ClassInfo* other) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+      if (c == other) return true;
+    return false;
+  }
+  // The nearest class in the chain that the runtime knows; null when none does.
+  const ClassInfo* runtime_ancestor() const {
+    for (const ClassInfo* c = this; c; c = c->base)
+      if (c->runtime_class) return c;
+    return nullptr;
+  }
+};
+
+// The storage of a host-defined instance: its slots, kept in the runtime object's instance data.
+struct HostData {
+  ClassInfo* cls;
+  Slot* slots;
+};
+
+}  // namespace qvr::lang

@@ -1,0 +1,134 @@
+// Running a program: read, check, run, and report what went wrong the way the host does.
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "qvr/lang/lang.h"
+
+#include "checker.h"
+#include "host.h"
+#include "lexer.h"
+#include "machine.h"
+#include "parser.h"
+
+namespace qvr::lang {
+
+void forget_host_objects();  // host.cpp
+
+namespace {
+
+// The runtime for one run: the current one, or a new one with the standard plug-ins.
+class RuntimeForRun {
+ public:
+  explicit RuntimeForRun(FILE* err) {
+    if (rt::Runtime::current_or_null()) return;
+    own_ = std::make_unique<rt::Runtime>();
+    // The plug-ins that are there are loaded; a program that uses none runs without them.
+    for (const char* name : {"libqvr-siblings.so", "libqvr.so"}) {
+      std::string path = own_->plugin_directory() + "/" + name;
+      if (!std::ifstream(path)) continue;
+      try {
+        own_->load_plugin(path);
+      } catch (const std::exception& e) {
+        std::fprintf(err, "qvr: %s was not loaded: %s\n", name, e.what());
+      }
+    }
+  }
+  rt::Runtime& get() { return own_ ? *own_ : rt::Runtime::current(); }
+  void end() { own_.reset(); }
+
+ private:
+  std::unique_ptr<rt::Runtime> own_;
+};
+
+void report_exception(FILE* err, const std::string& file, const Obj& exception, int line) {
+  rt::ObjectRef e = rt::ObjectRef::retain(static_cast<rt::Object*>(exception.get()));
+  std::string name = e ? e.object_class().name() : "RuntimeException";
+  std::string message = rt::exception_message(e);
+  std::fprintf(err, "%s:%d: %s: %s\n", file.c_str(), line, name.c_str(), message.c_str());
+}
+
+}  // namespace
+
+int run_source(const std::string& file_name, const std::string& source, const RunOptions& options) {
+  Diagnostics diagnostics(file_name);
+  std::vector<Token> tokens = tokenize(source, diagnostics);
+  ast::Program program = parse(tokens, diagnostics);
+  if (diagnostics.any()) {
+    std::fputs(diagnostics.format().c_str(), options.err);
+    return kRunErrors;
+  }
+  RuntimeForRun runtime(options.err);
+  Host host(runtime.get());
+  Machine m;
+  m.args = options.args;
+  m.out = options.out;
+  m.err = options.err;
+  m.file = file_name;
+  Machine* previous = nullptr;
+  try {
+    previous = &machine();
+  } catch (const std::logic_error&) {
+  }
+  set_machine(&m);
+  int status = kRunOk;
+  {
+    CompiledProgram compiled;
+    Checker checker(program, compiled, diagnostics, m, host);
+    try {
+      checker.run();
+    } catch (const HostError& e) {
+      diagnostics.error({1, 1}, "the program could not be checked: " +
+                                    rt::exception_message(rt::ObjectRef::retain(
+                                        static_cast<rt::Object*>(e.exception.get()))));
+    }
+    if (diagnostics.any()) {
+      std::fputs(diagnostics.format().c_str(), options.err);
+      status = kRunErrors;
+    } else {
+      Function* main = compiled.main;
+      Slot* base = nullptr;
+      try {
+        base = m.push_frame(main->frame_size);
+        Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
+        main->body->exec(f);
+      } catch (const HostError& e) {
+        report_exception(options.err, file_name, e.exception, e.line);
+        status = kRunUnhandledException;
+      } catch (const rt::HostException& e) {
+        report_exception(options.err, file_name, Obj::borrow(e.exception().get()), 0);
+        status = kRunUnhandledException;
+      } catch (const std::exception& e) {
+        std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
+        status = kRunUnhandledException;
+      }
+      if (base) {
+        for (auto& [slot, type] : main->counted_slots) slot_release(type, base[slot]);
+        m.pop_frame(base);
+      }
+    }
+    std::fflush(options.out);
+    for (size_t i = 0; i < m.global_types.size(); ++i)
+      slot_release(m.global_types[i], m.globals[i]);
+    // Objects still alive belong to the runtime now; what host code kept in them goes now,
+    // while its classes are still known.
+    runtime.end();
+    forget_host_objects();
+  }
+  set_machine(previous);
+  return status;
+}
+
+int run_file(const std::string& path, const RunOptions& options) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(options.err, "%s: cannot be read\n", path.c_str());
+    return kRunErrors;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return run_source(path, text.str(), options);
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,35 @@
+// Where a piece of host code came from, and the errors found in it before it runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvr::lang {
+
+struct Location {
+  int line = 0;
+  int column = 0;
+};
+
+struct Diagnostic {
+  Location at;
+  std::string message;
+};
+
+// Collects every syntax and type error of one program, in the order found.
+class Diagnostics {
+ public:
+  explicit Diagnostics(std::string file) : file_(std::move(file)) {}
+  void error(Location at, std::string message) { list_.push_back({at, std::move(message)}); }
+  bool any() const { return !list_.empty(); }
+  const std::vector<Diagnostic>& list() const { return list_; }
+  const std::string& file() const { return file_; }
+  // "FILE:LINE:COLUMN: message" lines, sorted by place.
+  std::string format() const;
+
+ private:
+  std::string file_;
+  std::vector<Diagnostic> list_;
+};
+
+}  // namespace qvr::lang

@@ -1,0 +1,201 @@
+#include "statements.h"
+
+namespace qvr::lang {
+
+Flow BlockStmt::exec(Frame& f) {
+  for (auto& s : body) {
+    Flow flow;
+    try {
+      flow = s->exec(f);
+    } catch (HostError& e) {
+      if (!e.line) e.line = s->at.line;
+      throw;
+    }
+    if (flow != Flow::normal) return flow;
+  }
+  return Flow::normal;
+}
+
+Flow EvalStmt::exec(Frame& f) {
+  switch (expr->type->kind) {
+    case Kind::error:
+      break;
+    case Kind::none: {
+      Slot ignored{};
+      expr->eval_into(f, ignored);
+      break;
+    }
+    case Kind::integer:
+    case Kind::boolean:
+    case Kind::color:
+      expr->integer(f);
+      break;
+    case Kind::single:
+    case Kind::double_:
+      expr->real(f);
+      break;
+    case Kind::string:
+      expr->string(f);
+      break;
+    case Kind::object:
+    case Kind::nil:
+      expr->object(f);
+      break;
+    case Kind::array:
+      expr->array(f);
+      break;
+  }
+  return Flow::normal;
+}
+
+Flow AssignStmt::exec(Frame& f) {
+  Slot v{};
+  value->eval_into(f, v);
+  try {
+    place->assign(f, v);
+  } catch (...) {
+    slot_release(value->type, v);
+    throw;
+  }
+  return Flow::normal;
+}
+
+Flow ClearSlot::exec(Frame& f) {
+  Slot empty{};
+  place->assign(f, empty);
+  return Flow::normal;
+}
+
+Flow ForIntLocal::exec(Frame& f) {
+  int32_t by = step ? step->integer(f) : 1;
+  if (down) by = -by;
+  Slot& v = f.slots[index];
+  v.i = start->integer(f);
+  Flow flow = Flow::normal;
+  // The end value is read again on every pass, as the host does; a negative step counts down.
+  if (by >= 0) {
+    while (v.i <= finish->integer(f)) {
+      if (run_body(f, flow)) break;
+      int64_t next = int64_t(v.i) + by;
+      if (next > INT32_MAX) break;
+      v.i = static_cast<int32_t>(next);
+    }
+  } else {
+    while (v.i >= finish->integer(f)) {
+      if (run_body(f, flow)) break;
+      int64_t next = int64_t(v.i) + by;
+      if (next < INT32_MIN) break;
+      v.i = static_cast<int32_t>(next);
+    }
+  }
+  return flow;
+}
+
+Flow ForGeneric::exec(Frame& f) {
+  Flow flow = Flow::normal;
+  bool is_int = variable->type->kind == Kind::integer;
+  double by = step ? step->real(f) : 1.0;
+  if (down) by = -by;
+  Slot s{};
+  start->eval_into(f, s);
+  variable->assign(f, s);
+  for (;;) {
+    double v = variable->real(f), end = finish->real(f);
+    if (by >= 0 ? v > end : v < end) break;
+    if (run_body(f, flow)) break;
+    Slot next{};
+    double n = variable->real(f) + by;
+    if (is_int) {
+      if (n > INT32_MAX || n < INT32_MIN) break;
+      next.i = static_cast<int32_t>(n);
+    } else if (variable->type->kind == Kind::single) {
+      next.f = static_cast<float>(n);
+    } else {
+      next.d = n;
+    }
+    variable->assign(f, next);
+  }
+  return flow;
+}
+
+Flow ForEachStmt::exec(Frame& f) {
+  Flow flow = Flow::normal;
+  Arr a = array->array(f);
+  if (!a) raise_nil_object("For Each over a Nil array");
+  const Type* element = a.get()->element;
+  for (size_t i = 0; i < a.get()->items.size(); ++i) {
+    Slot item = a.get()->items[i];
+    slot_retain(element, item);
+    variable->assign(f, item);
+    if (run_body(f, flow)) break;
+  }
+  return flow;
+}
+
+Flow WhileStmt::exec(Frame& f) {
+  Flow flow = Flow::normal;
+  for (;;) {
+    if (condition && !test_at_end && (condition->integer(f) != 0) == until) break;
+    if (run_body(f, flow)) break;
+    if (condition && test_at_end && (condition->integer(f) != 0) == until) break;
+  }
+  return flow;
+}
+
+Flow ReturnStmt::exec(Frame& f) {
+  if (value) {
+    Slot v{};
+    value->eval_into(f, v);
+    slot_release(value->type, f.result);
+    f.result = v;
+  }
+  return Flow::ret;
+}
+
+Flow RaiseStmt::exec(Frame& f) {
+  Obj e = value->object(f);
+  if (!e) raise_nil_object("Raise was given Nil");
+  throw HostError{std::move(e), at.line};
+}
+
+Flow TryStmt::handle(Frame& f, HostError& error, bool& handled) {
+  for (auto& c : catches) {
+    if (c.cls && !object_isa(error.exception.get(), c.cls)) continue;
+    handled = true;
+    if (c.variable) {
+      Slot s{};
+      s.p = Obj(error.exception).detach();
+      c.variable->assign(f, s);
+    }
+    return c.body->exec(f);
+  }
+  handled = false;
+  return Flow::normal;
+}
+
+Flow TryStmt::exec(Frame& f) {
+  Flow flow = Flow::normal;
+  try {
+    try {
+      flow = body->exec(f);
+    } catch (HostError& e) {
+      bool handled = false;
+      HostError caught = e;
+      flow = handle(f, caught, handled);
+      if (!handled) throw;
+    }
+  } catch (...) {
+    if (finally) {
+      Flow after = finally->exec(f);
+      if (after != Flow::normal) return after;  // Return inside Finally drops the exception
+    }
+    throw;
+  }
+  if (finally) {
+    Flow after = finally->exec(f);
+    if (after != Flow::normal) return after;
+  }
+  return flow;
+}
+
+}  // namespace qvr::lang

@@ -1,0 +1,174 @@
+// The statement nodes: assignment, the branches and loops, Exit and Continue, Return, Raise,
+// Try, and calls made for their effect.
+#pragma once
+
+#include <vector>
+
+#include "exec.h"
+#include "nodes.h"
+
+namespace qvr::lang {
+
+// Evaluates an expression for its effect and drops the value.
+class EvalStmt : public Stmt {
+ public:
+  explicit EvalStmt(ExprPtr e) : Stmt(e->at), expr(std::move(e)) {}
+  Flow exec(Frame& f) override;
+  ExprPtr expr;
+};
+
+class AssignStmt : public Stmt {
+ public:
+  AssignStmt(Location at, PlacePtr p, ExprPtr v)
+      : Stmt(at), place(std::move(p)), value(std::move(v)) {}
+  Flow exec(Frame& f) override;
+  PlacePtr place;
+  ExprPtr value;
+};
+
+class AssignIntLocal : public Stmt {
+ public:
+  AssignIntLocal(Location at, int index, ExprPtr v) : Stmt(at), index(index), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    f.slots[index].i = value->integer(f);
+    return Flow::normal;
+  }
+  int index;
+  ExprPtr value;
+};
+
+class AssignDoubleLocal : public Stmt {
+ public:
+  AssignDoubleLocal(Location at, int index, ExprPtr v)
+      : Stmt(at), index(index), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    f.slots[index].d = value->real(f);
+    return Flow::normal;
+  }
+  int index;
+  ExprPtr value;
+};
+
+// Dim without a value: the variable starts again from its type's empty value.
+class ClearSlot : public Stmt {
+ public:
+  ClearSlot(Location at, PlacePtr p) : Stmt(at), place(std::move(p)) {}
+  Flow exec(Frame& f) override;
+  PlacePtr place;
+};
+
+class IfStmt : public Stmt {
+ public:
+  explicit IfStmt(Location at) : Stmt(at) {}
+  Flow exec(Frame& f) override {
+    for (auto& arm : arms)
+      if (!arm.condition || arm.condition->integer(f)) return arm.body->exec(f);
+    return Flow::normal;
+  }
+  struct Arm {
+    ExprPtr condition;  // null for Else
+    std::unique_ptr<BlockStmt> body;
+  };
+  std::vector<Arm> arms;
+};
+
+// The loops know their own id, which Exit and Continue name.
+class LoopStmt : public Stmt {
+ public:
+  LoopStmt(Location at, int id) : Stmt(at), id(id) {}
+  // Runs the body once; true when the loop must stop, with `flow` what to give back.
+  bool run_body(Frame& f, Flow& flow) {
+    Flow r = body->exec(f);
+    if (r == Flow::normal) return false;
+    if ((r == Flow::exit || r == Flow::next) && f.target == id) {
+      flow = Flow::normal;
+      return r == Flow::exit;
+    }
+    flow = r;
+    return true;
+  }
+  int id;
+  std::unique_ptr<BlockStmt> body;
+};
+
+class ForIntLocal : public LoopStmt {
+ public:
+  using LoopStmt::LoopStmt;
+  Flow exec(Frame& f) override;
+  int index = 0;
+  ExprPtr start, finish, step;  // step null: 1 (or -1 going down)
+  bool down = false;
+};
+
+class ForGeneric : public LoopStmt {  // a Double variable, or any place
+ public:
+  using LoopStmt::LoopStmt;
+  Flow exec(Frame& f) override;
+  PlacePtr variable;
+  ExprPtr start, finish, step;
+  bool down = false;
+};
+
+class ForEachStmt : public LoopStmt {
+ public:
+  using LoopStmt::LoopStmt;
+  Flow exec(Frame& f) override;
+  PlacePtr variable;
+  ExprPtr array;
+};
+
+class WhileStmt : public LoopStmt {
+ public:
+  using LoopStmt::LoopStmt;
+  Flow exec(Frame& f) override;
+  ExprPtr condition;  // null: forever (a Do loop without condition)
+  bool until = false;
+  bool test_at_end = false;
+};
+
+class JumpStmt : public Stmt {  // Exit and Continue
+ public:
+  JumpStmt(Location at, Flow flow, int target) : Stmt(at), flow(flow), target(target) {}
+  Flow exec(Frame& f) override {
+    f.target = target;
+    return flow;
+  }
+  Flow flow;
+  int target;
+};
+
+class ReturnStmt : public Stmt {
+ public:
+  ReturnStmt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
+  Flow exec(Frame& f) override;
+  ExprPtr value;  // null in a Sub
+};
+
+class RaiseStmt : public Stmt {
+ public:
+  RaiseStmt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
+  Flow exec(Frame& f) override;
+  ExprPtr value;
+};
+
+class TryStmt : public Stmt {
+ public:
+  explicit TryStmt(Location at) : Stmt(at) {}
+  Flow exec(Frame& f) override;
+  struct Catch {
+    const ClassInfo* cls = nullptr;  // null: every exception
+    PlacePtr variable;               // null when unnamed
+    std::unique_ptr<BlockStmt> body;
+  };
+  std::unique_ptr<BlockStmt> body;
+  std::vector<Catch> catches;
+  std::unique_ptr<BlockStmt> finally;
+
+ private:
+  Flow handle(Frame& f, HostError& error, bool& handled);
+};
+
+// True when the object is an instance of the class or of a subclass.
+bool object_isa(void* object, const ClassInfo* cls);
+
+}  // namespace qvr::lang

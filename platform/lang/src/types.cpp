@@ -1,0 +1,64 @@
+#include "types.h"
+
+#include "program.h"
+
+namespace qvr::lang {
+
+Types::Types() {
+  none_ = add({Kind::none});
+  integer_ = add({Kind::integer});
+  single_ = add({Kind::single});
+  double_t_ = add({Kind::double_});
+  boolean_ = add({Kind::boolean});
+  string_ = add({Kind::string});
+  color_ = add({Kind::color});
+  nil_ = add({Kind::nil});
+  error_ = add({Kind::error});
+}
+
+const Type* Types::add(Type t) {
+  all_.push_back(std::make_unique<Type>(t));
+  return all_.back().get();
+}
+
+const Type* Types::object(const ClassInfo* cls) {
+  for (const auto& t : all_)
+    if (t->kind == Kind::object && t->cls == cls) return t.get();
+  return add({Kind::object, cls});
+}
+
+const Type* Types::array_of(const Type* element) {
+  for (const auto& t : all_)
+    if (t->kind == Kind::array && t->element == element) return t.get();
+  return add({Kind::array, nullptr, element});
+}
+
+std::string type_name(const Type* t) {
+  switch (t->kind) {
+    case Kind::none:
+      return "nothing";
+    case Kind::integer:
+      return "Integer";
+    case Kind::single:
+      return "Single";
+    case Kind::double_:
+      return "Double";
+    case Kind::boolean:
+      return "Boolean";
+    case Kind::string:
+      return "String";
+    case Kind::color:
+      return "Color";
+    case Kind::object:
+      return t->cls ? t->cls->name : "Object";
+    case Kind::nil:
+      return "Nil";
+    case Kind::array:
+      return type_name(t->element) + "()";
+    case Kind::error:
+      return "?";
+  }
+  return "?";
+}
+
+}  // namespace qvr::lang

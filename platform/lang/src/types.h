@@ -1,0 +1,76 @@
+// The static types of host code. Every expression has one, found before the program runs, so
+// the interpreter never asks a value what it is.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvr::lang {
+
+struct ClassInfo;
+
+enum class Kind : unsigned char {
+  none,  // a Sub's result
+  integer,
+  single,
+  double_,
+  boolean,
+  string,
+  color,
+  object,  // an instance of `cls` or a subclass; cls null for Object
+  nil,     // the type of the Nil literal, fits every object and array
+  array,
+  error,  // an expression that did not check; no further errors are reported about it
+};
+
+struct Type {
+  Kind kind = Kind::none;
+  const ClassInfo* cls = nullptr;  // object
+  const Type* element = nullptr;   // array
+
+  bool is_number() const {
+    return kind == Kind::integer || kind == Kind::single || kind == Kind::double_;
+  }
+  bool is_reference() const {
+    return kind == Kind::string || kind == Kind::object || kind == Kind::array || kind == Kind::nil;
+  }
+  // Objects and arrays hold references that the interpreter counts.
+  bool is_counted() const {
+    return kind == Kind::string || kind == Kind::object || kind == Kind::array;
+  }
+};
+
+// Owns every type; equal types are the same pointer.
+class Types {
+ public:
+  Types();
+  const Type* none() const { return none_; }
+  const Type* integer() const { return integer_; }
+  const Type* single() const { return single_; }
+  const Type* double_() const { return double_t_; }
+  const Type* boolean() const { return boolean_; }
+  const Type* string() const { return string_; }
+  const Type* color() const { return color_; }
+  const Type* nil() const { return nil_; }
+  const Type* error() const { return error_; }
+  const Type* object(const ClassInfo* cls);  // null cls: Object
+  const Type* array_of(const Type* element);
+
+ private:
+  const Type* add(Type t);
+  std::vector<std::unique_ptr<Type>> all_;
+  const Type* none_;
+  const Type* integer_;
+  const Type* single_;
+  const Type* double_t_;
+  const Type* boolean_;
+  const Type* string_;
+  const Type* color_;
+  const Type* nil_;
+  const Type* error_;
+};
+
+std::string type_name(const Type* t);
+
+}  // namespace qvr::lang
