@@ -164,14 +164,16 @@ bool store(const Number& number, const NumberKind& target, void* out) {
       case kCFNumberSInt64Type:
         return store_integer<int64_t>(value, out);
       case kCFNumberFloat32Type: {
-        float narrowed = static_cast<float>(value);
-        std::memcpy(out, &narrowed, sizeof narrowed);
+        // volatile: the value must be rounded to its type before it is compared, also where
+        // the conversion runs on the x87 unit with its wider registers
+        volatile float narrowed = static_cast<float>(value);
+        std::memcpy(out, const_cast<float*>(&narrowed), sizeof narrowed);
         return narrowed >= -9223372036854775808.0f && narrowed < 9223372036854775808.0f &&
                static_cast<int64_t>(narrowed) == value;
       }
       default: {
-        double widened = static_cast<double>(value);
-        std::memcpy(out, &widened, sizeof widened);
+        volatile double widened = static_cast<double>(value);
+        std::memcpy(out, const_cast<double*>(&widened), sizeof widened);
         return widened >= -9223372036854775808.0 && widened < 9223372036854775808.0 &&
                static_cast<int64_t>(widened) == value;
       }

@@ -25,20 +25,24 @@ String* mutable_string_of(CFMutableStringRef string) {
 }
 
 // Bytes as a journal line shows them: the decoded text when the bytes are valid in their
-// encoding, else the bytes with everything beyond ASCII escaped.
+// encoding, else the bytes quoted with everything beyond ASCII written as \xNN.
 std::string journal_bytes(std::string_view bytes, const std::optional<std::u16string>& decoded) {
   if (decoded) return journal_text(utf8_from_utf16_lossy(*decoded));
-  std::string escaped;
+  std::string quoted = "\"";
   for (unsigned char byte : bytes) {
-    if (byte >= 0x20 && byte < 0x7F) {
-      escaped += static_cast<char>(byte);
+    if (quoted.size() > 60) {
+      quoted += "...";
+      break;
+    }
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      quoted += static_cast<char>(byte);
     } else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      escaped += hex;
+      quoted += hex;
     }
   }
-  return journal_text(escaped);
+  return quoted + "\"";
 }
 
 CFStringRef finish(JournalCall& call, CFStringRef made) {

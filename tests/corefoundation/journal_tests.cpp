@@ -1,0 +1,116 @@
+#include "cf_test.h"
+
+namespace {
+
+using qvr::support::journal_lines;
+
+class JournalTest : public CFTest {
+ protected:
+  void SetUp() override {
+    CFTest::SetUp();
+    qvr::support::journal_enable(true);
+  }
+};
+
+TEST_F(JournalTest, CallsAreRecordedWithTheirArgumentsAndResults) {
+  CFStringRef string = CFStringCreateWithCString(nullptr, "abc", kCFStringEncodingUTF8);
+  CFStringRef roman = CFStringCreateWithCString(nullptr, "caf\x8E", kCFStringEncodingMacRoman);
+  CFStringRef bad = CFStringCreateWithCString(nullptr, "caf\xE9", kCFStringEncodingUTF8);
+  CFRelease(roman);
+  CFRelease(string);
+  EXPECT_EQ(bad, nullptr);
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{
+                "CFStringCreateWithCString(NULL, \"abc\", 0x08000100) -> str1",
+                "CFStringCreateWithCString(NULL, \"caf\xC3\xA9\", 0x00000000) -> str2",
+                "CFStringCreateWithCString(NULL, \"caf\\xE9\", 0x08000100) -> NULL",
+                "CFRelease(str2)",
+                "CFRelease(str1)",
+            }));
+}
+
+TEST_F(JournalTest, DictionaryLinesNameTheCallbackRecordsAndTheConstants) {
+  CFMutableDictionaryRef info = CFDictionaryCreateMutable(
+      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryAddValue(info, CFSTR("kCGPDFContextAllowsPrinting"), kCFBooleanTrue);
+  CFDictionaryKeyCallBacks keys = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
+  CFMutableDictionaryRef shared = CFDictionaryCreateMutable(nullptr, 1024, &keys, nullptr);
+  int a = 0, b = 0;
+  CFDictionarySetValue(shared, &a, &b);
+  CFRelease(shared);
+  CFRelease(info);
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{
+                "CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, "
+                "&kCFTypeDictionaryValueCallBacks) -> dict1",
+                "CFDictionaryAddValue(dict1, CFSTR(\"kCGPDFContextAllowsPrinting\"), "
+                "kCFBooleanTrue)",
+                "CFDictionaryCreateMutable(NULL, 1024, <callbacks>, NULL) -> dict2",
+                "CFDictionarySetValue(dict2, ptr1, ptr2)",
+                "CFRelease(dict2)",
+                "CFRelease(dict1)",
+            }))
+      << "the retains and releases the dictionary does itself are not the caller's calls";
+}
+
+TEST_F(JournalTest, LongTextIsCutAndCallsMadeInsideACallAreNotRecorded) {
+  CFStringRef folder_path = CFStringCreateWithCString(
+      nullptr, "/a/very/long/folder/path/that/goes/on/and/on/for/more/than/sixty/bytes",
+      kCFStringEncodingUTF8);
+  CFURLRef folder = CFURLCreateWithFileSystemPath(nullptr, folder_path, kCFURLPOSIXPathStyle, true);
+  CFURLRef file = CFURLCreateCopyAppendingPathComponent(nullptr, folder, CFSTR("x.pdf"), false);
+  CFRelease(file);
+  CFRelease(folder);
+  CFRelease(folder_path);
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{
+                "CFStringCreateWithCString(NULL, "
+                "\"/a/very/long/folder/path/that/goes/on/and/on/for/more/than/s...\", "
+                "0x08000100) -> str1",
+                "CFURLCreateWithFileSystemPath(NULL, str1, 0, true) -> url1",
+                "CFURLCreateCopyAppendingPathComponent(NULL, url1, CFSTR(\"x.pdf\"), false) "
+                "-> url2",
+                "CFRelease(url2)",
+                "CFRelease(url1)",
+                "CFRelease(str1)",
+            }));
+}
+
+const void* RetainThroughCF(CFAllocatorRef, const void* value) {
+  return CFRetain(value);
+}
+void ReleaseThroughCF(CFAllocatorRef, const void* value) {
+  CFRelease(value);
+}
+
+TEST_F(JournalTest, CallsFromTheCallersOwnCallbacksAreRecordedAsTheirOwn) {
+  CFDictionaryValueCallBacks values = {0, RetainThroughCF, ReleaseThroughCF, nullptr, nullptr};
+  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, nullptr, &values);
+  int key = 0;
+  CFDictionaryAddValue(dict, &key, kCFBooleanFalse);
+  CFRelease(dict);
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{
+                                 "CFDictionaryCreateMutable(NULL, 0, NULL, <callbacks>) -> dict1",
+                                 "CFDictionaryAddValue(dict1, ptr1, ptr2)",
+                                 "CFRetain(kCFBooleanFalse)",
+                                 "CFRelease(dict1)",
+                                 "CFRelease(kCFBooleanFalse)",
+                             }));
+}
+
+TEST_F(JournalTest, NumbersShowTheirTypeAndValue) {
+  SInt32 length = 128;
+  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberLongType, &length);
+  double half = 0.5;
+  CFNumberRef real = CFNumberCreate(nullptr, kCFNumberDoubleType, &half);
+  CFRelease(real);
+  CFRelease(number);
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{
+                                 "CFNumberCreate(NULL, 10, 128) -> num1",
+                                 "CFNumberCreate(NULL, 13, 0.5) -> num2",
+                                 "CFRelease(num2)",
+                                 "CFRelease(num1)",
+                             }));
+}
+
+}  // namespace
