@@ -99,7 +99,9 @@ class Number final : public Object {
   std::string describe() const override { return shown(); }
 
   std::string shown() const {
-    return kind_.is_float ? support::format_number(real_) : std::to_string(integer_);
+    if (!kind_.is_float) return std::to_string(integer_);
+    if (kind_.size == 4) return support::format_number(static_cast<float>(real_));
+    return support::format_number(real_);
   }
 
  private:
