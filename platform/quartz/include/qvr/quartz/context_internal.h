@@ -1,0 +1,208 @@
+// The CGContext object, as the rest of the Quartz stand-in reaches it.
+//
+// A context draws with one cairo_t on a Target's cairo surface. Quartz's device space has its
+// origin at the bottom left of the device and y up; `device_to_cairo` maps it onto the
+// surface (y down). The CTM maps user space to device space. The current path is kept in
+// device space (PathData), and replayed into cairo for each painting call. cairo keeps the
+// clip; everything else of the graphics state is kept here, in GState, and applied as each
+// call paints.
+//
+// Every painting call goes through Context::draw, which applies the clip, the global alpha,
+// the blend mode and the shadow, and tells the target which device box the call may change.
+// Code that adds a painting call (shadings, PDF pages) calls it the same way:
+//
+//   context.draw(context.clip_box(), [&](cairo_t* cr, double alpha) {
+//     context.set_user_matrix(cr);          // or replay a device path with context.replay()
+//     cairo_set_source(cr, pattern);
+//     cairo_paint_with_alpha(cr, alpha);
+//   });
+//
+// A context over another kind of device is a Context made with a Target of its own: a PDF
+// context is a Target over a cairo PDF surface whose begin_page/end_page start and show pages
+// and call Context::reset for each new page.
+#pragma once
+
+#include <CoreGraphics/CGBitmapContext.h>
+#include <CoreGraphics/CGContext.h>
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "qvr/cf/object.h"
+#include "qvr/quartz/color_space.h"
+#include "qvr/quartz/font.h"
+#include "qvr/quartz/objects.h"
+#include "qvr/quartz/path_data.h"
+
+namespace qvr::quartz {
+
+class Context;
+
+// A box of whole pixels in cairo's coordinates, x0 ≤ x < x1, y0 ≤ y < y1.
+struct DeviceBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  DeviceBox intersected(const DeviceBox& other) const;
+  DeviceBox united(const DeviceBox& other) const;
+  DeviceBox outset(int by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+  DeviceBox shifted(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+  // The whole pixels that cover a box given in doubles; empty for non-finite input.
+  static DeviceBox covering(double x0, double y0, double x1, double y1);
+  static DeviceBox unbounded();
+};
+
+// What a context draws on: a bitmap's memory, a PDF document's pages, a window's store.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual cairo_surface_t* surface() = 0;
+  // A target whose memory cairo cannot draw into directly says so here; each painting call
+  // then names the box it may change, before (will_change) and after (did_change) it draws.
+  virtual bool tracks_changes() const { return false; }
+  virtual void will_change(const DeviceBox&) {}
+  virtual void did_change(const DeviceBox&) {}
+  // Pages, for targets that have them.
+  virtual void begin_page(Context&, const CGRect* /*media_box*/) {}
+  virtual void end_page(Context&) {}
+  virtual void flush(Context&) {}
+};
+
+// A fill or stroke colour: its model, its components then alpha, and what cairo paints.
+struct Paint {
+  ColorModel model = ColorModel::gray;
+  CGFloat components[5] = {0, 1, 0, 0, 0};
+  DeviceColor device = {0, 0, 0, 1};
+
+  void set(ColorModel model, const CGFloat* components);
+};
+
+struct Shadow {
+  bool on = false;
+  CGSize offset = {0, 0};  // in the context's base space: the CTM does not apply
+  CGFloat blur = 0;
+  DeviceColor color;
+};
+
+struct Dash {
+  CGFloat phase = 0;
+  std::vector<CGFloat> lengths;  // empty: solid
+};
+
+struct GState {
+  CGAffineTransform ctm = {1, 0, 0, 1, 0, 0};
+  Paint fill, stroke;
+  CGFloat line_width = 1;
+  CGLineCap line_cap = kCGLineCapButt;
+  CGLineJoin line_join = kCGLineJoinMiter;
+  CGFloat miter_limit = 10;
+  Dash dash;
+  CGFloat flatness = 0.5;
+  CGFloat alpha = 1;
+  CGBlendMode blend_mode = kCGBlendModeNormal;
+  Shadow shadow;
+  bool should_antialias = true;
+  bool should_smooth_fonts = true;
+  CGColorRenderingIntent rendering_intent = kCGRenderingIntentDefault;
+  CGInterpolationQuality interpolation = kCGInterpolationDefault;
+  std::shared_ptr<const Font> font;
+  CGFloat font_size = 12;
+  CGTextEncoding text_encoding = kCGEncodingFontSpecific;
+  CGFloat character_spacing = 0;
+  CGTextDrawingMode text_mode = kCGTextFill;
+};
+
+// What a bitmap context tells about its memory; absent for other contexts.
+struct BitmapInfo {
+  void* data;
+  size_t width, height, bits_per_component, bits_per_pixel, bytes_per_row;
+  cf::Owned<CGColorSpaceRef> space;  // NULL for alpha-only bitmaps
+  CGBitmapInfo bitmap_info;
+};
+
+class Context final : public cf::Object {
+ public:
+  // device_bounds: the device's rectangle in Quartz device space;
+  // device_to_cairo: from Quartz device space to the surface's coordinates.
+  Context(std::unique_ptr<Target> target, CGRect device_bounds,
+          const cairo_matrix_t& device_to_cairo);
+  ~Context() override;
+  static const cf::TypeInfo& type_info();
+
+  Target& target() { return *target_; }
+  cairo_t* cairo() { return cr_; }
+  GState& gstate() { return gstate_; }
+  const GState& gstate() const { return gstate_; }
+  const CGAffineTransform& ctm() const { return gstate_.ctm; }
+  PathData& path() { return path_; }  // in device space
+  const CGAffineTransform& text_matrix() const { return text_matrix_; }
+  void set_text_matrix(const CGAffineTransform& m) { text_matrix_ = m; }
+  bool allows_antialiasing() const { return allows_antialiasing_; }
+  void set_allows_antialiasing(bool allows) { allows_antialiasing_ = allows; }
+  const cairo_matrix_t& device_to_cairo() const { return device_to_cairo_; }
+  const DeviceBox& surface_box() const { return surface_box_; }
+
+  void save_gstate();
+  void restore_gstate();  // ignored when nothing is saved
+  // A fresh start (a new page): default graphics state, no clip, empty path, identity text
+  // matrix, and the device's new geometry.
+  void reset(CGRect device_bounds, const cairo_matrix_t& device_to_cairo);
+
+  // Sets cr's matrix to map user space (the CTM) onto the surface; false, leaving it as it
+  // was, when the CTM cannot be inverted (nothing can be painted in such a space).
+  bool set_user_matrix(cairo_t* cr) const;
+  bool set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const;  // more, then CTM
+  // Makes cr's path the given device-space path, with cr's matrix set to the identity.
+  void replay(cairo_t* cr, const PathData& device_path) const;
+  // The box in cairo coordinates that a device-space rectangle covers.
+  DeviceBox box_of_device_rect(CGRect device_rect) const;
+  // The current clip in cairo coordinates.
+  DeviceBox clip_box() const;
+  // How far, in device pixels, a stroke with the current settings reaches beyond its path.
+  double stroke_reach(CGFloat line_width) const;
+  // Sets cr's line width, cap, join, miter limit and dash (in user space).
+  void apply_stroke_style(cairo_t* cr, CGFloat line_width) const;
+  // Sets cr's antialiasing (should-antialias and allows-antialiasing) and curve tolerance.
+  void apply_rendering(cairo_t* cr) const;
+
+  // The one way to paint. reach: the box the drawing can cover, before the shadow and the
+  // clip. paint(cr, alpha) draws once onto cr with the operator already set and the source to
+  // be multiplied by alpha; cr may be the context's own cairo_t or a layer's (for the shadow),
+  // so paint must draw only on it. Plain drawing (ClearRect) skips alpha, blend mode and shadow.
+  using Painter = std::function<void(cairo_t* cr, double alpha)>;
+  enum class Compositing { full, plain };
+  void draw(const DeviceBox& reach, const Painter& paint,
+            Compositing compositing = Compositing::full);
+
+  // Set for bitmap contexts by CGBitmapContextCreate.
+  std::unique_ptr<BitmapInfo> bitmap;
+
+ private:
+  void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
+
+  std::unique_ptr<Target> target_;
+  cairo_t* cr_;
+  cairo_matrix_t device_to_cairo_;
+  DeviceBox surface_box_;
+  GState gstate_;
+  std::vector<GState> saved_;
+  PathData path_;
+  CGAffineTransform text_matrix_ = {1, 0, 0, 1, 0, 0};
+  bool allows_antialiasing_ = true;
+};
+
+inline Context* context_of(CGContextRef context) {
+  return object_as<Context>(context);
+}
+inline CGContextRef ref_of_context(Context* context) {
+  return ref_of<CGContextRef>(context);
+}
+
+// Quartz's blend modes as cairo operators (all sixteen have one).
+cairo_operator_t cairo_operator_for(CGBlendMode mode);
+
+}  // namespace qvr::quartz

@@ -1,0 +1,232 @@
+// Bitmap contexts: drawing into memory in any of the formats pixel_format.h lists.
+//
+// Where cairo can draw into the memory as it is (little-endian premultiplied ARGB or skipped
+// alpha, alpha only, with a stride cairo accepts), the surface lies over the memory itself.
+// Otherwise drawing goes to an ARGB32 surface of the same size, and each call converts only
+// the box it may change from the memory before drawing and back after: the memory always holds
+// the result of the last call, and pixels the caller wrote are what the next call draws over.
+#include <CoreGraphics/CGBitmapContext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "qvr/quartz/color_space.h"
+#include "qvr/quartz/data_provider.h"
+#include "qvr/quartz/entry.h"
+#include "qvr/quartz/image.h"
+#include "qvr/quartz/pixel_format.h"
+#include "qvr/support/faults.h"
+
+using namespace qvr::quartz;
+
+namespace {
+
+class BitmapTarget final : public Target {
+ public:
+  BitmapTarget(const PixelFormat& format, uint8_t* data, bool owns_data, int width, int height,
+               size_t stride)
+      : format_(format),
+        data_(data),
+        owns_data_(owns_data),
+        width_(width),
+        height_(height),
+        stride_(stride) {
+    cairo_format_t native = native_cairo_format(format);
+    if (native != CAIRO_FORMAT_INVALID && stride % 4 == 0 &&
+        stride >= size_t(cairo_format_stride_for_width(native, width))) {
+      surface_ = cairo_image_surface_create_for_data(data, native, width, height, int(stride));
+    } else {
+      converts_ = true;
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+  }
+
+  ~BitmapTarget() override {
+    cairo_surface_destroy(surface_);
+    if (owns_data_) std::free(data_);
+  }
+
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  cairo_surface_t* surface() override { return surface_; }
+  bool tracks_changes() const override { return converts_; }
+
+  void will_change(const DeviceBox& box) override {
+    DeviceBox b = box.intersected({0, 0, width_, height_});
+    if (b.empty()) return;
+    cairo_surface_flush(surface_);
+    unpack_pixels(format_, at(b), stride_, scratch_at(b), scratch_stride(), b.width(), b.height());
+    cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
+  }
+
+  void did_change(const DeviceBox& box) override {
+    DeviceBox b = box.intersected({0, 0, width_, height_});
+    if (b.empty()) return;
+    cairo_surface_flush(surface_);
+    pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(), b.height());
+  }
+
+  void flush(Context&) override { cairo_surface_flush(surface_); }
+
+ private:
+  uint8_t* at(const DeviceBox& b) const {
+    return data_ + size_t(b.y0) * stride_ + size_t(b.x0) * format_.bits_per_pixel / 8;
+  }
+  uint8_t* scratch_at(const DeviceBox& b) const {
+    return cairo_image_surface_get_data(surface_) + size_t(b.y0) * scratch_stride() +
+           size_t(b.x0) * 4;
+  }
+  size_t scratch_stride() const { return size_t(cairo_image_surface_get_stride(surface_)); }
+
+  PixelFormat format_;
+  uint8_t* data_;
+  bool owns_data_;
+  int width_, height_;
+  size_t stride_;
+  bool converts_ = false;
+  cairo_surface_t* surface_ = nullptr;
+};
+
+constexpr size_t kMaxSide = 32767;  // cairo's image surfaces are no larger
+
+CGContextRef made(JournalCall& call, Context* context) {
+  CGContextRef ref = ref_of_context(context);
+  if (call.active()) call.result(qvr::support::tag(ref, kContextTag));
+  return ref;
+}
+
+CGContextRef create_bitmap_context(void* data, size_t width, size_t height, size_t bpc,
+                                   size_t bytes_per_row, CGColorSpaceRef space, CGBitmapInfo info) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  ColorSpace* s = color_space_of(space);
+  if (space && !s) return nullptr;
+  std::optional<ColorModel> model;
+  if (s) model = s->model;
+  auto format = bitmap_context_format(model, bpc, info);
+  if (!format) return nullptr;
+  size_t min_row = format->min_bytes_per_row(width);
+  if (bytes_per_row == 0) bytes_per_row = (min_row + 3) / 4 * 4;
+  if (bytes_per_row < min_row) return nullptr;
+  if (bytes_per_row > std::numeric_limits<size_t>::max() / height) return nullptr;
+  bool owns = !data;
+  if (owns) {
+    data = std::calloc(height, bytes_per_row);
+    if (!data) return nullptr;
+  }
+  auto target = std::make_unique<BitmapTarget>(*format, static_cast<uint8_t*>(data), owns,
+                                               int(width), int(height), bytes_per_row);
+  if (!target->ok()) return nullptr;
+  cairo_matrix_t flip;
+  cairo_matrix_init(&flip, 1, 0, 0, -1, 0, double(height));
+  CGRect bounds = {{0, 0}, {CGFloat(width), CGFloat(height)}};
+  auto* context = new Context(std::move(target), bounds, flip);
+  context->bitmap.reset(new BitmapInfo{data, width, height, bpc, format->bits_per_pixel,
+                                       bytes_per_row,
+                                       qvr::cf::Owned<CGColorSpaceRef>::retained(space), info});
+  return ref_of_context(context);
+}
+
+const BitmapInfo* bitmap_of(CGContextRef c) {
+  Context* context = context_of(c);
+  return context ? context->bitmap.get() : nullptr;
+}
+
+template <typename Value, typename Get>
+Value bitmap_getter(const char* name, CGContextRef c, Value none, Get get) {
+  JournalCall call(name);
+  journal(call, c);
+  const BitmapInfo* b = bitmap_of(c);
+  Value value = b ? get(*b) : none;
+  if (call.active()) {
+    if constexpr (std::is_same_v<Value, void*>)
+      call.result(qvr::support::tag(value, kDataTag));
+    else if constexpr (std::is_same_v<Value, CGColorSpaceRef>)
+      call.result(qvr::support::tag(value, kColorSpaceTag));
+    else
+      call.result(std::to_string(value));
+  }
+  return value;
+}
+
+}  // namespace
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space,
+                                   CGBitmapInfo bitmapInfo) {
+  JournalCall call("CGBitmapContextCreate");
+  call.arg(data, kDataTag);
+  journal(call, unsigned(width), unsigned(height), unsigned(bitsPerComponent),
+          unsigned(bytesPerRow), space, format_hex(bitmapInfo));
+  if (qvr::support::fault_hit("CGBitmapContextCreate")) return made(call, nullptr);
+  CGContextRef context = guarded([&] {
+    return create_bitmap_context(data, width, height, bitsPerComponent, bytesPerRow, space,
+                                 bitmapInfo);
+  });
+  return made(call, context_of(context));
+}
+
+void* CGBitmapContextGetData(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetData", c, static_cast<void*>(nullptr),
+                       [](const BitmapInfo& b) { return b.data; });
+}
+size_t CGBitmapContextGetWidth(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetWidth", c, size_t(0),
+                       [](const BitmapInfo& b) { return b.width; });
+}
+size_t CGBitmapContextGetHeight(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetHeight", c, size_t(0),
+                       [](const BitmapInfo& b) { return b.height; });
+}
+size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetBitsPerComponent", c, size_t(0),
+                       [](const BitmapInfo& b) { return b.bits_per_component; });
+}
+size_t CGBitmapContextGetBitsPerPixel(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetBitsPerPixel", c, size_t(0),
+                       [](const BitmapInfo& b) { return b.bits_per_pixel; });
+}
+size_t CGBitmapContextGetBytesPerRow(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetBytesPerRow", c, size_t(0),
+                       [](const BitmapInfo& b) { return b.bytes_per_row; });
+}
+CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetColorSpace", c, CGColorSpaceRef(nullptr),
+                       [](const BitmapInfo& b) { return b.space.get(); });
+}
+CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) {
+  return CGImageAlphaInfo(bitmap_getter(
+      "CGBitmapContextGetAlphaInfo", c, unsigned(kCGImageAlphaNone),
+      [](const BitmapInfo& b) { return unsigned(b.bitmap_info & kCGBitmapAlphaInfoMask); }));
+}
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) {
+  return bitmap_getter("CGBitmapContextGetBitmapInfo", c, CGBitmapInfo(0),
+                       [](const BitmapInfo& b) { return b.bitmap_info; });
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
+  JournalCall call("CGBitmapContextCreateImage");
+  journal(call, c);
+  Context* context = context_of(c);
+  const BitmapInfo* b = context ? context->bitmap.get() : nullptr;
+  CGImageRef image = nullptr;
+  if (b && !qvr::support::fault_hit("CGBitmapContextCreateImage")) {
+    image = guarded([&]() -> CGImageRef {
+      context->target().flush(*context);
+      size_t size = b->bytes_per_row * b->height;
+      void* copy = std::malloc(size);
+      if (!copy) return nullptr;
+      std::memcpy(copy, b->data, size);
+      qvr::cf::Owned<CGDataProviderRef> provider(new_owning_data_provider(copy, size));
+      ColorSpace* s = color_space_of(b->space.get());
+      std::optional<ColorModel> model;
+      if (s) model = s->model;
+      auto format = bitmap_context_format(model, b->bits_per_component, b->bitmap_info);
+      ImageGeometry geometry{b->width, b->height, b->bits_per_component, b->bits_per_pixel,
+                             b->bytes_per_row};
+      return ref_of<CGImageRef>(new Image(geometry, *format, b->space.get(), provider.get(), true,
+                                          kCGRenderingIntentDefault));
+    });
+  }
+  if (call.active()) call.result(qvr::support::tag(image, kImageTag));
+  return image;
+}

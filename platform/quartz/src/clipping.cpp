@@ -1,0 +1,79 @@
+// Clipping: each call intersects cairo's clip with a new area.
+#include <algorithm>
+
+#include "qvr/quartz/entry.h"
+#include "qvr/quartz/transform_math.h"
+
+using namespace qvr::quartz;
+
+namespace {
+
+void clip_to(Context* context, const PathData& device_path, cairo_fill_rule_t rule) {
+  cairo_t* cr = context->cairo();
+  context->apply_rendering(cr);
+  context->replay(cr, device_path);
+  cairo_set_fill_rule(cr, rule);
+  cairo_clip(cr);
+}
+
+// An empty path leaves the clip as it is.
+void clip_to_current_path(Context* context, cairo_fill_rule_t rule) {
+  if (!context->path().empty()) guarded([&] { clip_to(context, context->path(), rule); });
+  context->path().clear();
+}
+
+void clip_to_rects(Context* context, const CGRect* rects, size_t count) {
+  guarded([&] {
+    PathData path;
+    path.add_rects(&context->ctm(), rects, count);
+    clip_to(context, path, CAIRO_FILL_RULE_WINDING);
+  });
+}
+
+}  // namespace
+
+void CGContextClip(CGContextRef c) {
+  JournalCall call("CGContextClip");
+  if (Context* context = enter(call, c)) clip_to_current_path(context, CAIRO_FILL_RULE_WINDING);
+}
+
+void CGContextEOClip(CGContextRef c) {
+  JournalCall call("CGContextEOClip");
+  if (Context* context = enter(call, c)) clip_to_current_path(context, CAIRO_FILL_RULE_EVEN_ODD);
+}
+
+void CGContextClipToRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextClipToRect");
+  if (Context* context = enter(call, c, rect)) clip_to_rects(context, &rect, 1);
+}
+
+void CGContextClipToRects(CGContextRef c, const CGRect rects[], size_t count) {
+  JournalCall call("CGContextClipToRects");
+  Context* context = enter(call, c, format_rects(rects, count), unsigned(count));
+  if (context && rects) clip_to_rects(context, rects, count);
+}
+
+// The clip's extent, mapped back through the device transform and the CTM.
+CGRect CGContextGetClipBoundingBox(CGContextRef c) {
+  JournalCall call("CGContextGetClipBoundingBox");
+  Context* context = enter(call, c);
+  CGRect box = CGRectNull;
+  if (context) {
+    cairo_t* cr = context->cairo();
+    double x0, y0, x1, y1;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    if (x1 > x0 && y1 > y0) {
+      cairo_matrix_t to_device = context->device_to_cairo();
+      cairo_matrix_invert(&to_device);
+      cairo_matrix_transform_point(&to_device, &x0, &y0);
+      cairo_matrix_transform_point(&to_device, &x1, &y1);
+      CGRect device = {{CGFloat(std::min(x0, x1)), CGFloat(std::min(y0, y1))},
+                       {CGFloat(std::fabs(x1 - x0)), CGFloat(std::fabs(y1 - y0))}};
+      CGAffineTransform inverse;
+      if (math::invert(context->ctm(), &inverse)) box = math::apply(inverse, device);
+    }
+  }
+  if (call.active()) call.result(format(box));
+  return box;
+}

@@ -1,0 +1,323 @@
+// The CGContext object: its life, its graphics state stack and the one drawing pipeline.
+#include "qvr/quartz/context_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/shadow.h"
+#include "qvr/quartz/transform_math.h"
+
+namespace qvr::quartz {
+
+DeviceBox DeviceBox::intersected(const DeviceBox& o) const {
+  DeviceBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  return b.empty() ? DeviceBox{} : b;
+}
+
+DeviceBox DeviceBox::united(const DeviceBox& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    return {};
+  static constexpr double kLimit = 1 << 30;  // far outside any surface, and still an int
+  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
+  return {int(std::floor(clamp(x0))), int(std::floor(clamp(y0))), int(std::ceil(clamp(x1))),
+          int(std::ceil(clamp(y1)))};
+}
+
+DeviceBox DeviceBox::unbounded() {
+  return {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+}
+
+void Paint::set(ColorModel m, const CGFloat* values) {
+  model = m;
+  size_t count = component_count(m) + 1;
+  std::copy(values, values + count, components);
+  device = device_color(m, values);
+}
+
+cairo_operator_t cairo_operator_for(CGBlendMode mode) {
+  switch (mode) {
+    case kCGBlendModeNormal:
+      return CAIRO_OPERATOR_OVER;
+    case kCGBlendModeMultiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case kCGBlendModeScreen:
+      return CAIRO_OPERATOR_SCREEN;
+    case kCGBlendModeOverlay:
+      return CAIRO_OPERATOR_OVERLAY;
+    case kCGBlendModeDarken:
+      return CAIRO_OPERATOR_DARKEN;
+    case kCGBlendModeLighten:
+      return CAIRO_OPERATOR_LIGHTEN;
+    case kCGBlendModeColorDodge:
+      return CAIRO_OPERATOR_COLOR_DODGE;
+    case kCGBlendModeColorBurn:
+      return CAIRO_OPERATOR_COLOR_BURN;
+    case kCGBlendModeSoftLight:
+      return CAIRO_OPERATOR_SOFT_LIGHT;
+    case kCGBlendModeHardLight:
+      return CAIRO_OPERATOR_HARD_LIGHT;
+    case kCGBlendModeDifference:
+      return CAIRO_OPERATOR_DIFFERENCE;
+    case kCGBlendModeExclusion:
+      return CAIRO_OPERATOR_EXCLUSION;
+    case kCGBlendModeHue:
+      return CAIRO_OPERATOR_HSL_HUE;
+    case kCGBlendModeSaturation:
+      return CAIRO_OPERATOR_HSL_SATURATION;
+    case kCGBlendModeColor:
+      return CAIRO_OPERATOR_HSL_COLOR;
+    case kCGBlendModeLuminosity:
+      return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+Context::Context(std::unique_ptr<Target> target, CGRect device_bounds,
+                 const cairo_matrix_t& device_to_cairo)
+    : Object(type_info()), target_(std::move(target)), cr_(cairo_create(target_->surface())) {
+  reset(device_bounds, device_to_cairo);
+}
+
+Context::~Context() {
+  target_->flush(*this);
+  cairo_destroy(cr_);
+  target_.reset();  // the target's surface and memory go after the cairo_t that used them
+}
+
+const cf::TypeInfo& Context::type_info() {
+  static const auto& type = cf::register_type("CGContext", kContextTag);
+  return type;
+}
+
+void Context::save_gstate() {
+  saved_.push_back(gstate_);
+  cairo_save(cr_);
+}
+
+void Context::restore_gstate() {
+  if (saved_.empty()) return;
+  gstate_ = std::move(saved_.back());
+  saved_.pop_back();
+  cairo_restore(cr_);
+}
+
+void Context::reset(CGRect device_bounds, const cairo_matrix_t& device_to_cairo) {
+  while (!saved_.empty()) restore_gstate();
+  gstate_ = GState{};
+  path_.clear();
+  text_matrix_ = CGAffineTransform{1, 0, 0, 1, 0, 0};
+  device_to_cairo_ = device_to_cairo;
+  cairo_identity_matrix(cr_);
+  cairo_reset_clip(cr_);
+  cairo_new_path(cr_);
+  double x0 = device_bounds.origin.x, y0 = device_bounds.origin.y;
+  double x1 = x0 + device_bounds.size.width, y1 = y0 + device_bounds.size.height;
+  cairo_matrix_transform_point(&device_to_cairo_, &x0, &y0);
+  cairo_matrix_transform_point(&device_to_cairo_, &x1, &y1);
+  surface_box_ =
+      DeviceBox::covering(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+}
+
+namespace {
+
+cairo_matrix_t cairo_matrix_of(const CGAffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  return m;
+}
+
+}  // namespace
+
+bool Context::set_user_matrix(cairo_t* cr) const {
+  cairo_matrix_t ctm = cairo_matrix_of(gstate_.ctm), user_to_cairo;
+  cairo_matrix_multiply(&user_to_cairo, &ctm, &device_to_cairo_);
+  cairo_matrix_t check = user_to_cairo;
+  if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_matrix(cr, &user_to_cairo);
+  return true;
+}
+
+bool Context::set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const {
+  cairo_matrix_t first = cairo_matrix_of(more), ctm = cairo_matrix_of(gstate_.ctm), step,
+                 user_to_cairo;
+  cairo_matrix_multiply(&step, &first, &ctm);
+  cairo_matrix_multiply(&user_to_cairo, &step, &device_to_cairo_);
+  cairo_matrix_t check = user_to_cairo;
+  if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_matrix(cr, &user_to_cairo);
+  return true;
+}
+
+void Context::replay(cairo_t* cr, const PathData& device_path) const {
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  const cairo_matrix_t& m = device_to_cairo_;
+  auto map = [&m](CGPoint p, double* x, double* y) {
+    *x = p.x, *y = p.y;
+    cairo_matrix_transform_point(&m, x, y);
+  };
+  bool started = false;
+  double sx = 0, sy = 0;
+  for (const auto& e : device_path.elements()) {
+    double x[3], y[3];
+    for (size_t i = 0; i < point_count(e.type); ++i) map(e.points[i], &x[i], &y[i]);
+    switch (e.type) {
+      case kCGPathElementMoveToPoint:
+        cairo_move_to(cr, x[0], y[0]);
+        sx = x[0], sy = y[0], started = true;
+        break;
+      case kCGPathElementAddLineToPoint:
+        cairo_line_to(cr, x[0], y[0]);
+        break;
+      case kCGPathElementAddQuadCurveToPoint: {
+        double x0 = sx, y0 = sy;
+        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+        // The cubic with the same curve: control points two thirds of the way to the quad's.
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (x[0] - x0), y0 + 2.0 / 3 * (y[0] - y0),
+                       x[1] + 2.0 / 3 * (x[0] - x[1]), y[1] + 2.0 / 3 * (y[0] - y[1]), x[1], y[1]);
+        break;
+      }
+      case kCGPathElementAddCurveToPoint:
+        cairo_curve_to(cr, x[0], y[0], x[1], y[1], x[2], y[2]);
+        break;
+      case kCGPathElementCloseSubpath:
+        if (started) cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+DeviceBox Context::box_of_device_rect(CGRect r) const {
+  if (r.origin.x == INFINITY || r.origin.y == INFINITY) return {};
+  double xs[2] = {r.origin.x, r.origin.x + double(r.size.width)};
+  double ys[2] = {r.origin.y, r.origin.y + double(r.size.height)};
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (double x : xs)
+    for (double y : ys) {
+      double cx = x, cy = y;
+      cairo_matrix_transform_point(&device_to_cairo_, &cx, &cy);
+      x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+    }
+  return DeviceBox::covering(x0, y0, x1, y1);
+}
+
+DeviceBox Context::clip_box() const {
+  double x0, y0, x1, y1;
+  cairo_matrix_t saved;
+  cairo_get_matrix(cr_, &saved);
+  cairo_identity_matrix(cr_);
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  cairo_set_matrix(cr_, &saved);
+  return DeviceBox::covering(x0, y0, x1, y1).intersected(surface_box_);
+}
+
+double Context::stroke_reach(CGFloat line_width) const {
+  const CGAffineTransform& t = gstate_.ctm;
+  double scale =
+      std::sqrt(double(t.a) * t.a + double(t.b) * t.b + double(t.c) * t.c + double(t.d) * t.d);
+  double factor = 1;
+  if (gstate_.line_join == kCGLineJoinMiter) factor = std::max(factor, double(gstate_.miter_limit));
+  if (gstate_.line_cap == kCGLineCapSquare) factor = std::max(factor, M_SQRT2);
+  return std::fabs(line_width) / 2 * scale * factor + 1;
+}
+
+void Context::apply_stroke_style(cairo_t* cr, CGFloat line_width) const {
+  cairo_set_line_width(cr, std::max(0.0, double(line_width)));
+  switch (gstate_.line_cap) {
+    case kCGLineCapRound:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      break;
+    case kCGLineCapSquare:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+      break;
+    default:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  }
+  switch (gstate_.line_join) {
+    case kCGLineJoinRound:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      break;
+    case kCGLineJoinBevel:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+      break;
+    default:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  }
+  cairo_set_miter_limit(cr, std::max(1.0, double(gstate_.miter_limit)));
+  const auto& lengths = gstate_.dash.lengths;
+  if (lengths.empty()) {
+    cairo_set_dash(cr, nullptr, 0, 0);
+  } else {
+    std::vector<double> dashes(lengths.begin(), lengths.end());
+    cairo_set_dash(cr, dashes.data(), int(dashes.size()), gstate_.dash.phase);
+  }
+}
+
+void Context::apply_rendering(cairo_t* cr) const {
+  bool antialias = gstate_.should_antialias && allows_antialiasing_;
+  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // Quartz's default flatness of 0.5 gives curves as smooth as cairo's default tolerance of
+  // 0.1; other values coarsen or refine them in proportion.
+  cairo_set_tolerance(cr, std::clamp(double(gstate_.flatness) * 0.2, 0.01, 100.0));
+}
+
+void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing) {
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return;
+  bool full = compositing == Compositing::full;
+  const Shadow& shadow = gstate_.shadow;
+  bool with_shadow = full && shadow.on && shadow.color.alpha > 0;
+  DeviceBox box = reach;
+  if (with_shadow) box = box.united(shadow_box(*this, reach));
+  box = box.intersected(clip_box());
+  if (box.empty()) return;
+
+  bool track = target_->tracks_changes();
+  if (track) target_->will_change(box);
+  cairo_save(cr_);
+  if (track || with_shadow) {
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
+    cairo_clip(cr_);
+  }
+  apply_rendering(cr_);
+  if (with_shadow) {
+    draw_with_shadow(reach, box, paint);
+  } else {
+    cairo_set_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
+    paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
+  }
+  cairo_restore(cr_);
+  cairo_new_path(cr_);
+  if (track) target_->did_change(box);
+}
+
+void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {
+  // The object is drawn once into a layer; its alpha, blurred and offset, is the shadow.
+  // Both are then composited through the clip with the blend mode and the global alpha.
+  DeviceBox layer_box = reach.intersected(shadow_source_box(*this, box));
+  if (layer_box.empty()) return;
+  cairo_surface_t* layer =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layer_box.width(), layer_box.height());
+  cairo_surface_set_device_offset(layer, -layer_box.x0, -layer_box.y0);
+  cairo_t* lcr = cairo_create(layer);
+  apply_rendering(lcr);
+  paint(lcr, 1.0);
+  cairo_destroy(lcr);
+
+  double alpha = std::clamp(double(gstate_.alpha), 0.0, 1.0);
+  cairo_set_operator(cr_, cairo_operator_for(gstate_.blend_mode));
+  paint_shadow(*this, cr_, layer, layer_box, alpha);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, layer, 0, 0);
+  cairo_paint_with_alpha(cr_, alpha);
+  cairo_surface_destroy(layer);
+}
+
+}  // namespace qvr::quartz

@@ -1,0 +1,223 @@
+// Painting paths and rectangles, and clearing.
+#include "qvr/quartz/painting.h"
+
+#include <cmath>
+
+#include "qvr/quartz/entry.h"
+
+using namespace qvr::quartz;
+
+namespace qvr::quartz {
+
+DeviceBox fill_reach(const Context& context, const PathData& device_path) {
+  return context.box_of_device_rect(device_path.bounding_box()).outset(1);
+}
+
+DeviceBox stroke_reach(const Context& context, const PathData& device_path, CGFloat line_width) {
+  int reach = int(std::ceil(std::min(context.stroke_reach(line_width), double(1 << 20))));
+  return context.box_of_device_rect(device_path.bounding_box()).outset(reach);
+}
+
+namespace {
+
+void set_source(cairo_t* cr, const Paint& paint, double alpha) {
+  const DeviceColor& c = paint.device;
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+}
+
+void fill_onto(const Context& context, cairo_t* cr, const PathData& device_path, FillRule rule,
+               double alpha) {
+  context.replay(cr, device_path);
+  set_source(cr, context.gstate().fill, alpha);
+  cairo_set_fill_rule(
+      cr, rule == FillRule::even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_path,
+                 CGFloat line_width) {
+  context.replay(cr, device_path);
+  if (line_width == 0) {
+    context.apply_stroke_style(cr, 1);  // in device space, where one unit is one pixel
+  } else {
+    if (!context.set_user_matrix(cr)) return cairo_new_path(cr);
+    context.apply_stroke_style(cr, line_width);
+  }
+  cairo_stroke(cr);
+}
+
+void fill_path(Context& context, const PathData& device_path, FillRule rule) {
+  if (device_path.empty()) return;
+  context.draw(fill_reach(context, device_path), [&](cairo_t* cr, double alpha) {
+    fill_onto(context, cr, device_path, rule, alpha);
+  });
+}
+
+void stroke_path(Context& context, const PathData& device_path, CGFloat line_width) {
+  if (device_path.empty() || !(line_width >= 0)) return;
+  context.draw(stroke_reach(context, device_path, line_width), [&](cairo_t* cr, double alpha) {
+    set_source(cr, context.gstate().stroke, alpha);
+    stroke_onto(context, cr, device_path, line_width);
+  });
+}
+
+void fill_and_stroke_path(Context& context, const PathData& device_path, FillRule rule) {
+  if (device_path.empty()) return;
+  CGFloat width = context.gstate().line_width;
+  DeviceBox reach = stroke_reach(context, device_path, width);
+  context.draw(reach, [&](cairo_t* cr, double alpha) {
+    fill_onto(context, cr, device_path, rule, alpha);
+    if (!(width >= 0)) return;
+    set_source(cr, context.gstate().stroke, alpha);
+    stroke_onto(context, cr, device_path, width);
+  });
+}
+
+}  // namespace qvr::quartz
+
+namespace {
+
+// Paints the current path and consumes it.
+void paint_current_path(Context* context, CGPathDrawingMode mode) {
+  guarded([&] {
+    PathData& path = context->path();
+    switch (mode) {
+      case kCGPathFill:
+        fill_path(*context, path, FillRule::winding);
+        break;
+      case kCGPathEOFill:
+        fill_path(*context, path, FillRule::even_odd);
+        break;
+      case kCGPathStroke:
+        stroke_path(*context, path, context->gstate().line_width);
+        break;
+      case kCGPathFillStroke:
+        fill_and_stroke_path(*context, path, FillRule::winding);
+        break;
+      case kCGPathEOFillStroke:
+        fill_and_stroke_path(*context, path, FillRule::even_odd);
+        break;
+    }
+  });
+  context->path().clear();
+}
+
+PathData rect_path(const Context* context, CGRect rect) {
+  PathData path;
+  path.add_rect(&context->ctm(), rect);
+  return path;
+}
+
+PathData ellipse_path(const Context* context, CGRect rect) {
+  PathData path;
+  path.add_ellipse(&context->ctm(), rect);
+  return path;
+}
+
+}  // namespace
+
+void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode) {
+  JournalCall call("CGContextDrawPath");
+  if (Context* context = enter(call, c, mode)) paint_current_path(context, mode);
+}
+
+void CGContextFillPath(CGContextRef c) {
+  JournalCall call("CGContextFillPath");
+  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathFill);
+}
+
+void CGContextEOFillPath(CGContextRef c) {
+  JournalCall call("CGContextEOFillPath");
+  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathEOFill);
+}
+
+void CGContextStrokePath(CGContextRef c) {
+  JournalCall call("CGContextStrokePath");
+  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathStroke);
+}
+
+void CGContextFillRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextFillRect");
+  if (Context* context = enter(call, c, rect))
+    guarded([&] { fill_path(*context, rect_path(context, rect), FillRule::winding); });
+}
+
+void CGContextFillRects(CGContextRef c, const CGRect rects[], size_t count) {
+  JournalCall call("CGContextFillRects");
+  Context* context = enter(call, c, format_rects(rects, count), unsigned(count));
+  if (!context || !rects) return;
+  guarded([&] {
+    PathData path;
+    path.add_rects(&context->ctm(), rects, count);
+    fill_path(*context, path, FillRule::winding);
+  });
+}
+
+// The stroking conveniences start a new path: the current one is gone after them.
+void CGContextStrokeRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextStrokeRect");
+  Context* context = enter(call, c, rect);
+  if (!context) return;
+  guarded([&] { stroke_path(*context, rect_path(context, rect), context->gstate().line_width); });
+  context->path().clear();
+}
+
+void CGContextStrokeRectWithWidth(CGContextRef c, CGRect rect, CGFloat width) {
+  JournalCall call("CGContextStrokeRectWithWidth");
+  Context* context = enter(call, c, rect, width);
+  if (!context) return;
+  guarded([&] { stroke_path(*context, rect_path(context, rect), width); });
+  context->path().clear();
+}
+
+void CGContextClearRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextClearRect");
+  Context* context = enter(call, c, rect);
+  if (!context) return;
+  guarded([&] {
+    PathData path = rect_path(context, rect);
+    context->draw(
+        fill_reach(*context, path),
+        [&](cairo_t* cr, double) {
+          context->replay(cr, path);
+          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+          cairo_fill(cr);
+        },
+        Context::Compositing::plain);
+  });
+}
+
+void CGContextFillEllipseInRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextFillEllipseInRect");
+  Context* context = enter(call, c, rect);
+  if (!context) return;
+  guarded([&] { fill_path(*context, ellipse_path(context, rect), FillRule::winding); });
+  context->path().clear();
+}
+
+void CGContextStrokeEllipseInRect(CGContextRef c, CGRect rect) {
+  JournalCall call("CGContextStrokeEllipseInRect");
+  Context* context = enter(call, c, rect);
+  if (!context) return;
+  guarded(
+      [&] { stroke_path(*context, ellipse_path(context, rect), context->gstate().line_width); });
+  context->path().clear();
+}
+
+void CGContextStrokeLineSegments(CGContextRef c, const CGPoint points[], size_t count) {
+  JournalCall call("CGContextStrokeLineSegments");
+  Context* context = enter(call, c, format_points(points, count), unsigned(count));
+  if (!context) return;
+  guarded([&] {
+    if (!points) return;
+    PathData path;
+    for (size_t i = 0; i + 1 < count; i += 2) {
+      path.move_to(&context->ctm(), points[i]);
+      path.line_to(&context->ctm(), points[i + 1]);
+    }
+    stroke_path(*context, path, context->gstate().line_width);
+  });
+  context->path().clear();
+}

@@ -1,0 +1,165 @@
+// PDF contexts: a context whose target is a PDF document's pages.
+#include <CoreGraphics/CGPDFContext.h>
+
+#include <CoreFoundation/CFData.h>
+
+#include "qvr/cf/journal.h"
+#include "qvr/quartz/data_consumer.h"
+#include "qvr/quartz/entry.h"
+#include "qvr/quartz/pdf_settings.h"
+#include "qvr/quartz/pdf_writer.h"
+#include "qvr/support/faults.h"
+
+using namespace qvr::quartz;
+
+namespace {
+
+// Quartz device space on a page: origin at the bottom left, y up; cairo's y goes down.
+cairo_matrix_t page_to_cairo(CGSize page) {
+  cairo_matrix_t flip;
+  cairo_matrix_init(&flip, 1, 0, 0, -1, 0, page.height);
+  return flip;
+}
+
+class PdfTarget final : public Target {
+ public:
+  explicit PdfTarget(std::unique_ptr<PdfWriter> writer) : writer_(std::move(writer)) {}
+
+  cairo_surface_t* surface() override { return writer_->surface(); }
+
+  // Each page starts with the graphics state afresh, in the page's own device space.
+  void begin_page(Context& context, const CGRect* media_box) override {
+    if (!writer_->begin_page(media_box)) return;
+    CGSize page = writer_->page_size();
+    context.reset({{0, 0}, page}, page_to_cairo(page));
+  }
+
+  void end_page(Context& context) override {
+    if (!writer_->in_page()) return;
+    writer_->end_page();
+    shut(context);
+  }
+
+  void close(Context& context) {
+    writer_->close();
+    shut(context);
+  }
+
+  // Outside a page nothing is drawn: the clip holds no area until the next page begins.
+  void shut(Context& context) {
+    CGSize media = writer_->media_size();
+    context.reset({{0, 0}, media}, page_to_cairo(media));
+    cairo_t* cr = context.cairo();
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+  }
+
+ private:
+  std::unique_ptr<PdfWriter> writer_;
+};
+
+PdfTarget* pdf_target_of(Context* context) {
+  return context ? dynamic_cast<PdfTarget*>(&context->target()) : nullptr;
+}
+
+// A PDF context writing to the consumer; NULL when the settings cannot be honoured or cairo
+// fails. The consumer keeps its reference: the context takes one of its own.
+CGContextRef create_pdf_context(DataConsumer& consumer, const CGRect* media_box,
+                                PdfSettings settings) {
+  std::unique_ptr<PdfWriter> writer = PdfWriter::create(consumer, media_box, std::move(settings));
+  if (!writer) return nullptr;
+  CGSize media = writer->media_size();
+  auto target = std::make_unique<PdfTarget>(std::move(writer));
+  PdfTarget* pdf = target.get();
+  auto* context = new Context(std::move(target), {{0, 0}, media}, page_to_cairo(media));
+  pdf->shut(*context);
+  return ref_of_context(context);
+}
+
+std::string journal_box(const CGRect* box) {
+  return box ? format(*box) : std::string("NULL");
+}
+
+CGContextRef made(JournalCall& call, CGContextRef context) {
+  if (call.active()) call.result(qvr::support::tag(context, kContextTag));
+  return context;
+}
+
+}  // namespace
+
+CGContextRef CGPDFContextCreate(CGDataConsumerRef consumer, const CGRect* mediaBox,
+                                CFDictionaryRef auxiliaryInfo) {
+  JournalCall call("CGPDFContextCreate");
+  if (call.active()) {
+    call.arg(consumer, kDataConsumerTag)
+        .raw(journal_box(mediaBox))
+        .raw(journal_auxiliary_info(auxiliaryInfo));
+  }
+  DataConsumer* output = data_consumer_of(consumer);
+  if (!output || qvr::support::fault_hit("CGPDFContextCreate")) return made(call, nullptr);
+  return made(call, guarded([&]() -> CGContextRef {
+                std::optional<PdfSettings> settings = read_pdf_settings(auxiliaryInfo);
+                if (!settings) return nullptr;
+                return create_pdf_context(*output, mediaBox, std::move(*settings));
+              }));
+}
+
+CGContextRef CGPDFContextCreateWithURL(CFURLRef url, const CGRect* mediaBox,
+                                       CFDictionaryRef auxiliaryInfo) {
+  JournalCall call("CGPDFContextCreateWithURL");
+  if (call.active()) {
+    call.raw(qvr::cf::journal_name(url))
+        .raw(journal_box(mediaBox))
+        .raw(journal_auxiliary_info(auxiliaryInfo));
+  }
+  if (!url || qvr::support::fault_hit("CGPDFContextCreateWithURL")) return made(call, nullptr);
+  return made(call, guarded([&]() -> CGContextRef {
+                // What the dictionary asks for is settled before the file system is touched.
+                std::optional<PdfSettings> settings = read_pdf_settings(auxiliaryInfo);
+                if (!settings) return nullptr;
+                std::unique_ptr<ByteSink> file = make_file_sink(url);
+                if (!file) return nullptr;
+                qvr::cf::Owned<CGDataConsumerRef> consumer(
+                    ref_of<CGDataConsumerRef>(new DataConsumer(std::move(file))));
+                DataConsumer* output = data_consumer_of(consumer.get());
+                CGContextRef context = create_pdf_context(*output, mediaBox, std::move(*settings));
+                if (!context) output->abandon();
+                return context;
+              }));
+}
+
+void CGPDFContextBeginPage(CGContextRef c, CFDictionaryRef pageInfo) {
+  JournalCall call("CGPDFContextBeginPage");
+  Context* context = enter(call, c);
+  if (call.active()) call.raw(journal_auxiliary_info(pageInfo));
+  PdfTarget* pdf = pdf_target_of(context);
+  if (!pdf) return;
+  guarded([&] {
+    CGRect box;
+    const CGRect* page_box = nullptr;
+    CFTypeRef value = nullptr;
+    if (pageInfo && CFGetTypeID(pageInfo) == CFDictionaryGetTypeID()) {
+      value = CFDictionaryGetValue(pageInfo, kCGPDFContextMediaBox);
+    }
+    if (value && CFGetTypeID(value) == CFDataGetTypeID() &&
+        CFDataGetLength(static_cast<CFDataRef>(value)) == sizeof box) {
+      CFDataGetBytes(static_cast<CFDataRef>(value), CFRangeMake(0, sizeof box),
+                     reinterpret_cast<UInt8*>(&box));
+      page_box = &box;
+    }
+    pdf->begin_page(*context, page_box);
+  });
+}
+
+void CGPDFContextEndPage(CGContextRef c) {
+  JournalCall call("CGPDFContextEndPage");
+  Context* context = enter(call, c);
+  if (PdfTarget* pdf = pdf_target_of(context)) guarded([&] { pdf->end_page(*context); });
+}
+
+void CGPDFContextClose(CGContextRef c) {
+  JournalCall call("CGPDFContextClose");
+  Context* context = enter(call, c);
+  if (PdfTarget* pdf = pdf_target_of(context)) guarded([&] { pdf->close(*context); });
+}

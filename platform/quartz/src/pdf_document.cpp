@@ -1,0 +1,181 @@
+// CGPDFDocument on poppler, and drawing its pages into contexts.
+#include "qvr/quartz/pdf_document.h"
+
+#include <poppler.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "qvr/cf/journal.h"
+#include "qvr/quartz/atomic_file.h"
+#include "qvr/quartz/entry.h"
+#include "qvr/quartz/transform_math.h"
+#include "qvr/support/faults.h"
+
+using namespace qvr::quartz;
+
+namespace qvr::quartz {
+
+PdfDocument::PdfDocument(PopplerDocument* document, GBytes* bytes)
+    : Object(type_info()), document_(document), bytes_(bytes) {}
+
+PdfDocument::~PdfDocument() {
+  g_object_unref(document_);
+  g_bytes_unref(bytes_);
+}
+
+const cf::TypeInfo& PdfDocument::type_info() {
+  static const auto& type = cf::register_type("CGPDFDocument", kPDFDocumentTag);
+  return type;
+}
+
+int PdfDocument::page_count() const {
+  return poppler_document_get_n_pages(document_);
+}
+
+PopplerPage* PdfDocument::page(int number) const {
+  if (number < 1 || number > page_count()) return nullptr;
+  return poppler_document_get_page(document_, number - 1);
+}
+
+PdfDocument* open_pdf_document(const std::string& bytes) {
+  GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+  GError* error = nullptr;
+  PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
+  if (!document) {
+    g_clear_error(&error);
+    g_bytes_unref(data);
+    return nullptr;
+  }
+  return new PdfDocument(document, data);
+}
+
+}  // namespace qvr::quartz
+
+namespace {
+
+struct PageRef {
+  explicit PageRef(PopplerPage* page) : page(page) {}
+  ~PageRef() {
+    if (page) g_object_unref(page);
+  }
+  PageRef(const PageRef&) = delete;
+  PageRef& operator=(const PageRef&) = delete;
+  PopplerPage* page;
+};
+
+CGSize size_of(PopplerPage* page) {
+  double width = 0, height = 0;
+  poppler_page_get_size(page, &width, &height);
+  return {CGFloat(width), CGFloat(height)};
+}
+
+std::optional<std::string> file_contents(CFURLRef url) {
+  std::string path = file_path_of(url);
+  if (path.empty()) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+void put_document(JournalCall& call, CGPDFDocumentRef document) {
+  call.arg(document, kPDFDocumentTag);
+}
+
+}  // namespace
+
+CFTypeID CGPDFDocumentGetTypeID(void) {
+  return PdfDocument::type_info().id;
+}
+
+CGPDFDocumentRef CGPDFDocumentCreateWithURL(CFURLRef url) {
+  JournalCall call("CGPDFDocumentCreateWithURL");
+  if (call.active()) call.raw(qvr::cf::journal_name(url));
+  CGPDFDocumentRef document = nullptr;
+  if (!qvr::support::fault_hit("CGPDFDocumentCreateWithURL")) {
+    document = guarded([&]() -> CGPDFDocumentRef {
+      std::optional<std::string> bytes = file_contents(url);
+      if (!bytes) return nullptr;
+      return ref_of<CGPDFDocumentRef>(open_pdf_document(*bytes));
+    });
+  }
+  if (call.active()) call.result(qvr::support::tag(document, kPDFDocumentTag));
+  return document;
+}
+
+CGPDFDocumentRef CGPDFDocumentRetain(CGPDFDocumentRef document) {
+  JournalCall call("CGPDFDocumentRetain");
+  put_document(call, document);
+  if (PdfDocument* object = pdf_document_of(document)) object->retain();
+  return document;
+}
+
+void CGPDFDocumentRelease(CGPDFDocumentRef document) {
+  JournalCall call("CGPDFDocumentRelease");
+  put_document(call, document);
+  if (PdfDocument* object = pdf_document_of(document)) object->release();
+}
+
+size_t CGPDFDocumentGetNumberOfPages(CGPDFDocumentRef document) {
+  JournalCall call("CGPDFDocumentGetNumberOfPages");
+  put_document(call, document);
+  PdfDocument* object = pdf_document_of(document);
+  size_t count = object ? static_cast<size_t>(object->page_count()) : 0;
+  if (call.active()) call.result(std::to_string(count));
+  return count;
+}
+
+CGRect CGPDFDocumentGetMediaBox(CGPDFDocumentRef document, int page) {
+  JournalCall call("CGPDFDocumentGetMediaBox");
+  put_document(call, document);
+  call.arg(page);
+  CGRect box = {{0, 0}, {0, 0}};
+  if (PdfDocument* object = pdf_document_of(document)) {
+    PageRef p(object->page(page));
+    if (p.page) box.size = size_of(p.page);
+  }
+  if (call.active()) call.result(format(box));
+  return box;
+}
+
+void CGContextDrawPDFDocument(CGContextRef c, CGRect rect, CGPDFDocumentRef document, int page) {
+  JournalCall call("CGContextDrawPDFDocument");
+  Context* context = enter(call, c, rect);
+  put_document(call, document);
+  call.arg(page);
+  PdfDocument* pdf = pdf_document_of(document);
+  if (!context || !pdf) return;
+  guarded([&] {
+    PageRef p(pdf->page(page));
+    if (!p.page) return;
+    CGSize size = size_of(p.page);
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    // The page's own space (y down from its top left) onto rect in user space.
+    CGAffineTransform page_to_user = {
+        rect.size.width / size.width,    0, 0, -rect.size.height / size.height, rect.origin.x,
+        rect.origin.y + rect.size.height};
+    CGRect device_rect = math::apply(context->ctm(), rect);
+    context->draw(context->box_of_device_rect(device_rect), [&](cairo_t* cr, double alpha) {
+      if (!context->set_user_matrix(cr, page_to_user)) return;
+      cairo_rectangle(cr, 0, 0, size.width, size.height);
+      cairo_clip(cr);
+      // The page is drawn as one layer when it must be composited as one: under an alpha or a
+      // blend mode, its own drawing is not what is blended with the context.
+      bool as_layer = alpha != 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER;
+      if (as_layer) {
+        cairo_push_group(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      }
+      poppler_page_render(p.page, cr);
+      if (as_layer) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+      }
+    });
+  });
+}

@@ -1,0 +1,323 @@
+#include "qvr/quartz/pixel_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qvr::quartz {
+namespace {
+
+constexpr CGBitmapInfo kOrderDefault = kCGBitmapByteOrderDefault;
+constexpr CGBitmapInfo kOrder16Little = kCGBitmapByteOrder16Little;
+constexpr CGBitmapInfo kOrder16Big = kCGBitmapByteOrder16Big;
+constexpr CGBitmapInfo kOrder32Little = kCGBitmapByteOrder32Little;
+constexpr CGBitmapInfo kOrder32Big = kCGBitmapByteOrder32Big;
+
+PixelFormat single_byte(PixelLayout layout, CGBitmapInfo info) {
+  return PixelFormat{layout, info, 8, 8};
+}
+
+// A 32-bit format whose channels, in big-endian order, are `order` (e.g. "ARGB", "RGBX");
+// the little-endian byte order reverses them in memory.
+PixelFormat four_bytes(PixelLayout layout, CGBitmapInfo info, const char* order, bool little,
+                       bool premultiplied) {
+  PixelFormat f{layout, info, 8, 32};
+  f.premultiplied = premultiplied;
+  const char* names = layout == PixelLayout::cmyk32 ? "CMYK" : "RGB";
+  for (int i = 0; i < 4; ++i) {
+    int at = little ? 3 - i : i;
+    char c = order[i];
+    if (c == 'A')
+      f.alpha_byte = at;
+    else if (c == 'X')
+      f.skip_byte = at;
+    else
+      f.channel[std::strchr(names, c) - names] = at;
+  }
+  return f;
+}
+
+// The channel order of the 32-bit RGB alpha infos.
+const char* rgb32_order(CGImageAlphaInfo alpha) {
+  switch (alpha) {
+    case kCGImageAlphaPremultipliedLast:
+    case kCGImageAlphaLast:
+      return "RGBA";
+    case kCGImageAlphaPremultipliedFirst:
+    case kCGImageAlphaFirst:
+      return "ARGB";
+    case kCGImageAlphaNoneSkipLast:
+      return "RGBX";
+    case kCGImageAlphaNoneSkipFirst:
+      return "XRGB";
+    default:
+      return nullptr;
+  }
+}
+
+// The 32-bit and 16-bit formats; `image` also admits what only images may hold.
+std::optional<PixelFormat> format_for(std::optional<ColorModel> model, size_t bpc, size_t bpp,
+                                      CGBitmapInfo info, bool image) {
+  if (info & ~(kCGBitmapAlphaInfoMask | kCGBitmapByteOrderMask | kCGBitmapFloatComponents))
+    return std::nullopt;
+  if (info & kCGBitmapFloatComponents) return std::nullopt;
+  auto alpha = CGImageAlphaInfo(info & kCGBitmapAlphaInfoMask);
+  CGBitmapInfo order = info & kCGBitmapByteOrderMask;
+  if (alpha > kCGImageAlphaOnly) return std::nullopt;
+
+  if (alpha == kCGImageAlphaOnly) {
+    if (bpc != 8 || bpp != 8 || order != kOrderDefault) return std::nullopt;
+    if (model && *model != ColorModel::gray) return std::nullopt;
+    return single_byte(PixelLayout::alpha8, info);
+  }
+  if (!model) return std::nullopt;
+  switch (*model) {
+    case ColorModel::gray:
+      if (bpc != 8 || bpp != 8 || alpha != kCGImageAlphaNone || order != kOrderDefault)
+        return std::nullopt;
+      return single_byte(PixelLayout::gray8, info);
+    case ColorModel::cmyk:
+      if (bpc != 8 || bpp != 32 || alpha != kCGImageAlphaNone) return std::nullopt;
+      if (order != kOrderDefault && order != kOrder32Big && order != kOrder32Little)
+        return std::nullopt;
+      return four_bytes(PixelLayout::cmyk32, info, "CMYK", order == kOrder32Little, true);
+    case ColorModel::rgb:
+      break;
+  }
+  if (bpc == 5) {
+    if (bpp != 16 || alpha != kCGImageAlphaNoneSkipFirst) return std::nullopt;
+    if (order != kOrderDefault && order != kOrder16Big && order != kOrder16Little)
+      return std::nullopt;
+    PixelFormat f{PixelLayout::rgb555, info, 5, 16};
+    f.big_endian_words = order != kOrder16Little;
+    return f;
+  }
+  if (bpc != 8) return std::nullopt;
+  if (image && bpp == 24 && alpha == kCGImageAlphaNone && order == kOrderDefault)
+    return PixelFormat{PixelLayout::rgb24, info, 8, 24};
+  const char* channels = rgb32_order(alpha);
+  if (bpp != 32 || !channels) return std::nullopt;
+  if (!image && (alpha == kCGImageAlphaFirst || alpha == kCGImageAlphaLast)) return std::nullopt;
+  if (order != kOrderDefault && order != kOrder32Big && order != kOrder32Little)
+    return std::nullopt;
+  bool premultiplied = alpha != kCGImageAlphaFirst && alpha != kCGImageAlphaLast;
+  return four_bytes(PixelLayout::rgba32, info, channels, order == kOrder32Little, premultiplied);
+}
+
+inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+inline uint8_t div255(uint32_t v) {
+  return uint8_t((v + 127) / 255);
+}
+
+inline uint8_t expand5(uint32_t v) {
+  return uint8_t(v << 3 | v >> 2);
+}
+inline uint32_t reduce5(uint32_t v) {
+  return (v * 31 + 127) / 255;
+}
+
+inline uint8_t gray_of(uint32_t r, uint32_t g, uint32_t b) {
+  return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+template <typename Convert>
+void each_row(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride, int height,
+              Convert convert) {
+  for (int y = 0; y < height; ++y) convert(from + y * from_stride, to + y * to_stride);
+}
+
+}  // namespace
+
+std::optional<PixelFormat> bitmap_context_format(std::optional<ColorModel> model, size_t bpc,
+                                                 CGBitmapInfo info) {
+  size_t bpp = 0;
+  auto alpha = CGImageAlphaInfo(info & kCGBitmapAlphaInfoMask);
+  if (bpc == 5)
+    bpp = 16;
+  else if (bpc == 8)
+    bpp = alpha == kCGImageAlphaOnly || (model && *model == ColorModel::gray) ? 8 : 32;
+  else
+    return std::nullopt;
+  return format_for(model, bpc, bpp, info, false);
+}
+
+std::optional<PixelFormat> image_format(std::optional<ColorModel> model, size_t bpc, size_t bpp,
+                                        CGBitmapInfo info) {
+  return format_for(model, bpc, bpp, info, true);
+}
+
+cairo_format_t native_cairo_format(const PixelFormat& f) {
+  if (f.layout == PixelLayout::alpha8) return CAIRO_FORMAT_A8;
+  if (f.layout != PixelLayout::rgba32) return CAIRO_FORMAT_INVALID;
+  // cairo's words are native-endian: blue, green, red, alpha in memory here.
+  bool bgr = f.channel[0] == 2 && f.channel[1] == 1 && f.channel[2] == 0;
+  if (!bgr) return CAIRO_FORMAT_INVALID;
+  if (f.alpha_byte == 3 && f.premultiplied) return CAIRO_FORMAT_ARGB32;
+  if (f.skip_byte == 3) return CAIRO_FORMAT_RGB24;
+  return CAIRO_FORMAT_INVALID;
+}
+
+void unpack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, uint8_t* to,
+                   size_t to_stride, int width, int height) {
+  switch (f.layout) {
+    case PixelLayout::alpha8:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* out = reinterpret_cast<uint32_t*>(d);
+        for (int x = 0; x < width; ++x) out[x] = uint32_t(s[x]) << 24;
+      });
+    case PixelLayout::gray8:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* out = reinterpret_cast<uint32_t*>(d);
+        for (int x = 0; x < width; ++x) out[x] = argb(255, s[x], s[x], s[x]);
+      });
+    case PixelLayout::rgb555:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* out = reinterpret_cast<uint32_t*>(d);
+        for (int x = 0; x < width; ++x) {
+          uint32_t hi = s[2 * x], lo = s[2 * x + 1];
+          uint32_t w = f.big_endian_words ? hi << 8 | lo : lo << 8 | hi;
+          out[x] = argb(255, expand5(w >> 10 & 31), expand5(w >> 5 & 31), expand5(w & 31));
+        }
+      });
+    case PixelLayout::rgb24:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* out = reinterpret_cast<uint32_t*>(d);
+        for (int x = 0; x < width; ++x) out[x] = argb(255, s[3 * x], s[3 * x + 1], s[3 * x + 2]);
+      });
+    case PixelLayout::cmyk32: {
+      const int c = f.channel[0], m = f.channel[1], yy = f.channel[2], k = f.channel[3];
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* out = reinterpret_cast<uint32_t*>(d);
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* p = s + 4 * x;
+          uint32_t white = 255 - p[k];
+          out[x] = argb(255, div255((255 - p[c]) * white), div255((255 - p[m]) * white),
+                        div255((255 - p[yy]) * white));
+        }
+      });
+    }
+    case PixelLayout::rgba32:
+      break;
+  }
+  const int r = f.channel[0], g = f.channel[1], b = f.channel[2], a = f.alpha_byte;
+  if (native_cairo_format(f) == CAIRO_FORMAT_ARGB32) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + y * to_stride, from + y * from_stride, size_t(width) * 4);
+    return;
+  }
+  // Big-endian ARGB is the byte-swapped native word: the common foreign case, kept fast.
+  if (a == 0 && r == 1 && g == 2 && b == 3 && f.premultiplied) {
+    return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+      auto* out = reinterpret_cast<uint32_t*>(d);
+      for (int x = 0; x < width; ++x) {
+        uint32_t word;
+        std::memcpy(&word, s + 4 * x, 4);
+        out[x] = __builtin_bswap32(word);
+      }
+    });
+  }
+  each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+    auto* out = reinterpret_cast<uint32_t*>(d);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = s + 4 * x;
+      uint32_t alpha = a >= 0 ? p[a] : 255;
+      uint32_t red = p[r], green = p[g], blue = p[b];
+      if (!f.premultiplied && alpha != 255)
+        red = div255(red * alpha), green = div255(green * alpha), blue = div255(blue * alpha);
+      out[x] = argb(alpha, red, green, blue);
+    }
+  });
+}
+
+void pack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, uint8_t* to,
+                 size_t to_stride, int width, int height) {
+  // Formats without alpha take the premultiplied colour: what was drawn, over black where
+  // something was cleared.
+  switch (f.layout) {
+    case PixelLayout::alpha8:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* in = reinterpret_cast<const uint32_t*>(s);
+        for (int x = 0; x < width; ++x) d[x] = uint8_t(in[x] >> 24);
+      });
+    case PixelLayout::gray8:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* in = reinterpret_cast<const uint32_t*>(s);
+        for (int x = 0; x < width; ++x)
+          d[x] = gray_of(in[x] >> 16 & 255, in[x] >> 8 & 255, in[x] & 255);
+      });
+    case PixelLayout::rgb555:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* in = reinterpret_cast<const uint32_t*>(s);
+        for (int x = 0; x < width; ++x) {
+          uint32_t p = in[x];
+          uint32_t w =
+              0x8000 | reduce5(p >> 16 & 255) << 10 | reduce5(p >> 8 & 255) << 5 | reduce5(p & 255);
+          d[2 * x] = uint8_t(f.big_endian_words ? w >> 8 : w);
+          d[2 * x + 1] = uint8_t(f.big_endian_words ? w : w >> 8);
+        }
+      });
+    case PixelLayout::rgb24:
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* in = reinterpret_cast<const uint32_t*>(s);
+        for (int x = 0; x < width; ++x) {
+          d[3 * x] = uint8_t(in[x] >> 16), d[3 * x + 1] = uint8_t(in[x] >> 8);
+          d[3 * x + 2] = uint8_t(in[x]);
+        }
+      });
+    case PixelLayout::cmyk32: {
+      const int c = f.channel[0], m = f.channel[1], yy = f.channel[2], k = f.channel[3];
+      return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+        auto* in = reinterpret_cast<const uint32_t*>(s);
+        for (int x = 0; x < width; ++x) {
+          uint32_t red = in[x] >> 16 & 255, green = in[x] >> 8 & 255, blue = in[x] & 255;
+          uint32_t top = std::max({red, green, blue});
+          uint8_t* p = d + 4 * x;
+          p[k] = uint8_t(255 - top);
+          if (top == 0) {
+            p[c] = p[m] = p[yy] = 0;
+            continue;
+          }
+          p[c] = uint8_t(((top - red) * 255 + top / 2) / top);
+          p[m] = uint8_t(((top - green) * 255 + top / 2) / top);
+          p[yy] = uint8_t(((top - blue) * 255 + top / 2) / top);
+        }
+      });
+    }
+    case PixelLayout::rgba32:
+      break;
+  }
+  const int r = f.channel[0], g = f.channel[1], b = f.channel[2], a = f.alpha_byte;
+  if (native_cairo_format(f) == CAIRO_FORMAT_ARGB32) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + y * to_stride, from + y * from_stride, size_t(width) * 4);
+    return;
+  }
+  if (a == 0 && r == 1 && g == 2 && b == 3 && f.premultiplied) {
+    return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+      auto* in = reinterpret_cast<const uint32_t*>(s);
+      for (int x = 0; x < width; ++x) {
+        uint32_t word = __builtin_bswap32(in[x]);
+        std::memcpy(d + 4 * x, &word, 4);
+      }
+    });
+  }
+  each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
+    auto* in = reinterpret_cast<const uint32_t*>(s);
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = d + 4 * x;
+      uint32_t alpha = in[x] >> 24;
+      uint32_t red = in[x] >> 16 & 255, green = in[x] >> 8 & 255, blue = in[x] & 255;
+      if (!f.premultiplied && alpha != 0 && alpha != 255)
+        red = std::min(255u, (red * 255 + alpha / 2) / alpha),
+        green = std::min(255u, (green * 255 + alpha / 2) / alpha),
+        blue = std::min(255u, (blue * 255 + alpha / 2) / alpha);
+      p[r] = uint8_t(red), p[g] = uint8_t(green), p[b] = uint8_t(blue);
+      if (a >= 0) p[a] = uint8_t(alpha);
+      if (f.skip_byte >= 0) p[f.skip_byte] = 255;
+    }
+  });
+}
+
+}  // namespace qvr::quartz

@@ -1,0 +1,101 @@
+// CGShading: axial and radial shadings.
+#include "qvr/quartz/shading.h"
+
+#include <cmath>
+
+#include "qvr/cf/guard.h"
+#include "qvr/quartz/journal_format.h"
+#include "qvr/support/faults.h"
+
+using namespace qvr::quartz;
+using qvr::support::JournalCall;
+
+namespace qvr::quartz {
+
+Shading::Shading(CGColorSpaceRef space, CGFunctionRef function, const ShadingGeometry& geometry)
+    : Object(type_info()),
+      space(cf::Owned<CGColorSpaceRef>::retained(space)),
+      geometry(geometry),
+      function_(cf::Owned<CGFunctionRef>::retained(function)) {}
+
+const cf::TypeInfo& Shading::type_info() {
+  static const auto& type = cf::register_type("CGShading", kShadingTag);
+  return type;
+}
+
+}  // namespace qvr::quartz
+
+namespace {
+
+// The position between start and end is the function's one input; its outputs are the
+// colour space's components, optionally followed by alpha.
+bool fits(CGColorSpaceRef space, CGFunctionRef function) {
+  ColorSpace* color_space = color_space_of(space);
+  Function* f = function_of(function);
+  return color_space && f && f->domain_dimension() == 1 &&
+         f->range_dimension() >= component_count(color_space->model);
+}
+
+CGShadingRef made(JournalCall& call, CGShadingRef shading) {
+  if (call.active()) call.result(qvr::support::tag(shading, kShadingTag));
+  return shading;
+}
+
+CGShadingRef create(JournalCall& call, const char* name, CGColorSpaceRef space,
+                    CGFunctionRef function, const ShadingGeometry& geometry) {
+  return made(call, qvr::cf::guarded<CGShadingRef>(nullptr, [&]() -> CGShadingRef {
+                if (!fits(space, function) || qvr::support::fault_hit(name)) return nullptr;
+                return ref_of<CGShadingRef>(new Shading(space, function, geometry));
+              }));
+}
+
+}  // namespace
+
+CFTypeID CGShadingGetTypeID(void) {
+  return Shading::type_info().id;
+}
+
+CGShadingRef CGShadingCreateAxial(CGColorSpaceRef space, CGPoint start, CGPoint end,
+                                  CGFunctionRef function, bool extendStart, bool extendEnd) {
+  JournalCall call("CGShadingCreateAxial");
+  if (call.active()) {
+    call.arg(space, kColorSpaceTag).raw(format(start)).raw(format(end));
+    call.arg(function, kFunctionTag).arg(extendStart).arg(extendEnd);
+  }
+  ShadingGeometry geometry;
+  geometry.kind = ShadingKind::axial;
+  geometry.start = start, geometry.end = end;
+  geometry.extend_start = extendStart, geometry.extend_end = extendEnd;
+  return create(call, "CGShadingCreateAxial", space, function, geometry);
+}
+
+CGShadingRef CGShadingCreateRadial(CGColorSpaceRef space, CGPoint start, CGFloat startRadius,
+                                   CGPoint end, CGFloat endRadius, CGFunctionRef function,
+                                   bool extendStart, bool extendEnd) {
+  JournalCall call("CGShadingCreateRadial");
+  if (call.active()) {
+    call.arg(space, kColorSpaceTag).raw(format(start)).arg(startRadius);
+    call.raw(format(end)).arg(endRadius).arg(function, kFunctionTag);
+    call.arg(extendStart).arg(extendEnd);
+  }
+  if (!(startRadius >= 0 && endRadius >= 0)) return made(call, nullptr);
+  ShadingGeometry geometry;
+  geometry.kind = ShadingKind::radial;
+  geometry.start = start, geometry.end = end;
+  geometry.start_radius = startRadius, geometry.end_radius = endRadius;
+  geometry.extend_start = extendStart, geometry.extend_end = extendEnd;
+  return create(call, "CGShadingCreateRadial", space, function, geometry);
+}
+
+CGShadingRef CGShadingRetain(CGShadingRef shading) {
+  JournalCall call("CGShadingRetain");
+  call.arg(shading, kShadingTag);
+  if (Shading* s = shading_of(shading)) s->retain();
+  return shading;
+}
+
+void CGShadingRelease(CGShadingRef shading) {
+  JournalCall call("CGShadingRelease");
+  call.arg(shading, kShadingTag);
+  if (Shading* s = shading_of(shading)) s->release();
+}
