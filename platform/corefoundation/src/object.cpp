@@ -5,6 +5,7 @@
 #include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/string.h"
+#include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 
 namespace qvr::cf {
@@ -112,7 +113,7 @@ CFHashCode CFHash(CFTypeRef cf) {
 CFStringRef CFCopyDescription(CFTypeRef cf) {
   JournalCall call("CFCopyDescription");
   call.raw(journal_name(cf));
-  if (!cf) return nullptr;
+  if (!cf || qvr::support::fault_hit("CFCopyDescription")) return nullptr;
   CFStringRef description = qvr::cf::guarded<CFStringRef>(
       nullptr, [&] { return qvr::cf::make_string_lossy(object_of(cf)->describe()); });
   call.result(journal_name(description));

@@ -246,7 +246,9 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
   call.raw(journal_name(anURL)).arg(pathStyle);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* url = url_of(anURL);
-    if (!url || pathStyle != kCFURLPOSIXPathStyle) return finish_string<CFStringRef>(call, nullptr);
+    if (qvr::support::fault_hit("CFURLCopyFileSystemPath") || !url ||
+        pathStyle != kCFURLPOSIXPathStyle)
+      return finish_string<CFStringRef>(call, nullptr);
     return finish_string(call, make_string(url->path()));
   });
 }
@@ -275,7 +277,9 @@ CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
   call.raw(journal_name(url));
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* source = url_of(url);
-    return finish_string(call, source ? make_string(source->last_component()) : nullptr);
+    if (qvr::support::fault_hit("CFURLCopyLastPathComponent") || !source)
+      return finish_string<CFStringRef>(call, nullptr);
+    return finish_string(call, make_string(source->last_component()));
   });
 }
 
@@ -284,7 +288,8 @@ CFStringRef CFURLCopyPathExtension(CFURLRef url) {
   call.raw(journal_name(url));
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* source = url_of(url);
-    if (!source) return finish_string<CFStringRef>(call, nullptr);
+    if (qvr::support::fault_hit("CFURLCopyPathExtension") || !source)
+      return finish_string<CFStringRef>(call, nullptr);
     std::u16string last = source->last_component();
     size_t dot = last.rfind(u'.');
     if (dot == std::u16string::npos || dot == 0 || dot + 1 == last.size())
