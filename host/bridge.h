@@ -65,7 +65,8 @@ REALobject NewTransformObject(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloa
 // reference handed in is given back in every case.
 REALobject NewContextObject(CGContextRef context);
 // A new CGContextQVR holding a context begun on `port` (a QuickDraw CGrafPtr), ended on that
-// port when the instance goes; or nil. A null context makes no instance.
+// port when the instance goes; or nil. A null context makes no instance. When the host cannot
+// make the instance the context stays begun: ending it is the caller's.
 REALobject NewPortContextObject(CGContextRef context, void* port);
 
 // ---- Host objects read by property and method ------------------------------------------------
