@@ -81,3 +81,14 @@ TEST(LiveObjects, CountsPerTypeWhileObjectsExist) {
   EXPECT_EQ(live_count("TestThing"), 0);
   EXPECT_EQ(live_objects().count("TestThing"), 0u);
 }
+
+TEST_F(JournalOn, RedactedSecretsVanishFromPastAndFutureLines) {
+  JournalCall("CFStringCreateWithCString").text("hunter2").result("str1");
+  JournalCall("CFStringCreateWithCString").text("hunter22");
+  journal_redact("hunter2");
+  JournalCall("Later").text("hunter2").text("x");
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{
+                                 "CFStringCreateWithCString(<redacted>) -> str1",
+                                 "CFStringCreateWithCString(\"hunter22\")",
+                                 "Later(<redacted>, \"x\")"}));
+}

@@ -13,6 +13,7 @@ struct Journal {
   std::vector<std::string> lines;
   std::unordered_map<const void*, std::string> tags;
   std::unordered_map<std::string, int> next_number;  // per kind
+  std::vector<std::string> secrets;                 // quoted, as they would appear in a line
 };
 
 Journal& journal() {
@@ -31,6 +32,17 @@ std::string shortest(Number value) {
   return std::string(buffer, end);
 }
 
+void redact_in(std::string& line, const std::string& quoted_secret) {
+  static const std::string mark = "<redacted>";
+  for (size_t at = line.find(quoted_secret); at != std::string::npos;
+       at = line.find(quoted_secret, at + mark.size()))
+    line.replace(at, quoted_secret.size(), mark);
+}
+
+void redact(std::string& line) {
+  for (const auto& secret : journal().secrets) redact_in(line, secret);
+}
+
 }  // namespace
 
 void journal_enable(bool on) { journal().enabled = on; }
@@ -38,12 +50,23 @@ bool journal_enabled() { return journal().enabled; }
 
 void journal_clear() {
   journal().lines.clear();
+  journal().secrets.clear();
   journal().tags.clear();
   journal().next_number.clear();
 }
 
 void journal_record(std::string line) {
-  if (journal().enabled) journal().lines.push_back(std::move(line));
+  if (!journal().enabled) return;
+  redact(line);
+  journal().lines.push_back(std::move(line));
+}
+
+void journal_redact(std::string_view secret) {
+  if (secret.empty()) return;
+  auto& j = journal();
+  std::string quoted = quote(secret);
+  for (auto& line : j.lines) redact_in(line, quoted);
+  j.secrets.push_back(std::move(quoted));
 }
 
 std::vector<std::string> journal_lines() { return journal().lines; }
@@ -92,7 +115,9 @@ JournalCall::JournalCall(const char* name) {
 JournalCall::~JournalCall() {
   auto& j = journal();
   --j.depth;
-  if (active_ && slot_ < j.lines.size()) j.lines[slot_] = line_ + ")" + result_;
+  if (!active_ || slot_ >= j.lines.size()) return;
+  j.lines[slot_] = line_ + ")" + result_;
+  redact(j.lines[slot_]);
 }
 
 JournalCallout::JournalCallout() : saved_depth_(journal().depth) { journal().depth = 0; }
