@@ -186,6 +186,8 @@ TEST(Loading, CallsNoCoreFoundationGestaltOrCocoaFunction) {
         l.substr(0, 4) == "objc")
       platform_calls.push_back(line);
   }
+  // The journal was on for the load: it holds the registrations themselves.
+  EXPECT_FALSE(qvr::support::journal_lines_starting("PluginRegisterClass(").empty());
   qvr::support::journal_clear();
   EXPECT_THAT(platform_calls, IsEmpty());
 }
