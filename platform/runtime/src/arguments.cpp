@@ -11,10 +11,16 @@
 namespace qvr::runtime {
 namespace {
 
+// "a CGPointQVR", "an Integer", "Nil".
+std::string what_value_is(const Value& value) {
+  if (value.is_nil()) return "Nil";
+  std::string name = value.type_name();
+  bool vowel = !name.empty() && std::string("AEIOUaeiou").find(name[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + name;
+}
+
 Fit no(std::string* problem, const Value& value, const TypeRef& type) {
-  if (problem)
-    *problem = "is " + (value.is_nil() ? std::string("Nil") : "a " + value.type_name()) +
-               ", expected " + type.name();
+  if (problem) *problem = "is " + what_value_is(value) + ", expected " + type.name();
   return Fit::No;
 }
 
@@ -27,7 +33,7 @@ Fit object_fit(const Value& value, const TypeRef& element, std::string* problem,
   const Class* cls = state ? state->classes.find(element.class_name) : nullptr;
   if (!cls) {
     if (problem)
-      *problem = "is a " + value.type_name() + ", expected " + declared.name() +
+      *problem = "is " + what_value_is(value) + ", expected " + declared.name() +
                  " (a class this host does not know)";
     return Fit::No;
   }

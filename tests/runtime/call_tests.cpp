@@ -1,0 +1,188 @@
+// Calls into plug-in functions by their declarations.
+#include "runtime_test.h"
+
+namespace qvr::runtime::testing {
+namespace {
+
+using CallTest = RuntimeTest;
+
+TEST_F(CallTest, EachKindTravelsAsTheDeclarationSays) {
+  ObjectRef object = base();
+  EXPECT_EQ(rt().call_method(object, "Echo", {Value::integer(-7)}), Value::integer(-7));
+  EXPECT_EQ(rt().call_method(object, "Echo", {Value::number(2.25)}), Value::number(2.25));
+  EXPECT_EQ(rt().call_method(object, "EchoSingle", {Value::single(1.5f)}), Value::single(3.0f));
+  EXPECT_EQ(rt().call_method(object, "Negate", {Value::boolean(true)}), Value::boolean(false));
+  EXPECT_EQ(rt().call_method(object, "Negate", {Value::boolean(false)}), Value::boolean(true));
+  EXPECT_EQ(rt().call_method(object, "EchoColor", {Value::color(0x00FF8800)}), Value::color(0x00FF8800));
+  EXPECT_EQ(rt().call_method(object, "EchoString", {Value::text("abc")}).string_bytes(), "abc");
+  Value same = rt().call_method(object, "EchoObject", {object});
+  EXPECT_EQ(same.as_object(), object);
+  EXPECT_EQ(reference_count(object.get()), 2);  // ours and `same`'s: the result was adopted
+  EXPECT_EQ(rt().call_method(object, "EchoObject", {Value()}), Value());
+  EXPECT_EQ(rt().call_global("TestSum", {Value::integer(2), Value::integer(3)}), Value::integer(5));
+}
+
+TEST_F(CallTest, OverloadsAreChosenByTypeAndNumbersConvertAsTheHostDoes) {
+  ObjectRef object = base();
+  EXPECT_EQ(rt().call_global("TestSum", {Value::number(1.5), Value::integer(2)}), Value::number(3.5));
+  EXPECT_EQ(rt().call_method(object, "EchoSingle", {Value::integer(3)}), Value::single(6.0f));
+  // A Double passed for an Integer is truncated toward zero, clamped to 32 bits.
+  struct Case {
+    double given;
+    int32_t expected;
+  } cases[] = {{2.9, 2}, {-2.9, -2}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rt().call_method(object, "Scaled", {Value::number(c.given), Value::integer(1)}),
+              Value::integer(c.expected))
+        << c.given;
+  // An optional parameter left out gets its default.
+  EXPECT_EQ(rt().call_method(object, "Scaled", {Value::integer(2)}), Value::integer(6));
+}
+
+TEST_F(CallTest, ArgumentsThatDoNotFitAreRefusedNamingTheDeclaration) {
+  ObjectRef object = base();
+  ObjectRef folder = make_folder_item("/tmp");
+  struct Case {
+    const char* method;
+    std::vector<Value> args;
+    const char* message;
+  } cases[] = {
+      {"EchoObject", {folder}, "EchoObject(v as TestBase) as TestBase: argument 1 is a folderitem, expected TestBase"},
+      {"EchoObject", {}, "EchoObject(v as TestBase) as TestBase: 0 arguments given, expected 1"},
+      {"Scaled",
+       {Value::integer(1), Value::integer(2), Value::integer(3)},
+       "Scaled(x as integer, optional factor as integer = 3) as integer: 3 arguments given, expected 1 to 2"},
+      {"Negate", {Value::integer(1)}, "Negate(v as boolean) as boolean: argument 1 is an Integer, expected Boolean"},
+      {"EchoString", {Value::integer(1)}, "EchoString(v as string) as string: argument 1 is an Integer, expected String"},
+      {"Bump", {Value::number(1)}, "Bump(byref n as integer): argument 1 is a Double, expected Integer"},
+      {"EchoColor", {Value()}, "EchoColor(v as color) as color: argument 1 is Nil, expected Color"},
+      {"Mix",
+       {Value::integer(1), Value::number(1), Value::boolean(true), Value::text("s"), folder},
+       "Mix(i as integer, d as double, b as boolean, s as string, o as TestBase) as string: argument 5 is a "
+       "folderitem, expected TestBase"},
+  };
+  for (Case& c : cases)
+    EXPECT_EQ(host_exception_of([&] { rt().call_method(object, c.method, c.args); }),
+              std::string("TypeMismatchException: ") + c.message);
+  EXPECT_EQ(host_exception_of([&] { rt().call_global("TestSum", {Value::text("1"), Value::integer(2)}); }),
+            "TypeMismatchException: TestSum(a as integer, b as integer) as integer: argument 1 is a String, "
+            "expected Integer");
+  EXPECT_EQ(host_exception_of([&] { rt().call_method(object, "NoSuchMethod"); }),
+            "UnsupportedOperationException: TestBase has no method NoSuchMethod");
+  EXPECT_EQ(host_exception_of([&] { rt().call_method(ObjectRef(), "Echo", {Value::integer(1)}); }),
+            "NilObjectException: Nil has no method Echo");
+}
+
+TEST_F(CallTest, ByrefVariablesAreWrittenBackWithTheirReferences) {
+  ObjectRef object = base();
+  std::vector<Value> args = {base(5)};
+  Object* old = args[0].as_object().get();
+  EXPECT_EQ(rt().call_method(object, "SwapIn", args), Value::boolean(true));
+  ObjectRef fresh = args[0].as_object();
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh.get(), old);
+  EXPECT_EQ(rt().get_property(fresh, "Count"), Value::integer(42));
+  EXPECT_EQ(reference_count(fresh.get()), 2);  // args[0] and `fresh`
+  EXPECT_EQ(rt().message_boxes(), std::vector<std::string>{"~TestBase"});  // the old one died
+  fresh.reset();
+
+  std::vector<Value> nil_args = {Value()};
+  EXPECT_EQ(rt().call_method(object, "SwapIn", nil_args), Value::boolean(false));
+  EXPECT_TRUE(nil_args[0].as_object());
+
+  std::vector<Value> number = {Value::integer(41)};
+  rt().call_method(object, "Bump", number);
+  EXPECT_EQ(number[0], Value::integer(42));
+  std::vector<Value> text = {Value::text("hey")};
+  rt().call_method(object, "Append", text);
+  EXPECT_EQ(text[0].string_bytes(), "hey!");
+}
+
+TEST_F(CallTest, AnExceptionThePluginRaisesReachesTheCallerWhenTheFunctionReturns) {
+  ObjectRef object = base();
+  try {
+    rt().call_method(object, "Fail", {Value::text("boom")});
+    FAIL() << "no exception";
+  } catch (const HostException& e) {
+    EXPECT_EQ(e.class_name(), "RuntimeException");
+    EXPECT_EQ(e.message(), "boom");
+  }
+  EXPECT_FALSE(rt().pending_exception());
+  try {
+    rt().call_method(object, "FailThenReturn");
+    FAIL() << "no exception";
+  } catch (const HostException& e) {
+    EXPECT_TRUE(e.is_a("RuntimeException"));
+    EXPECT_EQ(std::string(e.what()), "OutOfBoundsException: failed after all");
+  }
+  EXPECT_EQ(rt().call_method(object, "Echo", {Value::integer(1)}), Value::integer(1));  // nothing left pending
+}
+
+TEST_F(CallTest, PropertiesByTheirAccessors) {
+  ObjectRef object = base();
+  rt().set_property(object, "Count", Value::integer(21));
+  rt().set_property(object, "Flag", Value::boolean(true));
+  rt().set_property(object, "Ratio", Value::integer(3));  // converted to the Double it holds
+  EXPECT_EQ(rt().get_property(object, "Doubled"), Value::integer(42));  // getter(instance, 2)
+  rt().set_property(object, "doubled", Value::integer(10));
+  EXPECT_EQ(rt().get_property(object, "COUNT"), Value::integer(5));
+  EXPECT_EQ(rt().get_property(object, "Flag"), Value::boolean(true));
+  EXPECT_EQ(rt().get_property(object, "Ratio"), Value::number(3));
+  const auto* data = static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
+  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(data + 4), 1u);  // a Boolean is a 32-bit slot
+  EXPECT_EQ(*reinterpret_cast<const double*>(data + 8), 3.0);
+
+  // Assignable methods read through the method and write through its setter.
+  rt().set_property(object, "Total", Value::integer(9));
+  EXPECT_EQ(rt().get_property(object, "Total"), Value::integer(9));
+  EXPECT_EQ(rt().get_property(object, "Count"), Value::integer(9));
+
+  EXPECT_EQ(host_exception_of([&] { rt().set_property(object, "Place", Value::integer(1)); }),
+            "UnsupportedOperationException: TestBase.Place is read-only");
+  EXPECT_EQ(host_exception_of([&] { rt().set_property(object, "Count", Value::text("1")); }),
+            "TypeMismatchException: TestBase.Count: the value is a String, expected Integer");
+  EXPECT_EQ(host_exception_of([&] { rt().get_property(object, "Missing"); }),
+            "UnsupportedOperationException: TestBase has no property Missing");
+}
+
+TEST_F(CallTest, ThePluginReadsIntegerPropertiesByName) {
+  ObjectRef object = base(8);
+  EXPECT_EQ(rt().call_method(object, "ReadInt", {Value::text("Count")}), Value::integer(8));
+  EXPECT_EQ(rt().call_method(object, "ReadInt", {Value::text("Doubled")}), Value::integer(16));
+  EXPECT_EQ(rt().call_method(object, "ReadInt", {Value::text("Label")}), Value::integer(-99));
+  EXPECT_EQ(rt().call_method(object, "ReadInt", {Value::text("Nothing")}), Value::integer(-99));
+  ObjectRef window = rt().make_window();
+  rt().set_property(window, "Handle", Value::integer(1234));
+  auto get_int = rt().entry_point<unsigned char (*)(Object*, const char*, long*)>("REALGetPropValueInt");
+  long handle = 0;
+  EXPECT_EQ(get_int(window.get(), "handle", &handle), 1);
+  EXPECT_EQ(handle, 1234);
+  ObjectRef picture = rt().make_picture(30, 20);
+  EXPECT_EQ(get_int(picture.get(), "Width", &handle), 1);
+  EXPECT_EQ(handle, 30);
+  EXPECT_EQ(get_int(nullptr, "Handle", &handle), 0);
+}
+
+TEST_F(CallTest, LoadObjectMethodMatchesTheDeclarationExactly) {
+  ObjectRef object = rt().new_instance("TestDerived");
+  EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("Echo(v as integer) as integer")}),
+            Value::boolean(true));
+  EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("Echo(v as integer)  as integer")}),
+            Value::boolean(false));
+  EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("ExtraValue as integer")}), Value::boolean(true));
+  // Host code's methods are native functions too.
+  Class& doubler = rt().define_class("Doubler", "TestDerived");
+  doubler.define_method("Twice(n as integer) as integer", [](const ObjectRef&, std::vector<Value>& args) {
+    return Value::integer(args[0].as_integer() * 2);
+  });
+  EXPECT_EQ(rt().call_method(rt().new_instance(doubler), "CallTwice", {Value::integer(21)}), Value::integer(42));
+  EXPECT_EQ(rt().call_method(object, "CallTwice", {Value::integer(21)}), Value::integer(-1));
+}
+
+TEST_F(CallTest, MessageBoxesAreRecorded) {
+  rt().call_global("TestShow", {Value::text("Hello there")});
+  EXPECT_EQ(rt().message_boxes(), std::vector<std::string>{"Hello there"});
+}
+
+}  // namespace
+}  // namespace qvr::runtime::testing

@@ -1,0 +1,126 @@
+// Folder items, and what the File Manager sees of them through the host.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "qvr/support/faults.h"
+#include "runtime_test.h"
+
+#ifdef QVR_TESTS_HAVE_CARBON
+#include <Carbon/Carbon.h>
+#endif
+
+namespace qvr::runtime::testing {
+namespace {
+
+class FolderItemTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    char pattern[] = "/tmp/qvr-runtime-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ + "/present.txt") << "12345";
+  }
+  void TearDown() override {
+    std::remove((folder_ + "/present.txt").c_str());
+    rmdir((folder_ + "/made").c_str());
+    rmdir(folder_.c_str());
+    support::faults_clear();
+    RuntimeTest::TearDown();
+  }
+  std::string folder_;
+};
+
+TEST_F(FolderItemTest, HelpersSeeTheFileSystem) {
+  ObjectRef folder = make_folder_item(folder_ + "/");
+  EXPECT_EQ(folder_item_path(folder), folder_);
+  ObjectRef file = folder_item_child(folder, "present.txt");
+  EXPECT_TRUE(folder_item_exists(file));
+  EXPECT_FALSE(folder_item_is_directory(file));
+  EXPECT_EQ(folder_item_length(file), 5);
+  EXPECT_EQ(folder_item_name(file), "present.txt");
+  EXPECT_EQ(folder_item_path(folder_item_parent(file)), folder_);
+  EXPECT_EQ(rt().get_property(file, "Name").string_bytes(), "present.txt");
+  ObjectRef made = rt().call_method(folder, "Child", {Value::text("made")}).as_object();
+  EXPECT_FALSE(folder_item_exists(made));
+  rt().call_method(made, "CreateAsFolder");
+  EXPECT_EQ(rt().get_property(made, "Directory"), Value::boolean(true));
+  EXPECT_TRUE(folder_item_delete(made));
+  EXPECT_FALSE(folder_item_exists(made));
+  EXPECT_FALSE(folder_item_parent(make_folder_item("/")));
+  // A relative path is taken from the current directory.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(folder_item_path(make_folder_item("some/where")), std::string(cwd) + "/some/where");
+}
+
+TEST_F(FolderItemTest, ExtensionMethodsGetTheFolderItemFirst) {
+  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/present.txt"), "TestExists"), Value::boolean(true));
+  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/absent.txt"), "TestExists"), Value::boolean(false));
+  EXPECT_THROW(rt().call_method(base(), "TestExists"), HostException);
+}
+
+#ifdef QVR_TESTS_HAVE_CARBON
+
+std::string path_of(const FSRef& ref) {
+  UInt8 path[1024];
+  return FSRefMakePath(&ref, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "?";
+}
+
+using FSRefEntry = unsigned char (*)(Object*, FSRef*, HFSUniStr255*);
+
+TEST_F(FolderItemTest, FSRefOfAnExistingItem) {
+  auto fs_ref = rt().entry_point<FSRefEntry>("REALFSRefFromFolderItem");
+  FSRef ref;
+  ASSERT_EQ(fs_ref(make_folder_item(folder_ + "/present.txt").get(), &ref, nullptr), 1);
+  EXPECT_EQ(path_of(ref), folder_ + "/present.txt");
+  EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/absent.txt").get(), &ref, nullptr), 0);
+  EXPECT_EQ(fs_ref(nullptr, &ref, nullptr), 0);
+}
+
+TEST_F(FolderItemTest, FSRefOfAnItemNotYetMadeGivesTheFolderAndTheNameAsGiven) {
+  auto fs_ref = rt().entry_point<FSRefEntry>("REALFSRefFromFolderItem");
+  ObjectRef absent = make_folder_item(folder_ + "/caf\xC3\xA9.pdf");  // U+00E9 as one character
+  FSRef ref;
+  HFSUniStr255 name;
+  ASSERT_EQ(fs_ref(absent.get(), &ref, &name), 1);
+  EXPECT_EQ(path_of(ref), folder_);
+  ASSERT_EQ(name.length, 8);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.unicode), name.length), u"caf\u00E9.pdf");
+  EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/missing/file.pdf").get(), &ref, &name), 0);
+
+  support::ScopedFault no_name("REALFSRefFromFolderItem.name");
+  name.length = 99;
+  EXPECT_EQ(fs_ref(absent.get(), &ref, &name), 1);
+  EXPECT_EQ(name.length, 0);
+}
+
+TEST_F(FolderItemTest, FSSpecOfExistingAndNotYetExistingItems) {
+  auto fs_spec = rt().entry_point<unsigned char (*)(FSSpec*, Object*)>("REALFSSpecFromFolderItem");
+  FSSpec spec;
+  ASSERT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/present.txt").get()), 1);
+  FSRef ref;
+  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  EXPECT_EQ(path_of(ref), folder_ + "/present.txt");
+  ASSERT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/later.txt").get()), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]), "later.txt");
+  EXPECT_EQ(FSpMakeFSRef(&spec, &ref), fnfErr);
+  EXPECT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/missing/later.txt").get()), 0);
+  support::ScopedFault refuse("REALFSSpecFromFolderItem");
+  EXPECT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/present.txt").get()), 0);
+}
+
+TEST_F(FolderItemTest, AFaultMakesTheHostAnswerFalseOnce) {
+  auto fs_ref = rt().entry_point<FSRefEntry>("REALFSRefFromFolderItem");
+  FSRef ref;
+  support::fault_arm("REALFSRefFromFolderItem");
+  EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/present.txt").get(), &ref, nullptr), 0);
+  EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/present.txt").get(), &ref, nullptr), 1);
+}
+
+#endif
+
+}  // namespace
+}  // namespace qvr::runtime::testing

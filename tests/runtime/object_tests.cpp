@@ -1,0 +1,157 @@
+// Objects, strings, memory blocks and arrays at the host boundary.
+#include <cstring>
+
+#include "runtime_test.h"
+
+namespace qvr::runtime::testing {
+namespace {
+
+using ObjectTest = RuntimeTest;
+
+TEST_F(ObjectTest, PluginNewInstanceGivesZeroedDataAndRunsNoConstructor) {
+  auto new_instance = rt().entry_point<Object* (*)(const char*)>("PluginNewInstance");
+  // Dirty the memory earlier objects used, so zeroes are not luck.
+  for (int i = 0; i < 8; ++i) {
+    ObjectRef dirty = ObjectRef::adopt(new_instance("TestDerived"));
+    std::memset(instance_data(dirty.get(), rt().get_class("TestBase")), 0xAB, 24 + 8);
+  }
+  rt().clear_message_boxes();
+  ObjectRef object = ObjectRef::adopt(new_instance("testderived"));
+  ASSERT_TRUE(object);
+  EXPECT_EQ(reference_count(object.get()), 1);
+  const auto* bytes = static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
+  EXPECT_EQ(rt().get_property(object, "Label").string_bytes(), "");
+  EXPECT_EQ(new_instance("NoSuchClass"), nullptr);
+  EXPECT_EQ(new_instance(nullptr), nullptr);
+}
+
+TEST_F(ObjectTest, TheLastUnlockRunsDestructorsFromTheMostDerivedClass) {
+  auto lock = rt().entry_point<void (*)(Object*)>("REALLockObject");
+  auto unlock = rt().entry_point<void (*)(Object*)>("REALUnlockObject");
+  Object* object = rt().new_instance("TestDerived").release();
+  lock(object);
+  unlock(object);
+  EXPECT_TRUE(rt().message_boxes().empty());
+  EXPECT_EQ(live_host_objects(), "host:TestDerived 1");
+  unlock(object);
+  EXPECT_EQ(rt().message_boxes(), (std::vector<std::string>{"~TestDerived", "~TestBase"}));
+  unlock(nullptr);  // nil is ignored
+  unlock(object);   // so is an object that is gone
+}
+
+TEST_F(ObjectTest, ConstructRunsTheConstructorAndRefusesArgumentsItCannotTake) {
+  ObjectRef object = rt().construct(rt().get_class("TestDerived"), {Value::integer(12)});
+  EXPECT_EQ(rt().get_property(object, "Count"), Value::integer(12));
+  EXPECT_EQ(host_exception_of([&] { rt().construct(rt().get_class("TestBase"), {Value::text("x")}); }),
+            "TypeMismatchException: Constructor(start as integer): argument 1 is a String, expected Integer");
+  const Class& plain = rt().define_class("Plain");
+  EXPECT_TRUE(rt().construct(plain));
+  EXPECT_THROW(rt().construct(plain, {Value::integer(1)}), HostException);
+}
+
+TEST_F(ObjectTest, StringRecordsHaveTheHostLayout) {
+  StringRef s = make_string("h\xC3\xA9llo", kEncodingUTF8);
+  const auto* words = reinterpret_cast<const uint32_t*>(s.get());
+  EXPECT_EQ(words[0], 1u);  // reference count
+  const char* buffer = reinterpret_cast<const char*>(words[1]);
+  EXPECT_EQ(std::string(buffer + 1), "h\xC3\xA9llo");  // one byte after, ending in a zero byte
+  EXPECT_EQ(words[3], 6u);                              // length in bytes
+  EXPECT_EQ(words[4], 0x08000100u);                     // encoding
+  EXPECT_EQ(live_host_objects(), "host:String 1");
+
+  auto build = rt().entry_point<StringRecord* (*)(const char*, int)>("REALBuildString");
+  EXPECT_EQ(build(nullptr, 3), nullptr);
+  EXPECT_EQ(build("abc", 0), nullptr);
+  StringRef built = StringRef::adopt(build("a\0b", 3));
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built.bytes(), std::string_view("a\0b", 3));
+  EXPECT_EQ(built.encoding(), static_cast<uint32_t>(kEncodingUnknown));
+  EXPECT_EQ(built.get()->buffer[4], 0);
+}
+
+TEST_F(ObjectTest, TheEmptyStringTravelsAsNilAndANilResultReadsEmpty) {
+  ObjectRef object = base(3);
+  Value mixed = rt().call_method(object, "Mix",
+                                 {Value::integer(1), Value::number(0.5), Value::boolean(true), Value::text(""), Value()});
+  EXPECT_EQ(mixed.string_bytes(), "self=3 i=1 d=0.5 b=1 s=nil o=nil");
+  mixed = rt().call_method(object, "Mix",
+                           {Value::integer(-2), Value::number(2), Value::boolean(false), Value::text("x"), object});
+  EXPECT_EQ(mixed.string_bytes(), "self=3 i=-2 d=2 b=0 s=x o=object");
+
+  Value empty = rt().call_method(object, "NilString");
+  EXPECT_EQ(empty.kind(), ValueKind::String);
+  EXPECT_EQ(empty.string_bytes(), "");
+  EXPECT_EQ(rt().call_method(object, "EchoString", {Value::text("")}).string_bytes(), "");
+  EXPECT_EQ(rt().call_method(object, "EchoString", {Value()}).string_bytes(), "");
+}
+
+TEST_F(ObjectTest, StandardPropertiesHoldTheirOwnReferences) {
+  ObjectRef object = base();
+  rt().set_property(object, "Label", Value::text("first"));
+  rt().set_property(object, "Label", Value::text("second"));
+  EXPECT_EQ(live_host_objects(), "host:String 1, host:TestBase 1");
+  EXPECT_EQ(rt().get_property(object, "Label").string_bytes(), "second");
+  auto set_string = rt().entry_point<unsigned char (*)(Object*, const char*, StringRecord*)>("REALSetPropValueString");
+  StringRef mine = make_string("mine");
+  EXPECT_EQ(set_string(object.get(), "Label", mine.get()), 1);
+  EXPECT_EQ(mine.get()->reference_count, 2u);  // the host took a reference of its own
+  EXPECT_EQ(set_string(object.get(), "Count", mine.get()), 0);  // not a string property
+  EXPECT_EQ(set_string(object.get(), "NoSuch", mine.get()), 0);
+  EXPECT_EQ(set_string(nullptr, "Label", mine.get()), 0);
+}
+
+TEST_F(ObjectTest, MemoryBlocksKnowTheirSizeOnlyWhenTheHostMadeThem) {
+  ObjectRef block = make_memory_block(12);
+  EXPECT_EQ(rt().call_global("TestBlockSize", {block}), Value::integer(12));
+  EXPECT_EQ(rt().get_property(block, "Size"), Value::integer(12));
+  Value wrapped = rt().call_global("TestWrapBlock", {block});
+  ASSERT_TRUE(is_memory_block(wrapped.as_object()));
+  EXPECT_EQ(memory_block_data(wrapped.as_object()), memory_block_data(block));
+  EXPECT_EQ(memory_block_size(wrapped.as_object()), -1);
+  EXPECT_EQ(rt().call_global("TestBlockSize", {wrapped}), Value::integer(-1));
+  EXPECT_EQ(rt().call_global("TestBlockSize", {Value()}), Value::integer(-1));
+  const auto* bytes = static_cast<const unsigned char*>(memory_block_data(block));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(bytes[i], 0);
+  EXPECT_TRUE(memory_block_little_endian(block));
+  EXPECT_THROW(make_memory_block(-1), std::invalid_argument);
+  auto wrap = rt().entry_point<Object* (*)(void*)>("PtrToMemoryBlock");
+  EXPECT_EQ(wrap(nullptr), nullptr);
+}
+
+TEST_F(ObjectTest, ObjectArraysReachThePluginElementByElement) {
+  ObjectRef list = make_array(TypeRef::object("TestBase"));
+  for (int count : {1, 2, 3}) array_append(list, base(count));
+  array_append(list, rt().new_instance("TestDerived"));  // a subclass fits; Count 0
+  EXPECT_EQ(rt().call_global("TestCountArray", {list}), Value::integer(6));
+  EXPECT_EQ(rt().call_global("TestCountArray", {make_array(TypeRef::object("TestBase"))}), Value::integer(0));
+  EXPECT_EQ(rt().call_global("TestCountArray", {Value()}), Value::integer(0));  // nil: UBound -1
+
+  auto read = rt().entry_point<Object* (*)(Object*, long)>("RuntimeDirectReadObjectArray");
+  Object* element = read(list.get(), 1);
+  EXPECT_EQ(reference_count(element), 2);  // the array's and the caller's
+  unlock_object(element);
+  EXPECT_EQ(read(list.get(), 4), nullptr);
+  EXPECT_EQ(read(list.get(), -1), nullptr);
+
+  EXPECT_EQ(host_exception_of(
+                [&] { rt().call_global("TestCountArray", {make_array(TypeRef::scalar(TypeKind::Integer))}); }),
+            "TypeMismatchException: TestCountArray(list() as TestBase) as integer: argument 1 is an array of "
+            "Integer, expected TestBase()");
+  EXPECT_THROW(array_append(list, Value::integer(1)), HostException);
+  EXPECT_THROW(array_element(list, 9), HostException);
+  array_remove(list, 0);
+  EXPECT_EQ(array_ubound(list), 2);
+}
+
+TEST_F(ObjectTest, TheRuntimeGivesBackWhatIsLeftWhenItEnds) {
+  Object* kept = rt().new_instance("TestDerived").release();
+  make_string("left").release();
+  lock_object(kept);
+  runtime_.reset();
+  EXPECT_EQ(live_host_objects(), "none");
+  runtime_ = std::make_unique<Runtime>();
+}
+
+}  // namespace
+}  // namespace qvr::runtime::testing
