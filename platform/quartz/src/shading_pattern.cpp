@@ -136,9 +136,9 @@ DeviceColor sample(const Shading& shading, CGFloat position, std::vector<CGFloat
   const Function& function = shading.function();
   function.evaluate(&position, out.data());
   size_t components = component_count(shading.model());
-  CGFloat values[5] = {0, 0, 0, 0, 1};  // the components, then alpha
+  CGFloat values[5] = {};  // the components, then alpha: opaque unless the function says
   for (size_t i = 0; i < components; ++i) values[i] = out[i];
-  if (out.size() > components) values[components] = out[components];
+  values[components] = out.size() > components ? out[components] : 1;
   for (CGFloat& value : values)
     if (std::isnan(value)) value = 0;
   return device_color(shading.model(), values);
