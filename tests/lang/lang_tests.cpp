@@ -34,12 +34,14 @@ std::string read_all(FILE* f) {
 Outcome run(const std::string& source, std::vector<std::string> args = {}) {
   rt::Runtime runtime;
   runtime.load_plugin(PROBE_PLUGIN_PATH);
+  long before = runtime.live_object_count();  // what the plug-in's registration keeps
   qvr::lang::RunOptions options;
   options.args = std::move(args);
   options.out = std::tmpfile();
   options.err = std::tmpfile();
   int status = qvr::lang::run_source("test.rbs", source, options);
-  Outcome o{status, read_all(options.out), read_all(options.err), runtime.live_object_count()};
+  Outcome o{status, read_all(options.out), read_all(options.err),
+            runtime.live_object_count() - before};
   return o;
 }
 
@@ -66,14 +68,16 @@ const Case kLanguage[] = {
      "Dim x As Integer = 1 + _\n  2 ' three\nPrint Str(x)\n",
      "3\n"},
     {"keywords_and_names_ignore_case",
-     "DIM Total AS INTEGER\nfor I as integer = 1 TO 3\n  total = TOTAL + i\nNEXT\nprint str(Total)\n",
+     "DIM Total AS INTEGER\nfor I as integer = 1 TO 3\n  total = TOTAL + i\nNEXT\nprint "
+     "str(Total)\n",
      "6\n"},
     {"literals",
      "Print Str(&hFF) + \" \" + Str(&b101) + \" \" + Str(1.5e3) + \" \" + Str(&hFFFFFFFF)\n"
-     "Print \"say \"\"hi\"\"\"\nPrint Hex(&c102030)\n",
-     "255 5 1500 -1\nsay \"hi\"\n102030\n"},
+     "Print \"say \"\"hi\"\"\"\nPrint CStr(&c102030)\n",
+     "255 5 1500 -1\nsay \"hi\"\n&h00102030\n"},
     {"precedence",
-     "Print Str(2 + 3 * 4) + \" \" + Str(-2 ^ 2) + \" \" + Str(2 ^ 3 ^ 2) + \" \" + Str(10 - 4 - 3)\n"
+     "Print Str(2 + 3 * 4) + \" \" + Str(-2 ^ 2) + \" \" + Str(2 ^ 3 ^ 2) + \" \" + Str(10 - 4 - "
+     "3)\n"
      "Print Str(7 \\ 2 * 2) + \" \" + Str(1 + 7 Mod 4) + \" \" + Str(Not 1 = 2) + \" \" + "
      "Str(True Or False And False)\n"
      "Print \"a\" + \"b\" & 1 + 2\n",
@@ -95,125 +99,175 @@ const Case kLanguage[] = {
      "True True True\n"},
     {"if_forms",
      "Dim n As Integer = 5\nIf n > 3 Then Print \"big\" Else Print \"small\"\n"
-     "If n = 1 Then\n  Print \"one\"\nElseIf n = 5 Then\n  Print \"five\"\nElse\n  Print \"other\"\nEnd If\n",
+     "If n = 1 Then\n  Print \"one\"\nElseIf n = 5 Then\n  Print \"five\"\nElse\n  Print "
+     "\"other\"\nEnd If\n",
      "big\nfive\n"},
     {"select_case",
-     "For Each v As Integer In Array(1, 3, 7, 12, 20)\n  Select Case v\n  Case 1, 2\n    Print \"low\"\n"
-     "  Case 3 To 8\n    Print \"mid\"\n  Case Is >= 20\n    Print \"top\"\n  Case Else\n    Print \"else\"\n"
-     "  End Select\nNext\nSelect Case \"B\"\nCase \"a\"\n  Print \"a\"\nCase \"b\"\n  Print \"b\"\nEnd Select\n",
+     "For Each v As Integer In Array(1, 3, 7, 12, 20)\n  Select Case v\n  Case 1, 2\n    Print "
+     "\"low\"\n"
+     "  Case 3 To 8\n    Print \"mid\"\n  Case Is >= 20\n    Print \"top\"\n  Case Else\n    Print "
+     "\"else\"\n"
+     "  End Select\nNext\nSelect Case \"B\"\nCase \"a\"\n  Print \"a\"\nCase \"b\"\n  Print "
+     "\"b\"\nEnd Select\n",
      "low\nmid\nmid\nelse\ntop\nb\n"},
     {"for_loops",
-     "For i As Integer = 1 To 10 Step 4\n  Print Str(i)\nNext\nFor i As Integer = 3 DownTo 1\n  Print Str(i)\nNext\n"
-     "For d As Double = 0 To 1 Step 0.5\n  Print Str(d)\nNext\nDim k As Integer\nFor k = 1 To 0\n  Print \"never\"\nNext\n"
+     "For i As Integer = 1 To 10 Step 4\n  Print Str(i)\nNext\nFor i As Integer = 3 DownTo 1\n  "
+     "Print Str(i)\nNext\n"
+     "For d As Double = 0 To 1 Step 0.5\n  Print Str(d)\nNext\nDim k As Integer\nFor k = 1 To 0\n  "
+     "Print \"never\"\nNext\n"
      "Print Str(k)\n",
      "1\n5\n9\n3\n2\n1\n0\n0.5\n1\n1\n"},
     {"loop_end_is_read_on_every_pass",
-     "Dim limit As Integer = 3\nDim count As Integer\nFor i As Integer = 1 To limit\n  limit = 5\n  count = count + 1\nNext\n"
+     "Dim limit As Integer = 3\nDim count As Integer\nFor i As Integer = 1 To limit\n  limit = 5\n "
+     " count = count + 1\nNext\n"
      "Print Str(count)\n",
      "5\n"},
     {"while_do_exit_continue",
-     "Dim i As Integer\nWhile i < 10\n  i = i + 1\n  If i Mod 2 = 0 Then Continue\n  If i > 6 Then Exit While\n  Print Str(i)\nWend\n"
-     "Do\n  i = i - 1\nLoop Until i <= 2\nPrint Str(i)\nDo While i < 4\n  i = i + 1\nLoop\nPrint Str(i)\n"
-     "For a As Integer = 1 To 3\n  For b As Integer = 1 To 3\n    If b = 2 Then Continue For\n    If a = 3 Then Exit For\n"
+     "Dim i As Integer\nWhile i < 10\n  i = i + 1\n  If i Mod 2 = 0 Then Continue\n  If i > 6 Then "
+     "Exit While\n  Print Str(i)\nWend\n"
+     "Do\n  i = i - 1\nLoop Until i <= 2\nPrint Str(i)\nDo While i < 4\n  i = i + 1\nLoop\nPrint "
+     "Str(i)\n"
+     "For a As Integer = 1 To 3\n  For b As Integer = 1 To 3\n    If b = 2 Then Continue For\n    "
+     "If a = 3 Then Exit For\n"
      "    Print Str(a) + Str(b)\n  Next\nNext\n",
      "1\n3\n5\n2\n4\n11\n13\n21\n23\n"},
     {"subs_functions_optional_and_overloads",
-     "Function Area(w As Double, Optional h As Double = 2) As Double\n  Return w * h\nEnd Function\n"
+     "Function Area(w As Double, Optional h As Double = 2) As Double\n  Return w * h\nEnd "
+     "Function\n"
      "Function Kind(v As Integer) As String\n  Return \"integer\"\nEnd Function\n"
      "Function Kind(v As String) As String\n  Return \"string\"\nEnd Function\n"
-     "Sub Greet(name As String)\n  Print \"hello \" + name\n  Exit Sub\n  Print \"never\"\nEnd Sub\n"
-     "Print Str(Area(3)) + \" \" + Str(Area(3, 3))\nPrint Kind(1) + \" \" + Kind(\"x\")\nGreet \"you\"\nGreet(\"me\")\n",
+     "Sub Greet(name As String)\n  Print \"hello \" + name\n  Exit Sub\n  Print \"never\"\nEnd "
+     "Sub\n"
+     "Print Str(Area(3)) + \" \" + Str(Area(3, 3))\nPrint Kind(1) + \" \" + Kind(\"x\")\nGreet "
+     "\"you\"\nGreet(\"me\")\n",
      "6 9\ninteger string\nhello you\nhello me\n"},
     {"recursion",
-     "Function Fib(n As Integer) As Integer\n  If n < 2 Then Return n\n  Return Fib(n - 1) + Fib(n - 2)\nEnd Function\n"
+     "Function Fib(n As Integer) As Integer\n  If n < 2 Then Return n\n  Return Fib(n - 1) + Fib(n "
+     "- 2)\nEnd Function\n"
      "Print Str(Fib(20))\n",
      "6765\n"},
     {"byref_writes_back",
-     "Sub Swap(ByRef a As String, ByRef b As String)\n  Dim t As String = a\n  a = b\n  b = t\nEnd Sub\n"
+     "Sub Swap(ByRef a As String, ByRef b As String)\n  Dim t As String = a\n  a = b\n  b = t\nEnd "
+     "Sub\n"
      "Sub Bump(ByRef n As Integer)\n  n = n + 1\nEnd Sub\n"
      "Dim x As String = \"left\"\nDim y As String = \"right\"\nSwap x, y\nPrint x + \" \" + y\n"
      "Dim n As Integer = 1\nBump n\nBump(n)\nPrint Str(n)\n",
      "right left\n3\n"},
     {"sub_main_starts_a_program_of_declarations",
-     "Sub Main()\n  Print \"from main\"\nEnd Sub\nConst kGreeting = \"hi\"\n",
-     "from main\n"},
+     "Sub Main()\n  Print \"from main\"\nEnd Sub\nConst kGreeting = \"hi\"\n", "from main\n"},
     {"globals_are_seen_by_methods",
-     "Dim counter As Integer\nSub Tick()\n  counter = counter + 1\nEnd Sub\nTick\nTick\nPrint Str(counter)\n",
+     "Dim counter As Integer\nSub Tick()\n  counter = counter + 1\nEnd Sub\nTick\nTick\nPrint "
+     "Str(counter)\n",
      "2\n"},
     {"constants",
-     "Const kLimit = 10\nConst kName As String = \"q\"\nConst kHalf = kLimit / 20\nPrint Str(kLimit) + kName + Str(kHalf)\n",
+     "Const kLimit = 10\nConst kName As String = \"q\"\nConst kHalf = kLimit / 20\nPrint "
+     "Str(kLimit) + kName + Str(kHalf)\n",
      "10q0.5\n"},
     {"arrays",
-     "Dim a(2) As Integer\na(0) = 5\na(2) = 7\nPrint Str(Ubound(a)) + \" \" + Str(a(0) + a(1) + a(2))\n"
-     "Dim names() As String\nPrint Str(names.Ubound)\nnames.Append \"b\"\nnames.Insert 0, \"a\"\nnames.Append \"c\"\n"
+     "Dim a(2) As Integer\na(0) = 5\na(2) = 7\nPrint Str(Ubound(a)) + \" \" + Str(a(0) + a(1) + "
+     "a(2))\n"
+     "Dim names() As String\nPrint Str(names.Ubound)\nnames.Append \"b\"\nnames.Insert 0, "
+     "\"a\"\nnames.Append \"c\"\n"
      "names.Remove 1\nPrint Join(names, \",\")\nRedim a(4)\nPrint Str(Ubound(a)) + Str(a(0))\n"
      "Dim b() As Integer = Array(3, 1, 2)\nDim c() As Integer = b\nc(0) = 9\nPrint Str(b(0))\n"
      "Print Str(b.IndexOf(2)) + \" \" + Str(b.Pop) + \" \" + Str(b.Ubound)\n",
      "2 12\n-1\na,c\n45\n9\n2 2 1\n"},
     {"classes_methods_and_overrides",
-     "Class Shape\n  Dim Name As String = \"shape\"\n  Function Area() As Double\n    Return 0\n  End Function\n"
-     "  Function Describe() As String\n    Return Name + \" \" + Str(Area)\n  End Function\nEnd Class\n"
-     "Class Square Inherits Shape\n  Dim Side As Double\n  Sub Constructor(s As Double)\n    Side = s\n    Name = \"square\"\n  End Sub\n"
+     "Class Shape\n  Dim Name As String = \"shape\"\n  Function Area() As Double\n    Return 0\n  "
+     "End Function\n"
+     "  Function Describe() As String\n    Return Name + \" \" + Str(Area)\n  End Function\nEnd "
+     "Class\n"
+     "Class Square Inherits Shape\n  Dim Side As Double\n  Sub Constructor(s As Double)\n    Side "
+     "= s\n    Name = \"square\"\n  End Sub\n"
      "  Function Area() As Double\n    Return Side * Side\n  End Function\nEnd Class\n"
-     "Dim shapes() As Shape = Array(New Shape, New Square(3))\nFor Each s As Shape In shapes\n  Print s.Describe\nNext\n"
-     "Print Str(shapes(1) IsA Square) + \" \" + Str(shapes(0) IsA Square) + \" \" + Str(shapes(0) Is shapes(0))\n",
+     "Dim shapes() As Shape = Array(New Shape, New Square(3))\nFor Each s As Shape In shapes\n  "
+     "Print s.Describe\nNext\n"
+     "Print Str(shapes(1) IsA Square) + \" \" + Str(shapes(0) IsA Square) + \" \" + Str(shapes(0) "
+     "Is shapes(0))\n",
      "shape 0\nsquare 9\nTrue False True\n"},
     {"super_calls",
      "Class A\n  Function Who() As String\n    Return \"A\"\n  End Function\nEnd Class\n"
-     "Class B Inherits A\n  Function Who() As String\n    Return \"B>\" + Super.Who\n  End Function\nEnd Class\n"
-     "Class C Inherits B\n  Sub Constructor()\n    Super.Constructor\n  End Sub\n  Function Who() As String\n    Return \"C>\" + Super.Who()\n  End Function\nEnd Class\n"
+     "Class B Inherits A\n  Function Who() As String\n    Return \"B>\" + Super.Who\n  End "
+     "Function\nEnd Class\n"
+     "Class C Inherits B\n  Sub Constructor()\n    Super.Constructor\n  End Sub\n  Function Who() "
+     "As String\n    Return \"C>\" + Super.Who()\n  End Function\nEnd Class\n"
      "Dim x As A = New C\nPrint x.Who\n",
      "C>B>A\n"},
     {"objects_in_properties_and_nil",
      "Class Node\n  Dim Value As Integer\n  Dim NextNode As Node\nEnd Class\n"
-     "Dim head As Node\nFor i As Integer = 1 To 3\n  Dim n As New Node\n  n.Value = i\n  n.NextNode = head\n  head = n\nNext\n"
-     "Dim total As Integer\nDim p As Node = head\nWhile p <> Nil\n  total = total * 10 + p.Value\n  p = p.NextNode\nWend\nPrint Str(total)\n",
+     "Dim head As Node\nFor i As Integer = 1 To 3\n  Dim n As New Node\n  n.Value = i\n  "
+     "n.NextNode = head\n  head = n\nNext\n"
+     "Dim total As Integer\nDim p As Node = head\nWhile p <> Nil\n  total = total * 10 + p.Value\n "
+     " p = p.NextNode\nWend\nPrint Str(total)\n",
      "321\n"},
     {"exceptions",
      "Class ParseError Inherits RuntimeException\nEnd Class\n"
-     "Function Parse(s As String) As Integer\n  If s = \"\" Then\n    Dim e As New ParseError\n    e.Message = \"empty\"\n    Raise e\n  End If\n  Return Val(s)\nEnd Function\n"
-     "Try\n  Print Str(Parse(\"12\"))\n  Print Str(Parse(\"\"))\n  Print \"not here\"\nCatch e As ParseError\n  Print \"parse: \" + e.Message\nFinally\n  Print \"finally\"\nEnd Try\n"
-     "Try\n  Dim a(1) As Integer\n  a(2) = 1\nCatch e As NilObjectException\n  Print \"wrong\"\nCatch e As OutOfBoundsException\n  Print \"bounds\"\nEnd Try\n"
+     "Function Parse(s As String) As Integer\n  If s = \"\" Then\n    Dim e As New ParseError\n    "
+     "e.Message = \"empty\"\n    Raise e\n  End If\n  Return Val(s)\nEnd Function\n"
+     "Try\n  Print Str(Parse(\"12\"))\n  Print Str(Parse(\"\"))\n  Print \"not here\"\nCatch e As "
+     "ParseError\n  Print \"parse: \" + e.Message\nFinally\n  Print \"finally\"\nEnd Try\n"
+     "Try\n  Dim a(1) As Integer\n  a(2) = 1\nCatch e As NilObjectException\n  Print "
+     "\"wrong\"\nCatch e As OutOfBoundsException\n  Print \"bounds\"\nEnd Try\n"
      "Try\n  Dim n As ParseError\n  Print n.Message\nCatch\n  Print \"anything\"\nEnd Try\n"
-     "Try\n  Try\n    Raise New UnsupportedOperationException\n  Finally\n    Print \"inner finally\"\n  End Try\nCatch e As RuntimeException\n  Print Str(e IsA UnsupportedOperationException)\nEnd Try\n",
+     "Try\n  Try\n    Raise New UnsupportedOperationException\n  Finally\n    Print \"inner "
+     "finally\"\n  End Try\nCatch e As RuntimeException\n  Print Str(e IsA "
+     "UnsupportedOperationException)\nEnd Try\n",
      "12\nparse: empty\nfinally\nbounds\nanything\ninner finally\nTrue\n"},
     {"text_library",
-     "Print Str(Len(\"h\u00e9llo\")) + \" \" + Left(\"hello\", 2) + \" \" + Mid(\"hello\", 2, 3) + \" \" + Mid(\"hello\", 3) + \" \" + Right(\"hello\", 3)\n"
-     "Print Str(InStr(\"Hello World\", \"WORLD\")) + \" \" + Str(InStr(5, \"abcabc\", \"b\")) + \" \" + Str(InStr(\"abc\", \"z\"))\n"
-     "Print Replace(\"a-b-c\", \"-\", \"+\") + \" \" + ReplaceAll(\"a-b-c\", \"-\", \"+\") + \" [\" + Trim(\"  x  \") + \"]\"\n"
-     "Print Uppercase(\"abc\") + Lowercase(\"DEF\") + \" \" + Chr(72) + Str(Asc(\"A\")) + \" \" + Hex(-1)\n"
+     "Print Str(Len(\"h\u00e9llo\")) + \" \" + Left(\"hello\", 2) + \" \" + Mid(\"hello\", 2, 3) + "
+     "\" \" + Mid(\"hello\", 3) + \" \" + Right(\"hello\", 3)\n"
+     "Print Str(InStr(\"Hello World\", \"WORLD\")) + \" \" + Str(InStr(5, \"abcabc\", \"b\")) + \" "
+     "\" + Str(InStr(\"abc\", \"z\"))\n"
+     "Print Replace(\"a-b-c\", \"-\", \"+\") + \" \" + ReplaceAll(\"a-b-c\", \"-\", \"+\") + \" "
+     "[\" + Trim(\"  x  \") + \"]\"\n"
+     "Print Uppercase(\"abc\") + Lowercase(\"DEF\") + \" \" + Chr(72) + Str(Asc(\"A\")) + \" \" + "
+     "Hex(-1)\n"
      "Print Join(Split(\"1 2 3\"), \"+\") + \" \" + Str(Ubound(Split(\"\", \",\")))\n"
-     "Print Str(Val(\"42abc\")) + \" \" + Str(Val(\"&h10\")) + \" \" + CStr(False) + \" \" + Str(CDbl(\"2.5\") * 2)\n",
+     "Print Str(Val(\"42abc\")) + \" \" + Str(Val(\"&h10\")) + \" \" + CStr(False) + \" \" + "
+     "Str(CDbl(\"2.5\") * 2)\n",
      "5 he ell llo llo\n7 5 0\na+b-c a+b+c [x]\nABCdef H65 FFFFFFFF\n1+2+3 -1\n42 16 False 5\n"},
     {"format",
-     "Print Format(1234.567, \"#,##0.00\") + \"|\" + Format(-1234.5, \"-#,##0.0\") + \"|\" + Format(3.7, \"#\")\n"
-     "Print Format(0.5, \"0.00\") + \"|\" + Format(0.25, \"0%\") + \"|\" + Format(5, \"000\") + \"|\" + Format(-2, \"#;(#)\")\n",
+     "Print Format(1234.567, \"#,##0.00\") + \"|\" + Format(-1234.5, \"-#,##0.0\") + \"|\" + "
+     "Format(3.7, \"#\")\n"
+     "Print Format(0.5, \"0.00\") + \"|\" + Format(0.25, \"0%\") + \"|\" + Format(5, \"000\") + "
+     "\"|\" + Format(-2, \"#;(#)\")\n",
      "1,234.57|-1,234.5|4\n0.50|25%|005|(2)\n"},
     {"str_of_numbers",
-     "Print Str(1.5) + \" \" + Str(1 / 3) + \" \" + Str(100.0) + \" \" + Str(-0.25) + \" \" + Str(1e20)\n",
+     "Print Str(1.5) + \" \" + Str(1 / 3) + \" \" + Str(100.0) + \" \" + Str(-0.25) + \" \" + "
+     "Str(1e20)\n",
      "1.5 0.3333333 100 -0.25 1e+20\n"},
     {"maths_library",
-     "Print Str(Abs(-3)) + \" \" + Str(Abs(-2.5)) + \" \" + Str(Sqrt(16)) + \" \" + Str(Pow(2, 10)) + \" \" + Str(Floor(-1.5)) + \" \" + Str(Ceil(1.2))\n"
-     "Print Str(Round(2.5)) + \" \" + Str(Min(3, 1, 2)) + \" \" + Str(Max(1.5, 2)) + \" \" + Format(ATan2(1, 1) * 4, \"0.00000\") + \" \" + Format(Exp(Log(5)), \"0.0\")\n"
-     "Dim r As Double = Rnd\nPrint Str(r >= 0 And r < 1) + \" \" + Str(Microseconds > 0) + \" \" + Str(Cos(0) + Sin(0) + Tan(0) + ATan(0))\n",
+     "Print Str(Abs(-3)) + \" \" + Str(Abs(-2.5)) + \" \" + Str(Sqrt(16)) + \" \" + Str(Pow(2, "
+     "10)) + \" \" + Str(Floor(-1.5)) + \" \" + Str(Ceil(1.2))\n"
+     "Print Str(Round(2.5)) + \" \" + Str(Min(3, 1, 2)) + \" \" + Str(Max(1.5, 2)) + \" \" + "
+     "Format(ATan2(1, 1) * 4, \"0.00000\") + \" \" + Format(Exp(Log(5)), \"0.0\")\n"
+     "Dim r As Double = Rnd\nPrint Str(r >= 0 And r < 1) + \" \" + Str(Microseconds > 0) + \" \" + "
+     "Str(Cos(0) + Sin(0) + Tan(0) + ATan(0))\n",
      "3 2.5 4 1024 -2 2\n3 1 2 3.14159 5.0\nTrue True 1\n"},
     {"encodings",
-     "Dim s As String = \"\u00e9t\u00e9\"\nDim r As String = ConvertEncoding(s, Encodings.MacRoman)\n"
+     "Dim s As String = \"\u00e9t\u00e9\"\nDim r As String = ConvertEncoding(s, "
+     "Encodings.MacRoman)\n"
      "Print Str(LenB(s)) + \" \" + Str(LenB(r)) + \" \" + Str(Asc(Left(r, 1)))\n"
-     "Print ConvertEncoding(r, Encodings.UTF8) + \" \" + Str(DefineEncoding(r, Encodings.MacRoman).Encoding = Encodings.MacRoman)\n",
+     "Print ConvertEncoding(r, Encodings.UTF8) + \" \" + Str(DefineEncoding(r, "
+     "Encodings.MacRoman).Encoding = Encodings.MacRoman)\n",
      "5 3 142\n\u00e9t\u00e9 True\n"},
     {"memory_blocks",
-     "Dim m As New MemoryBlock(16)\nm.Long(0) = -2\nm.UInt32(4) = &hFFFFFFFF\nm.DoubleValue(8) = 2.5\n"
-     "Print Str(m.Size) + \" \" + Str(m.Long(0)) + \" \" + Str(m.Byte(0)) + \" \" + Str(m.UShort(0)) + \" \" + Str(m.Short(0)) + \" \" + Str(m.DoubleValue(8))\n"
+     "Dim m As New MemoryBlock(16)\nm.Long(0) = -2\nm.UInt32(4) = &hFFFFFFFF\nm.DoubleValue(8) = "
+     "2.5\n"
+     "Print Str(m.Size) + \" \" + Str(m.Long(0)) + \" \" + Str(m.Byte(0)) + \" \" + "
+     "Str(m.UShort(0)) + \" \" + Str(m.Short(0)) + \" \" + Str(m.DoubleValue(8))\n"
      "m.SingleValue(0) = 0.5\nPrint Str(m.SingleValue(0)) + \" \" + Str(m.Byte(3))\n"
-     "m.LittleEndian = False\nm.Short(0) = 258\nPrint Str(m.Byte(0)) + \" \" + Str(m.Byte(1)) + \" \" + Str(m.LittleEndian)\n"
+     "m.LittleEndian = False\nm.Short(0) = 258\nPrint Str(m.Byte(0)) + \" \" + Str(m.Byte(1)) + \" "
+     "\" + Str(m.LittleEndian)\n"
      "m.StringValue(0, 3) = \"abc\"\nPrint m.StringValue(0, 3)\n"
      "Try\n  m.Long(13) = 1\nCatch e As OutOfBoundsException\n  Print \"outside\"\nEnd Try\n",
      "16 -2 254 65534 -2 2.5\n0.5 63\n1 2 False\nabc\noutside\n"},
     {"folder_items",
      "Dim dir As FolderItem = SpecialFolder.Temporary.Child(\"qvr-lang-test-\" + Str(Ticks))\n"
-     "dir.CreateAsFolder\nPrint Str(dir.Exists) + \" \" + Str(dir.Directory) + \" \" + Str(dir.Parent.ShellPath = SpecialFolder.Temporary.ShellPath)\n"
-     "Dim f As FolderItem = GetFolderItem(dir.ShellPath + \"/none.txt\")\nPrint f.Name + \" \" + Str(f.Exists) + \" \" + Str(f.Length)\n"
+     "dir.CreateAsFolder\nPrint Str(dir.Exists) + \" \" + Str(dir.Directory) + \" \" + "
+     "Str(dir.Parent.ShellPath = SpecialFolder.Temporary.ShellPath)\n"
+     "Dim f As FolderItem = GetFolderItem(dir.ShellPath + \"/none.txt\")\nPrint f.Name + \" \" + "
+     "Str(f.Exists) + \" \" + Str(f.Length)\n"
      "dir.Delete\nPrint Str(dir.Exists)\n",
      "True True True\nnone.txt False 0\nFalse\n"},
     {"command_line_arguments", "Print Str(Ubound(Args))\n", "-1\n"},
@@ -226,41 +280,55 @@ INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kLanguage),
 
 const Case kPlugin[] = {
     {"constructor_properties_and_methods",
-     "Dim p As New LangProbe(5)\nPrint Str(p.Value) + \" \" + Str(p.Add(3)) + \" \" + Str(p.Value)\n"
+     "Dim p As New LangProbe(5)\nPrint Str(p.Value) + \" \" + Str(p.Add(3)) + \" \" + "
+     "Str(p.Value)\n"
      "p.Ratio = 1.5\nPrint Str(p.Scale(2)) + \" \" + Str(p.Ratio)\n",
      "5 8 8\n3 3\n"},
     {"assignable_method", "Dim p As New LangProbe(0)\np.Level = 4\nPrint Str(p.Level)\n", "40\n"},
-    {"class_constants", "Print Str(LangProbe.kProbeLimit) + \" \" + LangProbe.kProbeName\n", "100 probe\n"},
-    {"globals_by_overload", "Print Str(ProbeTwice(21)) + \" \" + Str(ProbeTwice(1.25))\n", "42 2.5\n"},
+    {"class_constants", "Print Str(LangProbe.kProbeLimit) + \" \" + LangProbe.kProbeName\n",
+     "100 probe\n"},
+    {"globals_by_overload", "Print Str(ProbeTwice(21)) + \" \" + Str(ProbeTwice(1.25))\n",
+     "42 2.5\n"},
     {"strings_cross_both_ways",
-     "Dim p As New LangProbe(0)\nPrint p.Shout(\"hey\") + \" \" + p.Shout(\"\")\n", "hey! (nil)!\n"},
+     "Dim p As New LangProbe(0)\nPrint p.Shout(\"hey\") + \" \" + p.Shout(\"\")\n",
+     "hey! (nil)!\n"},
     {"byref_scalars_and_objects",
-     "Dim p As New LangProbe(1)\nDim a As Integer = 1\nDim b As Integer = 2\np.Swap a, b\nPrint Str(a) + Str(b)\n"
-     "Dim q As LangProbe = p\np.Advance q\nPrint Str(q.Value) + \" \" + Str(q Is p) + \" \" + Str(p.Value)\n",
+     "Dim p As New LangProbe(1)\nDim a As Integer = 1\nDim b As Integer = 2\np.Swap a, b\nPrint "
+     "Str(a) + Str(b)\n"
+     "Dim q As LangProbe = p\np.Advance q\nPrint Str(q.Value) + \" \" + Str(q Is p) + \" \" + "
+     "Str(p.Value)\n",
      "21\n2 False 1\n"},
     {"arrays_of_objects",
      "Dim list() As LangProbe\nFor i As Integer = 1 To 4\n  list.Append New LangProbe(i)\nNext\n"
      "Print Str(list(0).Sum(list))\n",
      "10\n"},
     {"plugin_exception_caught_by_name",
-     "Dim p As New LangProbe(0)\nTry\n  p.Fail \"from the plug-in\"\n  Print \"not here\"\nCatch e As LangProbeError\n"
+     "Dim p As New LangProbe(0)\nTry\n  p.Fail \"from the plug-in\"\n  Print \"not here\"\nCatch e "
+     "As LangProbeError\n"
      "  Print e.Message + \" \" + Str(e IsA RuntimeException)\nEnd Try\n",
      "from the plug-in True\n"},
     {"host_subclass_implements_an_event",
-     "Class Doubler Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Return x * 2 + Value\n  End Event\nEnd Class\n"
-     "Dim d As New Doubler(1)\nPrint Str(d.Fire(3)) + \" \" + Str(d.Add(1))\nDim plain As New LangProbe(0)\nPrint Str(plain.Fire(3))\n",
+     "Class Doubler Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Return x * 2 + "
+     "Value\n  End Event\nEnd Class\n"
+     "Dim d As New Doubler(1)\nPrint Str(d.Fire(3)) + \" \" + Str(d.Add(1))\nDim plain As New "
+     "LangProbe(0)\nPrint Str(plain.Fire(3))\n",
      "7 2\n-1\n"},
     {"add_and_remove_handler",
-     "Dim calls As Integer\nFunction OnMeasure(p As LangProbe, x As Double) As Double\n  calls = calls + 1\n  Return x + p.Value\nEnd Function\n"
-     "Dim p As New LangProbe(10)\nAddHandler p.Measure, AddressOf OnMeasure\nPrint Str(p.Fire(1))\nRemoveHandler p.Measure, AddressOf OnMeasure\n"
+     "Dim calls As Integer\nFunction OnMeasure(p As LangProbe, x As Double) As Double\n  calls = "
+     "calls + 1\n  Return x + p.Value\nEnd Function\n"
+     "Dim p As New LangProbe(10)\nAddHandler p.Measure, AddressOf OnMeasure\nPrint "
+     "Str(p.Fire(1))\nRemoveHandler p.Measure, AddressOf OnMeasure\n"
      "Print Str(p.Fire(1)) + \" \" + Str(calls)\n",
      "11\n-1 1\n"},
     {"exception_inside_an_event_reaches_the_caller",
-     "Class Failing Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Raise New UnsupportedOperationException\n  End Event\nEnd Class\n"
-     "Dim f As New Failing(0)\nTry\n  Print Str(f.Fire(1))\nCatch e As UnsupportedOperationException\n  Print \"through the plug-in\"\nEnd Try\n",
+     "Class Failing Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Raise New "
+     "UnsupportedOperationException\n  End Event\nEnd Class\n"
+     "Dim f As New Failing(0)\nTry\n  Print Str(f.Fire(1))\nCatch e As "
+     "UnsupportedOperationException\n  Print \"through the plug-in\"\nEnd Try\n",
      "through the plug-in\n"},
     {"type_mismatch_is_catchable",
-     "Dim p As New LangProbe(0)\nDim o As Object = New LangProbe(0)\nTry\n  p.Advance o\nCatch e As TypeMismatchException\n  Print \"refused\"\nEnd Try\n",
+     "Dim p As New LangProbe(0)\nDim o As Object = New MemoryBlock(4)\nTry\n  p.Advance o\nCatch e "
+     "As TypeMismatchException\n  Print \"refused\"\nEnd Try\n",
      "refused\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Plugin, Programs, ::testing::ValuesIn(kPlugin),
@@ -285,8 +353,7 @@ TEST_P(Refused, WithEveryErrorAndNothingRun) {
 }
 
 const ErrorCase kErrors[] = {
-    {"syntax_errors_are_all_reported",
-     "Print \"before\"\nDim x As\nIf x Then\nPrint (1\n",
+    {"syntax_errors_are_all_reported", "Print \"before\"\nDim x As\nIf x Then\nPrint (1\n",
      "test.rbs:2:9: expected a type name, found end of line\n"
      "test.rbs:4:9: expected ')', found end of line\n"
      "test.rbs:5:1: expected End If\n"},
@@ -296,31 +363,29 @@ const ErrorCase kErrors[] = {
      "test.rbs:2:19: the value of s must be a String, not Integer\n"
      "test.rbs:3:24: '+' needs numbers, not String and Integer\n"
      "test.rbs:4:7: argument 1 of Print must be a String, not Integer\n"},
-    {"unknown_names",
-     "Print undefinedThing\nDim c As Circle\nNope 1\n",
+    {"unknown_names", "Print undefinedThing\nDim c As Circle\nNope 1\n",
      "test.rbs:1:7: unknown name 'undefinedThing'\n"
      "test.rbs:2:10: unknown type 'Circle'\n"
      "test.rbs:3:1: unknown method 'Nope'\n"},
-    {"wrong_arguments",
-     "Sub Two(a As Integer, b As Integer)\nEnd Sub\nTwo 1\nTwo 1, \"x\"\n",
+    {"wrong_arguments", "Sub Two(a As Integer, b As Integer)\nEnd Sub\nTwo 1\nTwo 1, \"x\"\n",
      "test.rbs:3:1: Two takes 2 arguments, not 1: Two(a As Integer, b As Integer)\n"
      "test.rbs:4:8: argument 2 of Two(a As Integer, b As Integer) must be a Integer, not String\n"},
-    {"misplaced_statements",
-     "Exit For\nReturn 5\nMe.Thing\n",
+    {"misplaced_statements", "Exit For\nReturn 5\nMe.Thing\n",
      "test.rbs:1:1: Exit outside a matching loop\n"
      "test.rbs:2:8: Return at the top level takes no value\n"
      "test.rbs:3:1: Me is used only inside the methods of a class\n"},
     {"class_errors",
-     "Class A Inherits Nowhere\nEnd Class\nClass B Inherits LangProbe\n  Event Measure(x As Integer) As Double\n  End Event\n"
+     "Class A Inherits Nowhere\nEnd Class\nClass B Inherits LangProbe\n  Event Measure(x As "
+     "Integer) As Double\n  End Event\n"
      "  Event Vanish()\n  End Event\nEnd Class\n",
      "test.rbs:1:18: class 'A' inherits unknown class 'Nowhere'\n"
-     "test.rbs:4:9: event Measure is declared as \"Measure(x as double) as double\"; its implementation "
+     "test.rbs:4:9: event Measure is declared as \"Measure(x as double) as double\"; its "
+     "implementation "
      "must take the same parameters\n"
      "test.rbs:6:9: no base class of 'B' has an event named 'Vanish'\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
-    {"byref_needs_a_variable",
-     "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",
+    {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",
      "test.rbs:3:6: a ByRef argument must be a variable\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
@@ -336,20 +401,25 @@ TEST(Unhandled, ExceptionPrintsFileLineClassAndMessage) {
 }
 
 TEST(Unhandled, PluginExceptionArrivesAtTheCallThatRaisedIt) {
-  Outcome o = run("Dim p As New LangProbe(0)\nSub Deep(q As LangProbe)\n  q.Fail \"deep down\"\nEnd Sub\nDeep p\n");
+  Outcome o =
+      run("Dim p As New LangProbe(0)\nSub Deep(q As LangProbe)\n  q.Fail \"deep down\"\nEnd "
+          "Sub\nDeep p\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "test.rbs:3: LangProbeError: deep down\n");
 }
 
 TEST(Unhandled, TypeMismatchNamesTheDeclaration) {
-  Outcome o = run("Dim p As New LangProbe(0)\nDim o As Object = p\np.Advance o\n");
+  Outcome o = run("Dim p As New LangProbe(0)\nPrint \"before\"\nPrint Str(p.Add(\"seven\"))\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("test.rbs:3: TypeMismatchException: "), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("Advance(byref probe as LangProbe)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "before\n");
+  EXPECT_EQ(o.err.rfind("test.rbs:3: TypeMismatchException: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("Add(n as integer) as integer"), std::string::npos) << o.err;
 }
 
 TEST(Unhandled, EndlessRecursionIsAStackOverflowNotACrash) {
-  Outcome o = run("Function Down(n As Integer) As Integer\n  Return Down(n + 1) + 1\nEnd Function\nPrint Str(Down(0))\n");
+  Outcome o =
+      run("Function Down(n As Integer) As Integer\n  Return Down(n + 1) + 1\nEnd Function\nPrint "
+          "Str(Down(0))\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("StackOverflowException"), std::string::npos) << o.err;
   EXPECT_EQ(o.live_objects, 0);
@@ -363,8 +433,10 @@ TEST(Arguments, ReachTheProgram) {
 
 TEST(Objects, HostObjectsAreGivenBackWhenTheProgramEnds) {
   // A cycle through properties is broken when the program ends.
-  Outcome o = run("Class Pair\n  Dim Other As Pair\n  Dim Probe As LangProbe\nEnd Class\n"
-                  "Dim a As New Pair\nDim b As New Pair\na.Other = b\nb.Other = a\na.Probe = New LangProbe(1)\n");
+  Outcome o =
+      run("Class Pair\n  Dim Other As Pair\n  Dim Probe As LangProbe\nEnd Class\n"
+          "Dim a As New Pair\nDim b As New Pair\na.Other = b\nb.Other = a\na.Probe = New "
+          "LangProbe(1)\n");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.live_objects, 0);
 }

@@ -23,7 +23,9 @@ Function host(const char* name) {
   return reinterpret_cast<Function>(resolver ? resolver(name) : nullptr);
 }
 
-uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t word(const void* p) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 template <typename Function>
 uint32_t fn(Function f) {
   return word(reinterpret_cast<const void*>(f));
@@ -70,9 +72,15 @@ String build(const char* bytes, int count) {
   return s;
 }
 
-void constructor(Object self, int32_t start) { data(self)->value = start; }
-int32_t add(Object self, int32_t n) { return data(self)->value += n; }
-double scale(Object self, double by) { return data(self)->ratio *= by; }
+void constructor(Object self, int32_t start) {
+  data(self)->value = start;
+}
+int32_t add(Object self, int32_t n) {
+  return data(self)->value += n;
+}
+double scale(Object self, double by) {
+  return data(self)->ratio *= by;
+}
 void swap(Object, int32_t* a, int32_t* b) {
   int32_t t = *a;
   *a = *b;
@@ -118,10 +126,18 @@ String shout(Object, String text) {
   int n = std::snprintf(out, sizeof out, "%s!", s ? s->buffer + 1 : "(nil)");
   return build(out, n);
 }
-int32_t level_get(Object self) { return data(self)->level; }
-void level_set(Object self, int32_t v) { data(self)->level = v * 10; }
-int32_t twice_integer(int32_t n) { return 2 * n; }
-double twice_double(double d) { return 2 * d; }
+int32_t level_get(Object self) {
+  return data(self)->level;
+}
+void level_set(Object self, int32_t v) {
+  data(self)->level = v * 10;
+}
+int32_t twice_integer(int32_t n) {
+  return 2 * n;
+}
+double twice_double(double d) {
+  return 2 * d;
+}
 
 void property(uint32_t* e, const char* name, const char* type, uint32_t place) {
   uint32_t v[10] = {0, word(name), word(type), 6, 0xFFFFFFFFu, 0xFFFFFFFFu, place, 0, 0, 0};

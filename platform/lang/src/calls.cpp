@@ -80,7 +80,7 @@ int32_t CallFunction::integer(Frame& f) {
 double CallFunction::real(Frame& f) {
   Slot r{};
   invoke(f, r);
-  return type->kind == Kind::single ? r.f : r.d;
+  return type->kind == Kind::single ? r.f : type->kind == Kind::double_ ? r.d : r.i;
 }
 Str CallFunction::string(Frame& f) {
   Slot r{};

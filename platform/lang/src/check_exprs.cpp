@@ -356,6 +356,18 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
     error(at, "Object has no member '" + name + "' (convert it to its class first)");
     return error_node(at);
   }
+  if (cls->host_defined && same_name(name, "constructor")) {
+    // Super.Constructor(...) runs a base class's constructor on Me.
+    for (const ClassInfo* c = cls; c && c->host_defined; c = c->base)
+      if (!c->constructors.empty())
+        return call_function(at, c->constructors, args, std::move(self), !self, false,
+                             c->name + ".Constructor");
+    if (!host_.has_member(cls, name)) {
+      if (!args.empty())
+        error(at, "no base class of " + cls->name + " has a Constructor taking arguments");
+      return std::make_unique<NoValue>(types().none(), at);
+    }
+  }
   if (cls->host_defined) {
     if (!has_args) {
       if (const PropertyInfo* p = host_property(cls, name))
@@ -499,6 +511,18 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
     const ParamInfo& p = fn->params[i];
     ExprPtr value = i < values.size() ? std::move(values[i]) : nullptr;
     if (p.by_ref && value) {
+      const ast::Expr* arg = args[i];
+      if (arg->kind != ast::ExprKind::name && arg->kind != ast::ExprKind::member) {
+        const ast::Expr* first = arg;
+        while ((first->kind == ast::ExprKind::binary || first->kind == ast::ExprKind::call ||
+                first->kind == ast::ExprKind::member) &&
+               first->left && !first->parenthesised)
+          first = first->left.get();
+        error(first->at, "a ByRef argument must be a variable");
+        call->args.push_back(nullptr);
+        call->refs.push_back(nullptr);
+        continue;
+      }
       PlacePtr target = place(*args[i]);
       if (target && !target->addressable) {
         error(args[i]->at, "a ByRef argument must be a variable");
@@ -850,6 +874,10 @@ ExprPtr Checker::isa_expr(const ast::Expr& e) {
 // ---- places ----
 
 PlacePtr Checker::place(const ast::Expr& e) {
+  if (e.kind == ast::ExprKind::name && !find_local(e.text) && constants_.count(fold(e.text))) {
+    error(e.at, "'" + e.text + "' is a constant and cannot be assigned");
+    return nullptr;
+  }
   if (e.kind == ast::ExprKind::name) {
     if (Local* l = find_local(e.text)) {
       if (l->constant) {

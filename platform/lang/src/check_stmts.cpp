@@ -246,7 +246,6 @@ void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
     if (s.as_new && !n.array) {
       init = new_of(s.type, s.new_args, n.at);
     } else if (s.value) {
-      if (n.array) error(s.value->at, "an array is given its values with Array(...)");
       init = expr_as(*s.value, var_type, "the value of " + n.name);
     } else if (n.array) {
       ExprPtr bound =

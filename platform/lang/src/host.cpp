@@ -695,7 +695,7 @@ int32_t RuntimeExpr::integer(Frame& f) {
 double RuntimeExpr::real(Frame& f) {
   Slot s{};
   from_value(type, fetch(f), s);
-  return type->kind == Kind::single ? s.f : s.d;
+  return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
 }
 Str RuntimeExpr::string(Frame& f) {
   Slot s{};

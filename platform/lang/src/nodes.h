@@ -47,6 +47,13 @@ class NilConst : public Expr {
   bool is_constant() const override { return true; }
 };
 
+// An expression that does nothing: Super.Constructor when no base class has one.
+class NoValue : public Expr {
+ public:
+  using Expr::Expr;
+  void eval_into(Frame&, Slot&) override {}
+};
+
 // ---- variables ----
 
 // Reads and writes one slot by a typed access; Where says how the slot is found.
@@ -135,6 +142,7 @@ class RealToInt : public Expr {
  public:
   RealToInt(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override { return real_to_int(operand->real(f)); }
+  double real(Frame& f) override { return integer(f); }
   ExprPtr operand;
 };
 

@@ -81,10 +81,11 @@ struct ClassInfo {
       if (c == other) return true;
     return false;
   }
-  // The nearest class in the chain that the runtime knows; null when none does.
+  // The nearest class in the chain that a plug-in or the host itself made (not host code);
+  // its members are the runtime's. Null when there is none.
   const ClassInfo* runtime_ancestor() const {
     for (const ClassInfo* c = this; c; c = c->base)
-      if (c->runtime_class) return c;
+      if (c->runtime_class && !c->host_defined) return c;
     return nullptr;
   }
 };

@@ -20,7 +20,12 @@ struct Diagnostic {
 class Diagnostics {
  public:
   explicit Diagnostics(std::string file) : file_(std::move(file)) {}
-  void error(Location at, std::string message) { list_.push_back({at, std::move(message)}); }
+  void error(Location at, std::string message) {
+    // The same mistake found twice (a type read by two passes) is reported once.
+    for (const auto& d : list_)
+      if (d.at.line == at.line && d.at.column == at.column && d.message == message) return;
+    list_.push_back({at, std::move(message)});
+  }
   bool any() const { return !list_.empty(); }
   const std::vector<Diagnostic>& list() const { return list_; }
   const std::string& file() const { return file_; }
