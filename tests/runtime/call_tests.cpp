@@ -13,7 +13,8 @@ TEST_F(CallTest, EachKindTravelsAsTheDeclarationSays) {
   EXPECT_EQ(rt().call_method(object, "EchoSingle", {Value::single(1.5f)}), Value::single(3.0f));
   EXPECT_EQ(rt().call_method(object, "Negate", {Value::boolean(true)}), Value::boolean(false));
   EXPECT_EQ(rt().call_method(object, "Negate", {Value::boolean(false)}), Value::boolean(true));
-  EXPECT_EQ(rt().call_method(object, "EchoColor", {Value::color(0x00FF8800)}), Value::color(0x00FF8800));
+  EXPECT_EQ(rt().call_method(object, "EchoColor", {Value::color(0x00FF8800)}),
+            Value::color(0x00FF8800));
   EXPECT_EQ(rt().call_method(object, "EchoString", {Value::text("abc")}).string_bytes(), "abc");
   Value same = rt().call_method(object, "EchoObject", {object});
   EXPECT_EQ(same.as_object(), object);
@@ -24,7 +25,8 @@ TEST_F(CallTest, EachKindTravelsAsTheDeclarationSays) {
 
 TEST_F(CallTest, OverloadsAreChosenByTypeAndNumbersConvertAsTheHostDoes) {
   ObjectRef object = base();
-  EXPECT_EQ(rt().call_global("TestSum", {Value::number(1.5), Value::integer(2)}), Value::number(3.5));
+  EXPECT_EQ(rt().call_global("TestSum", {Value::number(1.5), Value::integer(2)}),
+            Value::number(3.5));
   EXPECT_EQ(rt().call_method(object, "EchoSingle", {Value::integer(3)}), Value::single(6.0f));
   // A Double passed for an Integer is truncated toward zero, clamped to 32 bits.
   struct Case {
@@ -47,25 +49,38 @@ TEST_F(CallTest, ArgumentsThatDoNotFitAreRefusedNamingTheDeclaration) {
     std::vector<Value> args;
     const char* message;
   } cases[] = {
-      {"EchoObject", {folder}, "EchoObject(v as TestBase) as TestBase: argument 1 is a folderitem, expected TestBase"},
+      {"EchoObject",
+       {folder},
+       "EchoObject(v as TestBase) as TestBase: argument 1 is a folderitem, expected TestBase"},
       {"EchoObject", {}, "EchoObject(v as TestBase) as TestBase: 0 arguments given, expected 1"},
       {"Scaled",
        {Value::integer(1), Value::integer(2), Value::integer(3)},
-       "Scaled(x as integer, optional factor as integer = 3) as integer: 3 arguments given, expected 1 to 2"},
-      {"Negate", {Value::integer(1)}, "Negate(v as boolean) as boolean: argument 1 is an Integer, expected Boolean"},
-      {"EchoString", {Value::integer(1)}, "EchoString(v as string) as string: argument 1 is an Integer, expected String"},
-      {"Bump", {Value::number(1)}, "Bump(byref n as integer): argument 1 is a Double, expected Integer"},
+       "Scaled(x as integer, optional factor as integer = 3) as integer: 3 arguments given, "
+       "expected 1 to 2"},
+      {"Negate",
+       {Value::integer(1)},
+       "Negate(v as boolean) as boolean: argument 1 is an Integer, expected Boolean"},
+      {"EchoString",
+       {Value::integer(1)},
+       "EchoString(v as string) as string: argument 1 is an Integer, expected String"},
+      {"Bump",
+       {Value::number(1)},
+       "Bump(byref n as integer): argument 1 is a Double, expected Integer"},
       {"EchoColor", {Value()}, "EchoColor(v as color) as color: argument 1 is Nil, expected Color"},
       {"Mix",
        {Value::integer(1), Value::number(1), Value::boolean(true), Value::text("s"), folder},
-       "Mix(i as integer, d as double, b as boolean, s as string, o as TestBase) as string: argument 5 is a "
+       "Mix(i as integer, d as double, b as boolean, s as string, o as TestBase) as string: "
+       "argument 5 is a "
        "folderitem, expected TestBase"},
   };
   for (Case& c : cases)
     EXPECT_EQ(host_exception_of([&] { rt().call_method(object, c.method, c.args); }),
               std::string("TypeMismatchException: ") + c.message);
-  EXPECT_EQ(host_exception_of([&] { rt().call_global("TestSum", {Value::text("1"), Value::integer(2)}); }),
-            "TypeMismatchException: TestSum(a as integer, b as integer) as integer: argument 1 is a String, "
+  EXPECT_EQ(host_exception_of([&] {
+              rt().call_global("TestSum", {Value::text("1"), Value::integer(2)});
+            }),
+            "TypeMismatchException: TestSum(a as integer, b as integer) as integer: argument 1 is "
+            "a String, "
             "expected Integer");
   EXPECT_EQ(host_exception_of([&] { rt().call_method(object, "NoSuchMethod"); }),
             "UnsupportedOperationException: TestBase has no method NoSuchMethod");
@@ -82,7 +97,7 @@ TEST_F(CallTest, ByrefVariablesAreWrittenBackWithTheirReferences) {
   ASSERT_TRUE(fresh);
   EXPECT_NE(fresh.get(), old);
   EXPECT_EQ(rt().get_property(fresh, "Count"), Value::integer(42));
-  EXPECT_EQ(reference_count(fresh.get()), 2);  // args[0] and `fresh`
+  EXPECT_EQ(reference_count(fresh.get()), 2);                              // args[0] and `fresh`
   EXPECT_EQ(rt().message_boxes(), std::vector<std::string>{"~TestBase"});  // the old one died
   fresh.reset();
 
@@ -115,7 +130,8 @@ TEST_F(CallTest, AnExceptionThePluginRaisesReachesTheCallerWhenTheFunctionReturn
     EXPECT_TRUE(e.is_a("RuntimeException"));
     EXPECT_EQ(std::string(e.what()), "OutOfBoundsException: failed after all");
   }
-  EXPECT_EQ(rt().call_method(object, "Echo", {Value::integer(1)}), Value::integer(1));  // nothing left pending
+  EXPECT_EQ(rt().call_method(object, "Echo", {Value::integer(1)}),
+            Value::integer(1));  // nothing left pending
 }
 
 TEST_F(CallTest, PropertiesByTheirAccessors) {
@@ -128,7 +144,8 @@ TEST_F(CallTest, PropertiesByTheirAccessors) {
   EXPECT_EQ(rt().get_property(object, "COUNT"), Value::integer(5));
   EXPECT_EQ(rt().get_property(object, "Flag"), Value::boolean(true));
   EXPECT_EQ(rt().get_property(object, "Ratio"), Value::number(3));
-  const auto* data = static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
+  const auto* data =
+      static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
   EXPECT_EQ(*reinterpret_cast<const uint32_t*>(data + 4), 1u);  // a Boolean is a 32-bit slot
   EXPECT_EQ(*reinterpret_cast<const double*>(data + 8), 3.0);
 
@@ -153,7 +170,8 @@ TEST_F(CallTest, ThePluginReadsIntegerPropertiesByName) {
   EXPECT_EQ(rt().call_method(object, "ReadInt", {Value::text("Nothing")}), Value::integer(-99));
   ObjectRef window = rt().make_window();
   rt().set_property(window, "Handle", Value::integer(1234));
-  auto get_int = rt().entry_point<unsigned char (*)(Object*, const char*, long*)>("REALGetPropValueInt");
+  auto get_int =
+      rt().entry_point<unsigned char (*)(Object*, const char*, long*)>("REALGetPropValueInt");
   long handle = 0;
   EXPECT_EQ(get_int(window.get(), "handle", &handle), 1);
   EXPECT_EQ(handle, 1234);
@@ -169,13 +187,16 @@ TEST_F(CallTest, LoadObjectMethodMatchesTheDeclarationExactly) {
             Value::boolean(true));
   EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("Echo(v as integer)  as integer")}),
             Value::boolean(false));
-  EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("ExtraValue as integer")}), Value::boolean(true));
+  EXPECT_EQ(rt().call_method(object, "HasMethod", {Value::text("ExtraValue as integer")}),
+            Value::boolean(true));
   // Host code's methods are native functions too.
   Class& doubler = rt().define_class("Doubler", "TestDerived");
-  doubler.define_method("Twice(n as integer) as integer", [](const ObjectRef&, std::vector<Value>& args) {
-    return Value::integer(args[0].as_integer() * 2);
-  });
-  EXPECT_EQ(rt().call_method(rt().new_instance(doubler), "CallTwice", {Value::integer(21)}), Value::integer(42));
+  doubler.define_method("Twice(n as integer) as integer",
+                        [](const ObjectRef&, std::vector<Value>& args) {
+                          return Value::integer(args[0].as_integer() * 2);
+                        });
+  EXPECT_EQ(rt().call_method(rt().new_instance(doubler), "CallTwice", {Value::integer(21)}),
+            Value::integer(42));
   EXPECT_EQ(rt().call_method(object, "CallTwice", {Value::integer(21)}), Value::integer(-1));
 }
 

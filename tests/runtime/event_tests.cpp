@@ -10,11 +10,12 @@ class EventTest : public RuntimeTest {
   void load() override {
     RuntimeTest::load();
     listener_ = &rt().define_class("Listener", "TestBase");
-    rt().set_event_implementation(*listener_, "Changed", [this](const ObjectRef& self, std::vector<Value>& args) {
-      seen_.push_back(rt().get_property(self, "Count").describe() + " " + args.at(0).describe() + " " +
-                      args.at(1).describe());
-      return Value::integer(7);
-    });
+    rt().set_event_implementation(
+        *listener_, "Changed", [this](const ObjectRef& self, std::vector<Value>& args) {
+          seen_.push_back(rt().get_property(self, "Count").describe() + " " +
+                          args.at(0).describe() + " " + args.at(1).describe());
+          return Value::integer(7);
+        });
   }
   const Class* listener_ = nullptr;
   std::vector<std::string> seen_;
@@ -30,10 +31,12 @@ TEST_F(EventTest, TheSubclassImplementationRunsWithTheDeclaredArguments) {
 TEST_F(EventTest, AMoreDerivedSubclassImplementationWinsAndIsInherited) {
   const Class& loud = rt().define_class("LoudListener", "Listener");
   const Class& quiet = rt().define_class("QuietListener", "Listener");
-  rt().set_event_implementation(loud, "Changed",
-                                [](const ObjectRef&, std::vector<Value>&) { return Value::integer(99); });
-  EXPECT_EQ(rt().call_method(rt().new_instance(loud), "Fire", {Value::number(0)}), Value::integer(99));
-  EXPECT_EQ(rt().call_method(rt().new_instance(quiet), "Fire", {Value::number(0)}), Value::integer(7));
+  rt().set_event_implementation(
+      loud, "Changed", [](const ObjectRef&, std::vector<Value>&) { return Value::integer(99); });
+  EXPECT_EQ(rt().call_method(rt().new_instance(loud), "Fire", {Value::number(0)}),
+            Value::integer(99));
+  EXPECT_EQ(rt().call_method(rt().new_instance(quiet), "Fire", {Value::number(0)}),
+            Value::integer(7));
   EXPECT_EQ(seen_.size(), 1u);
 }
 
@@ -45,10 +48,12 @@ TEST_F(EventTest, AnAddedHandlerComesFirstAndWithoutAnyTheFunctionIsNull) {
   });
   EXPECT_EQ(rt().call_method(plain, "Fire", {Value::number(1.5)}), Value::integer(15));
   ObjectRef other = rt().new_instance("TestBase");
-  EXPECT_EQ(rt().call_method(other, "Fire", {Value::number(1)}), Value::integer(-1));  // that instance only
+  EXPECT_EQ(rt().call_method(other, "Fire", {Value::number(1)}),
+            Value::integer(-1));  // that instance only
 
   ObjectRef listening = rt().new_instance(*listener_);
-  rt().add_handler(listening, "Changed", [](const ObjectRef&, std::vector<Value>&) { return Value::integer(1); });
+  rt().add_handler(listening, "Changed",
+                   [](const ObjectRef&, std::vector<Value>&) { return Value::integer(1); });
   EXPECT_EQ(rt().call_method(listening, "Fire", {Value::number(0)}), Value::integer(1));
   rt().remove_handler(listening, "Changed");
   EXPECT_EQ(rt().call_method(listening, "Fire", {Value::number(0)}), Value::integer(7));
@@ -68,8 +73,9 @@ TEST_F(EventTest, AHostExceptionInTheHandlerReachesTheCallerAfterThePluginReturn
             "NilObjectException: handler failed");
   EXPECT_FALSE(rt().pending_exception());
   // A C++ exception of another kind arrives as a RuntimeException.
-  rt().add_handler(object, "Changed",
-                   [](const ObjectRef&, std::vector<Value>&) -> Value { throw std::runtime_error("out of cheese"); });
+  rt().add_handler(object, "Changed", [](const ObjectRef&, std::vector<Value>&) -> Value {
+    throw std::runtime_error("out of cheese");
+  });
   EXPECT_EQ(host_exception_of([&] { rt().call_method(object, "Fire", {Value::number(1)}); }),
             "RuntimeException: out of cheese");
 }
@@ -78,7 +84,8 @@ TEST_F(EventTest, HostCodeCanCallIntoThePluginFromTheHandler) {
   ObjectRef object = rt().new_instance("TestBase");
   rt().add_handler(object, "Changed", [this](const ObjectRef& self, std::vector<Value>&) {
     // An exception raised by the inner call arrives at the inner call, and is handled there.
-    seen_.push_back(host_exception_of([&] { rt().call_method(self, "Fail", {Value::text("inner")}); }));
+    seen_.push_back(
+        host_exception_of([&] { rt().call_method(self, "Fail", {Value::text("inner")}); }));
     return rt().call_method(self, "Echo", {Value::integer(11)});
   });
   support::journal_clear();
@@ -98,7 +105,8 @@ TEST_F(EventTest, RaiseEventFromCpp) {
   EXPECT_EQ(rt().raise_event(object, "Changed", args), std::optional<Value>(Value::integer(7)));
   std::vector<Value> none_args = {Value::number(4), Value::text("x")};
   EXPECT_EQ(rt().raise_event(rt().new_instance("TestBase"), "Changed", none_args), std::nullopt);
-  EXPECT_THROW(rt().set_event_implementation(*listener_, "NoSuchEvent", nullptr), std::invalid_argument);
+  EXPECT_THROW(rt().set_event_implementation(*listener_, "NoSuchEvent", nullptr),
+               std::invalid_argument);
 }
 
 }  // namespace

@@ -57,8 +57,10 @@ TEST_F(FolderItemTest, HelpersSeeTheFileSystem) {
 }
 
 TEST_F(FolderItemTest, ExtensionMethodsGetTheFolderItemFirst) {
-  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/present.txt"), "TestExists"), Value::boolean(true));
-  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/absent.txt"), "TestExists"), Value::boolean(false));
+  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/present.txt"), "TestExists"),
+            Value::boolean(true));
+  EXPECT_EQ(rt().call_method(make_folder_item(folder_ + "/absent.txt"), "TestExists"),
+            Value::boolean(false));
   EXPECT_THROW(rt().call_method(base(), "TestExists"), HostException);
 }
 
@@ -88,7 +90,8 @@ TEST_F(FolderItemTest, FSRefOfAnItemNotYetMadeGivesTheFolderAndTheNameAsGiven) {
   ASSERT_EQ(fs_ref(absent.get(), &ref, &name), 1);
   EXPECT_EQ(path_of(ref), folder_);
   ASSERT_EQ(name.length, 8);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.unicode), name.length), u"caf\u00E9.pdf");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.unicode), name.length),
+            u"caf\u00E9.pdf");
   EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/missing/file.pdf").get(), &ref, &name), 0);
 
   support::ScopedFault no_name("REALFSRefFromFolderItem.name");

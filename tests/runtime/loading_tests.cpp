@@ -21,7 +21,7 @@ TEST_F(LoadingTest, ReadsEveryRecordInRegistrationOrder) {
   std::vector<std::string> lines = registration_lines(rt());
   std::vector<std::string> expected = {
       "version 9",
-      "class TestBase super - size 24 destructor yes flags 4",
+      "class TestBase super - size 20 destructor yes flags 4",
       "  property Count \"Integer\" flags 6 get standard@0 set standard@0",
       "  property Flag \"Boolean\" flags 6 get standard@4 set standard@4",
       "  property Ratio \"Double\" flags 6 get standard@8 set standard@8",
@@ -32,7 +32,9 @@ TEST_F(LoadingTest, ReadsEveryRecordInRegistrationOrder) {
   };
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
-  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
   EXPECT_TRUE(has("  method \"Total as integer\" flags 4 assignable"));
   EXPECT_TRUE(has("  event \"Changed(x as double, note as string) as integer\""));
   EXPECT_TRUE(has("  constant \"kGreeting=\"hello\"\""));
@@ -48,17 +50,17 @@ TEST_F(LoadingTest, ReadsEveryRecordInRegistrationOrder) {
     EXPECT_EQ(r.plugin, rt().plugins()[0].get());
   }
   using K = RegistrationKind;
-  EXPECT_EQ(kinds, (std::vector<K>{K::Version, K::Class, K::Class, K::Extension, K::Global, K::Global, K::Global,
-                                   K::Global, K::Global, K::Global}));
+  EXPECT_EQ(kinds, (std::vector<K>{K::Version, K::Class, K::Class, K::Extension, K::Global,
+                                   K::Global, K::Global, K::Global, K::Global, K::Global}));
 }
 
 TEST_F(LoadingTest, WritesWhereEachClassDataLiesIntoTheRecord) {
   const Class& base_class = rt().get_class("TestBase");
   const Class& derived_class = rt().get_class("testderived");  // names are case-insensitive
   EXPECT_EQ(base_class.data_offset(), static_cast<uint32_t>(kObjectHeaderSize));
-  EXPECT_EQ(derived_class.data_offset(), kObjectHeaderSize + 24u);
+  EXPECT_EQ(derived_class.data_offset(), kObjectHeaderSize + 20u);  // right after TestBase's data
   EXPECT_EQ(rt().registrations()[1].record.host_word, 16u);
-  EXPECT_EQ(rt().registrations()[2].record.host_word, 40u);
+  EXPECT_EQ(rt().registrations()[2].record.host_word, 36u);
 
   // The plug-in finds its data through the word the host wrote.
   ObjectRef derived = rt().new_instance(derived_class);
@@ -114,10 +116,12 @@ TEST_F(LoadingTest, AWithheldEntryPointMakesThePluginsCallDoNothing) {
 }
 
 TEST_F(LoadingTest, PictureEntryPointsAreNotOfferedYet) {
-  for (const char* name : {"REALBuildPictureFromGWorld", "lockPictureDescription", "unlockPictureDescription",
-                           "pluginPictureGraphicsGetter", "newPicture", "NoSuchEntryPoint"})
+  for (const char* name :
+       {"REALBuildPictureFromGWorld", "lockPictureDescription", "unlockPictureDescription",
+        "pluginPictureGraphicsGetter", "newPicture", "NoSuchEntryPoint"})
     EXPECT_EQ(rt().resolve(name), nullptr) << name;
-  for (const char* name : {"PluginNewInstance", "GetEventInstance", "REALinRuntime", "memoryBlockGetSize"})
+  for (const char* name :
+       {"PluginNewInstance", "GetEventInstance", "REALinRuntime", "memoryBlockGetSize"})
     EXPECT_NE(rt().resolve(name), nullptr) << name;
 }
 
@@ -136,7 +140,8 @@ TEST(Loading, EachRuntimeLoadsAFreshCopyOfThePlugin) {
   EXPECT_EQ(rt.get_class("TestBase").find_event("Changed")->host_word, first_word);
   // The plug-in's copy of the host word is this runtime's: its event reaches host code.
   const Class& cls = rt.define_class("Listener", "TestBase");
-  rt.set_event_implementation(cls, "Changed", [](const ObjectRef&, std::vector<Value>&) { return Value::integer(5); });
+  rt.set_event_implementation(
+      cls, "Changed", [](const ObjectRef&, std::vector<Value>&) { return Value::integer(5); });
   EXPECT_EQ(rt.call_method(rt.new_instance(cls), "Fire", {Value::number(1)}), Value::integer(5));
 }
 

@@ -11,16 +11,22 @@ using ObjectTest = RuntimeTest;
 TEST_F(ObjectTest, PluginNewInstanceGivesZeroedDataAndRunsNoConstructor) {
   auto new_instance = rt().entry_point<Object* (*)(const char*)>("PluginNewInstance");
   // Dirty the memory earlier objects used, so zeroes are not luck.
+  const Class& derived = rt().get_class("TestDerived");
+  const size_t data_bytes = derived.instance_size() - kObjectHeaderSize;
   for (int i = 0; i < 8; ++i) {
     ObjectRef dirty = ObjectRef::adopt(new_instance("TestDerived"));
-    std::memset(instance_data(dirty.get(), rt().get_class("TestBase")), 0xAB, 24 + 8);
+    std::memset(instance_data(dirty.get(), rt().get_class("TestBase")), 0x00, data_bytes);
+    rt().set_property(dirty, "Count", Value::integer(-1));
+    rt().set_property(dirty, "Ratio", Value::number(-1));
+    rt().set_property(dirty, "Extra", Value::integer(-1));
   }
   rt().clear_message_boxes();
   ObjectRef object = ObjectRef::adopt(new_instance("testderived"));
   ASSERT_TRUE(object);
   EXPECT_EQ(reference_count(object.get()), 1);
-  const auto* bytes = static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
+  const auto* bytes =
+      static_cast<const unsigned char*>(instance_data(object.get(), rt().get_class("TestBase")));
+  for (size_t i = 0; i < data_bytes; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
   EXPECT_EQ(rt().get_property(object, "Label").string_bytes(), "");
   EXPECT_EQ(new_instance("NoSuchClass"), nullptr);
   EXPECT_EQ(new_instance(nullptr), nullptr);
@@ -33,7 +39,7 @@ TEST_F(ObjectTest, TheLastUnlockRunsDestructorsFromTheMostDerivedClass) {
   lock(object);
   unlock(object);
   EXPECT_TRUE(rt().message_boxes().empty());
-  EXPECT_EQ(live_host_objects(), "host:TestDerived 1");
+  EXPECT_EQ(live_objects(), "host:TestDerived 1");
   unlock(object);
   EXPECT_EQ(rt().message_boxes(), (std::vector<std::string>{"~TestDerived", "~TestBase"}));
   unlock(nullptr);  // nil is ignored
@@ -43,8 +49,10 @@ TEST_F(ObjectTest, TheLastUnlockRunsDestructorsFromTheMostDerivedClass) {
 TEST_F(ObjectTest, ConstructRunsTheConstructorAndRefusesArgumentsItCannotTake) {
   ObjectRef object = rt().construct(rt().get_class("TestDerived"), {Value::integer(12)});
   EXPECT_EQ(rt().get_property(object, "Count"), Value::integer(12));
-  EXPECT_EQ(host_exception_of([&] { rt().construct(rt().get_class("TestBase"), {Value::text("x")}); }),
-            "TypeMismatchException: Constructor(start as integer): argument 1 is a String, expected Integer");
+  EXPECT_EQ(
+      host_exception_of([&] { rt().construct(rt().get_class("TestBase"), {Value::text("x")}); }),
+      "TypeMismatchException: Constructor(start as integer): argument 1 is a String, expected "
+      "Integer");
   const Class& plain = rt().define_class("Plain");
   EXPECT_TRUE(rt().construct(plain));
   EXPECT_THROW(rt().construct(plain, {Value::integer(1)}), HostException);
@@ -56,9 +64,9 @@ TEST_F(ObjectTest, StringRecordsHaveTheHostLayout) {
   EXPECT_EQ(words[0], 1u);  // reference count
   const char* buffer = reinterpret_cast<const char*>(words[1]);
   EXPECT_EQ(std::string(buffer + 1), "h\xC3\xA9llo");  // one byte after, ending in a zero byte
-  EXPECT_EQ(words[3], 6u);                              // length in bytes
-  EXPECT_EQ(words[4], 0x08000100u);                     // encoding
-  EXPECT_EQ(live_host_objects(), "host:String 1");
+  EXPECT_EQ(words[3], 6u);                             // length in bytes
+  EXPECT_EQ(words[4], 0x08000100u);                    // encoding
+  EXPECT_EQ(live_objects(), "host:String 1");
 
   auto build = rt().entry_point<StringRecord* (*)(const char*, int)>("REALBuildString");
   EXPECT_EQ(build(nullptr, 3), nullptr);
@@ -72,11 +80,13 @@ TEST_F(ObjectTest, StringRecordsHaveTheHostLayout) {
 
 TEST_F(ObjectTest, TheEmptyStringTravelsAsNilAndANilResultReadsEmpty) {
   ObjectRef object = base(3);
-  Value mixed = rt().call_method(object, "Mix",
-                                 {Value::integer(1), Value::number(0.5), Value::boolean(true), Value::text(""), Value()});
+  Value mixed = rt().call_method(
+      object, "Mix",
+      {Value::integer(1), Value::number(0.5), Value::boolean(true), Value::text(""), Value()});
   EXPECT_EQ(mixed.string_bytes(), "self=3 i=1 d=0.5 b=1 s=nil o=nil");
-  mixed = rt().call_method(object, "Mix",
-                           {Value::integer(-2), Value::number(2), Value::boolean(false), Value::text("x"), object});
+  mixed = rt().call_method(
+      object, "Mix",
+      {Value::integer(-2), Value::number(2), Value::boolean(false), Value::text("x"), object});
   EXPECT_EQ(mixed.string_bytes(), "self=3 i=-2 d=2 b=0 s=x o=object");
 
   Value empty = rt().call_method(object, "NilString");
@@ -90,9 +100,10 @@ TEST_F(ObjectTest, StandardPropertiesHoldTheirOwnReferences) {
   ObjectRef object = base();
   rt().set_property(object, "Label", Value::text("first"));
   rt().set_property(object, "Label", Value::text("second"));
-  EXPECT_EQ(live_host_objects(), "host:String 1, host:TestBase 1");
+  EXPECT_EQ(live_objects(), "host:String 1, host:TestBase 1");
   EXPECT_EQ(rt().get_property(object, "Label").string_bytes(), "second");
-  auto set_string = rt().entry_point<unsigned char (*)(Object*, const char*, StringRecord*)>("REALSetPropValueString");
+  auto set_string = rt().entry_point<unsigned char (*)(Object*, const char*, StringRecord*)>(
+      "REALSetPropValueString");
   StringRef mine = make_string("mine");
   EXPECT_EQ(set_string(object.get(), "Label", mine.get()), 1);
   EXPECT_EQ(mine.get()->reference_count, 2u);  // the host took a reference of its own
@@ -124,7 +135,8 @@ TEST_F(ObjectTest, ObjectArraysReachThePluginElementByElement) {
   for (int count : {1, 2, 3}) array_append(list, base(count));
   array_append(list, rt().new_instance("TestDerived"));  // a subclass fits; Count 0
   EXPECT_EQ(rt().call_global("TestCountArray", {list}), Value::integer(6));
-  EXPECT_EQ(rt().call_global("TestCountArray", {make_array(TypeRef::object("TestBase"))}), Value::integer(0));
+  EXPECT_EQ(rt().call_global("TestCountArray", {make_array(TypeRef::object("TestBase"))}),
+            Value::integer(0));
   EXPECT_EQ(rt().call_global("TestCountArray", {Value()}), Value::integer(0));  // nil: UBound -1
 
   auto read = rt().entry_point<Object* (*)(Object*, long)>("RuntimeDirectReadObjectArray");
@@ -134,9 +146,11 @@ TEST_F(ObjectTest, ObjectArraysReachThePluginElementByElement) {
   EXPECT_EQ(read(list.get(), 4), nullptr);
   EXPECT_EQ(read(list.get(), -1), nullptr);
 
-  EXPECT_EQ(host_exception_of(
-                [&] { rt().call_global("TestCountArray", {make_array(TypeRef::scalar(TypeKind::Integer))}); }),
-            "TypeMismatchException: TestCountArray(list() as TestBase) as integer: argument 1 is an array of "
+  EXPECT_EQ(host_exception_of([&] {
+              rt().call_global("TestCountArray", {make_array(TypeRef::scalar(TypeKind::Integer))});
+            }),
+            "TypeMismatchException: TestCountArray(list() as TestBase) as integer: argument 1 is "
+            "an array of "
             "Integer, expected TestBase()");
   EXPECT_THROW(array_append(list, Value::integer(1)), HostException);
   EXPECT_THROW(array_element(list, 9), HostException);

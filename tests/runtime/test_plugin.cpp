@@ -26,7 +26,9 @@ struct StringRecord {
   uint32_t encoding;
 };
 
-uint32_t word(const void* address) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)); }
+uint32_t word(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+}
 template <typename Function>
 uint32_t function_word(Function function) {
   return word(reinterpret_cast<const void*>(function));
@@ -59,7 +61,9 @@ struct DerivedData {
   int32_t spare;
 };
 
-BaseData* base_data(Object self) { return reinterpret_cast<BaseData*>(static_cast<char*>(self) + base_class[4]); }
+BaseData* base_data(Object self) {
+  return reinterpret_cast<BaseData*>(static_cast<char*>(self) + base_class[4]);
+}
 DerivedData* derived_data(Object self) {
   return reinterpret_cast<DerivedData*>(static_cast<char*>(self) + derived_class[4]);
 }
@@ -94,31 +98,51 @@ void unlock(Object o) {
 }
 
 // ---- TestBase ----
-void base_destructor(Object) { message("~TestBase"); }
-void derived_destructor(Object) { message("~TestDerived"); }
+void base_destructor(Object) {
+  message("~TestBase");
+}
+void derived_destructor(Object) {
+  message("~TestDerived");
+}
 
-int32_t doubled_get(Object self, uint32_t parameter) { return base_data(self)->count * static_cast<int32_t>(parameter); }
+int32_t doubled_get(Object self, uint32_t parameter) {
+  return base_data(self)->count * static_cast<int32_t>(parameter);
+}
 void doubled_set(Object self, uint32_t parameter, int32_t value) {
   base_data(self)->count = value / static_cast<int32_t>(parameter);
 }
 // Where the host said TestBase's data lies.
-int32_t place_get(Object, uint32_t) { return static_cast<int32_t>(base_class[4]); }
+int32_t place_get(Object, uint32_t) {
+  return static_cast<int32_t>(base_class[4]);
+}
 
-void constructor(Object self, int32_t start) { base_data(self)->count = start; }
+void constructor(Object self, int32_t start) {
+  base_data(self)->count = start;
+}
 
 String mix(Object self, int32_t i, double d, uint32_t b, String s, Object o) {
   char text[256];
   const StringRecord* record = static_cast<const StringRecord*>(s);
-  std::snprintf(text, sizeof text, "self=%d i=%d d=%g b=%u s=%s o=%s", base_data(self)->count, i, d, b & 0xFF,
-                record ? record->buffer + 1 : "nil", o ? "object" : "nil");
+  std::snprintf(text, sizeof text, "self=%d i=%d d=%g b=%u s=%s o=%s", base_data(self)->count, i, d,
+                b & 0xFF, record ? record->buffer + 1 : "nil", o ? "object" : "nil");
   return build(text);
 }
 
-int32_t echo_integer(Object, int32_t v) { return v; }
-double echo_double(Object, double v) { return v; }
-float echo_single(Object, float v) { return v * 2; }
-unsigned char negate(Object, uint32_t v) { return (v & 0xFF) ? 0 : 1; }
-uint32_t echo_color(Object, uint32_t v) { return v; }
+int32_t echo_integer(Object, int32_t v) {
+  return v;
+}
+double echo_double(Object, double v) {
+  return v;
+}
+float echo_single(Object, float v) {
+  return v * 2;
+}
+unsigned char negate(Object, uint32_t v) {
+  return (v & 0xFF) ? 0 : 1;
+}
+uint32_t echo_color(Object, uint32_t v) {
+  return v;
+}
 String echo_string(Object, String s) {
   if (s)
     if (auto lock_string = host<void (*)(String)>("REALLockString")) lock_string(s);
@@ -128,7 +152,9 @@ Object echo_object(Object, Object o) {
   lock(o);
   return o;  // one reference for the host
 }
-String nil_string(Object) { return nullptr; }
+String nil_string(Object) {
+  return nullptr;
+}
 
 // Replaces the caller's object with a new TestBase whose Count is 42.
 unsigned char swap_in(Object, Object* variable) {
@@ -141,7 +167,9 @@ unsigned char swap_in(Object, Object* variable) {
   return had ? 1 : 0;
 }
 
-void bump(Object, int32_t* n) { *n += 1; }
+void bump(Object, int32_t* n) {
+  *n += 1;
+}
 void append_text(Object, String* s) {
   const StringRecord* old = static_cast<const StringRecord*>(*s);
   char text[128];
@@ -165,11 +193,14 @@ void raise(const char* class_name, String text) {
   Object exception = new_instance(class_name);
   if (auto set = host<unsigned char (*)(Object, const char*, String)>("REALSetPropValueString"))
     set(exception, "Message", text);
-  if (auto raise_exception = host<void (*)(Object)>("RuntimeRaiseException")) raise_exception(exception);
+  if (auto raise_exception = host<void (*)(Object)>("RuntimeRaiseException"))
+    raise_exception(exception);
   unlock(exception);  // the host took its own reference
 }
 
-void fail(Object, String text) { raise("RuntimeException", text); }
+void fail(Object, String text) {
+  raise("RuntimeException", text);
+}
 int32_t fail_then_return(Object) {
   String text = build("failed after all");
   raise("OutOfBoundsException", text);
@@ -177,8 +208,12 @@ int32_t fail_then_return(Object) {
   return 7;
 }
 
-int32_t total_get(Object self) { return base_data(self)->count; }
-void total_set(Object self, int32_t value) { base_data(self)->count = value; }
+int32_t total_get(Object self) {
+  return base_data(self)->count;
+}
+void total_set(Object self, int32_t value) {
+  base_data(self)->count = value;
+}
 
 unsigned char has_method(Object self, String declaration) {
   auto load = host<void* (*)(Object, const char*)>("REALLoadObjectMethod");
@@ -193,8 +228,12 @@ int32_t call_twice(Object self, int32_t n) {
   return function ? reinterpret_cast<int32_t (*)(Object, int32_t)>(function)(self, n) : -1;
 }
 
-Object make_sibling(Object) { return new_instance("TestBase"); }
-int32_t scaled(Object, int32_t x, int32_t factor) { return x * factor; }
+Object make_sibling(Object) {
+  return new_instance("TestBase");
+}
+int32_t scaled(Object, int32_t x, int32_t factor) {
+  return x * factor;
+}
 
 int32_t read_int_property(Object self, String name) {
   auto get = host<unsigned char (*)(Object, const char*, long*)>("REALGetPropValueInt");
@@ -204,7 +243,9 @@ int32_t read_int_property(Object self, String name) {
   return static_cast<int32_t>(value);
 }
 
-int32_t extra_get(Object self) { return derived_data(self)->extra; }
+int32_t extra_get(Object self) {
+  return derived_data(self)->extra;
+}
 
 // ---- folderitem extension ----
 unsigned char exists(Object item) {
@@ -214,8 +255,12 @@ unsigned char exists(Object item) {
 }
 
 // ---- Globals ----
-int32_t sum_integers(int32_t a, int32_t b) { return a + b; }
-double sum_doubles(double a, double b) { return a + b; }
+int32_t sum_integers(int32_t a, int32_t b) {
+  return a + b;
+}
+double sum_doubles(double a, double b) {
+  return a + b;
+}
 int32_t count_array(Object list) {
   auto ubound = host<long (*)(Object)>("RuntimeUBound");
   auto read = host<Object (*)(Object, long)>("RuntimeDirectReadObjectArray");
@@ -253,9 +298,9 @@ void method(uint32_t* entry, Function function, const char* declaration, uint32_
   std::memcpy(entry, values, sizeof values);
 }
 
-void class_record(uint32_t* record, const char* name, const char* super, uint32_t size, uint32_t destructor,
-                  uint32_t* properties, uint32_t property_count, uint32_t* methods, uint32_t method_count,
-                  uint32_t flags) {
+void class_record(uint32_t* record, const char* name, const char* super, uint32_t size,
+                  uint32_t destructor, uint32_t* properties, uint32_t property_count,
+                  uint32_t* methods, uint32_t method_count, uint32_t flags) {
   std::memset(record, 0, 25 * 4);
   record[0] = 9;
   record[1] = word(name);
@@ -274,11 +319,13 @@ void fill_records() {
   property(base_properties[1], "Flag", "Boolean", kStandard, kStandard, 4);
   property(base_properties[2], "Ratio", "Double", kStandard, kStandard, 8);
   property(base_properties[3], "Label", "String", kStandard, kStandard, 16);
-  property(base_properties[4], "Doubled", "Integer", function_word(doubled_get), function_word(doubled_set), 2);
+  property(base_properties[4], "Doubled", "Integer", function_word(doubled_get),
+           function_word(doubled_set), 2);
   property(base_properties[5], "Place", "Integer", function_word(place_get), 0, 0);
   uint32_t m = 0;
   method(base_methods[m++], constructor, "Constructor(start as integer)");
-  method(base_methods[m++], mix, "Mix(i as integer, d as double, b as boolean, s as string, o as TestBase) as string");
+  method(base_methods[m++], mix,
+         "Mix(i as integer, d as double, b as boolean, s as string, o as TestBase) as string");
   method(base_methods[m++], echo_integer, "Echo(v as integer) as integer");
   method(base_methods[m++], echo_double, "Echo(v as double) as double");
   method(base_methods[m++], echo_single, "EchoSingle(v as single) as single");
@@ -296,7 +343,8 @@ void fill_records() {
   method(base_methods[m++], total_get, "Total as integer", function_word(total_set));
   method(base_methods[m++], has_method, "HasMethod(declaration as string) as boolean");
   method(base_methods[m++], make_sibling, "MakeSibling as TestBase");
-  method(base_methods[m++], scaled, "Scaled(x as integer, optional factor as integer = 3) as integer");
+  method(base_methods[m++], scaled,
+         "Scaled(x as integer, optional factor as integer = 3) as integer");
   method(base_methods[m++], read_int_property, "ReadInt(name as string) as integer");
   class_record(base_class, "TestBase", nullptr, sizeof(BaseData), function_word(base_destructor),
                &base_properties[0][0], 6, &base_methods[0][0], m, 4);
@@ -305,19 +353,22 @@ void fill_records() {
   base_class[11] = word(&base_events[0][0]);
   base_class[12] = 1;
   const char* constants[3] = {"kAnswer=42", "kHalf=0.5", "kGreeting=\"hello\""};
-  for (int i = 0; i < 3; ++i) base_constants[i][0] = word(constants[i]), base_constants[i][1] = base_constants[i][2] = 0;
+  for (int i = 0; i < 3; ++i)
+    base_constants[i][0] = word(constants[i]), base_constants[i][1] = base_constants[i][2] = 0;
   base_class[18] = word(&base_constants[0][0]);
   base_class[19] = 3;
 
   property(derived_properties[0], "Extra", "Integer", kStandard, kStandard, 0);
   method(derived_methods[0], extra_get, "ExtraValue as integer");
   method(derived_methods[1], call_twice, "CallTwice(n as integer) as integer");
-  class_record(derived_class, "TestDerived", "TestBase", sizeof(DerivedData), function_word(derived_destructor),
-               &derived_properties[0][0], 1, &derived_methods[0][0], 2, 4);
+  class_record(derived_class, "TestDerived", "TestBase", sizeof(DerivedData),
+               function_word(derived_destructor), &derived_properties[0][0], 1,
+               &derived_methods[0][0], 2, 4);
 
   method(extension_methods[0], exists, "TestExists as boolean");
   extension_methods[0][3] = 0;
-  class_record(folder_extension, "folderitem", nullptr, 0, 0, nullptr, 0, &extension_methods[0][0], 1, 0);
+  class_record(folder_extension, "folderitem", nullptr, 0, 0, nullptr, 0, &extension_methods[0][0],
+               1, 0);
 
   method(global_methods[0], sum_integers, "TestSum(a as integer, b as integer) as integer");
   method(global_methods[1], sum_doubles, "TestSum(a as double, b as double) as double");

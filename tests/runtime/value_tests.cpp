@@ -5,8 +5,9 @@ namespace qvr::runtime::testing {
 namespace {
 
 TEST(Declarations, ReadNamesParametersAndResults) {
-  Declaration d =
-      parse_declaration("IsRect( byref rect as CGRectQVR, list() AS Integer, optional n as double = 2.5 ) as boolean");
+  Declaration d = parse_declaration(
+      "IsRect( byref rect as CGRectQVR, list() AS Integer, optional n as double = 2.5 ) as "
+      "boolean");
   EXPECT_EQ(d.name, "IsRect");
   ASSERT_EQ(d.parameters.size(), 3u);
   EXPECT_TRUE(d.parameters[0].byref);
@@ -28,8 +29,8 @@ TEST(Declarations, ReadNamesParametersAndResults) {
 }
 
 TEST(Declarations, RefuseWhatTheyCannotRead) {
-  for (const char* text :
-       {"", "1abc", "Foo(x)", "Foo(x as integer", "Foo as", "Foo(x as integer) extra", "Foo(x as integer = )"})
+  for (const char* text : {"", "1abc", "Foo(x)", "Foo(x as integer", "Foo as",
+                           "Foo(x as integer) extra", "Foo(x as integer = )"})
     EXPECT_THROW(parse_declaration(text), DeclarationError) << text;
 }
 
@@ -40,8 +41,10 @@ class HostClassTest : public RuntimeTest {
 
 TEST_F(HostClassTest, AHostSubclassOfAPluginClassIsARealSubclass) {
   Class& mine = rt().define_class("MyBase", "TestBase");
-  const Property& field = mine.add_field("Note", TypeRef::scalar(TypeKind::String), Value::text("start"));
+  const Property& field =
+      mine.add_field("Note", TypeRef::scalar(TypeKind::String), Value::text("start"));
   mine.add_field("Peer", TypeRef::object("TestBase"));
+  baseline_ = support::live_objects();  // the class holds its default "start"
   EXPECT_EQ(field.owner, &mine);
   ObjectRef object = rt().construct(mine, {Value::integer(4)});  // the plug-in's Constructor
   EXPECT_EQ(rt().get_property(object, "Count"), Value::integer(4));
@@ -51,15 +54,18 @@ TEST_F(HostClassTest, AHostSubclassOfAPluginClassIsARealSubclass) {
   rt().set_property(object, "Peer", base(2));
   EXPECT_THROW(rt().set_property(object, "Peer", Value::integer(2)), HostException);
   // Plug-in methods see their data where they expect it.
-  EXPECT_EQ(
-      rt().call_method(object, "Mix", {Value::integer(0), Value::number(0), Value::boolean(false), Value(), object})
-          .string_bytes(),
-      "self=4 i=0 d=0 b=0 s=nil o=object");
+  EXPECT_EQ(rt().call_method(
+                    object, "Mix",
+                    {Value::integer(0), Value::number(0), Value::boolean(false), Value(), object})
+                .string_bytes(),
+            "self=4 i=0 d=0 b=0 s=nil o=object");
   EXPECT_TRUE(object.is_a(rt().get_class("TestBase")));
-  EXPECT_EQ(rt().call_method(rt().new_instance("TestBase"), "EchoObject", {object}).as_object(), object);
+  EXPECT_EQ(rt().call_method(rt().new_instance("TestBase"), "EchoObject", {object}).as_object(),
+            object);
   EXPECT_THROW(rt().define_class("mybase"), std::invalid_argument);
   EXPECT_THROW(rt().define_class("Orphan", "NoSuchClass"), std::invalid_argument);
-  EXPECT_THROW(const_cast<Class&>(rt().get_class("TestBase")).add_field("X", TypeRef::scalar(TypeKind::Integer)),
+  EXPECT_THROW(const_cast<Class&>(rt().get_class("TestBase"))
+                   .add_field("X", TypeRef::scalar(TypeKind::Integer)),
                std::logic_error);
 }
 

@@ -95,7 +95,10 @@ Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* pro
                                                          : same[2];
       if (kind == wanted) return Fit::Exact;
       // A byref variable must be of the declared type: the callee writes that type back.
-      if (!byref && value.is_number()) return Fit::Converted;
+      if (byref || !value.is_number()) return no(problem, value, type);
+      bool narrowing = type.kind == TypeKind::Integer ||
+                       (type.kind == TypeKind::Single && kind == ValueKind::Double);
+      return narrowing ? Fit::Narrowed : Fit::Converted;
       return no(problem, value, type);
     }
   }

@@ -9,7 +9,9 @@
 
 namespace qvr::runtime {
 
-enum class Fit { Exact, Converted, No };
+// Converted: a number widened or changed without loss in range (Integer to Double); Narrowed: a
+// number that may lose precision (Double to Integer or Single). Overloads prefer fewer of each.
+enum class Fit { Exact, Converted, Narrowed, No };
 
 // `problem` gets, for Fit::No, what is wrong: "is a CGPointQVR, expected CGRectQVR".
 Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* problem = nullptr);

@@ -38,7 +38,8 @@ int fit_score(const Declaration& declaration, const std::vector<Value>& args,
       if (problem) *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + why;
       return -1;
     }
-    if (fit == Fit::Converted) ++converted;
+    if (fit == Fit::Converted) converted += 1;
+    if (fit == Fit::Narrowed) converted += 100;  // any lossless overload comes first
   }
   return converted;
 }

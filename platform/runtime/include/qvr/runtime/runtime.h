@@ -126,11 +126,13 @@ class Runtime {
 
   // ---- Calls ----
   // Overloads are chosen among the methods of that name (the class chain's, the most derived
-  // first, then extension methods) by argument count and types, exact fits before converted
-  // ones. byref parameters write their values back into `args`. A pending host exception from
-  // the plug-in is thrown as HostException when the function returns; arguments that do not
-  // fit are refused with a HostException of TypeMismatchException; an unknown name with a
-  // HostException of UnsupportedOperationException; a nil object with NilObjectException.
+  // first, then extension methods) by argument count and types: the one needing the fewest
+  // conversions, where any narrowing one (Double to Integer) counts more than all lossless ones
+  // (Integer to Double); among equals the first registered. byref parameters write their values
+  // back into `args`. A pending host exception from the plug-in is thrown as HostException when the
+  // function returns; arguments that do not fit are refused with a HostException of
+  // TypeMismatchException; an unknown name with a HostException of UnsupportedOperationException; a
+  // nil object with NilObjectException.
   Value call_method(const ObjectRef& object, std::string_view name, std::vector<Value>& args);
   Value call_method(const ObjectRef& object, std::string_view name, std::vector<Value>&& args = {});
   Value call_global(std::string_view name, std::vector<Value>& args);
