@@ -149,6 +149,35 @@ void add_stop(cairo_pattern_t* pattern, double offset, const DeviceColor& color)
                                     color.blue, color.alpha);
 }
 
+// cairo finds the stops around each pixel by walking the list from its start, so a long list
+// costs on every pixel. The samples that lie on a straight line between their neighbours (to
+// a quarter of one level of 255) add nothing to what cairo interpolates and are left out; a
+// linear function keeps only its two ends.
+bool between(const DeviceColor& a, const DeviceColor& b, double t, const DeviceColor& c) {
+  constexpr double kTolerance = 0.25 / 255;
+  auto lerp = [t](double x, double y) { return x + t * (y - x); };
+  return std::fabs(lerp(a.red, b.red) - c.red) <= kTolerance &&
+         std::fabs(lerp(a.green, b.green) - c.green) <= kTolerance &&
+         std::fabs(lerp(a.blue, b.blue) - c.blue) <= kTolerance &&
+         std::fabs(lerp(a.alpha, b.alpha) - c.alpha) <= kTolerance;
+}
+
+std::vector<size_t> needed_samples(const std::vector<DeviceColor>& colors) {
+  std::vector<size_t> kept = {0};
+  for (size_t end = 2; end < colors.size(); ++end) {
+    size_t start = kept.back();
+    for (size_t k = start + 1; k < end; ++k) {
+      double t = double(k - start) / double(end - start);
+      if (!between(colors[start], colors[end], t, colors[k])) {
+        kept.push_back(end - 1);
+        break;
+      }
+    }
+  }
+  kept.push_back(colors.size() - 1);
+  return kept;
+}
+
 }  // namespace
 
 size_t shading_sample_count(const ShadingGeometry& g, const CGAffineTransform& ctm) {
@@ -187,7 +216,7 @@ cairo_pattern_t* create_shading_pattern(const Shading& shading, const CGAffineTr
     add_stop(pattern, offset(0), clear);
   }
   if (plan.hold_before_start) add_stop(pattern, 0, colors.front());
-  for (size_t i = 0; i < colors.size(); ++i)
+  for (size_t i : needed_samples(colors))
     add_stop(pattern, offset(double(i) / double(colors.size() - 1)), colors[i]);
   if (plan.clear_after_end) {
     add_stop(pattern, offset(1), clear);

@@ -1,0 +1,131 @@
+// Hit-testing a long path and painting a full-size shading, each beside the same work done
+// with cairo directly in the same run.
+#include <ApplicationServices/ApplicationServices.h>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kSegments = 10000;
+constexpr int kSide = 1024;
+
+// A closed star of kSegments edges around the centre of a kSide square: every edge matters to
+// the winding number of a point near the middle.
+std::vector<CGPoint> star() {
+  std::vector<CGPoint> points;
+  for (int i = 0; i < kSegments; ++i) {
+    double angle = 2 * M_PI * i / kSegments;
+    double radius = (i % 2 ? 0.45 : 0.3) * kSide;
+    points.push_back({CGFloat(kSide / 2 + radius * std::cos(angle)),
+                      CGFloat(kSide / 2 + radius * std::sin(angle))});
+  }
+  return points;
+}
+
+// Points to ask about, inside and outside, visited in turn.
+std::vector<CGPoint> probes() {
+  std::vector<CGPoint> points;
+  for (int i = 0; i < 64; ++i)
+    points.push_back({CGFloat(kSide * (i % 8 + 0.5) / 8), CGFloat(kSide * (i / 8 + 0.5) / 8)});
+  return points;
+}
+
+void QuartzPathContainsPoint(benchmark::State& state) {
+  std::vector<CGPoint> outline = star();
+  CGMutablePathRef path = CGPathCreateMutable();
+  CGPathAddLines(path, nullptr, outline.data(), outline.size());
+  CGPathCloseSubpath(path);
+  std::vector<CGPoint> asked = probes();
+  size_t i = 0, inside = 0;
+  for (auto _ : state)
+    inside += CGPathContainsPoint(path, nullptr, asked[i++ % asked.size()], false);
+  benchmark::DoNotOptimize(inside);
+  CGPathRelease(path);
+}
+BENCHMARK(QuartzPathContainsPoint);
+
+void CairoInFill(benchmark::State& state) {
+  std::vector<CGPoint> outline = star();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_move_to(cr, outline[0].x, outline[0].y);
+  for (size_t k = 1; k < outline.size(); ++k) cairo_line_to(cr, outline[k].x, outline[k].y);
+  cairo_close_path(cr);
+  std::vector<CGPoint> asked = probes();
+  size_t i = 0, inside = 0;
+  for (auto _ : state) {
+    const CGPoint& p = asked[i++ % asked.size()];
+    inside += cairo_in_fill(cr, p.x, p.y);
+  }
+  benchmark::DoNotOptimize(inside);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(CairoInFill);
+
+void ramp(void*, const CGFloat* in, CGFloat* out) {
+  out[0] = in[0];
+  out[1] = 1 - in[0];
+  out[2] = 0.25f;
+}
+
+// Four waves of red: a function no short list of stops follows.
+void waves(void*, const CGFloat* in, CGFloat* out) {
+  out[0] = CGFloat(0.5 + 0.5 * std::sin(8 * M_PI * in[0]));
+  out[1] = 1 - in[0];
+  out[2] = 0.25f;
+}
+
+// DrawShading over a whole kSide × kSide bitmap in cairo's own pixel format.
+void QuartzDrawShading(benchmark::State& state, bool radial, CGFunctionEvaluateCallback body) {
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context =
+      CGBitmapContextCreate(nullptr, kSide, kSide, 8, kSide * 4, rgb,
+                            kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  const CGFloat domain[2] = {0, 1};
+  const CGFunctionCallbacks callbacks = {0, body, nullptr};
+  CGFunctionRef function = CGFunctionCreate(nullptr, 1, domain, 3, nullptr, &callbacks);
+  CGShadingRef shading =
+      radial ? CGShadingCreateRadial(rgb, {kSide / 2, kSide / 2}, 0, {kSide / 2, kSide / 2},
+                                     kSide / 2, function, true, true)
+             : CGShadingCreateAxial(rgb, {0, 0}, {kSide, kSide}, function, true, true);
+  for (auto _ : state) CGContextDrawShading(context, shading);
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  CGShadingRelease(shading);
+  CGFunctionRelease(function);
+  CGContextRelease(context);
+  CGColorSpaceRelease(rgb);
+}
+BENCHMARK_CAPTURE(QuartzDrawShading, axial, false, ramp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuartzDrawShading, radial, true, ramp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuartzDrawShading, axial_waves, false, waves)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same gradient, straight from its two end colours, painted by cairo.
+void CairoGradient(benchmark::State& state, bool radial) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* gradient =
+      radial ? cairo_pattern_create_radial(kSide / 2, kSide / 2, 0, kSide / 2, kSide / 2, kSide / 2)
+             : cairo_pattern_create_linear(0, 0, kSide, kSide);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, 0, 1, 0.25);
+  cairo_pattern_add_color_stop_rgb(gradient, 1, 1, 0, 0.25);
+  cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
+  for (auto _ : state) {
+    cairo_set_source(cr, gradient);
+    cairo_paint(cr);
+    cairo_surface_flush(surface);
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  cairo_pattern_destroy(gradient);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK_CAPTURE(CairoGradient, axial, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CairoGradient, radial, true)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
