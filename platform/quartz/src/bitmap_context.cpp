@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "qvr/quartz/color_space.h"
 #include "qvr/quartz/data_provider.h"
@@ -57,13 +58,33 @@ class BitmapTarget final : public Target {
     cairo_surface_flush(surface_);
     unpack_pixels(format_, at(b), stride_, scratch_at(b), scratch_stride(), b.width(), b.height());
     cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
+    // What the box held before, so that only the pixels the drawing changed go back.
+    before_.resize(size_t(b.width()) * b.height());
+    for (int y = 0; y < b.height(); ++y)
+      std::memcpy(&before_[size_t(y) * b.width()], scratch_at(b) + y * scratch_stride(),
+                  size_t(b.width()) * 4);
   }
 
   void did_change(const DeviceBox& box) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
-    pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(), b.height());
+    for (int y = 0; y < b.height(); ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(scratch_at(b) + y * scratch_stride());
+      const uint32_t* was = &before_[size_t(y) * b.width()];
+      for (int x = 0; x < b.width();) {
+        if (row[x] == was[x]) {
+          ++x;
+          continue;
+        }
+        int run = x;
+        while (run < b.width() && row[run] != was[run]) ++run;
+        DeviceBox changed = {b.x0 + x, b.y0 + y, b.x0 + run, b.y0 + y + 1};
+        pack_pixels(format_, scratch_at(changed), scratch_stride(), at(changed), stride_, run - x,
+                    1);
+        x = run;
+      }
+    }
   }
 
   void flush(Context&) override { cairo_surface_flush(surface_); }
@@ -85,6 +106,7 @@ class BitmapTarget final : public Target {
   size_t stride_;
   bool converts_ = false;
   cairo_surface_t* surface_ = nullptr;
+  std::vector<uint32_t> before_;
 };
 
 constexpr size_t kMaxSide = 32767;  // cairo's image surfaces are no larger

@@ -162,7 +162,7 @@ void PathData::add_ellipse(const CGAffineTransform* m, CGRect r) {
 void PathData::arc_segments(const CGAffineTransform* m, CGPoint center, double radius, double start,
                             double sweep) {
   if (sweep == 0) return;
-  int n = std::max(1, int(std::ceil(std::fabs(sweep) / kMaxArcSegment - 1e-9)));
+  int n = std::max(1, int(std::ceil(std::fabs(sweep) / kMaxArcSegment - 1e-6)));
   double step = sweep / n;
   double k = 4.0 / 3.0 * std::tan(step / 4);
   for (int i = 0; i < n; ++i) {

@@ -1,0 +1,392 @@
+// Bitmap contexts: every pixel format's bytes in memory, drawing over the caller's pixels,
+// orientation, refused parameters and the getters.
+#include <cstring>
+
+#include "qvr/support/faults.h"
+#include "quartz_test_support.h"
+
+using namespace quartz_test;
+
+namespace {
+
+enum class Space_ { none, gray, rgb, cmyk };
+
+CGColorSpaceRef make_space(Space_ s) {
+  switch (s) {
+    case Space_::gray:
+      return CGColorSpaceCreateDeviceGray();
+    case Space_::rgb:
+      return CGColorSpaceCreateDeviceRGB();
+    case Space_::cmyk:
+      return CGColorSpaceCreateDeviceCMYK();
+    case Space_::none:
+      break;
+  }
+  return nullptr;
+}
+
+struct Format {
+  const char* name;
+  Space_ space;
+  size_t bits_per_component;
+  CGBitmapInfo info;
+  size_t bytes_per_pixel;
+  std::vector<uint8_t> filled;  // one pixel after the fill, in memory order
+  // A pixel that converting to cairo and back would change; empty when every value survives.
+  std::vector<uint8_t> poison;
+};
+
+constexpr CGBitmapInfo k32Little = kCGBitmapByteOrder32Little;
+constexpr CGBitmapInfo k32Big = kCGBitmapByteOrder32Big;
+constexpr CGBitmapInfo k16Little = kCGBitmapByteOrder16Little;
+constexpr CGBitmapInfo k16Big = kCGBitmapByteOrder16Big;
+
+// The fill: RGB (1, 0.2, 0), opaque, except for CMYK (0.2, 0.4, 0, 0) and alpha only (alpha 0.2).
+// 0.2 is 51 of 255 exactly. Gray takes the luminance 0.299·255 + 0.587·51 = 106.
+// RGB 5-5-5: red 31, green 51·31/255 = 6; the skipped top bit is written as 1.
+const std::vector<Format>& formats() {
+  static const std::vector<Format> all = {
+      {"ARGB premultiplied, little (cairo's own)",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst | k32Little,
+       4,
+       {0x00, 0x33, 0xFF, 0xFF},
+       {}},
+      {"ARGB premultiplied, default order",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst,
+       4,
+       {0xFF, 0xFF, 0x33, 0x00},
+       {}},
+      {"ARGB premultiplied, big",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst | k32Big,
+       4,
+       {0xFF, 0xFF, 0x33, 0x00},
+       {}},
+      {"RGBA premultiplied, default order",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedLast,
+       4,
+       {0xFF, 0x33, 0x00, 0xFF},
+       {}},
+      {"RGBA premultiplied, little",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedLast | k32Little,
+       4,
+       {0xFF, 0x00, 0x33, 0xFF},
+       {}},
+      {"XRGB, default order",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipFirst,
+       4,
+       {0xFF, 0xFF, 0x33, 0x00},
+       {0x12, 0x10, 0x20, 0x30}},
+      {"XRGB, little (cairo's own)",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipFirst | k32Little,
+       4,
+       {0x00, 0x33, 0xFF, 0xFF},
+       {}},
+      {"RGBX, default order",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipLast,
+       4,
+       {0xFF, 0x33, 0x00, 0xFF},
+       {0x10, 0x20, 0x30, 0x12}},
+      {"RGBX, little",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipLast | k32Little,
+       4,
+       {0xFF, 0x00, 0x33, 0xFF},
+       {0x12, 0x30, 0x20, 0x10}},
+      {"RGB 5-5-5, default order",
+       Space_::rgb,
+       5,
+       kCGImageAlphaNoneSkipFirst,
+       2,
+       {0xFC, 0xC0},
+       {0x7C, 0x00}},
+      {"RGB 5-5-5, big",
+       Space_::rgb,
+       5,
+       kCGImageAlphaNoneSkipFirst | k16Big,
+       2,
+       {0xFC, 0xC0},
+       {0x7C, 0x00}},
+      {"RGB 5-5-5, little",
+       Space_::rgb,
+       5,
+       kCGImageAlphaNoneSkipFirst | k16Little,
+       2,
+       {0xC0, 0xFC},
+       {0x00, 0x7C}},
+      {"gray", Space_::gray, 8, kCGImageAlphaNone, 1, {106}, {}},
+      {"alpha only", Space_::none, 8, kCGImageAlphaOnly, 1, {0x33}, {}},
+      {"CMYK, default order",
+       Space_::cmyk,
+       8,
+       kCGImageAlphaNone,
+       4,
+       {0x33, 0x66, 0x00, 0x00},
+       {0xFF, 0x00, 0x00, 0xFF}},
+      {"CMYK, big",
+       Space_::cmyk,
+       8,
+       kCGImageAlphaNone | k32Big,
+       4,
+       {0x33, 0x66, 0x00, 0x00},
+       {0xFF, 0x00, 0x00, 0xFF}},
+      {"CMYK, little",
+       Space_::cmyk,
+       8,
+       kCGImageAlphaNone | k32Little,
+       4,
+       {0x00, 0x00, 0x66, 0x33},
+       {0xFF, 0x00, 0x00, 0xFF}},
+  };
+  return all;
+}
+
+void set_fill(CGContextRef c, const Format& f) {
+  if (f.space == Space_::cmyk)
+    CGContextSetCMYKFillColor(c, 0.2f, 0.4f, 0, 0, 1);
+  else if (f.space == Space_::none)
+    CGContextSetRGBFillColor(c, 1, 1, 1, 0.2f);
+  else
+    CGContextSetRGBFillColor(c, 1, 0.2f, 0, 1);
+}
+
+// A width × height bitmap of the format over caller memory, rows padded by `pad` bytes.
+struct FormatBitmap {
+  FormatBitmap(const Format& f, int width, int height, size_t pad = 0)
+      : format(f), width(width), row(width * f.bytes_per_pixel + pad), memory(row * height, 0) {
+    Space space(make_space(f.space));
+    context.ref = CGBitmapContextCreate(memory.data(), width, height, f.bits_per_component, row,
+                                        space, f.info);
+  }
+  std::vector<uint8_t> pixel(int x, int memory_row) const {
+    auto at = memory.begin() + memory_row * row + x * format.bytes_per_pixel;
+    return std::vector<uint8_t>(at, at + format.bytes_per_pixel);
+  }
+  void write(int x, int memory_row, const std::vector<uint8_t>& bytes) {
+    std::memcpy(&memory[memory_row * row + x * format.bytes_per_pixel], bytes.data(), bytes.size());
+  }
+  const Format& format;
+  int width;
+  size_t row;
+  std::vector<uint8_t> memory;
+  Context context;
+};
+
+class EveryFormat : public QuartzTest, public ::testing::WithParamInterface<Format> {};
+
+std::string format_name(const ::testing::TestParamInfo<Format>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) name += isalnum(*c) ? *c : '_';
+  return name;
+}
+
+}  // namespace
+
+TEST_P(EveryFormat, PixelAlignedFillWritesTheFormatsBytes) {
+  const Format& f = GetParam();
+  FormatBitmap bitmap(f, 3, 2);
+  ASSERT_NE(bitmap.context.ref, nullptr);
+  set_fill(bitmap.context, f);
+  CGContextFillRect(bitmap.context, CGRectMake(0, 0, 3, 2));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(bitmap.pixel(x, y), f.filled) << x << ", " << y;
+}
+
+// The caller's pixels are what a call draws over, and what a call does not touch stays
+// exactly as the caller left it, even where converting it would change it.
+TEST_P(EveryFormat, DrawsOverTheCallersPixelsAndLeavesTheRestAlone) {
+  const Format& f = GetParam();
+  FormatBitmap bitmap(f, 4, 2, 3);  // rows padded: never a stride cairo takes as it is
+  ASSERT_NE(bitmap.context.ref, nullptr);
+  std::vector<uint8_t> left_before(f.bytes_per_pixel, 0x5A);
+  std::vector<uint8_t> right =
+      f.poison.empty() ? std::vector<uint8_t>(f.bytes_per_pixel, 0xA5) : f.poison;
+  for (int y = 0; y < 2; ++y) {
+    bitmap.write(0, y, left_before), bitmap.write(1, y, left_before);
+    bitmap.write(2, y, right), bitmap.write(3, y, right);
+  }
+  std::vector<uint8_t> padding(bitmap.memory.begin() + 4 * f.bytes_per_pixel,
+                               bitmap.memory.begin() + bitmap.row);
+  set_fill(bitmap.context, f);
+  CGContextFillRect(bitmap.context, CGRectMake(0, 0, 2, 2));
+  // Every fill is opaque but alpha only's, whose 0.2 goes over the 0x5A there: 51 + 0.8 · 90.
+  std::vector<uint8_t> drawn = f.space == Space_::none ? std::vector<uint8_t>{123} : f.filled;
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(bitmap.pixel(0, y), drawn);
+    EXPECT_EQ(bitmap.pixel(1, y), drawn);
+    EXPECT_EQ(bitmap.pixel(2, y), right);
+    EXPECT_EQ(bitmap.pixel(3, y), right);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(bitmap.memory.begin() + 4 * f.bytes_per_pixel,
+                                 bitmap.memory.begin() + bitmap.row),
+            padding);
+}
+
+TEST_P(EveryFormat, UserSpaceYZeroIsTheLastRowInMemory) {
+  const Format& f = GetParam();
+  FormatBitmap bitmap(f, 2, 3);
+  ASSERT_NE(bitmap.context.ref, nullptr);
+  set_fill(bitmap.context, f);
+  CGContextFillRect(bitmap.context, CGRectMake(0, 0, 2, 1));
+  EXPECT_EQ(bitmap.pixel(0, 2), f.filled);
+  EXPECT_EQ(bitmap.pixel(0, 0), std::vector<uint8_t>(f.bytes_per_pixel, 0));
+  EXPECT_EQ(bitmap.pixel(0, 1), std::vector<uint8_t>(f.bytes_per_pixel, 0));
+}
+
+TEST_P(EveryFormat, GettersDescribeTheBitmap) {
+  const Format& f = GetParam();
+  FormatBitmap bitmap(f, 5, 4, 4);
+  ASSERT_NE(bitmap.context.ref, nullptr);
+  EXPECT_EQ(CGBitmapContextGetData(bitmap.context), bitmap.memory.data());
+  EXPECT_EQ(CGBitmapContextGetWidth(bitmap.context), 5u);
+  EXPECT_EQ(CGBitmapContextGetHeight(bitmap.context), 4u);
+  EXPECT_EQ(CGBitmapContextGetBitsPerComponent(bitmap.context), f.bits_per_component);
+  EXPECT_EQ(CGBitmapContextGetBitsPerPixel(bitmap.context), f.bytes_per_pixel * 8);
+  EXPECT_EQ(CGBitmapContextGetBytesPerRow(bitmap.context), bitmap.row);
+  EXPECT_EQ(CGBitmapContextGetBitmapInfo(bitmap.context), f.info);
+  EXPECT_EQ(CGBitmapContextGetAlphaInfo(bitmap.context),
+            CGImageAlphaInfo(f.info & kCGBitmapAlphaInfoMask));
+  CGColorSpaceRef space = CGBitmapContextGetColorSpace(bitmap.context);
+  EXPECT_EQ(space == nullptr, f.space == Space_::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quartz, EveryFormat, ::testing::ValuesIn(formats()), format_name);
+
+class BitmapContext : public QuartzTest {};
+
+// A translucent fill over the caller's opaque blue, in a format drawn through conversion
+// and in cairo's own: the caller's blue shows through both alike.
+TEST_F(BitmapContext, TranslucentFillBlendsWithTheCallersPixels) {
+  for (CGBitmapInfo info :
+       {kCGImageAlphaPremultipliedFirst | k32Big, kCGImageAlphaPremultipliedFirst | k32Little}) {
+    bool big = info & k32Big;
+    std::vector<uint8_t> memory(4 * 4);
+    for (size_t i = 0; i < memory.size(); i += 4) {
+      const uint8_t blue_big[] = {0xFF, 0, 0, 0xFF}, blue_little[] = {0xFF, 0, 0, 0xFF};
+      std::memcpy(&memory[i], big ? blue_big : blue_little, 4);
+    }
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context c(CGBitmapContextCreate(memory.data(), 2, 2, 8, 8, rgb, info));
+    CGContextSetRGBFillColor(c, 1, 0, 0, 0.5f);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 2));
+    int a = big ? memory[0] : memory[3], r = big ? memory[1] : memory[2];
+    int b = big ? memory[3] : memory[0];
+    EXPECT_EQ(a, 255);
+    EXPECT_NEAR(r, 128, 1);
+    EXPECT_NEAR(b, 127, 1);
+  }
+}
+
+TEST_F(BitmapContext, NullDataMakesTheContextAllocateItsOwnMemory) {
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  Context c(CGBitmapContextCreate(nullptr, 3, 2, 8, 0, rgb, kCGImageAlphaPremultipliedLast));
+  ASSERT_NE(c.ref, nullptr);
+  auto* data = static_cast<uint8_t*>(CGBitmapContextGetData(c));
+  ASSERT_NE(data, nullptr);
+  EXPECT_GE(CGBitmapContextGetBytesPerRow(c), 12u);
+  EXPECT_EQ(data[0], 0);
+  CGContextSetRGBFillColor(c, 0, 1, 0, 1);
+  CGContextFillRect(c, CGRectMake(0, 0, 3, 2));
+  EXPECT_EQ(data[1], 0xFF);
+  EXPECT_EQ(data[3], 0xFF);
+}
+
+struct Refused {
+  const char* why;
+  Space_ space;
+  size_t width, height, bits_per_component, bytes_per_row;
+  CGBitmapInfo info;
+};
+
+TEST_F(BitmapContext, RefusesWhatQuartzRefuses) {
+  const Refused cases[] = {
+      {"zero width", Space_::rgb, 0, 4, 8, 16, kCGImageAlphaPremultipliedFirst},
+      {"zero height", Space_::rgb, 4, 0, 8, 16, kCGImageAlphaPremultipliedFirst},
+      {"a negative width", Space_::rgb, size_t(-1), 4, 8, 16, kCGImageAlphaPremultipliedFirst},
+      {"rows too short", Space_::rgb, 4, 4, 8, 15, kCGImageAlphaPremultipliedFirst},
+      {"16 bits per component", Space_::rgb, 4, 4, 16, 64, kCGImageAlphaPremultipliedLast},
+      {"float components", Space_::rgb, 4, 4, 8, 16,
+       kCGImageAlphaPremultipliedLast | kCGBitmapFloatComponents},
+      {"alpha not premultiplied", Space_::rgb, 4, 4, 8, 16, kCGImageAlphaFirst},
+      {"RGB without skip or alpha", Space_::rgb, 4, 4, 8, 16, kCGImageAlphaNone},
+      {"5 bits with alpha", Space_::rgb, 4, 4, 5, 8, kCGImageAlphaPremultipliedFirst},
+      {"5 bits in a 32-bit order", Space_::rgb, 4, 4, 5, 8, kCGImageAlphaNoneSkipFirst | k32Big},
+      {"32 bits in a 16-bit order", Space_::rgb, 4, 4, 8, 16,
+       kCGImageAlphaPremultipliedFirst | k16Little},
+      {"gray with alpha", Space_::gray, 4, 4, 8, 4, kCGImageAlphaPremultipliedLast},
+      {"CMYK with alpha", Space_::cmyk, 4, 4, 8, 16, kCGImageAlphaPremultipliedFirst},
+      {"no colour space, colour", Space_::none, 4, 4, 8, 16, kCGImageAlphaPremultipliedFirst},
+      {"RGB alpha only", Space_::rgb, 4, 4, 8, 4, kCGImageAlphaOnly},
+      {"an unknown alpha info", Space_::rgb, 4, 4, 8, 16, 9},
+      {"an unknown byte order", Space_::rgb, 4, 4, 8, 16, kCGImageAlphaPremultipliedFirst | 0x5000},
+  };
+  std::vector<uint8_t> memory(1024);
+  for (const auto& c : cases) {
+    Space space(make_space(c.space));
+    Context context(CGBitmapContextCreate(memory.data(), c.width, c.height, c.bits_per_component,
+                                          c.bytes_per_row, space, c.info));
+    EXPECT_EQ(context.ref, nullptr) << c.why;
+  }
+}
+
+TEST_F(BitmapContext, AnArmedFaultMakesCreationFail) {
+  std::vector<uint8_t> memory(64);
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  {
+    qvr::support::ScopedFault fault("CGBitmapContextCreate", qvr::support::FaultMode::once);
+    Context refused(
+        CGBitmapContextCreate(memory.data(), 4, 4, 8, 16, rgb, kCGImageAlphaPremultipliedFirst));
+    EXPECT_EQ(refused.ref, nullptr);
+  }
+  Context made(
+      CGBitmapContextCreate(memory.data(), 4, 4, 8, 16, rgb, kCGImageAlphaPremultipliedFirst));
+  EXPECT_NE(made.ref, nullptr);
+}
+
+TEST_F(BitmapContext, ContextKeepsItsColorSpaceAndMemoryForItsLife) {
+  std::vector<uint8_t> memory(64);
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  Context c(
+      CGBitmapContextCreate(memory.data(), 4, 4, 8, 16, rgb, kCGImageAlphaPremultipliedFirst));
+  EXPECT_EQ(CFGetRetainCount(rgb), 2);
+  CGColorSpaceRelease(rgb);
+  EXPECT_EQ(CGBitmapContextGetColorSpace(c), rgb);
+  EXPECT_EQ(CGColorSpaceGetNumberOfComponents(CGBitmapContextGetColorSpace(c)), 3u);
+  CGContextRetain(c);
+  EXPECT_EQ(CFGetRetainCount(c), 2);
+  CGContextRelease(c);
+  EXPECT_EQ(qvr::support::live_count("CGContext"), 1);
+}
+
+// An image of a bitmap context is a copy: drawing afterwards leaves it as it was.
+TEST_F(BitmapContext, CreateImageCopiesThePixels) {
+  RgbaBitmap bitmap(2, 2);
+  CGContextSetRGBFillColor(bitmap, 1, 0, 0, 1);
+  CGContextFillRect(bitmap, CGRectMake(0, 0, 2, 2));
+  Image image(CGBitmapContextCreateImage(bitmap));
+  ASSERT_NE(image.ref, nullptr);
+  EXPECT_EQ(CGImageGetWidth(image), 2u);
+  EXPECT_EQ(CGImageGetBitmapInfo(image),
+            CGBitmapInfo(kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little));
+  CGContextSetRGBFillColor(bitmap, 0, 0, 1, 1);
+  CGContextFillRect(bitmap, CGRectMake(0, 0, 2, 2));
+  RgbaBitmap copy(2, 2);
+  CGContextDrawImage(copy, CGRectMake(0, 0, 2, 2), image);
+  EXPECT_TRUE(near(copy.at(0, 0), {255, 0, 0, 255}));
+}
