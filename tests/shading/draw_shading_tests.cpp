@@ -1,7 +1,11 @@
 // CGContextDrawShading: the pixels a shading paints, how often it asks its function, and that
 // it paints through the graphics state like any other drawing.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -398,4 +402,69 @@ TEST_F(DrawShadingTest, PaintsIntoAGrayBitmap) {
   }
   CGContextRelease(c);
   CGColorSpaceRelease(gray);
+}
+
+namespace {
+
+// Draws the shading on a one-page PDF document, reads the document back and draws its page
+// into the bitmap.
+void draw_through_pdf(const Drawing& d, const Bitmap& bitmap, CGRect box) {
+  char path[] = "/tmp/qvr-shading-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(path), CFIndex(strlen(path)), false);
+  CGContextRef pdf = CGPDFContextCreateWithURL(url, &box, nullptr);
+  ASSERT_NE(pdf, nullptr);
+  CGContextBeginPage(pdf, &box);
+  CGContextDrawShading(pdf, d.shading);
+  CGContextEndPage(pdf);
+  CGContextRelease(pdf);
+  CGPDFDocumentRef document = CGPDFDocumentCreateWithURL(url);
+  ASSERT_NE(document, nullptr);
+  CGContextDrawPDFDocument(bitmap.context(), box, document, 1);
+  CGPDFDocumentRelease(document);
+  CFRelease(url);
+  unlink(path);
+}
+
+}  // namespace
+
+TEST_F(DrawShadingTest, APdfPageCarriesTheShadingWithItsExtends) {
+  const Geometry geometries[] = {
+      {"axis", false, {10, 20}, 0, {50, 40}, 0},
+      {"nested circles", true, {28, 30}, 4, {34, 32}, 26},
+      {"circles apart", true, {16, 32}, 6, {44, 32}, 14},
+  };
+  for (const Geometry& g : geometries)
+    for (auto [es, ee] : {std::pair{true, false}, std::pair{false, true}}) {
+      SCOPED_TRACE(std::string(g.name) + (es ? ", extend start" : ", extend end"));
+      Drawing d;
+      if (g.radial)
+        d.radial(g.start, g.r0, g.end, g.r1, es, ee);
+      else
+        d.axial(g.start, g.end, es, ee);
+      Bitmap bitmap(64, 64);
+      draw_through_pdf(d, bitmap, CGRectMake(0, 0, 64, 64));
+      int compared = 0, painted = 0, wrong = 0;
+      for (int y = 2; y < 62; y += 2)
+        for (int x = 2; x < 62; x += 2) {
+          Rgba expected = reference_color(g, es, ee, x + 0.5, y + 0.5);
+          bool steady = true;
+          for (double ox : {-2.0, 0.0, 2.0})
+            for (double oy : {-2.0, 0.0, 2.0})
+              steady = steady &&
+                       near(reference_color(g, es, ee, x + 0.5 + ox, y + 0.5 + oy), expected, 24);
+          if (!steady) continue;
+          ++compared;
+          painted += !(expected == kBackground);
+          if (!near(bitmap.at(x, y), expected, 3) && ++wrong <= 3)
+            ADD_FAILURE() << "(" << x << ", " << y << "): " << bitmap.at(x, y) << " for "
+                          << expected;
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(compared, 100);
+      EXPECT_GT(painted, 50);
+    }
 }
