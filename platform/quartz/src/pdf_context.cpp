@@ -123,7 +123,14 @@ CGContextRef CGPDFContextCreateWithURL(CFURLRef url, const CGRect* mediaBox,
                 qvr::cf::Owned<CGDataConsumerRef> consumer(
                     ref_of<CGDataConsumerRef>(new DataConsumer(std::move(file))));
                 DataConsumer* output = data_consumer_of(consumer.get());
-                CGContextRef context = create_pdf_context(*output, mediaBox, std::move(*settings));
+                // A document that is not going to be written leaves no file behind.
+                CGContextRef context = nullptr;
+                try {
+                  context = create_pdf_context(*output, mediaBox, std::move(*settings));
+                } catch (...) {
+                  output->abandon();
+                  throw;
+                }
                 if (!context) output->abandon();
                 return context;
               }));

@@ -106,12 +106,14 @@ bool PdfWriter::complete() {
     wipe(held_);
     if (!written) return false;
     std::optional<std::string> document = pageless_pdf(settings_.info, settings_.security);
+    settings_.security.reset();
     return document && consumer->write(document->data(), document->size());
   }
   if (!written) return false;
   if (streaming_) return true;
   if (!settings_.security) return consumer->write(held_.data(), held_.size());
   std::optional<std::string> document = encrypt_pdf(held_, *settings_.security);
+  settings_.security.reset();  // the passwords are no longer needed
   wipe(held_);
   return document && consumer->write(document->data(), document->size());
 }
