@@ -116,6 +116,26 @@ TEST(PDFContext, EveryPageStartsWithAFreshGraphicsStateAndNothingIsDrawnBetweenP
   EXPECT_EQ(second.pixel(50, 50), kWhite);
 }
 
+TEST(PDFContext, TextStaysTextThatAReaderCanExtract) {
+  std::string pdf = write_pdf(&kMedia, nullptr, [](CGContextRef c) {
+    CGContextBeginPage(c, nullptr);
+    CGContextSelectFont(c, "Helvetica", 14, kCGEncodingMacRoman);
+    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    CGContextShowTextAtPoint(c, 10, 40, "Caf\x8E au lait", 12);
+    CGContextEndPage(c);
+  });
+  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
+  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  ASSERT_NE(document, nullptr);
+  PopplerPage* page = poppler_document_get_page(document, 0);
+  gchar* text = poppler_page_get_text(page);
+  EXPECT_STREQ(text, "Caf\xC3\xA9 au lait");
+  g_free(text);
+  g_object_unref(page);
+  g_object_unref(document);
+  g_bytes_unref(bytes);
+}
+
 TEST(PDFContext, BeginningAPageEndsTheOpenOne) {
   std::string pdf = write_pdf(&kMedia, nullptr, [](CGContextRef c) {
     CGContextBeginPage(c, nullptr);

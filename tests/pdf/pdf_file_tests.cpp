@@ -2,6 +2,7 @@
 #include <CoreGraphics/CoreGraphics.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pdf_reading.h"
 #include "pdf_test_support.h"
@@ -55,6 +56,33 @@ TEST(PDFFile, ClosingPutsTheFileInPlaceBeforeTheContextGoes) {
   red_page(c);
   CGContextRelease(c);
   EXPECT_EQ(file_contents(path), closed);
+}
+
+// The consumer has an owner of its own: the file is in place once both have let it go.
+TEST(PDFFile, OverAFileConsumerTheFileAppearsWhenTheLastOwnerLetsGo) {
+  TemporaryDirectory dir;
+  std::string path = dir.file("consumer.pdf");
+  CF url = url_of(path);
+  for (bool context_first : {true, false}) {
+    CGDataConsumerRef consumer = CGDataConsumerCreateWithURL(url.as<CFURLRef>());
+    CGContextRef c = CGPDFContextCreate(consumer, &kMedia, nullptr);
+    ASSERT_NE(c, nullptr);
+    red_page(c);
+    red_page(c);
+    unlink(path.c_str());
+    if (context_first) {
+      CGContextRelease(c);
+      EXPECT_FALSE(file_exists(path));
+      CGDataConsumerRelease(consumer);
+    } else {
+      CGDataConsumerRelease(consumer);
+      EXPECT_FALSE(file_exists(path));
+      CGContextRelease(c);
+    }
+    std::optional<ReadBack> read = read_back(file_contents(path));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->media_boxes.size(), 2u);
+  }
 }
 
 TEST(PDFFile, ARefusedDocumentTouchesNoFile) {
