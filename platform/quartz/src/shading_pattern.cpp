@@ -65,7 +65,8 @@ double largest_stretch(const CGAffineTransform& m) {
   return std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
 }
 
-// The positions below 0 (or above 1) whose circles have a radius at all: none, some, or all.
+// How far the circles go before 0 and past 1 before their radius falls to 0; without end when
+// they grow in that direction.
 double lowest_circle(const ShadingGeometry& g) {
   if (g.end_radius <= g.start_radius) return -kInfinity;
   return -g.start_radius / (double(g.end_radius) - g.start_radius);
@@ -98,8 +99,9 @@ double reach_before_start(const ShadingGeometry& g, CGRect area) {
         farthest = std::max(farthest, std::hypot(x - g.start.x, y - g.start.y));
   }
   double reach = (farthest + g.start_radius) / (centre_travel(g) - radius_change(g)) + 1;
-  // A drawing without bounds still needs a stretch cairo can hold with precision.
-  constexpr double kLongest = 4096;
+  // cairo places gradient positions in steps of 1/65536 of the whole stretch; past this length
+  // the shading's own [0, 1] would get too few of them. Points farther back stay unpainted.
+  constexpr double kLongest = 255;
   return std::min({reach, -lowest_circle(g), kLongest});
 }
 
