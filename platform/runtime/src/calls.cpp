@@ -98,8 +98,11 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
     Value result = method.host(object, fitted);
     for (size_t i = 0; i < args.size(); ++i)
       if (declaration.parameters[i].byref) args[i] = fitted[i];
-    return declaration.result && !result.is_nil() ? convert_to(result, *declaration.result)
-                                                  : result;
+    if (!declaration.result || result.is_nil()) return result;
+    if (fit_of(result, *declaration.result, false, &problem) == Fit::No)
+      throw_exception("TypeMismatchException",
+                      declaration.text + ": host code's result " + problem);
+    return convert_to(result, *declaration.result);
   }
 
   NativeCall call;

@@ -391,8 +391,9 @@ static void* GetEventInstance(Object* instance, long host_word) {
 
 static unsigned char REALinRuntime(void) {
   JournalCall call("REALinRuntime");
-  call.result("true");
-  return current_state() ? 1 : 0;
+  bool in_runtime = current_state() != nullptr;
+  call.result(in_runtime ? "true" : "false");
+  return in_runtime ? 1 : 0;
 }
 
 static void* memoryBlockGetPtr(Object* block) {
