@@ -40,7 +40,14 @@ class BitmapTarget final : public Target {
     } else {
       converts_ = true;
       surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      scratch_ = cairo_image_surface_get_data(surface_);
+      scratch_stride_ = size_t(cairo_image_surface_get_stride(surface_));
     }
+    // Where the conversion there and back gives every byte back, unchanged pixels may be
+    // written back as they are; elsewhere only the pixels a call changed are.
+    bool has_skipped_bits = format.layout == PixelLayout::rgb555 || format.skip_byte >= 0;
+    lossless_ = !has_skipped_bits && format.layout != PixelLayout::cmyk32 &&
+                format.layout != PixelLayout::rgb24;
   }
 
   ~BitmapTarget() override {
@@ -58,6 +65,7 @@ class BitmapTarget final : public Target {
     cairo_surface_flush(surface_);
     unpack_pixels(format_, at(b), stride_, scratch_at(b), scratch_stride(), b.width(), b.height());
     cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
+    if (lossless_) return;
     // What the box held before, so that only the pixels the drawing changed go back.
     before_.resize(size_t(b.width()) * b.height());
     for (int y = 0; y < b.height(); ++y)
@@ -69,6 +77,9 @@ class BitmapTarget final : public Target {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
+    if (lossless_)
+      return pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(),
+                         b.height());
     for (int y = 0; y < b.height(); ++y) {
       auto* row = reinterpret_cast<const uint32_t*>(scratch_at(b) + y * scratch_stride());
       const uint32_t* was = &before_[size_t(y) * b.width()];
@@ -94,10 +105,9 @@ class BitmapTarget final : public Target {
     return data_ + size_t(b.y0) * stride_ + size_t(b.x0) * format_.bits_per_pixel / 8;
   }
   uint8_t* scratch_at(const DeviceBox& b) const {
-    return cairo_image_surface_get_data(surface_) + size_t(b.y0) * scratch_stride() +
-           size_t(b.x0) * 4;
+    return scratch_ + size_t(b.y0) * scratch_stride_ + size_t(b.x0) * 4;
   }
-  size_t scratch_stride() const { return size_t(cairo_image_surface_get_stride(surface_)); }
+  size_t scratch_stride() const { return scratch_stride_; }
 
   PixelFormat format_;
   uint8_t* data_;
@@ -106,6 +116,9 @@ class BitmapTarget final : public Target {
   size_t stride_;
   bool converts_ = false;
   cairo_surface_t* surface_ = nullptr;
+  uint8_t* scratch_ = nullptr;
+  size_t scratch_stride_ = 0;
+  bool lossless_ = false;
   std::vector<uint32_t> before_;
 };
 
@@ -164,6 +177,8 @@ Value bitmap_getter(const char* name, CGContextRef c, Value none, Get get) {
       call.result(qvr::support::tag(value, kDataTag));
     else if constexpr (std::is_same_v<Value, CGColorSpaceRef>)
       call.result(qvr::support::tag(value, kColorSpaceTag));
+    else if (std::strstr(name, "BitmapInfo"))
+      call.result(format_hex(unsigned(value)));
     else
       call.result(std::to_string(value));
   }

@@ -25,9 +25,18 @@ DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
     return {};
   static constexpr double kLimit = 1 << 30;  // far outside any surface, and still an int
-  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
-  return {int(std::floor(clamp(x0))), int(std::floor(clamp(y0))), int(std::ceil(clamp(x1))),
-          int(std::ceil(clamp(y1)))};
+  // Rounding by conversion: libm's floor and ceil are slow on i386, and this runs per call.
+  auto down = [](double v) {
+    v = std::clamp(v, -kLimit, kLimit);
+    int i = int(v);
+    return i > v ? i - 1 : i;
+  };
+  auto up = [](double v) {
+    v = std::clamp(v, -kLimit, kLimit);
+    int i = int(v);
+    return i < v ? i + 1 : i;
+  };
+  return {down(x0), down(y0), up(x1), up(y1)};
 }
 
 DeviceBox DeviceBox::unbounded() {

@@ -2,6 +2,7 @@
 #include "qvr/quartz/image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "qvr/quartz/color_space.h"
@@ -120,6 +121,8 @@ Value image_getter(const char* name, CGImageRef image, Value none, Get get) {
           value, std::is_same_v<Value, CGColorSpaceRef> ? kColorSpaceTag : kDataProviderTag));
     else if constexpr (std::is_same_v<Value, bool>)
       call.result(value ? "true" : "false");
+    else if (std::strstr(name, "BitmapInfo"))
+      call.result(format_hex(unsigned(value)));
     else
       call.result(std::to_string(value));
   }
