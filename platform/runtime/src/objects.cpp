@@ -57,7 +57,11 @@ void destroy(Runtime::State& state, Object* object) {
 }  // namespace
 
 Object* allocate_object(Runtime::State& state, const Class& cls) {
-  size_t size = cls.instance_size() < kObjectHeaderSize ? kObjectHeaderSize : cls.instance_size();
+  // Plug-ins read the first four words behind the header of objects whose classes they do not
+  // know (a handle, a Core Foundation wrapper's tag), so every object has at least those four
+  // words, zeroed, even when its classes declare less.
+  constexpr size_t kSmallestObject = kObjectHeaderSize + 4 * sizeof(uint32_t);
+  size_t size = cls.instance_size() < kSmallestObject ? kSmallestObject : cls.instance_size();
   auto* object = static_cast<Object*>(std::calloc(1, size));
   if (!object) throw std::bad_alloc();
   object->cls = &cls;
