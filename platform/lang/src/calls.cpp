@@ -34,9 +34,13 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   Slot* me_slots = nullptr;
   Function* target = fn;
   if (self) {
-    self_ref = self->object(f);
-    if (!self_ref) raise_nil_object("method " + fn->name + " was called on Nil");
-    me = self_ref.get();
+    if (self_local >= 0) {
+      me = f.slots[self_local].p;
+    } else {
+      self_ref = self->object(f);
+      me = self_ref.get();
+    }
+    if (!me) raise_nil_object("method " + fn->name + " was called on Nil");
     me_slots = host_slots(me);
     if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
   } else if (use_me) {
@@ -46,30 +50,48 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   }
   Slot* base = m.push_frame(target->frame_size);
   ++m.depth;
-  FrameScope scope{m, base, target, &result};
-  size_t n = args.size();
-  // An omitted ByRef argument gets a slot of its own for the length of the call.
-  Slot spare[4] = {};
-  size_t spare_used = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (args[i]) {
-      args[i]->eval_into(f, base[i]);
-    } else if (refs[i]) {
-      base[i].ref = refs[i]->address(f);
-    } else {
-      base[i].ref = spare_used < 4 ? &spare[spare_used++] : &spare[3];
-    }
-  }
   Frame callee{base, me, me_slots, &m, Slot{}, 0};
+  // An omitted ByRef argument gets a slot of its own for the length of the call.
+  Slot spare[4];
+  size_t spare_used = 0;
   try {
-    target->body->exec(callee);
+    size_t n = args.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (args[i]) {
+        args[i]->eval_into(f, base[i]);
+      } else if (refs[i]) {
+        base[i].ref = refs[i]->address(f);
+      } else {
+        Slot* s = spare_used < 4 ? &spare[spare_used++] : &spare[3];
+        *s = Slot{};
+        base[i].ref = s;
+      }
+    }
+    if (target->single)
+      target->single->exec(callee);
+    else
+      target->body->exec(callee);
+  } catch (HostError& e) {
+    if (!e.line && target->single) e.line = target->single->at.line;
+    slot_release(target->result, callee.result);
+    for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
+    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
+    --m.depth;
+    m.pop_frame(base);
+    throw;
   } catch (...) {
     slot_release(target->result, callee.result);
     for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
+    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
+    --m.depth;
+    m.pop_frame(base);
     throw;
   }
   result = callee.result;
   for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
+  for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
+  --m.depth;
+  m.pop_frame(base);
 }
 
 int32_t CallFunction::integer(Frame& f) {

@@ -23,6 +23,7 @@ class CallFunction : public Expr {
   std::vector<ExprPtr> args;   // one per parameter; null where a ByRef place is given
   std::vector<PlacePtr> refs;  // one per parameter; set for ByRef parameters
   ExprPtr self;                // the instance of a method called on an object
+  int self_local = -1;         // the local variable that holds self, read without a reference
   bool use_me = false;         // a method called on Me
   bool dynamic = false;        // the instance's class may override the method
 

@@ -287,6 +287,9 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     auto fn = functions_.find(fold(callee.text));
     if (fn != functions_.end())
       return call_function(e.at, fn->second, args, nullptr, false, false, callee.text);
+    // Args(0): the first of the program's arguments.
+    if (same_name(callee.text, "args") && !args.empty())
+      return index_expr(e.at, builtin_call(callee.at, callee.text, {}), args);
     if (library().count(fold(callee.text))) return builtin_call(e.at, callee.text, args);
     if (ExprPtr g = host_.global_call(*this, e.at, callee.text, &args)) return g;
     error(callee.at, "unknown method '" + callee.text + "'");
@@ -494,6 +497,18 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
     return error_node(at);
   }
   auto call = std::make_unique<CallFunction>(fn->result, at, fn);
+  // An instance in a local variable of the caller stays alive through the call without a
+  // reference of its own: only the caller, or a ByRef argument of this very call, can change
+  // that variable.
+  if (auto* local = dynamic_cast<Variable<InFrame>*>(self.get())) {
+    bool passed_by_ref = false;
+    for (size_t i = 0; i < fn->params.size() && i < args.size(); ++i)
+      if (fn->params[i].by_ref && args[i] && args[i]->kind == ast::ExprKind::name) {
+        Local* l = find_local(args[i]->text);
+        if (l && !l->global && !l->by_ref && l->slot == local->where.index) passed_by_ref = true;
+      }
+    if (!passed_by_ref) call->self_local = local->where.index;
+  }
   call->self = std::move(self);
   call->use_me = use_me;
   // Dispatch on the instance only when some subclass overrides the method.
@@ -668,6 +683,39 @@ static const char* op_text(ast::Op op) {
 
 ExprPtr make_text_of(Checker& checker, ExprPtr value);  // the library's Str(), for &
 
+// The node for an integer operation, shaped after its operands.
+template <typename F>
+static ExprPtr int_op(const Type* t, Location at, ExprPtr l, ExprPtr r) {
+  auto* local_l = dynamic_cast<IntLocal*>(l.get());
+  auto* local_r = dynamic_cast<IntLocal*>(r.get());
+  auto* constant_r = dynamic_cast<IntConst*>(r.get());
+  if (local_l && constant_r)
+    return std::make_unique<IntLocalConstant<F>>(t, at, local_l->index, constant_r->value);
+  if (local_l && local_r)
+    return std::make_unique<IntLocalLocal<F>>(t, at, local_l->index, local_r->index);
+  if (constant_r)
+    return std::make_unique<IntBinaryConstant<F>>(t, at, std::move(l), constant_r->value);
+  if (local_l) return std::make_unique<IntLocalExpr<F>>(t, at, local_l->index, std::move(r));
+  return std::make_unique<IntBinary<F>>(t, at, std::move(l), std::move(r));
+}
+
+static ExprPtr int_compare(ast::Op op, const Type* b, Location at, ExprPtr l, ExprPtr r) {
+  switch (op) {
+    case ast::Op::equal:
+      return int_op<OpEq>(b, at, std::move(l), std::move(r));
+    case ast::Op::not_equal:
+      return int_op<OpNe>(b, at, std::move(l), std::move(r));
+    case ast::Op::less:
+      return int_op<OpLt>(b, at, std::move(l), std::move(r));
+    case ast::Op::less_equal:
+      return int_op<OpLe>(b, at, std::move(l), std::move(r));
+    case ast::Op::greater:
+      return int_op<OpGt>(b, at, std::move(l), std::move(r));
+    default:
+      return int_op<OpGe>(b, at, std::move(l), std::move(r));
+  }
+}
+
 ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   const Type* lt = l->type;
   const Type* rt = r->type;
@@ -695,23 +743,35 @@ ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   const Type* d = types().double_();
   switch (op) {
     case ast::Op::add:
-      if (ints) return std::make_unique<IntAdd>(i, at, std::move(l), std::move(r));
+      if (ints) return int_op<OpAdd>(i, at, std::move(l), std::move(r));
       return std::make_unique<RealAdd>(d, at, std::move(l), std::move(r));
     case ast::Op::subtract:
-      if (ints) return std::make_unique<IntSub>(i, at, std::move(l), std::move(r));
+      if (ints) return int_op<OpSub>(i, at, std::move(l), std::move(r));
       return std::make_unique<RealSub>(d, at, std::move(l), std::move(r));
     case ast::Op::multiply:
-      if (ints) return std::make_unique<IntMul>(i, at, std::move(l), std::move(r));
+      if (ints) return int_op<OpMul>(i, at, std::move(l), std::move(r));
       return std::make_unique<RealMul>(d, at, std::move(l), std::move(r));
     case ast::Op::divide:
       return std::make_unique<RealDiv>(d, at, std::move(l), std::move(r));
     case ast::Op::power:
       return std::make_unique<RealPow>(d, at, std::move(l), std::move(r));
     case ast::Op::int_divide:
-    case ast::Op::modulo:
-      return std::make_unique<IntDiv>(i, at, convert(std::move(l), i, "an operand"),
-                                      convert(std::move(r), i, "an operand"),
-                                      op == ast::Op::modulo);
+    case ast::Op::modulo: {
+      l = convert(std::move(l), i, "an operand");
+      r = convert(std::move(r), i, "an operand");
+      // A constant divisor other than 0 and -1 needs no test on every division.
+      auto* k = dynamic_cast<IntConst*>(r.get());
+      if (k && Divider::usable(k->value)) {
+        auto* local = dynamic_cast<IntLocal*>(l.get());
+        int index = local ? local->index : -1;
+        if (local) l.reset();
+        Divider by(k->value);
+        if (op == ast::Op::modulo)
+          return std::make_unique<IntDivideByConstant<true>>(i, at, std::move(l), index, by);
+        return std::make_unique<IntDivideByConstant<false>>(i, at, std::move(l), index, by);
+      }
+      return std::make_unique<IntDiv>(i, at, std::move(l), std::move(r), op == ast::Op::modulo);
+    }
     default:
       break;
   }
@@ -756,8 +816,7 @@ ExprPtr Checker::comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   }
   if (lt->is_number() && rt->is_number()) {
     if (lt->kind == Kind::integer && rt->kind == Kind::integer)
-      return make_compare<IntEq, IntNe, IntLt, IntLe, IntGt, IntGe>(op, b, at, std::move(l),
-                                                                    std::move(r));
+      return int_compare(op, b, at, std::move(l), std::move(r));
     return make_compare<RealEq, RealNe, RealLt, RealLe, RealGt, RealGe>(op, b, at, std::move(l),
                                                                         std::move(r));
   }
@@ -784,11 +843,9 @@ ExprPtr Checker::logic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
     return std::make_unique<IntXor>(lt, at, std::move(l), std::move(r));
   }
   if (lt->kind == Kind::integer && rt->kind == Kind::integer) {
-    if (op == ast::Op::logical_and)
-      return std::make_unique<IntAnd>(lt, at, std::move(l), std::move(r));
-    if (op == ast::Op::logical_or)
-      return std::make_unique<IntOr>(lt, at, std::move(l), std::move(r));
-    return std::make_unique<IntXor>(lt, at, std::move(l), std::move(r));
+    if (op == ast::Op::logical_and) return int_op<OpAnd>(lt, at, std::move(l), std::move(r));
+    if (op == ast::Op::logical_or) return int_op<OpOr>(lt, at, std::move(l), std::move(r));
+    return int_op<OpXor>(lt, at, std::move(l), std::move(r));
   }
   error(at, std::string("'") + op_text(op) + "' needs two Booleans or two Integers, not " +
                 type_name(lt) + " and " + type_name(rt));

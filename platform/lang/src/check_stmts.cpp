@@ -98,6 +98,7 @@ void Checker::compile_function(Function& fn) {
   }
   fn.frame_size = next_slot_;
   fn.counted_slots = counted_;
+  if (fn.body->body.size() == 1) fn.single = fn.body->body.front().get();
   current_ = nullptr;
   current_class_ = nullptr;
 }
@@ -279,6 +280,17 @@ void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
   if (auto* dl = dynamic_cast<DoubleLocal*>(target.get())) {
     into.body.push_back(std::make_unique<AssignDoubleLocal>(s.at, dl->index, std::move(value)));
     return;
+  }
+  if (auto* hp = dynamic_cast<HostProperty*>(target.get()); hp && !hp->self) {
+    Kind k = hp->type->kind;
+    if (k == Kind::integer || k == Kind::boolean || k == Kind::color) {
+      into.body.push_back(std::make_unique<AssignMeInt>(s.at, hp->slot, std::move(value)));
+      return;
+    }
+    if (k == Kind::double_) {
+      into.body.push_back(std::make_unique<AssignMeDouble>(s.at, hp->slot, std::move(value)));
+      return;
+    }
   }
   into.body.push_back(std::make_unique<AssignStmt>(s.at, std::move(target), std::move(value)));
 }
@@ -479,6 +491,10 @@ StmtPtr Checker::return_stmt(const ast::Stmt& s) {
   if (!s.value) return std::make_unique<ReturnStmt>(s.at, nullptr);
   ExprPtr value = expr_as(*s.value, result, "the returned value");
   if (value->type->kind == Kind::error) return nullptr;
+  Kind k = result->kind;
+  if (k == Kind::integer || k == Kind::boolean || k == Kind::color)
+    return std::make_unique<ReturnInt>(s.at, std::move(value));
+  if (k == Kind::double_) return std::make_unique<ReturnDouble>(s.at, std::move(value));
   return std::make_unique<ReturnStmt>(s.at, std::move(value));
 }
 

@@ -16,11 +16,11 @@ namespace qvr::lang {
 
 // ---- reference counting of objects, strings and arrays in slots ----
 
-void object_retain(void* object) {
-  if (object) rt::lock_object(static_cast<rt::Object*>(object));
+void object_retain_live(void* object) {
+  rt::lock_object(static_cast<rt::Object*>(object));
 }
-void object_release(void* object) {
-  if (object) rt::unlock_object(static_cast<rt::Object*>(object));
+void object_release_live(void* object) {
+  rt::unlock_object(static_cast<rt::Object*>(object));
 }
 void string_retain(void* p) {
   Str::retain_raw(p);
@@ -83,6 +83,7 @@ void finalize_host_object(rt::Object* object) {
   auto found = records.find(object);
   if (found == records.end()) return;
   if (last_object == object) last_object = last_record = nullptr;
+  if (host_slot_cache.object == object) host_slot_cache = {};
   // The slots may hold the last references to other objects; release them after the record
   // is gone, so that their finalizers find a consistent table.
   HostRecord record = std::move(found->second);
@@ -93,9 +94,13 @@ void finalize_host_object(rt::Object* object) {
 
 }  // namespace
 
-Slot* host_slots(void* object) {
+HostSlotCache host_slot_cache;
+
+Slot* find_host_slots(void* object) {
   HostRecord* r = object ? find_record(object) : nullptr;
-  return r ? r->slots.data() : nullptr;
+  if (!r) return nullptr;
+  host_slot_cache = {object, r->slots.data()};
+  return r->slots.data();
 }
 
 ClassInfo* host_class_of(void* object) {
@@ -847,10 +852,12 @@ void forget_host_objects() {
     HostRecord record = std::move(it->second);
     records.erase(it);
     last_object = last_record = nullptr;
+    host_slot_cache = {};
     for (size_t i = 0; i < record.slots.size(); ++i)
       slot_release(record.cls->slot_types[i], record.slots[i]);
   }
   last_object = last_record = nullptr;
+  host_slot_cache = {};
   class_infos().clear();
 }
 

@@ -75,8 +75,18 @@ rt::TypeRef runtime_type(const Type* t);
 ExprPtr host_isa(const Type* boolean, Location at, ExprPtr value, const ClassInfo* cls);
 const Type* types_object(Checker& checker, const ClassInfo* cls);
 
-// The slots of a host-defined instance; null when the object is not one.
-Slot* host_slots(void* object);
+// The slots of a host-defined instance; null when the object is not one. The instance asked
+// for last is answered without a look-up.
+struct HostSlotCache {
+  void* object = nullptr;
+  Slot* slots = nullptr;
+};
+extern HostSlotCache host_slot_cache;
+Slot* find_host_slots(void* object);
+inline Slot* host_slots(void* object) {
+  if (object && object == host_slot_cache.object) return host_slot_cache.slots;
+  return find_host_slots(object);
+}
 ClassInfo* host_class_of(void* object);
 
 }  // namespace qvr::lang

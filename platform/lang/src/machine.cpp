@@ -11,20 +11,14 @@ namespace {
 Machine* current_machine = nullptr;
 // Enough for deep recursion in host code; a call beyond it raises StackOverflowException.
 constexpr size_t kStackSlots = 1 << 20;
-constexpr int kMaxDepth = 4000;
 }  // namespace
 
 Machine::Machine()
     : stack_(new Slot[kStackSlots]), sp_(stack_.get()), limit_(stack_.get() + kStackSlots) {}
 Machine::~Machine() = default;
 
-Slot* Machine::push_frame(int count) {
-  if (limit_ - sp_ < count || depth >= kMaxDepth)
-    raise_error("StackOverflowException", "the stack of host code is full (endless recursion?)");
-  Slot* base = sp_;
-  sp_ += count;
-  std::memset(static_cast<void*>(base), 0, sizeof(Slot) * count);
-  return base;
+void Machine::overflow() {
+  raise_error("StackOverflowException", "the stack of host code is full (endless recursion?)");
 }
 
 Machine& machine() {
@@ -33,6 +27,37 @@ Machine& machine() {
 }
 void set_machine(Machine* m) {
   current_machine = m;
+}
+
+// The magic number and shift of a signed division by a constant (Hacker's Delight, 10-1).
+Divider::Divider(int32_t divisor) : d(divisor) {
+  const uint32_t two31 = 0x80000000u;
+  uint32_t ad = divisor >= 0 ? static_cast<uint32_t>(divisor) : 0u - static_cast<uint32_t>(divisor);
+  uint32_t t = two31 + (static_cast<uint32_t>(divisor) >> 31);
+  uint32_t anc = t - 1 - t % ad;
+  int p = 31;
+  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  uint32_t delta;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  magic = static_cast<int32_t>(q2 + 1);
+  if (divisor < 0) magic = -magic;
+  shift = p - 32;
 }
 
 void raise_nil_object(const std::string& what) {

@@ -19,7 +19,14 @@ class Machine {
   ~Machine();
 
   // Frames come from one stack of slots; a call takes `count` zeroed slots.
-  Slot* push_frame(int count);
+  Slot* push_frame(int count) {
+    if (limit_ - sp_ < count || depth >= kMaxDepth) overflow();
+    Slot* base = sp_;
+    sp_ += count;
+    for (int i = 0; i < count; ++i) base[i].d = 0;
+    return base;
+  }
+  static constexpr int kMaxDepth = 4000;
   void pop_frame(Slot* base) { sp_ = base; }
   int depth = 0;
 
@@ -31,6 +38,7 @@ class Machine {
   std::string file;  // shown in messages
 
  private:
+  [[noreturn]] void overflow();
   std::unique_ptr<Slot[]> stack_;
   Slot* sp_;
   Slot* limit_;

@@ -18,6 +18,7 @@ class IntConst : public Expr {
   IntConst(const Type* t, Location at, int32_t v) : Expr(t, at), value(v) {}
   int32_t integer(Frame&) override { return value; }
   double real(Frame&) override { return value; }
+  void eval_into(Frame&, Slot& out) override { out.i = value; }
   bool is_constant() const override { return true; }
   int32_t value;
 };
@@ -159,33 +160,168 @@ inline int32_t wrap(uint32_t v) {
   return static_cast<int32_t>(v);
 }
 
-#define QVR_INT_BINARY(Name, expression)                          \
-  class Name : public Expr {                                      \
-   public:                                                        \
-    Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
-        : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
-    int32_t integer(Frame& f) override {                          \
-      int32_t a = left->integer(f);                               \
-      int32_t b = right->integer(f);                              \
-      return expression;                                          \
-    }                                                             \
-    double real(Frame& f) override { return integer(f); }         \
-    ExprPtr left, right;                                          \
-  };
+// The integer operations, each a function object so that one template makes the node for
+// every shape of operands: the general one, and those that read a local or a constant directly
+// (the shapes that tight loops are made of).
+struct OpAdd {
+  static int32_t apply(int32_t a, int32_t b) {
+    return wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  }
+};
+struct OpSub {
+  static int32_t apply(int32_t a, int32_t b) {
+    return wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  }
+};
+struct OpMul {
+  static int32_t apply(int32_t a, int32_t b) {
+    return wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+  }
+};
+// Only with a constant divisor that is neither 0 nor -1.
+struct OpDivByConstant {
+  static int32_t apply(int32_t a, int32_t b) { return a / b; }
+};
+struct OpModByConstant {
+  static int32_t apply(int32_t a, int32_t b) { return a % b; }
+};
+struct OpAnd {
+  static int32_t apply(int32_t a, int32_t b) { return a & b; }
+};
+struct OpOr {
+  static int32_t apply(int32_t a, int32_t b) { return a | b; }
+};
+struct OpXor {
+  static int32_t apply(int32_t a, int32_t b) { return a ^ b; }
+};
+struct OpEq {
+  static int32_t apply(int32_t a, int32_t b) { return a == b; }
+};
+struct OpNe {
+  static int32_t apply(int32_t a, int32_t b) { return a != b; }
+};
+struct OpLt {
+  static int32_t apply(int32_t a, int32_t b) { return a < b; }
+};
+struct OpLe {
+  static int32_t apply(int32_t a, int32_t b) { return a <= b; }
+};
+struct OpGt {
+  static int32_t apply(int32_t a, int32_t b) { return a > b; }
+};
+struct OpGe {
+  static int32_t apply(int32_t a, int32_t b) { return a >= b; }
+};
 
-QVR_INT_BINARY(IntAdd, wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)))
-QVR_INT_BINARY(IntSub, wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)))
-QVR_INT_BINARY(IntMul, wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)))
-QVR_INT_BINARY(IntAnd, a& b)
-QVR_INT_BINARY(IntOr, a | b)
-QVR_INT_BINARY(IntXor, a ^ b)
-QVR_INT_BINARY(IntEq, a == b)
-QVR_INT_BINARY(IntNe, a != b)
-QVR_INT_BINARY(IntLt, a < b)
-QVR_INT_BINARY(IntLe, a <= b)
-QVR_INT_BINARY(IntGt, a > b)
-QVR_INT_BINARY(IntGe, a >= b)
-#undef QVR_INT_BINARY
+template <typename F>
+class IntBinary : public Expr {
+ public:
+  IntBinary(const Type* t, Location at, ExprPtr l, ExprPtr r)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
+  int32_t integer(Frame& f) override {
+    int32_t a = left->integer(f);
+    return F::apply(a, right->integer(f));
+  }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  ExprPtr left, right;
+};
+
+template <typename F>
+class IntBinaryConstant : public Expr {  // x op k
+ public:
+  IntBinaryConstant(const Type* t, Location at, ExprPtr l, int32_t k)
+      : Expr(t, at), left(std::move(l)), k(k) {}
+  int32_t integer(Frame& f) override { return F::apply(left->integer(f), k); }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  ExprPtr left;
+  int32_t k;
+};
+
+template <typename F>
+class IntLocalConstant : public Expr {  // local op k
+ public:
+  IntLocalConstant(const Type* t, Location at, int index, int32_t k)
+      : Expr(t, at), index(index), k(k) {}
+  int32_t integer(Frame& f) override { return F::apply(f.slots[index].i, k); }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  int index;
+  int32_t k;
+};
+
+template <typename F>
+class IntLocalLocal : public Expr {  // local op local
+ public:
+  IntLocalLocal(const Type* t, Location at, int a, int b) : Expr(t, at), a(a), b(b) {}
+  int32_t integer(Frame& f) override { return F::apply(f.slots[a].i, f.slots[b].i); }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  int a, b;
+};
+
+template <typename F>
+class IntLocalExpr : public Expr {  // local op x
+ public:
+  IntLocalExpr(const Type* t, Location at, int index, ExprPtr r)
+      : Expr(t, at), index(index), right(std::move(r)) {}
+  int32_t integer(Frame& f) override { return F::apply(f.slots[index].i, right->integer(f)); }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  int index;
+  ExprPtr right;
+};
+
+// Division by a constant as a multiplication by its reciprocal (the method compilers use), for
+// the divisors 2 and above in size; others go through IntDiv.
+struct Divider {
+  int32_t d = 0;
+  int32_t magic = 0;
+  int shift = 0;
+  static bool usable(int32_t d) { return d != 0 && d != 1 && d != -1 && d != INT32_MIN; }
+  explicit Divider(int32_t divisor);
+  int32_t quotient(int32_t n) const {
+    int32_t q = static_cast<int32_t>((static_cast<int64_t>(magic) * n) >> 32);
+    if (d > 0 && magic < 0) q += n;
+    if (d < 0 && magic > 0) q -= n;
+    q >>= shift;
+    return q + static_cast<int32_t>(static_cast<uint32_t>(q) >> 31);
+  }
+  int32_t remainder(int32_t n) const {
+    return wrap(static_cast<uint32_t>(n) -
+                static_cast<uint32_t>(quotient(n)) * static_cast<uint32_t>(d));
+  }
+};
+
+template <bool Modulo>
+class IntDivideByConstant : public Expr {
+ public:
+  IntDivideByConstant(const Type* t, Location at, ExprPtr l, int local, Divider by)
+      : Expr(t, at), left(std::move(l)), local(local), by(by) {}
+  int32_t integer(Frame& f) override {
+    int32_t n = local >= 0 ? f.slots[local].i : left->integer(f);
+    return Modulo ? by.remainder(n) : by.quotient(n);
+  }
+  double real(Frame& f) override { return integer(f); }
+  void eval_into(Frame& f, Slot& out) override { out.i = integer(f); }
+  ExprPtr left;  // null when the dividend is the local variable
+  int local;
+  Divider by;
+};
+
+using IntAdd = IntBinary<OpAdd>;
+using IntSub = IntBinary<OpSub>;
+using IntMul = IntBinary<OpMul>;
+using IntAnd = IntBinary<OpAnd>;
+using IntOr = IntBinary<OpOr>;
+using IntXor = IntBinary<OpXor>;
+using IntEq = IntBinary<OpEq>;
+using IntNe = IntBinary<OpNe>;
+using IntLt = IntBinary<OpLt>;
+using IntLe = IntBinary<OpLe>;
+using IntGt = IntBinary<OpGt>;
+using IntGe = IntBinary<OpGe>;
 
 // Integer division and Mod by zero raise, as in the host.
 [[noreturn]] void raise_divide_by_zero();

@@ -38,6 +38,7 @@ struct Function {
   int frame_size = 0;
   std::vector<std::pair<int, const Type*>> counted_slots;  // released when the call ends
   std::unique_ptr<BlockStmt> body;
+  Stmt* single = nullptr;  // the body's only statement, run without the block around it
   bool compiled = false;
 
   std::string signature() const;

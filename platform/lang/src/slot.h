@@ -18,8 +18,14 @@ union Slot {
 static_assert(sizeof(Slot) == 8, "slots are eight bytes");
 
 // Reference counting of objects lives with the host runtime.
-void object_retain(void* object);
-void object_release(void* object);
+void object_retain_live(void* object);
+void object_release_live(void* object);
+inline void object_retain(void* object) {
+  if (object) object_retain_live(object);
+}
+inline void object_release(void* object) {
+  if (object) object_release_live(object);
+}
 
 void string_retain(void* p);
 void string_release(void* p);

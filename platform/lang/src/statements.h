@@ -144,6 +144,51 @@ class ReturnStmt : public Stmt {
   ExprPtr value;  // null in a Sub
 };
 
+class ReturnInt : public Stmt {
+ public:
+  ReturnInt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    f.result.i = value->integer(f);
+    return Flow::ret;
+  }
+  ExprPtr value;
+};
+
+class ReturnDouble : public Stmt {
+ public:
+  ReturnDouble(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    f.result.d = value->real(f);
+    return Flow::ret;
+  }
+  ExprPtr value;
+};
+
+// An Integer or Double property of Me, as the methods of a class use it.
+class AssignMeInt : public Stmt {
+ public:
+  AssignMeInt(Location at, int slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    int32_t v = value->integer(f);
+    f.me_slots[slot].i = v;
+    return Flow::normal;
+  }
+  int slot;
+  ExprPtr value;
+};
+
+class AssignMeDouble : public Stmt {
+ public:
+  AssignMeDouble(Location at, int slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    double v = value->real(f);
+    f.me_slots[slot].d = v;
+    return Flow::normal;
+  }
+  int slot;
+  ExprPtr value;
+};
+
 class RaiseStmt : public Stmt {
  public:
   RaiseStmt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}

@@ -23,9 +23,11 @@ enum : int {
 // Runs host code. It uses the current host runtime when there is one (its plug-ins are what
 // the program sees); otherwise it makes one for the run and loads the standard plug-ins that
 // are there. `file_name` is what messages name.
-int run_source(const std::string& file_name, const std::string& source,
-               const RunOptions& options = {});
+__attribute__((visibility("default"))) int run_source(const std::string& file_name,
+                                                      const std::string& source,
+                                                      const RunOptions& options = {});
 // Reads the file and runs it; a file that cannot be read is reported and gives kRunErrors.
-int run_file(const std::string& path, const RunOptions& options = {});
+__attribute__((visibility("default"))) int run_file(const std::string& path,
+                                                    const RunOptions& options = {});
 
 }  // namespace qvr::lang
