@@ -418,3 +418,29 @@ TEST_F(JournalOn, CallsAreRecordedWithTheirArguments) {
                 "CGColorSpaceRelease(cs1)",
             }));
 }
+
+// Non-finite numbers draw nothing; they never put the context out of action.
+TEST_F(ContextTest, NonFiniteNumbersNeverStopTheContext) {
+  const float nan = NAN, inf = INFINITY;
+  RgbaBitmap bitmap(8, 8);
+  CGContextSetShadow(bitmap, CGSizeMake(nan, 1), 2);
+  CGContextFillRect(bitmap, CGRectMake(nan, 0, 4, 4));
+  CGContextFillRect(bitmap, CGRectMake(0, 0, inf, 4));
+  CGContextDrawImage(bitmap, CGRectMake(0, 0, inf, 1), nullptr);
+  CGContextSetLineWidth(bitmap, nan);
+  CGContextStrokeRect(bitmap, CGRectMake(1, 1, 2, 2));
+  CGContextSetLineWidth(bitmap, 1);
+  CGContextSelectFont(bitmap, "Helvetica", nan, kCGEncodingMacRoman);
+  CGContextShowText(bitmap, "x", 1);
+  CGContextSetRGBFillColor(bitmap, nan, 1, 0, 1);
+  CGContextMoveToPoint(bitmap, nan, nan);
+  CGContextAddLineToPoint(bitmap, 3, 3);
+  CGContextEOClip(bitmap);
+  EXPECT_EQ(bitmap.count_painted(), 0);
+  CGContextSaveGState(bitmap);  // drawing and saving go on as before
+  CGContextSetRGBFillColor(bitmap, 0, 1, 0, 1);
+  CGContextFillRect(bitmap, CGRectMake(0, 0, 8, 8));
+  CGContextRestoreGState(bitmap);
+  EXPECT_TRUE(near(bitmap.at(7, 7), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(bitmap.at(0, 0), {0, 255, 0, 255}));
+}

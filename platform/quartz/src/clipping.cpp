@@ -1,5 +1,6 @@
 // Clipping: each call intersects cairo's clip with a new area.
 #include <algorithm>
+#include <cmath>
 
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/transform_math.h"
@@ -9,6 +10,7 @@ using namespace qvr::quartz;
 namespace {
 
 void clip_to(Context* context, const PathData& device_path, cairo_fill_rule_t rule) {
+  context->ensure_cairo();
   cairo_t* cr = context->cairo();
   context->apply_rendering(cr);
   context->replay(cr, device_path);
@@ -16,9 +18,15 @@ void clip_to(Context* context, const PathData& device_path, cairo_fill_rule_t ru
   cairo_clip(cr);
 }
 
-// An empty path leaves the clip as it is.
+bool finite(const CGRect& r) {
+  return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+         std::isfinite(r.size.height);
+}
+
+// An empty path, or one with a point at no finite place, leaves the clip as it is.
 void clip_to_current_path(Context* context, cairo_fill_rule_t rule) {
-  if (!context->path().empty()) guarded([&] { clip_to(context, context->path(), rule); });
+  const PathData& path = context->path();
+  if (!path.empty() && finite(path.bounding_box())) guarded([&] { clip_to(context, path, rule); });
   context->path().clear();
 }
 
@@ -26,7 +34,7 @@ void clip_to_rects(Context* context, const CGRect* rects, size_t count) {
   guarded([&] {
     PathData path;
     path.add_rects(&context->ctm(), rects, count);
-    clip_to(context, path, CAIRO_FILL_RULE_WINDING);
+    if (finite(path.bounding_box())) clip_to(context, path, CAIRO_FILL_RULE_WINDING);
   });
 }
 

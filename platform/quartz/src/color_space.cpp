@@ -34,8 +34,8 @@ CGColorSpaceRef new_color_space(ColorModel model) {
 
 namespace {
 double unit(CGFloat value) {
-  return std::clamp(double(value), 0.0, 1.0);
-}
+  return value > 0 ? std::min(double(value), 1.0) : 0.0;
+}  // NaN: 0
 }  // namespace
 
 DeviceColor device_color(ColorModel model, const CGFloat* c) {

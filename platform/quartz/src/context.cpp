@@ -105,6 +105,13 @@ const cf::TypeInfo& Context::type_info() {
   return type;
 }
 
+void Context::ensure_cairo() {
+  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(cr_);
+  cr_ = cairo_create(target_->surface());
+  for (size_t level = 0; level < saved_.size(); ++level) cairo_save(cr_);
+}
+
 void Context::save_gstate() {
   saved_.push_back(gstate_);
   cairo_save(cr_);
@@ -278,7 +285,7 @@ void Context::apply_rendering(cairo_t* cr) const {
 }
 
 void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing) {
-  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return;
+  ensure_cairo();
   bool full = compositing == Compositing::full;
   const Shadow& shadow = gstate_.shadow;
   bool with_shadow = full && shadow.on && shadow.color.alpha > 0;

@@ -128,7 +128,7 @@ namespace {
 void set_shadow(Context* context, CGSize offset, CGFloat blur, const DeviceColor* color) {
   Shadow& shadow = context->gstate().shadow;
   shadow = Shadow{};
-  if (!color) return;
+  if (!color || !std::isfinite(offset.width) || !std::isfinite(offset.height)) return;
   shadow.on = true;
   shadow.offset = offset;
   shadow.blur = std::isfinite(blur) ? std::max(0.f, blur) : 0;

@@ -106,6 +106,7 @@ void paint_run(Context& context, const Run& run) {
 
 // The clip modes intersect the clip with the outlines of the glyphs each call shows.
 void clip_to_run(Context& context, const Run& run) {
+  context.ensure_cairo();
   cairo_t* cr = context.cairo();
   cairo_new_path(cr);
   if (set_text_space(context, cr)) {

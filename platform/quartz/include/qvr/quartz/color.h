@@ -18,6 +18,7 @@ class Color final : public cf::Object {
   static const cf::TypeInfo& type_info();
 
   bool equals(const cf::Object& other) const override;
+  CFHashCode hash() const override { return CFHashCode(model()) * 31 + components.size(); }
 
   ColorModel model() const { return color_space_of(space.get())->model; }
   DeviceColor device() const { return device_color(model(), components.data()); }

@@ -22,6 +22,7 @@ class ColorSpace final : public cf::Object {
   bool equals(const cf::Object& other) const override {
     return model == static_cast<const ColorSpace&>(other).model;
   }
+  CFHashCode hash() const override { return CFHashCode(model); }
 
   const ColorModel model;
 };

@@ -146,6 +146,10 @@ class Context final : public cf::Object {
   const cairo_matrix_t& device_to_cairo() const { return device_to_cairo_; }
   const DeviceBox& surface_box() const { return surface_box_; }
 
+  // A cairo_t that went into an error state draws nothing more; it is then replaced, its
+  // saved levels kept and its clip lost. Drawing and clipping calls check first.
+  void ensure_cairo();
+
   void save_gstate();
   void restore_gstate();  // ignored when nothing is saved
   // A fresh start (a new page): default graphics state, no clip, empty path, identity text

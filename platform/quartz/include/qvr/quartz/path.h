@@ -18,6 +18,7 @@ class Path final : public cf::Object {
   bool equals(const cf::Object& other) const override {
     return data == static_cast<const Path&>(other).data;
   }
+  CFHashCode hash() const override { return data.elements().size(); }
 
   PathData data;
 };
