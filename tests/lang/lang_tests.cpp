@@ -87,6 +87,29 @@ const Case kLanguage[] = {
      "Dim j As Integer = 7.9\nPrint Str(j) + \" \" + Str(-7 \\ 2) + \" \" + Str(-7 Mod 3)\n"
      "Print Str(7 / 2) + \" \" + Str(65536 * 65536)\n",
      "-2147483648\n2147483647\n7 -3 -1\n3.5 0\n"},
+    {"division_by_constants_matches_division_by_variables",
+     // Constant divisors take another path through the interpreter than variable ones.
+     "Dim wrong As Integer\nDim checked As Integer\nDim ds() As Integer = Array(2, 3, 7, 10, 1000, "
+     "-13, 65537, &h40000000, -2)\n"
+     "Dim ns() As Integer = Array(0, 1, -1, 6, -6, 7, -7, 2147483647, -2147483647, -2147483648, "
+     "123456789, -987654321)\n"
+     "For Each n As Integer In ns\n  For Each d As Integer In ds\n    Dim q, r As Integer\n    "
+     "Select Case d\n"
+     "    Case 2\n      q = n \\ 2\n      r = n Mod 2\n    Case 3\n      q = n \\ 3\n      r = n "
+     "Mod 3\n"
+     "    Case 7\n      q = n \\ 7\n      r = n Mod 7\n    Case 10\n      q = n \\ 10\n      r = n "
+     "Mod 10\n"
+     "    Case 1000\n      q = n \\ 1000\n      r = n Mod 1000\n    Case -13\n      q = n \\ -13\n "
+     "     r = n Mod -13\n"
+     "    Case 65537\n      q = n \\ 65537\n      r = n Mod 65537\n    Case &h40000000\n      q = "
+     "n \\ &h40000000\n      r = n Mod &h40000000\n"
+     "    Case -2\n      q = n \\ -2\n      r = n Mod -2\n    End Select\n"
+     "    If q <> n \\ d Or r <> n Mod d Or q * d + r <> n Then wrong = wrong + 1\n    checked = "
+     "checked + 1\n  Next\nNext\n"
+     "For n As Integer = -100000 To 100000 Step 7\n  Dim seven As Integer = 7\n  If n Mod 7 <> n "
+     "Mod seven Or n \\ 7 <> n \\ seven Then wrong = wrong + 1\nNext\n"
+     "Print Str(checked) + \" \" + Str(wrong)\n",
+     "108 0\n"},
     {"mixed_arithmetic_promotes",
      "Dim i As Integer = 3\nDim d As Double = 0.5\nDim s As Single = 0.1\n"
      "Print Str(i + d) + \" \" + Str(i * 2) + \" \" + Str(s) + \" \" + Str(CDbl(s) = 0.1)\n",
