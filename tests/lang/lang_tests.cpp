@@ -349,6 +349,22 @@ const Case kPlugin[] = {
      "Dim f As New Failing(0)\nTry\n  Print Str(f.Fire(1))\nCatch e As "
      "UnsupportedOperationException\n  Print \"through the plug-in\"\nEnd Try\n",
      "through the plug-in\n"},
+    {"plugin_calls_a_host_method_by_its_declaration",
+     "Class Helper Inherits LangProbe\n  Function Twice(n As Integer) As Integer\n    Return n * 2 "
+     "+ Value\n  End Function\nEnd Class\n"
+     "Dim h As New Helper(1)\nDim plain As New LangProbe(1)\nPrint Str(h.CallTwice(20)) + \" \" + "
+     "Str(plain.CallTwice(20))\n",
+     "41 -1\n"},
+    {"handler_that_is_a_method_of_me",
+     "Class Watcher\n  Dim Seen As Double\n  Sub Watch(p As LangProbe)\n    AddHandler p.Measure, "
+     "AddressOf Measured\n  End Sub\n"
+     "  Function Measured(p As LangProbe, x As Double) As Double\n    Seen = Seen + x\n    Return "
+     "Seen\n  End Function\nEnd Class\n"
+     "Dim w As New Watcher\nDim p As New LangProbe(0)\nw.Watch p\nCall p.Fire(2)\nPrint "
+     "Str(p.Fire(3)) + \" \" + Str(w.Seen)\n",
+     "5 5\n"},
+    {"constants_through_an_instance", "Dim p As New LangProbe(0)\nPrint Str(p.kProbeLimit)\n",
+     "100\n"},
     {"type_mismatch_is_catchable",
      "Dim p As New LangProbe(0)\nDim o As Object = New MemoryBlock(4)\nTry\n  p.Advance o\nCatch e "
      "As TypeMismatchException\n  Print \"refused\"\nEnd Try\n",

@@ -48,7 +48,7 @@ struct ProbeData {
 uint32_t probe_class[25];
 uint32_t error_class[25];
 uint32_t probe_properties[2][10];
-uint32_t probe_methods[10][4];
+uint32_t probe_methods[11][4];
 uint32_t probe_events[1][2];
 uint32_t probe_constants[2][3];
 uint32_t globals[2][4];
@@ -126,6 +126,13 @@ String shout(Object, String text) {
   int n = std::snprintf(out, sizeof out, "%s!", s ? s->buffer + 1 : "(nil)");
   return build(out, n);
 }
+// Calls host code's "Twice(n as integer) as integer" on the instance, found by its declaration;
+// -1 when host code has no such method.
+int32_t call_twice(Object self, int32_t n) {
+  auto load = host<void* (*)(Object, const char*)>("REALLoadObjectMethod");
+  void* method = load ? load(self, "Twice(n as integer) as integer") : nullptr;
+  return method ? reinterpret_cast<int32_t (*)(Object, int32_t)>(method)(self, n) : -1;
+}
 int32_t level_get(Object self) {
   return data(self)->level;
 }
@@ -162,6 +169,7 @@ void fill() {
   method(probe_methods[m++], fn(fire), "Fire(x as double) as double");
   method(probe_methods[m++], fn(shout), "Shout(text as string) as string");
   method(probe_methods[m++], fn(level_get), "Level as integer", fn(level_set));
+  method(probe_methods[m++], fn(call_twice), "CallTwice(n as integer) as integer");
   std::memset(probe_class, 0, sizeof probe_class);
   probe_class[0] = 9;
   probe_class[1] = word("LangProbe");

@@ -1,6 +1,7 @@
 // Statements and the bodies of methods.
 #include "array_nodes.h"
 #include "calls.h"
+#include "host_nodes.h"
 #include "checker.h"
 #include "host.h"
 #include "machine.h"
@@ -168,17 +169,21 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
     case ast::StmtKind::assign:
       return assign(s, into);
     case ast::StmtKind::call: {
-      const ast::Expr& e = *s.value;
-      ExprPtr value = expr(e);
+      ExprPtr value = expr(*s.value);
       if (value->type->kind == Kind::error) return;
-      bool is_call = e.kind == ast::ExprKind::call || e.kind == ast::ExprKind::name ||
-                     e.kind == ast::ExprKind::member;
-      if (!is_call || value->is_constant() || dynamic_cast<Place*>(value.get())) {
-        // A variable, property or constant alone on a line does nothing: a mistake.
-        if (value->type->kind != Kind::none) {
-          error(s.at, "this expression is not a statement (its value would be dropped)");
-          return;
-        }
+      // A call may drop its result; a variable, property or constant alone on a line does
+      // nothing, which is a mistake.
+      bool inert = value->is_constant() || dynamic_cast<IntLocal*>(value.get()) ||
+                   dynamic_cast<DoubleLocal*>(value.get()) ||
+                   dynamic_cast<Variable<InFrame>*>(value.get()) ||
+                   dynamic_cast<Variable<ByRefInFrame>*>(value.get()) ||
+                   dynamic_cast<Variable<Global>*>(value.get()) ||
+                   dynamic_cast<HostProperty*>(value.get()) ||
+                   dynamic_cast<ElementPlace*>(value.get()) ||
+                   dynamic_cast<RuntimeProperty*>(value.get());
+      if (inert) {
+        error(s.at, "this expression is not a statement (its value would be dropped)");
+        return;
       }
       into.body.push_back(std::make_unique<EvalStmt>(std::move(value)));
       return;

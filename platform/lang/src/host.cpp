@@ -363,6 +363,15 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
     if (rc->super()) info->base = class_info(rc->super());
 }
 
+// Type names as plug-ins write them in declarations: scalars in lower case, classes as named.
+static std::string declared_type(const Type* t) {
+  const Type* e = t->kind == Kind::array ? t->element : t;
+  std::string name = e->kind == Kind::object ? type_name(e) : fold(type_name(e));
+  return name;
+}
+
+// The declaration a plug-in would look the method up with, e.g. "Twice(n as integer) as integer"
+// (REALLoadObjectMethod compares declarations as written).
 static std::string declaration_of(const Function& fn) {
   std::string text = fn.name;
   if (!fn.params.empty()) {
@@ -371,14 +380,12 @@ static std::string declaration_of(const Function& fn) {
       const ParamInfo& p = fn.params[i];
       if (i) text += ", ";
       if (p.by_ref) text += "byref ";
-      const Type* t = p.type->kind == Kind::array ? p.type->element : p.type;
-      text += p.name + (p.type->kind == Kind::array ? "()" : "") + " as " + type_name(t);
+      text += p.name + (p.type->kind == Kind::array ? "()" : "") + " as " + declared_type(p.type);
     }
     text += ")";
   }
   if (fn.result && fn.result->kind != Kind::none) {
-    const Type* t = fn.result->kind == Kind::array ? fn.result->element : fn.result;
-    text += " as " + type_name(t) + (fn.result->kind == Kind::array ? "()" : "");
+    text += " as " + declared_type(fn.result) + (fn.result->kind == Kind::array ? "()" : "");
   }
   return text;
 }
@@ -462,7 +469,7 @@ bool Host::has_member(const ClassInfo* cls, const std::string& name) const {
   if (!owner) return false;
   const rt::Class* rc = runtime_class(owner);
   return rc->find_property(name) || !rc->methods_named(name).empty() ||
-         runtime_.has_property(*rc, name);
+         runtime_.has_property(*rc, name) || rc->find_constant(name);
 }
 
 // How well a value of static type `from` fits a declared parameter: -1 not at all, 1
@@ -552,6 +559,8 @@ ExprPtr Host::member(Checker& checker, Location at, ExprPtr self, const ClassInf
     }
   }
   std::vector<const rt::Method*> methods = rc->methods_named(name);
+  if (methods.empty() && (!args || args->empty()))
+    if (ExprPtr k = class_constant(checker, at, cls, name)) return k;
   if (methods.empty()) {
     checker.error(at, "class '" + cls->name + "' has no member '" + name + "'");
     return checker.error_node(at);

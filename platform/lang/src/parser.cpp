@@ -310,9 +310,10 @@ class Parser {
   void statement_into(Block& block) {
     Location at = tok().at;
     switch (tok().kind) {
+      case Tok::kw_static:
+        fail(at, "Static variables are not supported; keep the value in a global or a property");
       case Tok::kw_dim:
       case Tok::kw_var:
-      case Tok::kw_static:
         advance();
         dim(block, at);
         end_statement();
