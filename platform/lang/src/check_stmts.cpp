@@ -46,8 +46,14 @@ Checker::Local* Checker::find_local(const std::string& name) {
 }
 
 PlacePtr Checker::local_place(const Local& l, Location at) {
-  if (l.global)
-    return std::make_unique<Variable<Global>>(l.type, at, Global{&machine_.globals[l.slot]});
+  if (l.global) {
+    Slot* slot = &machine_.globals[l.slot];
+    Kind k = l.type->kind;
+    if (k == Kind::integer || k == Kind::boolean || k == Kind::color)
+      return std::make_unique<IntGlobal>(l.type, at, slot);
+    if (k == Kind::double_) return std::make_unique<DoubleGlobal>(l.type, at, slot);
+    return std::make_unique<Variable<Global>>(l.type, at, Global{slot});
+  }
   if (l.by_ref) return std::make_unique<Variable<ByRefInFrame>>(l.type, at, ByRefInFrame{l.slot});
   if (l.type->kind == Kind::integer || l.type->kind == Kind::boolean || l.type->kind == Kind::color)
     return std::make_unique<IntLocal>(l.type, at, l.slot);
@@ -178,6 +184,7 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
                    dynamic_cast<Variable<InFrame>*>(value.get()) ||
                    dynamic_cast<Variable<ByRefInFrame>*>(value.get()) ||
                    dynamic_cast<Variable<Global>*>(value.get()) ||
+                   dynamic_cast<IntGlobal*>(value.get()) || dynamic_cast<DoubleGlobal*>(value.get()) ||
                    dynamic_cast<HostProperty*>(value.get()) ||
                    dynamic_cast<ElementPlace*>(value.get()) ||
                    dynamic_cast<RuntimeProperty*>(value.get());
@@ -284,6 +291,14 @@ void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
   }
   if (auto* dl = dynamic_cast<DoubleLocal*>(target.get())) {
     into.body.push_back(std::make_unique<AssignDoubleLocal>(s.at, dl->index, std::move(value)));
+    return;
+  }
+  if (auto* g = dynamic_cast<IntGlobal*>(target.get())) {
+    into.body.push_back(std::make_unique<AssignIntGlobal>(s.at, g->slot, std::move(value)));
+    return;
+  }
+  if (auto* g = dynamic_cast<DoubleGlobal*>(target.get())) {
+    into.body.push_back(std::make_unique<AssignDoubleGlobal>(s.at, g->slot, std::move(value)));
     return;
   }
   if (auto* hp = dynamic_cast<HostProperty*>(target.get()); hp && !hp->self) {

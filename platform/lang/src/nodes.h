@@ -124,6 +124,32 @@ class DoubleLocal : public Place {
   int index;
 };
 
+// Integer and Double globals: the variables of a program's top level.
+class IntGlobal : public Place {
+ public:
+  IntGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
+    addressable = true;
+  }
+  int32_t integer(Frame&) override { return slot->i; }
+  double real(Frame&) override { return slot->i; }
+  void eval_into(Frame&, Slot& out) override { out.i = slot->i; }
+  void assign(Frame&, Slot& value) override { slot->i = value.i; }
+  Slot* address(Frame&) override { return slot; }
+  Slot* slot;
+};
+
+class DoubleGlobal : public Place {
+ public:
+  DoubleGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
+    addressable = true;
+  }
+  double real(Frame&) override { return slot->d; }
+  void eval_into(Frame&, Slot& out) override { out.d = slot->d; }
+  void assign(Frame&, Slot& value) override { slot->d = value.d; }
+  Slot* address(Frame&) override { return slot; }
+  Slot* slot;
+};
+
 // ---- conversions ----
 
 class IntToReal : public Expr {

@@ -49,6 +49,29 @@ class AssignDoubleLocal : public Stmt {
   ExprPtr value;
 };
 
+class AssignIntGlobal : public Stmt {
+ public:
+  AssignIntGlobal(Location at, Slot* slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    slot->i = value->integer(f);
+    return Flow::normal;
+  }
+  Slot* slot;
+  ExprPtr value;
+};
+
+class AssignDoubleGlobal : public Stmt {
+ public:
+  AssignDoubleGlobal(Location at, Slot* slot, ExprPtr v)
+      : Stmt(at), slot(slot), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    slot->d = value->real(f);
+    return Flow::normal;
+  }
+  Slot* slot;
+  ExprPtr value;
+};
+
 // Dim without a value: the variable starts again from its type's empty value.
 class ClearSlot : public Stmt {
  public:
