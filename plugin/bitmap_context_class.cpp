@@ -1,22 +1,25 @@
 // CGBitmapContextQVR: a Quartz bitmap context over host memory. It works on the CGContextQVR
 // record and has no instance data of its own.
+#include "context/context.h"
 #include "plugin/registration.h"
 
-// Read-only properties, in registration order; each getter function joins when it is written
-// (context/).
+// Read-only properties, in registration order.
 static REALproperty sProperties[] = {
-    QVR_PROPERTY("BitmapWidth", "Integer", NULL, NULL),
-    QVR_PROPERTY("BitmapHeight", "Integer", NULL, NULL),
-    QVR_PROPERTY("BitmapBitsPerComponent", "Integer", NULL, NULL),
-    QVR_PROPERTY("BitmapBitsPerPixel", "Integer", NULL, NULL),
-    QVR_PROPERTY("BitmapBytesPerRow", "Integer", NULL, NULL),
-    QVR_PROPERTY("BitmapData", "MemoryBlock", NULL, NULL),
-    QVR_PROPERTY("BitmapColorSpace", "CGColorSpaceQVR", NULL, NULL),
-    QVR_PROPERTY("BitmapAlphaInfo", "Integer", NULL, NULL),
+    QVR_PROPERTY("BitmapWidth", "Integer", BitmapContextGetWidth, NULL),
+    QVR_PROPERTY("BitmapHeight", "Integer", BitmapContextGetHeight, NULL),
+    QVR_PROPERTY("BitmapBitsPerComponent", "Integer", BitmapContextGetBitsPerComponent, NULL),
+    QVR_PROPERTY("BitmapBitsPerPixel", "Integer", BitmapContextGetBitsPerPixel, NULL),
+    QVR_PROPERTY("BitmapBytesPerRow", "Integer", BitmapContextGetBytesPerRow, NULL),
+    QVR_PROPERTY("BitmapData", "MemoryBlock", BitmapContextGetData, NULL),
+    QVR_PROPERTY("BitmapColorSpace", "CGColorSpaceQVR", BitmapContextGetColorSpace, NULL),
+    QVR_PROPERTY("BitmapAlphaInfo", "Integer", BitmapContextGetAlphaInfo, NULL),
 };
 
-// The method CGImage goes into a method table here with its function (context/).
+static REALmethodDefinition sMethods[] = {
+    QVR_METHOD(BitmapContextCGImage,
+               "CGImage(shouldInterpolate as boolean, intent as integer) as CGImageQVR"),
+};
 
 REALclassDefinition gCGBitmapContextQVRClass =
-    QVR_CLASS("CGBitmapContextQVR", "CGContextQVR", 0, NULL, QVR_TABLE(sProperties), QVR_NO_TABLE,
-              QVR_NO_TABLE, QVR_NO_TABLE);
+    QVR_CLASS("CGBitmapContextQVR", "CGContextQVR", 0, NULL, QVR_TABLE(sProperties),
+              QVR_TABLE(sMethods), QVR_NO_TABLE, QVR_NO_TABLE);

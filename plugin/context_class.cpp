@@ -1,18 +1,132 @@
 // CGContextQVR: a Quartz drawing context. Its record is four words (context, GWorld, port,
 // status) and is shared by the bitmap and picture context classes.
+#include "context/context.h"
+#include "context/pdf_documents.h"
 #include "plugin/registration.h"
 
-// Properties, in registration order. InterpolationQuality's accessor functions join when they
-// are written (context/).
+// Properties, in registration order.
 static REALproperty sProperties[] = {
     QVR_STANDARD_PROPERTY("Handle", "Integer", 0),
-    QVR_PROPERTY("InterpolationQuality", "Integer", NULL, NULL),
+    QVR_PROPERTY("InterpolationQuality", "Integer", ContextGetInterpolationQuality,
+                 ContextSetInterpolationQuality),
 };
 
-// The drawing methods (SetShadowWithColor ... AddLines) and the QuickDraw-style shapes go into a
-// method table here, in their registration order, each entry with the function that implements
-// it (context/): `static REALmethodDefinition sMethods[] = {QVR_METHOD(...), ...};` and
-// QVR_TABLE(sMethods) in the record. The destructor goes into the record likewise.
+// The drawing methods and the QuickDraw-style shapes, in registration order. DrawShading and
+// DrawCGPDFDocument join at their places (after strokeRoundedRect and after
+// SetAllowsAntialiasing) with the shading and PDF code.
+// clang-format off
+static REALmethodDefinition sMethods[] = {
+    QVR_METHOD(ContextSetShadowWithColor,
+               "SetShadowWithColor(x as double, y as double, blur as double, colorvalue as CGColorQVR)"),
+    QVR_METHOD(ContextSetShadow, "SetShadow(x as double, y as double, blur as double)"),
+    QVR_METHOD(ContextAddArcToPath,
+               "addArcToPath(x as double, y as double, w as double, h as double, startAngle as integer, arcAngle as integer)"),
+    QVR_METHOD(ContextAddOvalToPath,
+               "addOvalToPath(x as double, y as double, w as double, h as double)"),
+    QVR_METHOD(ContextAddRoundedRectToPath,
+               "addRoundedRectToPath(x as double, y as double, w as double, h as double, arcWidth as double, arcHeight as double)"),
+    QVR_METHOD(ContextPaintArc,
+               "paintArc(x as double, y as double, w as double, h as double, startAngle as integer, arcAngle as integer)"),
+    QVR_METHOD(ContextFrameArc,
+               "frameArc(x as double, y as double, w as double, h as double, startAngle as integer, arcAngle as integer)"),
+    QVR_METHOD(ContextFrameOval, "frameOval(x as double, y as double, w as double, h as double)"),
+    QVR_METHOD(ContextPaintOval, "paintOval(x as double, y as double, w as double, h as double)"),
+    QVR_METHOD(ContextFrameRect, "frameRect(x as double, y as double, w as double, h as double)"),
+    QVR_METHOD(ContextPaintRect, "paintRect(x as double, y as double, w as double, h as double)"),
+    QVR_METHOD(ContextFillRoundedRect,
+               "fillRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, arcHeight as double)"),
+    QVR_METHOD(ContextStrokeRoundedRect,
+               "strokeRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, arcHeight as double)"),
+    QVR_ASSIGNABLE_METHOD(ContextGetTextMatrix, ContextSetTextMatrix,
+                          "TextMatrix as CGAffineTransformQVR"),
+    QVR_METHOD(ContextSetLineDash,
+               "SetLineDash(phase as double, lengths as memoryblock, count as integer)"),
+    QVR_ASSIGNABLE_METHOD(ContextGetTextPosition, ContextSetTextPosition,
+                          "TextPosition as CGPointQVR"),
+    QVR_METHOD(ContextGetCTM, "GetCTM as CGAffineTransformQVR"),
+    QVR_METHOD(ContextConcatCTM, "ConcatCTM(transform as CGAffineTransformQVR)"),
+    QVR_METHOD(ContextSetFillColorSpace, "SetFillColorSpace(colorspace as CGColorSpaceQVR)"),
+    QVR_METHOD(ContextSetStrokeColorSpace, "SetStrokeColorSpace(colorspace as CGColorSpaceQVR)"),
+    QVR_METHOD(ContextGetTextPosition, "GetTextPosition as CGPointQVR"),
+    QVR_METHOD(ContextSetBlendMode, "SetBlendMode(BlendMode as integer)"),
+    QVR_METHOD(ContextSetShouldAntialias, "SetShouldAntialias(shouldAntialias as boolean)"),
+    QVR_METHOD(ContextSetShouldSmoothFonts, "SetShouldSmoothFonts(shouldSmoothFonts as boolean)"),
+    QVR_METHOD(ContextSetAllowsAntialiasing,
+               "SetAllowsAntialiasing(allowsAntialiasing as boolean)"),
+    QVR_METHOD(ContextDrawCGPDFDocument,
+               "DrawCGPDFDocument(pdf as CGPDFDocumentQVR, rect as CGRectQVR, page as integer)"),
+    QVR_METHOD(ContextBeginPage, "BeginPage(mediabox as CGRectQVR)"),
+    QVR_METHOD(ContextEndPage, "EndPage"),
+    QVR_METHOD(ContextShowTextAtPoint, "ShowTextAtPoint(text as string, x as double, y as double)"),
+    QVR_METHOD(ContextShowText, "ShowText(text as string)"),
+    QVR_METHOD(ContextSelectFont,
+               "SelectFont(name as string, size as double, fontencoding as integer)"),
+    QVR_METHOD(ContextSetFontSize, "SetFontSize(size as double)"),
+    QVR_METHOD(ContextSetTextDrawingMode, "SetTextDrawingMode(mode as integer)"),
+    QVR_METHOD(ContextSetCharacterSpacing, "SetCharacterSpacing(spacing as double)"),
+    QVR_METHOD(ContextDrawPicture, "DrawPicture(pic as CGImageQVR, rect as CGRectQVR)"),
+    QVR_METHOD(ContextSetRenderingIntent, "SetRenderingIntent(intent as integer)"),
+    QVR_METHOD(ContextSetCMYKStrokeColor,
+               "SetCMYKStrokeColor(cyan as double, magenta as double, yellow as double, black as double, alpha as double)"),
+    QVR_METHOD(ContextSetCMYKFillColor,
+               "SetCMYKFillColor(cyan as double, magenta as double, yellow as double, black as double, alpha as double)"),
+    QVR_METHOD(ContextSetGrayFillColor, "SetGrayFillColor(gray as double, alpha as double)"),
+    QVR_METHOD(ContextSetRGBFillColor,
+               "SetRGBFillColor(red as double, green as double, blue as double, alpha as double)"),
+    QVR_METHOD(ContextSetGrayStrokeColor, "SetGrayStrokeColor(gray as double, alpha as double)"),
+    QVR_METHOD(ContextSetRGBStrokeColor,
+               "SetRGBStrokeColor(red as double, green as double, blue as double, alpha as double)"),
+    QVR_METHOD(ContextClipToRect, "ClipToRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextEOClip, "EOClip"),
+    QVR_METHOD(ContextClip, "Clip"),
+    QVR_METHOD(ContextStrokeRectWithWidth, "StrokeRectWithWidth(rect as CGRectQVR, width as double)"),
+    QVR_METHOD(ContextClearRect, "ClearRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextStrokeRect, "StrokeRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextFillRect, "FillRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextFillEllipseInRect, "FillEllipseInRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextStrokeEllipseInRect, "StrokeEllipseInRect(rect as CGRectQVR)"),
+    QVR_METHOD(ContextStrokePath, "StrokePath"),
+    QVR_METHOD(ContextEOFillPath, "EOFillPath"),
+    QVR_METHOD(ContextFillPath, "FillPath"),
+    QVR_METHOD(ContextDrawPath, "DrawPath(mode as integer)"),
+    QVR_METHOD(ContextGetPathCurrentPoint, "GetPathCurrentPoint as CGPointQVR"),
+    QVR_METHOD(ContextGetPathBoundingBox, "GetPathBoundingBox as CGRectQVR"),
+    QVR_METHOD(ContextIsPathEmpty, "IsPathEmpty as boolean"),
+    QVR_METHOD(ContextAddArcToPoint,
+               "AddArcToPoint(x1 as double, y1 as double, x2 as double, y2 as double, radius as double)"),
+    QVR_METHOD(ContextAddArc,
+               "AddArc(x as double, y as double, radius as double, startangle as double, endangle as double, clockwise as boolean)"),
+    QVR_METHOD(ContextAddRect, "AddRect(r as CGRectQVR)"),
+    QVR_METHOD(ContextAddEllipseInRect, "AddEllipseInRect(r as CGRectQVR)"),
+    QVR_METHOD(ContextAddPath, "AddPath(path as CGPathQVR)"),
+    QVR_METHOD(ContextReplacePathWithStrokedPath, "ReplacePathWithStrokedPath"),
+    QVR_METHOD(ContextPathContainsPoint,
+               "PathContainsPoint(point as CGPointQVR, mode as integer) as boolean"),
+    QVR_METHOD(ContextClosePath, "ClosePath"),
+    QVR_METHOD(ContextAddQuadCurveToPoint,
+               "AddQuadCurveToPoint(cpx as double, cpy as double, x as double, y as double)"),
+    QVR_METHOD(ContextAddCurveToPoint,
+               "AddCurveToPoint(cp1x as double, cp1y as double, cp2x as double, cp2y as double, x as double, y as double)"),
+    QVR_METHOD(ContextMoveToPoint, "MoveToPoint(x as double, y as double)"),
+    QVR_METHOD(ContextAddLineToPoint, "AddLineToPoint(x as double, y as double)"),
+    QVR_METHOD(ContextBeginPath, "BeginPath"),
+    QVR_METHOD(ContextSetFlatness, "SetFlatness(flatness as double)"),
+    QVR_METHOD(ContextSetAlpha, "SetAlpha(alpha as double)"),
+    QVR_METHOD(ContextSetMiterLimit, "SetMiterLimit(limit as double)"),
+    QVR_METHOD(ContextSetLineJoin, "SetLineJoin(join as integer)"),
+    QVR_METHOD(ContextSetLineCap, "SetLineCap(cap as integer)"),
+    QVR_METHOD(ContextSetLineWidth, "SetLineWidth(width as double)"),
+    QVR_METHOD(ContextRotateCTM, "RotateCTM(angle as double)"),
+    QVR_METHOD(ContextTranslateCTM, "TranslateCTM(tx as double, ty as double)"),
+    QVR_METHOD(ContextScaleCTM, "ScaleCTM(sx as double, sy as double)"),
+    QVR_METHOD(ContextSaveGState, "SaveGState"),
+    QVR_METHOD(ContextRestoreGState, "RestoreGState"),
+    QVR_METHOD(ContextFlush, "Flush"),
+    QVR_METHOD(ContextSynchronize, "Synchronize"),
+    QVR_METHOD(ContextAddRects, "AddRects(r() as CGRectQVR)"),
+    QVR_METHOD(ContextAddLines, "AddLines(p() as CGPointQVR)"),
+};
+// clang-format on
 
 // Quartz's enumeration values, in registration order.
 static REALconstant sConstants[] = {
@@ -60,5 +174,5 @@ static REALconstant sConstants[] = {
 };
 
 REALclassDefinition gCGContextQVRClass =
-    QVR_CLASS("CGContextQVR", NULL, 16, NULL, QVR_TABLE(sProperties), QVR_NO_TABLE, QVR_NO_TABLE,
-              QVR_TABLE(sConstants));
+    QVR_CLASS("CGContextQVR", NULL, 16, ContextDestructor, QVR_TABLE(sProperties),
+              QVR_TABLE(sMethods), QVR_NO_TABLE, QVR_TABLE(sConstants));

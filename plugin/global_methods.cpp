@@ -1,14 +1,28 @@
 // The global methods.
+#include "context/context.h"
+#include "context/pdf_documents.h"
 #include "host/host.h"
 #include "plugin/registration.h"
 
 // GetCurrentCGContextQVR, CGShadingCreateAxialQVR, CGShadingCreateRadialQVR, the four
-// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order, each
-// entry joining with the function that implements it (context/, path/). With the first one this
-// becomes `static REALmethodDefinition sGlobalMethods[] = {QVR_METHOD(...), ...};` and the count
-// its number of entries.
-static REALmethodDefinition* const sGlobalMethods = NULL;
-static const size_t sGlobalMethodCount = 0;
+// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order; the
+// entries before CGBitmapContextCreateQVR join at their places with the code that implements
+// them (context/, path/).
+// clang-format off
+static REALmethodDefinition sGlobalMethods[] = {
+    QVR_METHOD(NewPDFDocumentForConsumer,
+               "CGNewPDFDocumentQVR(consumer as CGDataConsumerQVR, MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
+    QVR_METHOD(NewPDFDocumentForFile,
+               "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
+    QVR_METHOD(NewProtectedPDFDocumentForFile,
+               "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean) as CGContextQVR"),
+    QVR_METHOD(NewProtectedPDFDocumentForFileWithKeyLength,
+               "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean, KeyLength as integer) as CGContextQVR"),
+    QVR_METHOD(NewBitmapContext,
+               "CGBitmapContextCreateQVR(data as memoryblock, width as integer, height as integer, bitsPerComponent as integer, bytesPerRow as integer, colorspace as CGColorSpaceQVR, alphaInfo as integer) as CGBitmapContextQVR"),
+};
+// clang-format on
+static const size_t sGlobalMethodCount = sizeof(sGlobalMethods) / sizeof(sGlobalMethods[0]);
 
 void RegisterGlobalMethods(void) {
   for (size_t i = 0; i != sGlobalMethodCount; ++i) HostRegisterMethod(&sGlobalMethods[i]);

@@ -1,0 +1,110 @@
+// CGBitmapContextQVR: Quartz drawing into the bytes of a host memory block, its geometry and
+// pixels, and images that read those pixels in place.
+#include <stdint.h>
+
+#include "context/context.h"
+#include "host/bridge.h"
+#include "host/host.h"
+
+REALobject NewBitmapContext(REALmemoryBlock data, long width, long height, long bitsPerComponent,
+                            long bytesPerRow, REALobject colorSpace, long alphaInfo) {
+  if (!data || !colorSpace || width <= 0 || height <= 0) return NULL;
+  // Quartz takes the block to hold height rows of bytesPerRow bytes; when the host knows the
+  // block is smaller, Quartz would draw past its end.
+  long size = HostMemoryBlockGetSize(data);
+  if (size >= 0 && (uint64_t)(uint32_t)height * (uint64_t)(uint32_t)bytesPerRow > (uint64_t)size)
+    return NULL;
+  CGColorSpaceRef space = (CGColorSpaceRef)ForeignHandle(colorSpace);
+  void* bytes = HostMemoryBlockGetPtr(data);
+  CGContextRef context =
+      CGBitmapContextCreate(bytes, (size_t)width, (size_t)height, (size_t)bitsPerComponent,
+                            (size_t)bytesPerRow, space, (CGBitmapInfo)alphaInfo);
+  if (!context) return NULL;
+  REALobject instance = HostNewInstance("CGBitmapContextQVR");
+  if (!instance) {
+    // Nothing else would ever release it.
+    CGContextRelease(context);
+    return NULL;
+  }
+  ContextRecordOf(instance)->context = context;
+  return instance;
+}
+
+long BitmapContextGetWidth(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetWidth(ContextOf(instance));
+}
+
+long BitmapContextGetHeight(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetHeight(ContextOf(instance));
+}
+
+long BitmapContextGetBitsPerComponent(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetBitsPerComponent(ContextOf(instance));
+}
+
+long BitmapContextGetBitsPerPixel(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetBitsPerPixel(ContextOf(instance));
+}
+
+long BitmapContextGetBytesPerRow(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetBytesPerRow(ContextOf(instance));
+}
+
+long BitmapContextGetAlphaInfo(REALobject instance, long parameter) {
+  (void)parameter;
+  return (long)CGBitmapContextGetAlphaInfo(ContextOf(instance));
+}
+
+REALmemoryBlock BitmapContextGetData(REALobject instance, long parameter) {
+  (void)parameter;
+  void* data = CGBitmapContextGetData(ContextOf(instance));
+  // The block refers to the context's own pixels: nothing is copied and no size is given.
+  return data ? HostPtrToMemoryBlock(data) : NULL;
+}
+
+REALobject BitmapContextGetColorSpace(REALobject instance, long parameter) {
+  (void)parameter;
+  CGColorSpaceRef space = CGBitmapContextGetColorSpace(ContextOf(instance));
+  if (!space) return NULL;
+  REALobject object = HostNewInstance("CGColorSpaceQVR");
+  if (!object) return NULL;
+  // A CGColorSpaceQVR releases what it wraps when it goes, so it gets a reference of its own.
+  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)CGColorSpaceRetain(space);
+  return object;
+}
+
+REALobject BitmapContextCGImage(REALobject instance, int shouldInterpolate, long intent) {
+  CGContextRef context = ContextOf(instance);
+  size_t width = CGBitmapContextGetWidth(context);
+  size_t height = CGBitmapContextGetHeight(context);
+  size_t bitsPerComponent = CGBitmapContextGetBitsPerComponent(context);
+  size_t bitsPerPixel = CGBitmapContextGetBitsPerPixel(context);
+  size_t bytesPerRow = CGBitmapContextGetBytesPerRow(context);
+  CGColorSpaceRef space = CGBitmapContextGetColorSpace(context);
+  CGImageAlphaInfo alphaInfo = CGBitmapContextGetAlphaInfo(context);
+  // The image reads the pixels in the context's byte order too: with the alpha info alone, a
+  // little-endian context's pixels would be read with their components reversed.
+  CGBitmapInfo byteOrder = CGBitmapContextGetBitmapInfo(context) & kCGBitmapByteOrderMask;
+  void* data = CGBitmapContextGetData(context);
+
+  // The provider reads the context's pixels in place.
+  CGDataProviderRef provider = CGDataProviderCreateWithData(NULL, data, height * bytesPerRow, NULL);
+  if (!provider) return NULL;
+  CGImageRef image = CGImageCreate(width, height, bitsPerComponent, bitsPerPixel, bytesPerRow,
+                                   space, (CGBitmapInfo)alphaInfo | byteOrder, provider, NULL,
+                                   HostBoolean(shouldInterpolate), (CGColorRenderingIntent)intent);
+  CGDataProviderRelease(provider);
+  if (!image) return NULL;
+  REALobject object = HostNewInstance("CGImageQVR");
+  if (!object) {
+    CGImageRelease(image);
+    return NULL;
+  }
+  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)image;
+  return object;
+}
