@@ -48,11 +48,11 @@ CFURLRef FolderItemToCFURL(REALfolderItem item) {
     if (parent) CFRelease(parent);
   }
 
-  FSSpec spec;
-  memset(&spec, 0, sizeof spec);
-  if (HostFSSpecFromFolderItem(&spec, item)) {
+  FSSpec itemSpec;
+  memset(&itemSpec, 0, sizeof itemSpec);
+  if (HostFSSpecFromFolderItem(&itemSpec, item)) {
     FSRef specRef;
-    if (FSpMakeFSRef(&spec, &specRef) == noErr)
+    if (FSpMakeFSRef(&itemSpec, &specRef) == noErr)
       return CFURLCreateFromFSRef(kCFAllocatorDefault, &specRef);
   }
   return NULL;

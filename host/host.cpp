@@ -115,10 +115,10 @@ bool HostFSRefFromFolderItem(REALfolderItem item, FSRef* ref, HFSUniStr255* name
   return function ? function(item, ref, nameOrNull) != 0 : false;
 }
 
-bool HostFSSpecFromFolderItem(FSSpec* spec, REALfolderItem item) {
+bool HostFSSpecFromFolderItem(FSSpec* itemSpec, REALfolderItem item) {
   REALFSSpecFromFolderItemProc function;
   HOST_FIND(function, "REALFSSpecFromFolderItem");
-  return function ? function(spec, item) != 0 : false;
+  return function ? function(itemSpec, item) != 0 : false;
 }
 
 void HostRaiseException(REALobject exception) {

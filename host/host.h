@@ -45,7 +45,7 @@ void* HostLoadObjectMethod(REALobject object, const char* declaration);  // REAL
 
 bool HostFSRefFromFolderItem(REALfolderItem item, FSRef* ref,
                              HFSUniStr255* nameOrNull);            // REALFSRefFromFolderItem
-bool HostFSSpecFromFolderItem(FSSpec* spec, REALfolderItem item);  // REALFSSpecFromFolderItem
+bool HostFSSpecFromFolderItem(FSSpec* itemSpec, REALfolderItem item);  // REALFSSpecFromFolderItem
 
 void HostRaiseException(REALobject exception);  // RuntimeRaiseException
 void HostMsgBox(REALstring message);            // RuntimeMsgBox

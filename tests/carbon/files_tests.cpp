@@ -77,8 +77,8 @@ class FilesTest : public ::testing::Test {
   static const unsigned char* P(const std::string& pascal) {
     return reinterpret_cast<const unsigned char*>(pascal.data());
   }
-  static std::string NameOf(const FSSpec& spec) {
-    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+  static std::string NameOf(const FSSpec& itemSpec) {
+    return std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]);
   }
 
   std::string folder_;
@@ -114,10 +114,10 @@ TEST_F(FilesTest, MissingItemsAndNullArgumentsAreRefused) {
             paramErr);
   UInt8 buffer[16];
   EXPECT_EQ(FSRefMakePath(nullptr, buffer, sizeof buffer), paramErr);
-  FSSpec spec;
+  FSSpec itemSpec;
   EXPECT_EQ(FSpMakeFSRef(nullptr, &ref), paramErr);
   EXPECT_EQ(FSMakeFSSpec(0, 0, nullptr, nullptr), paramErr);
-  EXPECT_EQ(FSGetCatalogInfo(nullptr, kFSCatInfoNodeID, nullptr, nullptr, &spec, nullptr),
+  EXPECT_EQ(FSGetCatalogInfo(nullptr, kFSCatInfoNodeID, nullptr, nullptr, &itemSpec, nullptr),
             paramErr);
 }
 
@@ -164,53 +164,53 @@ TEST_F(FilesTest, FSRefsOfRemovedItemsAndForeignBytesStandForNothing) {
 // once the file exists.
 TEST_F(FilesTest, SpecOfAFileNotYetMadeIsFilledAndBecomesAnFSRefOnceItExists) {
   UInt32 folder_id = NodeIdOf(folder_);
-  FSSpec spec;
-  std::memset(&spec, 0, sizeof spec);
+  FSSpec itemSpec;
+  std::memset(&itemSpec, 0, sizeof itemSpec);
   std::string name = Pascal("new.pdf");
-  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(name), &spec), fnfErr);
-  EXPECT_EQ(spec.parID, static_cast<long>(folder_id));
-  EXPECT_EQ(NameOf(spec), "new.pdf");
+  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(name), &itemSpec), fnfErr);
+  EXPECT_EQ(itemSpec.parID, static_cast<long>(folder_id));
+  EXPECT_EQ(NameOf(itemSpec), "new.pdf");
   FSRef ref;
-  EXPECT_EQ(FSpMakeFSRef(&spec, &ref), fnfErr);
+  EXPECT_EQ(FSpMakeFSRef(&itemSpec, &ref), fnfErr);
 
   MakeFile("new.pdf");
-  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(PathOf(ref), Path("new.pdf"));
   FSSpec again;
-  EXPECT_EQ(FSMakeFSSpec(spec.vRefNum, folder_id, P(name), &again), noErr);
+  EXPECT_EQ(FSMakeFSSpec(itemSpec.vRefNum, folder_id, P(name), &again), noErr);
 }
 
 TEST_F(FilesTest, SpecInAMissingDirectoryIsRefused) {
-  FSSpec spec;
+  FSSpec itemSpec;
   std::string name = Pascal("file");
-  EXPECT_EQ(FSMakeFSSpec(0, 0x7fff0000, P(name), &spec), dirNFErr);
+  EXPECT_EQ(FSMakeFSSpec(0, 0x7fff0000, P(name), &itemSpec), dirNFErr);
 
   std::string inner = MakeFolder("inner");
   UInt32 inner_id = NodeIdOf(inner);
   rmdir(inner.c_str());
-  EXPECT_EQ(FSMakeFSSpec(0, inner_id, P(name), &spec), dirNFErr) << "the directory has gone";
+  EXPECT_EQ(FSMakeFSSpec(0, inner_id, P(name), &itemSpec), dirNFErr) << "the directory has gone";
 
   UInt32 folder_id = NodeIdOf(folder_);
   std::string through_missing = Pascal(":nowhere:file");
-  EXPECT_EQ(FSMakeFSSpec(0, folder_id, P(through_missing), &spec), dirNFErr);
-  EXPECT_EQ(FSMakeFSSpec(5, folder_id, P(name), &spec), nsvErr) << "no such volume";
+  EXPECT_EQ(FSMakeFSSpec(0, folder_id, P(through_missing), &itemSpec), dirNFErr);
+  EXPECT_EQ(FSMakeFSSpec(5, folder_id, P(name), &itemSpec), nsvErr) << "no such volume";
 }
 
 TEST_F(FilesTest, PartialPathsWalkThroughFolders) {
   MakeFolder("sub");
   std::string file = MakeFile("sub/deep.txt");
   UInt32 folder_id = NodeIdOf(folder_);
-  FSSpec spec;
+  FSSpec itemSpec;
   std::string partial = Pascal(":sub:deep.txt");
-  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(partial), &spec), noErr);
-  EXPECT_EQ(spec.parID, static_cast<long>(NodeIdOf(Path("sub"))));
+  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(partial), &itemSpec), noErr);
+  EXPECT_EQ(itemSpec.parID, static_cast<long>(NodeIdOf(Path("sub"))));
   FSRef ref;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(PathOf(ref), file);
 
   std::string up = Pascal(":sub::sub:deep.txt");
-  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(up), &spec), noErr);
-  EXPECT_EQ(NameOf(spec), "deep.txt");
+  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(up), &itemSpec), noErr);
+  EXPECT_EQ(NameOf(itemSpec), "deep.txt");
 }
 
 TEST_F(FilesTest, CatalogInfoGivesIdsNameSpecAndParent) {
@@ -218,38 +218,38 @@ TEST_F(FilesTest, CatalogInfoGivesIdsNameSpecAndParent) {
   FSRef ref = RefFor(file);
   FSCatalogInfo info = {};
   HFSUniStr255 name = {};
-  FSSpec spec = {};
+  FSSpec itemSpec = {};
   FSRef parent;
   ASSERT_EQ(
       FSGetCatalogInfo(
           &ref, kFSCatInfoNodeID | kFSCatInfoParentDirID | kFSCatInfoVolume | kFSCatInfoNodeFlags,
-          &info, &name, &spec, &parent),
+          &info, &name, &itemSpec, &parent),
       noErr);
   EXPECT_EQ(info.parentDirID, NodeIdOf(folder_));
   EXPECT_NE(info.nodeID, info.parentDirID);
   EXPECT_EQ(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
-  EXPECT_EQ(info.volume, spec.vRefNum);
+  EXPECT_EQ(info.volume, itemSpec.vRefNum);
   EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name.unicode), name.length), u"data.bin");
   EXPECT_EQ(PathOf(parent), folder_);
-  EXPECT_EQ(spec.parID, static_cast<long>(info.parentDirID));
-  EXPECT_EQ(NameOf(spec), "data.bin");
+  EXPECT_EQ(itemSpec.parID, static_cast<long>(info.parentDirID));
+  EXPECT_EQ(NameOf(itemSpec), "data.bin");
   FSRef from_spec;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &from_spec), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &from_spec), noErr);
   EXPECT_EQ(FSCompareFSRefs(&from_spec, &ref), noErr);
 }
 
 TEST_F(FilesTest, TheRootIsDirectoryTwoInsideItsVolume) {
   FSRef root = RefFor("/");
   FSCatalogInfo info = {};
-  FSSpec spec;
+  FSSpec itemSpec;
   ASSERT_EQ(FSGetCatalogInfo(&root, kFSCatInfoNodeID | kFSCatInfoParentDirID | kFSCatInfoNodeFlags,
-                             &info, nullptr, &spec, nullptr),
+                             &info, nullptr, &itemSpec, nullptr),
             noErr);
   EXPECT_EQ(info.nodeID, static_cast<UInt32>(fsRtDirID));
   EXPECT_EQ(info.parentDirID, static_cast<UInt32>(fsRtParID));
   EXPECT_NE(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
   FSRef back;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &back), noErr);
   EXPECT_EQ(PathOf(back), "/");
 
   FSSpec tmp;
@@ -264,11 +264,11 @@ TEST_F(FilesTest, TheRootIsDirectoryTwoInsideItsVolume) {
 TEST_F(FilesTest, MacRomanNamesFindDecomposedFileNames) {
   std::string file = MakeFile("cafe\xCC\x81.txt");
   UInt32 folder_id = NodeIdOf(folder_);
-  FSSpec spec;
+  FSSpec itemSpec;
   std::string roman = Pascal("caf\x8E.txt");
-  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(roman), &spec), noErr);
+  ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(roman), &itemSpec), noErr);
   FSRef ref;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(PathOf(ref), file);
 
   FSSpec from_catalog;
@@ -294,21 +294,21 @@ TEST_F(FilesTest, SlashAndColonTradePlacesBetweenFileManagerAndFileSystemNames) 
 TEST_F(FilesTest, NamesWithoutAMacRomanFormGetAMangledSpecNameThatStillFindsTheItem) {
   std::string file = MakeFile("\xE6\x97\xA5\xE6\x9C\xAC.txt");  // two CJK characters
   FSRef ref = RefFor(file);
-  FSSpec spec;
-  ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+  FSSpec itemSpec;
+  ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
   char expected[32];
   std::snprintf(expected, sizeof expected, "#%lX.txt", static_cast<unsigned long>(NodeIdOf(file)));
-  EXPECT_EQ(NameOf(spec), expected);
+  EXPECT_EQ(NameOf(itemSpec), expected);
   FSRef back;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &back), noErr);
   EXPECT_EQ(PathOf(back), file);
 
   std::string long_name(40, 'n');
   std::string long_file = MakeFile(long_name + ".pdf");
   FSRef long_ref = RefFor(long_file);
-  ASSERT_EQ(FSGetCatalogInfo(&long_ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-  EXPECT_LE(spec.name[0], 31);
-  ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
+  ASSERT_EQ(FSGetCatalogInfo(&long_ref, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
+  EXPECT_LE(itemSpec.name[0], 31);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &back), noErr);
   EXPECT_EQ(PathOf(back), long_file);
 }
 
@@ -349,8 +349,8 @@ TEST_F(FilesTest, JournalLinesShowPathsAndStatuses) {
   FSRef ref;
   qvr::support::journal_enable(true);
   FSPathMakeRef(reinterpret_cast<const UInt8*>(missing.c_str()), &ref, nullptr);
-  FSSpec spec = {0, 77777, {1, 'x'}};
-  FSpMakeFSRef(&spec, &ref);
+  FSSpec itemSpec = {0, 77777, {1, 'x'}};
+  FSpMakeFSRef(&itemSpec, &ref);
   qvr::support::journal_enable(false);
   EXPECT_EQ(qvr::support::journal_lines(),
             (std::vector<std::string>{
@@ -367,10 +367,10 @@ TEST_F(FilesTest, ArmedFaultsFailTheirCallsWithAnIOError) {
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr), ioErr);
   }
   ref = RefFor(file);
-  FSSpec spec;
-  ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+  FSSpec itemSpec;
+  ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
   qvr::support::ScopedFault fault("FSpMakeFSRef");
-  EXPECT_EQ(FSpMakeFSRef(&spec, &ref), ioErr);
+  EXPECT_EQ(FSpMakeFSRef(&itemSpec, &ref), ioErr);
 }
 
 }  // namespace

@@ -258,9 +258,9 @@ unsigned char fsref_from_folder_item(REALfolderItem item, FSRef* ref, HFSUniStr2
   return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, nullptr) == noErr;
 }
 
-unsigned char fsspec_from_folder_item(FSSpec* spec, REALfolderItem item) {
+unsigned char fsspec_from_folder_item(FSSpec* itemSpec, REALfolderItem item) {
   calls.push_back("FSSpec");
-  return runtime->entry_point<REALFSSpecFromFolderItemProc>("REALFSSpecFromFolderItem")(spec, item);
+  return runtime->entry_point<REALFSSpecFromFolderItemProc>("REALFSSpecFromFolderItem")(itemSpec, item);
 }
 
 void* resolve(const char* name) {
@@ -274,7 +274,7 @@ void* resolve(const char* name) {
 
 TEST_F(Bridge, AnEmptyNameIsTriedOnceMoreThroughTheFSSpec) {
   TemporaryFolder folder;
-  std::string file = folder.make_file("spec.pdf");
+  std::string file = folder.make_file("itemSpec.pdf");
   ObjectRef item = make_folder_item(file);
   empty_name_host::runtime = &runtime;
   empty_name_host::calls.clear();

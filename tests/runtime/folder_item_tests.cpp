@@ -102,17 +102,17 @@ TEST_F(FolderItemTest, FSRefOfAnItemNotYetMadeGivesTheFolderAndTheNameAsGiven) {
 
 TEST_F(FolderItemTest, FSSpecOfExistingAndNotYetExistingItems) {
   auto fs_spec = rt().entry_point<unsigned char (*)(FSSpec*, Object*)>("REALFSSpecFromFolderItem");
-  FSSpec spec;
-  ASSERT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/present.txt").get()), 1);
+  FSSpec itemSpec;
+  ASSERT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/present.txt").get()), 1);
   FSRef ref;
-  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(path_of(ref), folder_ + "/present.txt");
-  ASSERT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/later.txt").get()), 1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]), "later.txt");
-  EXPECT_EQ(FSpMakeFSRef(&spec, &ref), fnfErr);
-  EXPECT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/missing/later.txt").get()), 0);
+  ASSERT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/later.txt").get()), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]), "later.txt");
+  EXPECT_EQ(FSpMakeFSRef(&itemSpec, &ref), fnfErr);
+  EXPECT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/missing/later.txt").get()), 0);
   support::ScopedFault refuse("REALFSSpecFromFolderItem");
-  EXPECT_EQ(fs_spec(&spec, make_folder_item(folder_ + "/present.txt").get()), 0);
+  EXPECT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/present.txt").get()), 0);
 }
 
 TEST_F(FolderItemTest, AFaultMakesTheHostAnswerFalseOnce) {

@@ -313,12 +313,12 @@ static unsigned char REALFSRefFromFolderItem(Object* item, FSRefBytes* ref, Name
   return done ? 1 : 0;
 }
 
-static unsigned char REALFSSpecFromFolderItem(FSSpecBytes* spec, Object* item) {
+static unsigned char REALFSSpecFromFolderItem(FSSpecBytes* itemSpec, Object* item) {
   JournalCall call("REALFSSpecFromFolderItem");
   journal_object(call, item);
   bool done = guarded(false, [&](Runtime::State&) {
     Object* live = live_object(item);
-    return live && fs_spec_from_folder_item(ObjectRef::retain(live), spec);
+    return live && fs_spec_from_folder_item(ObjectRef::retain(live), itemSpec);
   });
   call.result(done ? "true" : "false");
   return done ? 1 : 0;

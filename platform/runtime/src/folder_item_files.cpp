@@ -78,11 +78,11 @@ bool fs_ref_from_folder_item(const ObjectRef& item, FSRef* ref, HFSUniStr255* na
   return ref_for_path(folder_item_path(parent), ref) && utf16_name(folder_item_name(item), name);
 }
 
-bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* spec) {
-  if (!spec || support::fault_hit("REALFSSpecFromFolderItem")) return false;
+bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* itemSpec) {
+  if (!itemSpec || support::fault_hit("REALFSSpecFromFolderItem")) return false;
   FSRef ref;
   if (ref_for_path(folder_item_path(item), &ref))
-    return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
+    return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, itemSpec, nullptr) == noErr;
   ObjectRef parent = folder_item_parent(item);
   FSRef parent_ref;
   if (!parent || !ref_for_path(folder_item_path(parent), &parent_ref)) return false;
@@ -92,7 +92,7 @@ bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* spec) {
     return false;
   Str255 pascal;
   if (!mac_roman_name(folder_item_name(item), pascal)) return false;
-  OSErr status = FSMakeFSSpec(info.volume, static_cast<long>(info.nodeID), pascal, spec);
+  OSErr status = FSMakeFSSpec(info.volume, static_cast<long>(info.nodeID), pascal, itemSpec);
   return status == noErr || status == fnfErr;  // an FSSpec may stand for an item yet to be made
 }
 

@@ -27,6 +27,6 @@ namespace qvr::runtime {
 // answers true with a name count of 0.
 bool fs_ref_from_folder_item(const ObjectRef& item, FSRefBytes* ref, NameBytes* name);
 // True when the item's folder exists (the item need not). Fault: "REALFSSpecFromFolderItem".
-bool fs_spec_from_folder_item(const ObjectRef& item, FSSpecBytes* spec);
+bool fs_spec_from_folder_item(const ObjectRef& item, FSSpecBytes* itemSpec);
 
 }  // namespace qvr::runtime

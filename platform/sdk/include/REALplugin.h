@@ -171,7 +171,7 @@ typedef void* (*REALLoadObjectMethodProc)(REALobject object, const char* declara
    parent folder's FSRef and the item's name. */
 typedef unsigned char (*REALFSRefFromFolderItemProc)(REALfolderItem item, FSRef* ref,
                                                      HFSUniStr255* nameOrNull);
-typedef unsigned char (*REALFSSpecFromFolderItemProc)(FSSpec* spec, REALfolderItem item);
+typedef unsigned char (*REALFSSpecFromFolderItemProc)(FSSpec* itemSpec, REALfolderItem item);
 
 /* The exception reaches host code when the plug-in function that raised it returns. */
 typedef void (*RuntimeRaiseExceptionProc)(REALobject exception);

@@ -88,12 +88,12 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                        FSCatalogInfo* catalogInfo, HFSUniStr255* outName, FSSpec* fsSpec,
                        FSRef* parentRef);
 
-// Fills spec for the item `fileName` in directory dirID of volume vRefNum (0 for both: the
+// Fills itemSpec for the item `fileName` in directory dirID of volume vRefNum (0 for both: the
 // current directory). The name may be a partial path of colon-separated names; an empty or
-// NULL name stands for the directory itself. Gives noErr when the item exists, fnfErr with spec
+// NULL name stands for the directory itself. Gives noErr when the item exists, fnfErr with itemSpec
 // filled when its directory exists but it does not, dirNFErr when the directory is missing.
-OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* spec);
-// fnfErr when the item that spec stands for does not exist.
+OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* itemSpec);
+// fnfErr when the item that itemSpec stands for does not exist.
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 
 #ifdef __cplusplus

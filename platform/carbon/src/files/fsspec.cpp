@@ -56,15 +56,15 @@ PathName split(const std::string& name) {
 
 }  // namespace
 
-OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* spec) {
+OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* itemSpec) {
   JournalCall call("FSMakeFSSpec");
   call.arg(static_cast<int>(vRefNum))
       .arg(dirID)
       .raw(journal_pascal(fileName))
-      .raw(journal_out(spec, "FSSpec"));
+      .raw(journal_out(itemSpec, "FSSpec"));
   return guarded<OSErr>(ioErr, [&]() -> OSErr {
     if (fault_hit("FSMakeFSSpec")) return finish(call, ioErr);
-    if (!spec) return finish(call, paramErr);
+    if (!itemSpec) return finish(call, paramErr);
     if (!volume_known(vRefNum)) return finish(call, nsvErr);
 
     PathName path = split(from_pascal(fileName));
@@ -101,15 +101,15 @@ OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec*
       // The name stands for a directory itself.
       if (path.parts.size() > first && *directory == "/") return finish(call, dirNFErr);
       if (path.parts.size() > first) directory = items::parent_of(*directory);
-      make_spec(*directory, spec);
+      make_spec(*directory, itemSpec);
       return finish(call, noErr);
     }
 
     const std::string& leaf = path.parts.back();
     if (leaf.size() > kLongestSpecName) return finish(call, bdNamErr);
-    spec->vRefNum = kVolumeRefNum;
-    spec->parID = static_cast<long>(items::id_of(*directory));
-    to_pascal(leaf, spec->name, sizeof spec->name);
+    itemSpec->vRefNum = kVolumeRefNum;
+    itemSpec->parID = static_cast<long>(items::id_of(*directory));
+    to_pascal(leaf, itemSpec->name, sizeof itemSpec->name);
     bool exists = find_in_directory(*directory, posix_name_from_mac_roman(leaf)).has_value();
     return finish(call, exists ? noErr : fnfErr);
   });

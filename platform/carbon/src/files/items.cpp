@@ -88,18 +88,18 @@ std::optional<std::string> find_in_directory(const std::string& directory,
   return std::nullopt;
 }
 
-void make_spec(const std::string& canonical_path, FSSpec* spec) {
-  spec->vRefNum = kVolumeRefNum;
+void make_spec(const std::string& canonical_path, FSSpec* itemSpec) {
+  itemSpec->vRefNum = kVolumeRefNum;
   if (canonical_path == "/") {
-    spec->parID = fsRtParID;
-    to_pascal(kVolumeName, spec->name, sizeof spec->name);
+    itemSpec->parID = fsRtParID;
+    to_pascal(kVolumeName, itemSpec->name, sizeof itemSpec->name);
     return;
   }
-  spec->parID = static_cast<long>(items::id_of(items::parent_of(canonical_path)));
+  itemSpec->parID = static_cast<long>(items::id_of(items::parent_of(canonical_path)));
   std::string leaf = items::leaf_of(canonical_path);
   auto roman = mac_roman_name_from_posix(leaf);
   if (!roman || roman->size() > 31) roman = mangled_name(leaf, items::id_of(canonical_path));
-  to_pascal(*roman, spec->name, sizeof spec->name);
+  to_pascal(*roman, itemSpec->name, sizeof itemSpec->name);
 }
 
 }  // namespace qvr::carbon::files

@@ -24,7 +24,7 @@ std::optional<std::string> find_in_directory(const std::string& directory,
                                              const std::string& posix_name);
 
 // The FSSpec for an existing item.
-void make_spec(const std::string& canonical_path, FSSpec* spec);
+void make_spec(const std::string& canonical_path, FSSpec* itemSpec);
 
 bool is_directory(const std::string& path);
 // The status for a failed path lookup, from errno.

@@ -24,10 +24,10 @@ std::string journal_pascal(ConstStr255Param name) {
   return cf::journal_text(cf::utf8_from_utf16_lossy(units.value_or(u"")));
 }
 
-std::string journal_spec(const FSSpec* spec) {
-  if (!spec) return "NULL";
-  return "{" + std::to_string(spec->vRefNum) + ", " + std::to_string(spec->parID) + ", " +
-         journal_pascal(spec->name) + "}";
+std::string journal_spec(const FSSpec* itemSpec) {
+  if (!itemSpec) return "NULL";
+  return "{" + std::to_string(itemSpec->vRefNum) + ", " + std::to_string(itemSpec->parID) + ", " +
+         journal_pascal(itemSpec->name) + "}";
 }
 
 std::string journal_unicode(const UniChar* name, UniCharCount length) {

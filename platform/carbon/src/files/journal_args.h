@@ -10,7 +10,7 @@ namespace qvr::carbon::files {
 
 std::string journal_path(const UInt8* path);
 std::string journal_ref(const FSRef* ref);
-std::string journal_spec(const FSSpec* spec);
+std::string journal_spec(const FSSpec* itemSpec);
 std::string journal_pascal(ConstStr255Param name);
 std::string journal_unicode(const UniChar* name, UniCharCount length);
 // "<FSRef>" for an output argument, or NULL.
