@@ -460,8 +460,18 @@ TEST(Unhandled, EndlessRecursionIsAStackOverflowNotACrash) {
       run("Function Down(n As Integer) As Integer\n  Return Down(n + 1) + 1\nEnd Function\nPrint "
           "Str(Down(0))\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("StackOverflowException"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.rfind("test.rbs:2: StackOverflowException: ", 0), 0u) << o.err;
   EXPECT_EQ(o.live_objects, 0);
+}
+
+TEST(Unhandled, IntegerDivisionByZeroIsAnExceptionNotACrash) {
+  Outcome o =
+      run("Dim zero As Integer\nTry\n  Print Str(1 \\ zero)\nCatch e As DivisionByZeroException\n  "
+          "Print \"caught\"\nEnd Try\n"
+          "Print Str(5 Mod zero)\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "caught\n");
+  EXPECT_EQ(o.err.rfind("test.rbs:7: DivisionByZeroException: ", 0), 0u) << o.err;
 }
 
 TEST(Arguments, ReachTheProgram) {

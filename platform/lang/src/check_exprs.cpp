@@ -557,8 +557,6 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
         continue;
       } else {
         value = std::make_unique<NilConst>(types().nil(), at);
-        Slot zero{};
-        (void)zero;
         switch (p.type->kind) {
           case Kind::integer:
           case Kind::boolean:

@@ -350,8 +350,19 @@ const Type* Host::type_of(Checker& checker, const rt::TypeRef& t) {
 
 void Host::declare_classes(Checker&, CompiledProgram& program,
                            std::map<std::string, ClassInfo*>& classes) {
+  // Exceptions the interpreter raises that the host runtime has no class for.
+  static const char* const interpreter_exceptions[] = {"StackOverflowException",
+                                                       "DivisionByZeroException"};
+  auto own_exception = [](const rt::Class* rc) {
+    for (const char* name : interpreter_exceptions)
+      if (rt::same_name(rc->name(), name)) return true;
+    return false;
+  };
+  for (const char* name : interpreter_exceptions)
+    if (!runtime_.find_class(name)) runtime_.define_class(name, "RuntimeException");
   for (const rt::Class* rc : runtime_.classes()) {
-    if (rc->kind() == rt::ClassKind::HostDefined) continue;  // made by an earlier program
+    // Classes of an earlier program's host code are not this program's.
+    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc)) continue;
     auto info = std::make_unique<ClassInfo>();
     info->name = rc->name();
     info->runtime_class = rc;
@@ -486,7 +497,7 @@ static int fit(Checker& checker, Host& host, const Type* from, const rt::Paramet
   return -1;
 }
 
-ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo* cls,
+ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo*,
                    const std::string& name, std::vector<const rt::Method*> methods,
                    const std::vector<const ast::Expr*>& args) {
   std::vector<ExprPtr> values;
@@ -529,7 +540,6 @@ ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo*
   node->method = fitting == 1 ? best : nullptr;
   node->global = !self;
   node->self = std::move(self);
-  (void)cls;
   const auto& params = shape->declaration.parameters;
   for (size_t i = 0; i < values.size(); ++i) {
     PlacePtr ref;

@@ -99,7 +99,7 @@ class Parser {
     size_t mark = pos_;
     skip_modifiers();
     if (is(Tok::kw_sub) || is(Tok::kw_function)) {
-      program.methods.push_back(method(false));
+      program.methods.push_back(method());
       return;
     }
     if (is(Tok::kw_class)) {
@@ -128,7 +128,7 @@ class Parser {
     statement_into(program.main);
   }
 
-  Method method(bool in_class) {
+  Method method() {
     skip_modifiers();
     Method m;
     m.at = tok().at;
@@ -158,7 +158,6 @@ class Parser {
     Tok closer = is_event ? Tok::kw_event : m.is_function ? Tok::kw_function : Tok::kw_sub;
     m.body = block_until([&] { return is(Tok::kw_end) && tok(1).kind == closer; });
     expect_end(closer, is_event ? "Event" : m.is_function ? "Function" : "Sub");
-    (void)in_class;
     return m;
   }
 
@@ -236,7 +235,7 @@ class Parser {
     }
     if (is(Tok::kw_sub) || is(Tok::kw_function) || is(Tok::kw_event)) {
       pos_ = mark;
-      c.methods.push_back(method(true));
+      c.methods.push_back(method());
       return;
     }
     if (accept(Tok::kw_const)) {
@@ -890,11 +889,10 @@ class Parser {
           *last_paren = pos_;
           pending_callee_ = clone_callee(*e);
         }
-        Location at = advance().at;
+        advance();
         auto c = std::make_unique<Expr>();
         c->kind = ExprKind::call;
         c->at = e->at;
-        (void)at;
         c->left = std::move(e);
         c->args = arguments(Tok::rparen);
         e = std::move(c);
