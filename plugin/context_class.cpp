@@ -2,6 +2,7 @@
 // status) and is shared by the bitmap and picture context classes.
 #include "context/context.h"
 #include "context/pdf_documents.h"
+#include "path/path.h"
 #include "plugin/registration.h"
 
 // Properties, in registration order.
@@ -11,9 +12,7 @@ static REALproperty sProperties[] = {
                  ContextSetInterpolationQuality),
 };
 
-// The drawing methods and the QuickDraw-style shapes, in registration order. DrawShading and
-// DrawCGPDFDocument join at their places (after strokeRoundedRect and after
-// SetAllowsAntialiasing) with the shading and PDF code.
+// The drawing methods and the QuickDraw-style shapes, in registration order.
 // clang-format off
 static REALmethodDefinition sMethods[] = {
     QVR_METHOD(ContextSetShadowWithColor,
@@ -37,6 +36,7 @@ static REALmethodDefinition sMethods[] = {
                "fillRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, arcHeight as double)"),
     QVR_METHOD(ContextStrokeRoundedRect,
                "strokeRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, arcHeight as double)"),
+    QVR_METHOD(ContextDrawShading, "DrawShading(shading as CGShadingQVR)"),
     QVR_ASSIGNABLE_METHOD(ContextGetTextMatrix, ContextSetTextMatrix,
                           "TextMatrix as CGAffineTransformQVR"),
     QVR_METHOD(ContextSetLineDash,

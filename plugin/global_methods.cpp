@@ -2,14 +2,18 @@
 #include "context/context.h"
 #include "context/pdf_documents.h"
 #include "host/host.h"
+#include "path/path.h"
 #include "plugin/registration.h"
 
 // GetCurrentCGContextQVR, CGShadingCreateAxialQVR, CGShadingCreateRadialQVR, the four
-// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order; the
-// entries before CGBitmapContextCreateQVR join at their places with the code that implements
-// them (context/, path/).
+// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order;
+// GetCurrentCGContextQVR joins at its place with the code that implements it.
 // clang-format off
 static REALmethodDefinition sGlobalMethods[] = {
+    QVR_METHOD(ShadingCreateAxial,
+               "CGShadingCreateAxialQVR(colorspace as CGColorSpaceQVR, startPoint as CGPointQVR, endPoint as CGPointQVR, func as CGFunctionQVR, extendStart as boolean, extendEnd as boolean) as CGShadingQVR"),
+    QVR_METHOD(ShadingCreateRadial,
+               "CGShadingCreateRadialQVR(colorspace as CGColorSpaceQVR, startPoint as CGPointQVR, startRadius as double, endPoint as CGPointQVR, endRadius as double, func as CGFunctionQVR, extendStart as boolean, extendEnd as boolean) as CGShadingQVR"),
     QVR_METHOD(NewPDFDocumentForConsumer,
                "CGNewPDFDocumentQVR(consumer as CGDataConsumerQVR, MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
     QVR_METHOD(NewPDFDocumentForFile,

@@ -1,5 +1,7 @@
 // CGShadingQVR: a Quartz shading. Its record is four words, of which Release and Handle are in
-// use.
+// use. The class has no methods: shadings are made by the global methods
+// CGShadingCreateAxialQVR and CGShadingCreateRadialQVR and painted by DrawShading.
+#include "path/path.h"
 #include "plugin/registration.h"
 
 static REALproperty sProperties[] = {
@@ -7,8 +9,6 @@ static REALproperty sProperties[] = {
     QVR_STANDARD_PROPERTY("Handle", "Integer", 4),
 };
 
-// The class has no methods; its destructor goes into the record with its code (path/).
-
 REALclassDefinition gCGShadingQVRClass =
-    QVR_CLASS("CGShadingQVR", NULL, 16, NULL, QVR_TABLE(sProperties), QVR_NO_TABLE, QVR_NO_TABLE,
-              QVR_NO_TABLE);
+    QVR_CLASS("CGShadingQVR", NULL, 16, ShadingDestructor, QVR_TABLE(sProperties), QVR_NO_TABLE,
+              QVR_NO_TABLE, QVR_NO_TABLE);

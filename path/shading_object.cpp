@@ -1,0 +1,68 @@
+// CGShadingQVR: a Quartz shading held in the instance's Handle; the global methods that make
+// axial and radial shadings from a colour space and a CGFunctionQVR; and DrawShading, which
+// paints one into a context.
+#include "host/bridge.h"
+#include "host/host.h"
+#include "path/path.h"
+#include "plugin/registration.h"
+
+ReleaseHandleRecord* ShadingRecordOf(REALobject instance) {
+  return (ReleaseHandleRecord*)REALClassData(instance, &gCGShadingQVRClass);
+}
+
+void ShadingDestructor(REALobject instance) {
+  ReleaseHandleRecord* record = ShadingRecordOf(instance);
+  if (ReleaseIsSet(record) && record->handle) CGShadingRelease((CGShadingRef)record->handle);
+  record->handle = NULL;
+}
+
+static CGFunctionRef FunctionOf(REALobject function) {
+  return function ? (CGFunctionRef)FunctionRecordOf(function)->handle : NULL;
+}
+
+// A new CGShadingQVR that owns `shading`, or nil. The shading is released when the host cannot
+// make the instance: nothing else would ever release it.
+static REALobject NewShadingObject(CGShadingRef shading) {
+  if (!shading) return NULL;
+  REALobject object = HostNewInstance("CGShadingQVR");
+  if (!object) {
+    CGShadingRelease(shading);
+    return NULL;
+  }
+  ReleaseHandleRecord* record = ShadingRecordOf(object);
+  record->handle = (void*)shading;
+  record->release = 1;
+  return object;
+}
+
+REALobject ShadingCreateAxial(REALobject colorSpace, REALobject startPoint, REALobject endPoint,
+                              REALobject function, int extendStart, int extendEnd) {
+  CGColorSpaceRef space = (CGColorSpaceRef)ForeignHandle(colorSpace);
+  CGFunctionRef quartzFunction = FunctionOf(function);
+  CGPoint start = ReadPointObject(startPoint);
+  CGPoint end = ReadPointObject(endPoint);
+  if (!space || !quartzFunction) return NULL;
+  return NewShadingObject(CGShadingCreateAxial(
+      space, start, end, quartzFunction, BooleanArgument(extendStart), BooleanArgument(extendEnd)));
+}
+
+REALobject ShadingCreateRadial(REALobject colorSpace, REALobject startPoint, double startRadius,
+                               REALobject endPoint, double endRadius, REALobject function,
+                               int extendStart, int extendEnd) {
+  CGColorSpaceRef space = (CGColorSpaceRef)ForeignHandle(colorSpace);
+  CGFunctionRef quartzFunction = FunctionOf(function);
+  CGPoint start = ReadPointObject(startPoint);
+  CGPoint end = ReadPointObject(endPoint);
+  if (!space || !quartzFunction) return NULL;
+  return NewShadingObject(CGShadingCreateRadial(
+      space, start, (CGFloat)startRadius, end, (CGFloat)endRadius, quartzFunction,
+      BooleanArgument(extendStart), BooleanArgument(extendEnd)));
+}
+
+void ContextDrawShading(REALobject instance, REALobject shading) {
+  CGShadingRef quartzShading = shading ? (CGShadingRef)ShadingRecordOf(shading)->handle : NULL;
+  if (!quartzShading) return;
+  // The context is the first word of the CGContextQVR record.
+  CGContextRef context = *(CGContextRef*)REALClassData(instance, &gCGContextQVRClass);
+  CGContextDrawShading(context, quartzShading);
+}
