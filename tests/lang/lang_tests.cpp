@@ -223,6 +223,14 @@ const Case kLanguage[] = {
      "Dim total As Integer\nDim p As Node = head\nWhile p <> Nil\n  total = total * 10 + p.Value\n "
      " p = p.NextNode\nWend\nPrint Str(total)\n",
      "321\n"},
+    {"casts",
+     "Class Animal\nEnd Class\nClass Dog Inherits Animal\n  Function Bark() As String\n    Return "
+     "\"woof\"\n  End Function\nEnd Class\n"
+     "Dim things() As Object = Array(New Dog, New MemoryBlock(1))\nPrint Dog(things(0)).Bark\nDim "
+     "none As Object\nPrint Str(Dog(none) Is Nil)\n"
+     "Try\n  Print Dog(things(1)).Bark\nCatch e As TypeMismatchException\n  Print \"not a "
+     "dog\"\nEnd Try\n",
+     "woof\nTrue\nnot a dog\n"},
     {"exceptions",
      "Class ParseError Inherits RuntimeException\nEnd Class\n"
      "Function Parse(s As String) As Integer\n  If s = \"\" Then\n    Dim e As New ParseError\n    "

@@ -5,6 +5,7 @@
 #include "calls.h"
 #include "checker.h"
 #include "host.h"
+#include "host_nodes.h"
 #include "names.h"
 #include "nodes.h"
 
@@ -292,6 +293,21 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       return index_expr(e.at, builtin_call(callee.at, callee.text, {}), args);
     if (library().count(fold(callee.text))) return builtin_call(e.at, callee.text, args);
     if (ExprPtr g = host_.global_call(*this, e.at, callee.text, &args)) return g;
+    // ClassName(object): a cast.
+    if (ClassInfo* cls = find_class(callee.text); cls && !functions_.count(fold(callee.text))) {
+      if (args.size() != 1 || !args[0]) {
+        error(e.at, "a cast to " + cls->name + " takes one object");
+        return error_node(e.at);
+      }
+      ExprPtr value = expr(*args[0]);
+      if (value->type->kind == Kind::error) return value;
+      if (value->type->kind != Kind::object && value->type->kind != Kind::nil) {
+        error(args[0]->at,
+              "only objects can be cast to " + cls->name + ", not " + type_name(value->type));
+        return error_node(e.at);
+      }
+      return std::make_unique<CastExpr>(types().object(cls), e.at, std::move(value), cls);
+    }
     error(callee.at, "unknown method '" + callee.text + "'");
     for (auto* a : args)
       if (a) expr(*a);

@@ -828,6 +828,15 @@ rt::Value RuntimeConstruct::fetch(Frame& f) {
   }
 }
 
+Obj CastExpr::object(Frame& f) {
+  Obj o = value->object(f);
+  if (o && !object_isa(o.get(), cls))
+    raise_error(
+        "TypeMismatchException",
+        "a " + rt::class_of(static_cast<rt::Object*>(o.get())).name() + " is not a " + cls->name);
+  return o;
+}
+
 int32_t IsAExpr::integer(Frame& f) {
   Obj o = value->object(f);
   return object_isa(o.get(), cls);

@@ -69,6 +69,17 @@ class IsAExpr : public Expr {
   const ClassInfo* cls;
 };
 
+// ClassName(value): the same object seen as an instance of the class; one that is not raises
+// TypeMismatchException. Nil stays Nil.
+class CastExpr : public Expr {
+ public:
+  CastExpr(const Type* t, Location at, ExprPtr value, const ClassInfo* cls)
+      : Expr(t, at), value(std::move(value)), cls(cls) {}
+  Obj object(Frame& f) override;
+  ExprPtr value;
+  const ClassInfo* cls;
+};
+
 class HandlerStmt : public Stmt {
  public:
   HandlerStmt(Location at, bool add) : Stmt(at), add(add) {}

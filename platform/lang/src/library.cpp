@@ -818,6 +818,13 @@ std::map<std::string, Builtin> make_library() {
       }
       if (a->type->is_number() && element->is_number() && a->type != element)
         element = c.types().double_();
+      // Objects of different classes make an array of their nearest common class.
+      if (a->type->kind == Kind::object && element->kind == Kind::object &&
+          !c.fits(a->type, element)) {
+        const ClassInfo* common = element->cls;
+        while (common && !c.fits(a->type, c.types().object(common))) common = common->base;
+        element = c.types().object(common);
+      }
     }
     if (element->kind == Kind::nil) {
       c.error(at, "the type of Array's elements cannot be told from Nil");

@@ -412,6 +412,29 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
     call->args.push_back(std::move(size));
     return call;
   }
+  if (same_name(cls->name, "picture")) {
+    if (args.size() < 2 || args.size() > 3) {
+      checker.error(at, "New Picture takes a width, a height and optionally a depth");
+      return checker.error_node(at);
+    }
+    auto call = std::make_unique<LibCall>(
+        checker.types().object(cls), at, [](LibCall& c, Frame& f, Slot& out) {
+          int32_t w = c.args[0]->integer(f);
+          int32_t h = c.args[1]->integer(f);
+          if (w <= 0 || h <= 0)
+            raise_out_of_bounds("a Picture of " + std::to_string(w) + " x " + std::to_string(h));
+          put_object(out, rt::Runtime::current().make_picture(w, h));
+        });
+    for (const ast::Expr* a : args) {
+      if (!a) {
+        checker.error(at, "New Picture's arguments may not be left out");
+        return checker.error_node(at);
+      }
+      call->args.push_back(checker.expr_as(*a, checker.types().integer(), "a Picture size"));
+      if (call->args.back()->type->kind == Kind::error) return checker.error_node(at);
+    }
+    return call;
+  }
   if (same_name(cls->name, "folderitem")) {
     if (args.size() > 1) {
       checker.error(at, "New FolderItem takes a path");
