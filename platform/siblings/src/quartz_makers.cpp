@@ -131,8 +131,8 @@ REALobject image_create_with_png_file(REALfolderItem file) {
 
 REALproperty image_properties[] = {
     standard_property("Handle", "Integer", 0, false),
-    function_property("Width", "Integer", image_width, nullptr, 0),
-    function_property("Height", "Integer", image_height, nullptr, 0),
+    function_property("Width", "Integer", image_width, REALproc(nullptr), 0),
+    function_property("Height", "Integer", image_height, REALproc(nullptr), 0),
 };
 REALmethodDefinition image_methods[] = {
     method(write_png, "WritePNG(f as folderitem) as boolean"),
