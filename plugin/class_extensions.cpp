@@ -1,4 +1,5 @@
 // The methods added to two host classes; each receives the host class's instance first.
+#include "context/pdf_documents.h"
 #include "plugin/registration.h"
 
 // A class extension record: the existing host class's name and a method table, nothing else.
@@ -12,7 +13,20 @@
 // (context/), as a QVR_WINDOW_OR_PICTURE_METHOD.
 REALclassDefinition gWindowExtension = QVR_CLASS_EXTENSION("window", QVR_NO_TABLE);
 
-// folderitem: the three NewCGPDFDocumentQVR forms and NewCGPDFDocumentWithInfoQVR go into a
-// method table here, in that order, with their functions (context/); the folder item takes the
-// place of the file parameter of the global CGNewPDFDocumentQVR forms.
-REALclassDefinition gFolderItemExtension = QVR_CLASS_EXTENSION("folderitem", QVR_NO_TABLE);
+// folderitem: the three NewCGPDFDocumentQVR forms and NewCGPDFDocumentWithInfoQVR. The folder
+// item takes the place of the file parameter of the global CGNewPDFDocumentQVR forms, so each
+// form shares its function.
+// clang-format off
+static REALmethodDefinition sFolderItemMethods[] = {
+    QVR_METHOD(NewPDFDocumentForFile,
+               "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
+    QVR_METHOD(NewProtectedPDFDocumentForFile,
+               "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean) as CGContextQVR"),
+    QVR_METHOD(NewProtectedPDFDocumentForFileWithKeyLength,
+               "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean, KeyLength as integer) as CGContextQVR"),
+    QVR_METHOD(NewPDFDocumentWithInfo,
+               "NewCGPDFDocumentWithInfoQVR(MediaBox as CGRectQVR, info as object) as CGContextQVR"),
+};
+// clang-format on
+REALclassDefinition gFolderItemExtension =
+    QVR_CLASS_EXTENSION("folderitem", QVR_TABLE(sFolderItemMethods));

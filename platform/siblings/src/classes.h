@@ -20,6 +20,14 @@ extern REALclassDefinition color_class;          // CGColorQVR
 extern REALclassDefinition pdf_document_class;   // CGPDFDocumentQVR
 extern REALclassDefinition data_consumer_class;  // CGDataConsumerQVR
 
+// Global methods: each table is registered after the classes, in order.
+struct MethodTable {
+  REALmethodDefinition* methods;
+  uint32_t count;
+};
+// CGDataConsumerCreateWithURLQVR, CGDataConsumerCreateWithDataQVR, CGPDFDocumentCreateWithURLQVR
+extern MethodTable pdf_makers;
+
 // CFDictionaryQVR: a Core Foundation wrapper (the dictionary first, the 'RBCF' tag fourth).
 extern REALclassDefinition dictionary_class;
 

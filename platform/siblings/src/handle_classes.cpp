@@ -26,8 +26,6 @@ void release_handle(REALobject self) {
 REALproperty image_properties[] = {standard_property("Handle", "Integer", 0, false)};
 REALproperty color_space_properties[] = {standard_property("Handle", "Integer", 0, false)};
 REALproperty color_properties[] = {standard_property("Handle", "Integer", 0, false)};
-REALproperty pdf_document_properties[] = {standard_property("Handle", "Integer", 0, false)};
-REALproperty data_consumer_properties[] = {standard_property("Handle", "Integer", 0, false)};
 
 }  // namespace
 
@@ -40,11 +38,5 @@ REALclassDefinition color_space_class =
 REALclassDefinition color_class =
     class_record("CGColorQVR", nullptr, sizeof(HandleData), release_handle<color_class>,
                  color_properties, table_size(color_properties), nullptr, 0);
-REALclassDefinition pdf_document_class = class_record(
-    "CGPDFDocumentQVR", nullptr, sizeof(HandleData), release_handle<pdf_document_class>,
-    pdf_document_properties, table_size(pdf_document_properties), nullptr, 0);
-REALclassDefinition data_consumer_class = class_record(
-    "CGDataConsumerQVR", nullptr, sizeof(HandleData), release_handle<data_consumer_class>,
-    data_consumer_properties, table_size(data_consumer_properties), nullptr, 0);
 
 }  // namespace qvr::siblings
