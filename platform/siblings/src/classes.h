@@ -27,6 +27,8 @@ struct MethodTable {
 };
 // CGDataConsumerCreateWithURLQVR, CGDataConsumerCreateWithDataQVR, CGPDFDocumentCreateWithURLQVR
 extern MethodTable pdf_makers;
+// CGColorSpaceCreateDeviceRGBQVR, ..., CGColorCreateGenericRGBQVR, ..., CGImageCreateWithPNGFileQVR
+extern MethodTable quartz_makers;
 
 // CFDictionaryQVR: a Core Foundation wrapper (the dictionary first, the 'RBCF' tag fourth).
 extern REALclassDefinition dictionary_class;

@@ -23,15 +23,11 @@ void release_handle(REALobject self) {
 }
 
 // Handle: the wrapped object's address, for host code to look at; it cannot be written.
-REALproperty image_properties[] = {standard_property("Handle", "Integer", 0, false)};
 REALproperty color_space_properties[] = {standard_property("Handle", "Integer", 0, false)};
 REALproperty color_properties[] = {standard_property("Handle", "Integer", 0, false)};
 
 }  // namespace
 
-REALclassDefinition image_class =
-    class_record("CGImageQVR", nullptr, sizeof(HandleData), release_handle<image_class>,
-                 image_properties, table_size(image_properties), nullptr, 0);
 REALclassDefinition color_space_class =
     class_record("CGColorSpaceQVR", nullptr, sizeof(HandleData), release_handle<color_space_class>,
                  color_space_properties, table_size(color_space_properties), nullptr, 0);

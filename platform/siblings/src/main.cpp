@@ -18,6 +18,6 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolv
         &pdf_document_class, &data_consumer_class, &dictionary_class, &exception_class})
     register_class(definition);
   if (auto register_method = entry_point<PluginRegisterMethodProc>("PluginRegisterMethod"))
-    for (const MethodTable* table : {&pdf_makers})
+    for (const MethodTable* table : {&pdf_makers, &quartz_makers})
       for (uint32_t i = 0; i != table->count; ++i) register_method(&table->methods[i]);
 }

@@ -1,0 +1,492 @@
+// CGBitmapContextCreateQVR and CGBitmapContextQVR: every pixel format's bytes in host memory,
+// what is refused before Quartz is asked, the getters, images that read the pixels in place,
+// and the context instance giving its Quartz context back.
+#include <cmath>
+
+#include "drawing_test.h"
+
+using namespace drawing_test;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+using BitmapContextTest = DrawingTest;
+
+enum class Space_ { none, zero_handle, gray, rgb, cmyk };
+enum class Fill { rgb, gray, alpha, cmyk };
+
+struct Format {
+  const char* name;
+  Space_ space;
+  int bits_per_component;
+  uint32_t info;
+  int bytes_per_pixel;
+  Fill fill;
+  std::vector<uint8_t> pixel;  // every pixel after the fill, in memory order
+};
+
+constexpr uint32_t k32Little = kCGBitmapByteOrder32Little, k32Big = kCGBitmapByteOrder32Big;
+constexpr uint32_t k16Little = kCGBitmapByteOrder16Little, k16Big = kCGBitmapByteOrder16Big;
+
+// The fills: RGB (0.5, 0.25, 0) at alpha 0.8, which is (102, 51, 0) premultiplied and alpha 204,
+// over transparent memory or, without alpha, over black; gray 0.4 opaque (102); alpha 0.8
+// alone (204); CMYK (0.4, 0.2, 0, 0) opaque (102, 51, 0, 0). In 5 bits 102 is 12 and 51 is 6,
+// and the skipped top bit reads 1: 0xB0C0.
+const std::vector<Format>& formats() {
+  static const std::vector<Format> all = {
+      {"PremultipliedFirstLittle",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst | k32Little,
+       4,
+       Fill::rgb,
+       {0x00, 0x33, 0x66, 0xCC}},
+      {"PremultipliedFirstDefault",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst,
+       4,
+       Fill::rgb,
+       {0xCC, 0x66, 0x33, 0x00}},
+      {"PremultipliedFirstBig",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedFirst | k32Big,
+       4,
+       Fill::rgb,
+       {0xCC, 0x66, 0x33, 0x00}},
+      {"PremultipliedLastDefault",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedLast,
+       4,
+       Fill::rgb,
+       {0x66, 0x33, 0x00, 0xCC}},
+      {"PremultipliedLastLittle",
+       Space_::rgb,
+       8,
+       kCGImageAlphaPremultipliedLast | k32Little,
+       4,
+       Fill::rgb,
+       {0xCC, 0x00, 0x33, 0x66}},
+      {"SkipFirstDefault",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipFirst,
+       4,
+       Fill::rgb,
+       {0xFF, 0x66, 0x33, 0x00}},
+      {"SkipFirstLittle",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipFirst | k32Little,
+       4,
+       Fill::rgb,
+       {0x00, 0x33, 0x66, 0xFF}},
+      {"SkipLastDefault",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipLast,
+       4,
+       Fill::rgb,
+       {0x66, 0x33, 0x00, 0xFF}},
+      {"SkipLastLittle",
+       Space_::rgb,
+       8,
+       kCGImageAlphaNoneSkipLast | k32Little,
+       4,
+       Fill::rgb,
+       {0xFF, 0x00, 0x33, 0x66}},
+      {"Rgb555Default", Space_::rgb, 5, kCGImageAlphaNoneSkipFirst, 2, Fill::rgb, {0xB0, 0xC0}},
+      {"Rgb555Big",
+       Space_::rgb,
+       5,
+       kCGImageAlphaNoneSkipFirst | k16Big,
+       2,
+       Fill::rgb,
+       {0xB0, 0xC0}},
+      {"Rgb555Little",
+       Space_::rgb,
+       5,
+       kCGImageAlphaNoneSkipFirst | k16Little,
+       2,
+       Fill::rgb,
+       {0xC0, 0xB0}},
+      {"Gray", Space_::gray, 8, kCGImageAlphaNone, 1, Fill::gray, {0x66}},
+      {"AlphaOnly", Space_::zero_handle, 8, kCGImageAlphaOnly, 1, Fill::alpha, {0xCC}},
+      {"CmykDefault", Space_::cmyk, 8, kCGImageAlphaNone, 4, Fill::cmyk, {0x66, 0x33, 0x00, 0x00}},
+      {"CmykBig",
+       Space_::cmyk,
+       8,
+       kCGImageAlphaNone | k32Big,
+       4,
+       Fill::cmyk,
+       {0x66, 0x33, 0x00, 0x00}},
+      {"CmykLittle",
+       Space_::cmyk,
+       8,
+       kCGImageAlphaNone | k32Little,
+       4,
+       Fill::cmyk,
+       {0x00, 0x00, 0x33, 0x66}},
+  };
+  return all;
+}
+
+class EveryFormat : public DrawingTest, public ::testing::WithParamInterface<Format> {
+ protected:
+  ObjectRef space_for(Space_ s) {
+    switch (s) {
+      case Space_::zero_handle:
+        // A colour-space object that wraps nothing reaches Quartz as a NULL space.
+        return runtime.new_instance("CGColorSpaceQVR");
+      case Space_::gray:
+        return global("CGColorSpaceCreateDeviceGrayQVR");
+      case Space_::rgb:
+        return rgb_space();
+      case Space_::cmyk:
+        return global("CGColorSpaceCreateDeviceCMYKQVR");
+      case Space_::none:
+        break;
+    }
+    return nullptr;
+  }
+  void set_fill(const ObjectRef& context, Fill fill) {
+    switch (fill) {
+      case Fill::rgb:
+        call(context, "SetRGBFillColor", {number(0.5), number(0.25), number(0), number(0.8)});
+        break;
+      case Fill::gray:
+        call(context, "SetGrayFillColor", {number(0.4), number(1)});
+        break;
+      case Fill::alpha:
+        call(context, "SetGrayFillColor", {number(0), number(0.8)});
+        break;
+      case Fill::cmyk:
+        call(context, "SetCMYKFillColor",
+             {number(0.4), number(0.2), number(0), number(0), number(1)});
+        break;
+    }
+  }
+};
+
+std::string format_name(const ::testing::TestParamInfo<Format>& info) {
+  return info.param.name;
+}
+
+}  // namespace
+
+TEST_P(EveryFormat, OneFillReadsBackByteByByteInMemoryOrder) {
+  const Format& f = GetParam();
+  const int width = 3, height = 2, padding = 3;
+  const int row = width * f.bytes_per_pixel + padding;
+  Bitmap b = bitmap(width, height, f.bits_per_component, row, space_for(f.space), f.info);
+  ASSERT_TRUE(b.context) << "the plug-in refused the format";
+  // Bytes past the pixels of a row belong to the caller: the fill leaves them alone.
+  for (int y = 0; y < height; ++y) std::memset(b.bytes() + y * row + row - padding, 0xAB, padding);
+
+  set_fill(b.context, f.fill);
+  call(b.context, "FillRect", {Value(rect(0, 0, width, height))});
+
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = b.bytes() + y * row + x * f.bytes_per_pixel;
+      EXPECT_EQ(std::vector<uint8_t>(p, p + f.bytes_per_pixel), f.pixel)
+          << "pixel " << x << " of memory row " << y;
+    }
+    for (int i = 0; i < padding; ++i)
+      EXPECT_EQ(b.bytes()[y * row + row - padding + i], 0xAB) << "padding of memory row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, EveryFormat, ::testing::ValuesIn(formats()), format_name);
+
+TEST_F(BitmapContextTest, AnOpaqueCMYKFillKeepsEachComponentIncludingBlack) {
+  // Within one device space nothing needs converting: the four components are stored as given.
+  Bitmap b = bitmap(2, 2, 8, 8, global("CGColorSpaceCreateDeviceCMYKQVR"), kCGImageAlphaNone);
+  ASSERT_TRUE(b.context);
+  call(b.context, "SetCMYKFillColor",
+       {number(0.4), number(0.2), number(0), number(0.6), number(1)});
+  call(b.context, "FillRect", {Value(rect(0, 0, 2, 2))});
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(std::vector<uint8_t>(b.bytes() + 4 * i, b.bytes() + 4 * i + 4),
+              (std::vector<uint8_t>{0x66, 0x33, 0x00, 0x99}))
+        << "pixel " << i;
+}
+
+TEST_F(BitmapContextTest, DrawsOverWhatHostCodeWroteIntoTheBlock) {
+  struct Case {
+    uint32_t info;
+    int red, green, blue, alpha;  // byte places of the components
+  };
+  for (Case c : {Case{kNativeFormat, 2, 1, 0, 3},
+                 Case{kCGImageAlphaPremultipliedFirst | k32Big, 1, 2, 3, 0}}) {
+    SCOPED_TRACE(c.info);
+    Bitmap b = bitmap(4, 4, 8, 16, rgb_space(), c.info);
+    ASSERT_TRUE(b.context);
+    // Opaque blue, written by host code after the context was made.
+    for (int i = 0; i < 16; ++i) {
+      b.bytes()[4 * i + c.blue] = 255;
+      b.bytes()[4 * i + c.alpha] = 255;
+    }
+    call(b.context, "SetRGBFillColor", {number(1), number(0), number(0), number(0.5)});
+    call(b.context, "FillRect", {Value(rect(1, 1, 2, 2))});
+
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const uint8_t* p = b.bytes() + 16 * y + 4 * x;
+        bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+        EXPECT_NEAR(p[c.red], inside ? 128 : 0, 1) << x << ", " << y;
+        EXPECT_EQ(p[c.green], 0);
+        EXPECT_NEAR(p[c.blue], inside ? 127 : 255, 1) << x << ", " << y;
+        EXPECT_EQ(p[c.alpha], 255);
+      }
+  }
+}
+
+TEST_F(BitmapContextTest, UserSpaceStartsAtTheLastRowInMemory) {
+  Bitmap b = bitmap(4, 3);
+  call(b.context, "SetRGBFillColor", {number(0), number(0), number(1), number(1)});
+  call(b.context, "FillRect", {Value(rect(1, 0, 1, 1))});
+  for (int row = 0; row < 3; ++row)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(b.bytes()[row * 16 + 4 * x + 3], row == 2 && x == 1 ? 255 : 0)
+          << "memory row " << row << ", x " << x;
+}
+
+// ---- What is refused -------------------------------------------------------------------------
+
+TEST_F(BitmapContextTest, RefusesBadArgumentsWithoutAskingQuartz) {
+  ObjectRef space = rgb_space();
+  ObjectRef block = make_memory_block(64);
+  struct Case {
+    const char* name;
+    Value data;
+    int width, height;
+    Value space;
+  };
+  for (const Case& c : {Case{"width 0", Value(block), 0, 4, Value(space)},
+                        Case{"height -1", Value(block), 4, -1, Value(space)},
+                        Case{"nil memory block", Value(), 4, 4, Value(space)},
+                        Case{"nil colour space", Value(block), 4, 4, Value()}}) {
+    journal_on();
+    Value result = runtime.call_global(
+        "CGBitmapContextCreateQVR",
+        std::vector<Value>{c.data, integer(c.width), integer(c.height), integer(8), integer(16),
+                           c.space, integer(kNativeFormat)});
+    EXPECT_TRUE(result.is_nil()) << c.name;
+    EXPECT_THAT(quartz_calls(), IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(BitmapContextTest, RefusesABlockSmallerThanItsRows) {
+  ObjectRef space = rgb_space();
+  for (long size : {4 * 16 - 1L, 4 * 16L}) {
+    ObjectRef block = make_memory_block(size);
+    journal_on();
+    Value result =
+        runtime.call_global("CGBitmapContextCreateQVR",
+                            std::vector<Value>{Value(block), integer(4), integer(4), integer(8),
+                                               integer(16), Value(space), integer(kNativeFormat)});
+    if (size < 64) {
+      EXPECT_TRUE(result.is_nil()) << "a block of " << size << " bytes for 4 rows of 16";
+      EXPECT_THAT(lines_of("CGBitmapContextCreate"), IsEmpty());
+    } else {
+      EXPECT_FALSE(result.is_nil()) << "a block of exactly 4 rows of 16 bytes";
+    }
+  }
+}
+
+TEST_F(BitmapContextTest, ABlockOfUnknownSizeIsTakenAsLargeEnough) {
+  std::vector<uint8_t> memory(4 * 16);
+  ObjectRef block = wrap_memory(memory.data());
+  ObjectRef context =
+      global("CGBitmapContextCreateQVR", {Value(block), integer(4), integer(4), integer(8),
+                                          integer(16), Value(rgb_space()), integer(kNativeFormat)});
+  ASSERT_TRUE(context);
+  call(context, "SetRGBFillColor", {number(1), number(1), number(1), number(1)});
+  call(context, "FillRect", {Value(rect(0, 0, 4, 4))});
+  EXPECT_EQ(memory, std::vector<uint8_t>(64, 0xFF)) << "the context draws into that memory";
+}
+
+TEST_F(BitmapContextTest, AColorSpaceObjectWrappingNothingReachesQuartzAsNull) {
+  ObjectRef empty = runtime.new_instance("CGColorSpaceQVR");
+  journal_on();
+  Bitmap rgb = bitmap(2, 2, 8, 8, empty, kNativeFormat);
+  EXPECT_FALSE(rgb.context) << "Quartz makes no RGB context without a colour space";
+  Bitmap alpha = bitmap(2, 2, 8, 2, empty, kCGImageAlphaOnly);
+  EXPECT_TRUE(alpha.context) << "an alpha-only context needs none";
+  std::vector<std::string> lines = lines_of("CGBitmapContextCreate");
+  ASSERT_THAT(lines, SizeIs(2));
+  EXPECT_THAT(lines[0], ::testing::HasSubstr(", NULL, ")) << lines[0];
+  EXPECT_THAT(lines[0], ::testing::EndsWith("-> NULL"));
+  EXPECT_THAT(lines[1], ::testing::HasSubstr(", NULL, ")) << lines[1];
+}
+
+// ---- The getters -----------------------------------------------------------------------------
+
+TEST_F(BitmapContextTest, GettersGiveWhatTheContextWasMadeWith) {
+  struct Case {
+    int width, height, bits_per_component, bytes_per_row;
+    uint32_t info;
+    int bits_per_pixel, alpha_info;
+  };
+  ObjectRef space = rgb_space();
+  for (Case c :
+       {Case{5, 3, 8, 24, kNativeFormat, 32, kCGImageAlphaPremultipliedFirst},
+        Case{7, 2, 5, 16, kCGImageAlphaNoneSkipFirst | k16Little, 16, kCGImageAlphaNoneSkipFirst},
+        Case{3, 4, 8, 12, kCGImageAlphaNoneSkipLast, 32, kCGImageAlphaNoneSkipLast}}) {
+    Bitmap b = bitmap(c.width, c.height, c.bits_per_component, c.bytes_per_row, space, c.info);
+    ASSERT_TRUE(b.context);
+    auto get = [&](const char* name) { return runtime.get_property(b.context, name).as_integer(); };
+    EXPECT_EQ(get("BitmapWidth"), c.width);
+    EXPECT_EQ(get("BitmapHeight"), c.height);
+    EXPECT_EQ(get("BitmapBitsPerComponent"), c.bits_per_component);
+    EXPECT_EQ(get("BitmapBitsPerPixel"), c.bits_per_pixel);
+    EXPECT_EQ(get("BitmapBytesPerRow"), c.bytes_per_row);
+    EXPECT_EQ(get("BitmapAlphaInfo"), c.alpha_info) << "the alpha info without the byte order";
+  }
+}
+
+TEST_F(BitmapContextTest, BitmapDataIsTheBlocksOwnMemory) {
+  Bitmap b = bitmap(4, 4);
+  ObjectRef data = runtime.get_property(b.context, "BitmapData").as_object();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(memory_block_data(data), memory_block_data(b.block));
+  EXPECT_EQ(memory_block_size(data), -1) << "a block over the pixels gives no size";
+}
+
+TEST_F(BitmapContextTest, BitmapColorSpaceWrapsTheContextsSpaceWithAReferenceOfItsOwn) {
+  Bitmap b = bitmap(2, 2);
+  CGColorSpaceRef space = CGBitmapContextGetColorSpace(b.quartz());
+  CFIndex before = CFGetRetainCount(space);
+  {
+    ObjectRef wrapper = runtime.get_property(b.context, "BitmapColorSpace").as_object();
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(wrapper.object_class().name(), "CGColorSpaceQVR");
+    EXPECT_EQ(first_word(wrapper), space);
+    EXPECT_EQ(CFGetRetainCount(space), before + 1);
+  }
+  EXPECT_EQ(CFGetRetainCount(space), before) << "the wrapper gave back only its own reference";
+}
+
+TEST_F(BitmapContextTest, GettersOnAnInstanceWithoutAContextGiveQuartzsNeutralValues) {
+  ObjectRef empty = runtime.new_instance("CGBitmapContextQVR");
+  EXPECT_EQ(runtime.get_property(empty, "BitmapWidth").as_integer(), 0);
+  EXPECT_EQ(runtime.get_property(empty, "BitmapBytesPerRow").as_integer(), 0);
+  EXPECT_TRUE(runtime.get_property(empty, "BitmapData").is_nil());
+  EXPECT_TRUE(runtime.get_property(empty, "BitmapColorSpace").is_nil());
+  EXPECT_TRUE(call(empty, "CGImage", {boolean(false), integer(0)}).is_nil());
+}
+
+// ---- Images of the pixels --------------------------------------------------------------------
+
+TEST_F(BitmapContextTest, AnImageReadsThePixelsInPlace) {
+  Bitmap source = bitmap(2, 2);
+  ObjectRef image = call(source.context, "CGImage", {boolean(true), integer(3)}).as_object();
+  ASSERT_TRUE(image);
+  auto quartz_image = static_cast<CGImageRef>(first_word(image));
+  EXPECT_TRUE(CGImageGetShouldInterpolate(quartz_image));
+  EXPECT_EQ(CGImageGetRenderingIntent(quartz_image), 3);
+
+  // Pixels written by host code after the image was made are what the image shows.
+  for (int i = 0; i < 4; ++i) {
+    uint8_t green[4] = {0x00, 0xFF, 0x00, 0xFF};
+    std::memcpy(source.bytes() + 4 * i, green, 4);
+  }
+  Bitmap target = bitmap(4, 4);
+  call(target.context, "DrawPicture", {Value(image), Value(rect(0, 0, 4, 4))});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(target.at(x, y), (Rgba{0, 255, 0, 255})) << x << ", " << y;
+}
+
+TEST_F(BitmapContextTest, AnImageShowsTheColoursInEveryByteOrder) {
+  for (uint32_t info : {kNativeFormat, uint32_t(kCGImageAlphaPremultipliedFirst),
+                        kCGImageAlphaPremultipliedLast | k32Little}) {
+    SCOPED_TRACE(info);
+    Bitmap source = bitmap(2, 2, 8, 8, rgb_space(), info);
+    ASSERT_TRUE(source.context);
+    call(source.context, "SetRGBFillColor", {number(1), number(0.2), number(0), number(1)});
+    call(source.context, "FillRect", {Value(rect(0, 0, 2, 2))});
+    ObjectRef image = call(source.context, "CGImage", {boolean(false), integer(0)}).as_object();
+    ASSERT_TRUE(image);
+    Bitmap target = bitmap(2, 2);
+    call(target.context, "DrawPicture", {Value(image), Value(rect(0, 0, 2, 2))});
+    EXPECT_EQ(target.at(0, 0), (Rgba{255, 51, 0, 255}));
+    EXPECT_EQ(target.at(1, 1), (Rgba{255, 51, 0, 255}));
+  }
+}
+
+TEST_F(BitmapContextTest, AnImageOutlivesItsContext) {
+  ObjectRef image;
+  Bitmap source = bitmap(2, 2);
+  call(source.context, "SetRGBFillColor", {number(0), number(0), number(1), number(1)});
+  call(source.context, "FillRect", {Value(rect(0, 0, 2, 2))});
+  image = call(source.context, "CGImage", {boolean(false), integer(0)}).as_object();
+  source.context.reset();
+  EXPECT_EQ(support::live_count("CGContext"), 0);
+
+  Bitmap target = bitmap(2, 2);
+  call(target.context, "DrawPicture", {Value(image), Value(rect(0, 0, 2, 2))});
+  EXPECT_EQ(target.at(1, 0), (Rgba{0, 0, 255, 255}));
+}
+
+// ---- The instance and its context ------------------------------------------------------------
+
+TEST_F(BitmapContextTest, HandleIsTheQuartzContextAndTheLastReferenceReleasesIt) {
+  Bitmap b = bitmap(3, 2);
+  auto handle = runtime.get_property(b.context, "Handle").as_integer();
+  EXPECT_EQ(reinterpret_cast<CGContextRef>(static_cast<uintptr_t>(handle)), b.quartz());
+  EXPECT_EQ(CGBitmapContextGetWidth(b.quartz()), 3u);
+  EXPECT_EQ(CFGetRetainCount(b.quartz()), 1) << "the instance holds the one reference";
+  EXPECT_EQ(support::live_count("CGContext"), 1);
+  b.context.reset();
+  EXPECT_EQ(support::live_count("CGContext"), 0);
+}
+
+TEST_F(BitmapContextTest, AHandleSetToZeroIsNotReleased) {
+  Bitmap b = bitmap(2, 2);
+  CGContextRef context = b.quartz();
+  runtime.set_property(b.context, "Handle", integer(0));
+  journal_on();
+  b.context.reset();
+  EXPECT_THAT(lines_of("CGContextRelease"), IsEmpty());
+  EXPECT_EQ(support::live_count("CGContext"), 1) << "the context that was held is not released";
+  CGContextRelease(context);
+}
+
+TEST_F(BitmapContextTest, InterpolationQualityReachesTheContext) {
+  Bitmap b = bitmap(2, 2);
+  EXPECT_EQ(runtime.get_property(b.context, "InterpolationQuality").as_integer(),
+            kCGInterpolationDefault);
+  for (int quality : {kCGInterpolationNone, kCGInterpolationHigh, kCGInterpolationLow}) {
+    runtime.set_property(b.context, "InterpolationQuality", integer(quality));
+    EXPECT_EQ(CGContextGetInterpolationQuality(b.quartz()), quality);
+    EXPECT_EQ(runtime.get_property(b.context, "InterpolationQuality").as_integer(), quality);
+  }
+}
+
+TEST_F(BitmapContextTest, InterpolationQualityDecidesHowAnImageIsScaled) {
+  // A 2 × 1 image, black and white, drawn 8 pixels wide: without interpolation every pixel is
+  // one of the two; with it, the middle pixels lie between them.
+  Bitmap source = bitmap(2, 1);
+  call(source.context, "SetGrayFillColor", {number(1), number(1)});
+  call(source.context, "FillRect", {Value(rect(1, 0, 1, 1))});
+  call(source.context, "SetGrayFillColor", {number(0), number(1)});
+  call(source.context, "FillRect", {Value(rect(0, 0, 1, 1))});
+  ObjectRef image = call(source.context, "CGImage", {boolean(true), integer(0)}).as_object();
+  for (int quality : {kCGInterpolationNone, kCGInterpolationHigh}) {
+    Bitmap target = bitmap(8, 1);
+    runtime.set_property(target.context, "InterpolationQuality", integer(quality));
+    call(target.context, "DrawPicture", {Value(image), Value(rect(0, 0, 8, 1))});
+    int between = 0;
+    for (int x = 0; x < 8; ++x) between += target.at(x, 0).r != 0 && target.at(x, 0).r != 255;
+    if (quality == kCGInterpolationNone)
+      EXPECT_EQ(between, 0);
+    else
+      EXPECT_GE(between, 2);
+  }
+}
