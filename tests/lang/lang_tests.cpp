@@ -488,6 +488,23 @@ TEST(Arguments, ReachTheProgram) {
   EXPECT_EQ(o.out, "one\ntwo words\n");
 }
 
+TEST(Objects, EventsOfAProgramThatHasEndedDoNothing) {
+  // The class a program defined stays in the runtime after the program; an instance made
+  // later must not run the ended program's code.
+  rt::Runtime runtime;
+  runtime.load_plugin(PROBE_PLUGIN_PATH);
+  qvr::lang::RunOptions options;
+  options.out = std::tmpfile();
+  const char* source =
+      "Class Doubler Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Return x * 2\n"
+      "  End Event\nEnd Class\nDim d As New Doubler(0)\nPrint Str(d.Fire(4))\n";
+  ASSERT_EQ(qvr::lang::run_source("test.rbs", source, options), 0);
+  EXPECT_EQ(read_all(options.out), "8\n");
+  rt::ObjectRef later = runtime.new_instance("Doubler");
+  std::vector<rt::Value> args{rt::Value::number(4)};
+  EXPECT_EQ(runtime.call_method(later, "Fire", args).as_double(), 0);
+}
+
 TEST(Objects, HostObjectsAreGivenBackWhenTheProgramEnds) {
   // A cycle through properties is broken when the program ends.
   Outcome o =

@@ -443,8 +443,10 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
       continue;
     }
     Function* body = fn;
+    unsigned program = machine().id;
     runtime_.set_event_implementation(
-        *rc, fn->name, [body](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+        *rc, fn->name, [body, program](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+          if (!running(program)) return rt::Value();
           return run_for_runtime(body, self.get(), args, 0);
         });
   }
@@ -456,15 +458,17 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
       for (const auto& p : fn->params) ok = ok && representable(p.type);
       if (!ok) continue;
       try {
-        rc->define_method(declaration_of(*fn),
-                          [fn](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
-                            ClassInfo* dynamic = host_class_of(self.get());
-                            Function* target = fn;
-                            if (dynamic && fn->vtable_index >= 0 &&
-                                static_cast<size_t>(fn->vtable_index) < dynamic->vtable.size())
-                              target = dynamic->vtable[fn->vtable_index];
-                            return run_for_runtime(target, self.get(), args, 0);
-                          });
+        rc->define_method(
+            declaration_of(*fn),
+            [fn, program = machine().id](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+              if (!running(program)) return rt::Value();
+              ClassInfo* dynamic = host_class_of(self.get());
+              Function* target = fn;
+              if (dynamic && fn->vtable_index >= 0 &&
+                  static_cast<size_t>(fn->vtable_index) < dynamic->vtable.size())
+                target = dynamic->vtable[fn->vtable_index];
+              return run_for_runtime(target, self.get(), args, 0);
+            });
       } catch (const std::exception&) {
         // A declaration the runtime does not take stays callable from host code only.
       }
@@ -855,7 +859,9 @@ Flow HandlerStmt::exec(Frame& f) {
   // A method of Me stays bound to that instance for as long as the handler is installed.
   Obj bound = bind_me ? Obj::borrow(f.me) : Obj();
   runtime.add_handler(object, event,
-                      [fn, bound](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+                      [fn, bound, program = f.machine->id](const rt::ObjectRef& self,
+                                                           std::vector<rt::Value>& args) {
+                        if (!running(program)) return rt::Value();
                         std::vector<rt::Value> with_self;
                         with_self.reserve(args.size() + 1);
                         with_self.push_back(rt::Value::object(self));

@@ -13,8 +13,13 @@ Machine* current_machine = nullptr;
 constexpr size_t kStackSlots = 1 << 20;
 }  // namespace
 
+static unsigned next_machine_id = 1;
+
 Machine::Machine()
-    : stack_(new Slot[kStackSlots]), sp_(stack_.get()), limit_(stack_.get() + kStackSlots) {}
+    : id(next_machine_id++),
+      stack_(new Slot[kStackSlots]),
+      sp_(stack_.get()),
+      limit_(stack_.get() + kStackSlots) {}
 Machine::~Machine() = default;
 
 void Machine::overflow() {
@@ -27,6 +32,9 @@ Machine& machine() {
 }
 void set_machine(Machine* m) {
   current_machine = m;
+}
+bool running(unsigned machine_id) {
+  return current_machine && current_machine->id == machine_id;
 }
 
 // The magic number and shift of a signed division by a constant (Hacker's Delight, 10-1).

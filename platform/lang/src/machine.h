@@ -35,7 +35,8 @@ class Machine {
   std::vector<std::string> args;
   FILE* out = stdout;
   FILE* err = stderr;
-  std::string file;  // shown in messages
+  std::string file;   // shown in messages
+  const unsigned id;  // tells this run's event handlers from those of runs that have ended
 
  private:
   [[noreturn]] void overflow();
@@ -47,6 +48,9 @@ class Machine {
 // The machine that is running now (host code runs on one thread, one program at a time).
 Machine& machine();
 void set_machine(Machine* m);
+// True while the run with that id is the one running: the runtime may keep host code's
+// handlers after their program has ended, and then they must do nothing.
+bool running(unsigned machine_id);
 
 // Host exceptions raised by the interpreter itself, of the runtime's exception classes.
 [[noreturn]] void raise_error(const char* class_name, const std::string& message);
