@@ -75,7 +75,8 @@ std::string folder_item_path(REALfolderItem item) {
 
 void image_destructor(REALobject self) {
   CGImageRef& image = image_of(self);
-  if (image) CGImageRelease(image);
+  // Whatever host code stored in the first word is given back like any handle class's.
+  if (image) CFRelease(image);
   image = nullptr;
 }
 
