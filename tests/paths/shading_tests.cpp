@@ -1,0 +1,495 @@
+// CGFunctionQVR, CGShadingQVR, the shading makers and DrawShading through the host: functions
+// whose values host code computes in Evaluate, the host references their Quartz functions hold,
+// and shadings painted into bitmaps.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "paths_test.h"
+
+using namespace paths_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+// A block the host made, holding these floats.
+ObjectRef float_block(std::vector<float> values) {
+  ObjectRef block = rt::make_memory_block(long(values.size() * sizeof(float)));
+  std::memcpy(rt::memory_block_data(block), values.data(), values.size() * sizeof(float));
+  return block;
+}
+
+const float* floats_of(const Value& block) {
+  return static_cast<const float*>(rt::memory_block_data(block.as_object()));
+}
+float* writable_floats_of(const Value& block) {
+  return static_cast<float*>(rt::memory_block_data(block.as_object()));
+}
+
+// The colour components of the ramps the handlers write, at input t.
+float red_of(float t) {
+  return t;
+}
+float green_of(float t) {
+  return 1 - t;
+}
+const float kBlue = 0.25f;
+
+int level(double component) {
+  return int(std::lround(component * 255));
+}
+
+class ShadingTest : public PluginTest {
+ protected:
+  // Host code's subclass of CGFunctionQVR: its Evaluate writes the RGB ramp (t, 1 - t, 0.25)
+  // and the test keeps what each evaluation saw.
+  const rt::Class* ramp_class = nullptr;
+  std::vector<float> inputs;
+  std::vector<long> input_sizes;
+  std::vector<rt::Object*> raised_on;
+
+  void SetUp() override {
+    PluginTest::SetUp();
+    ramp_class = &runtime.define_class("Ramp", "CGFunctionQVR");
+    runtime.set_event_implementation(*ramp_class, "Evaluate",
+                                     [this](const ObjectRef& self, std::vector<Value>& args) {
+                                       record(self, args);
+                                       float t = floats_of(args[0])[0];
+                                       float* out = writable_floats_of(args[1]);
+                                       out[0] = red_of(t), out[1] = green_of(t), out[2] = kBlue;
+                                       return Value();
+                                     });
+  }
+
+  void record(const ObjectRef& self, std::vector<Value>& args) {
+    raised_on.push_back(self.get());
+    inputs.push_back(floats_of(args[0])[0]);
+    input_sizes.push_back(rt::memory_block_size(args[0].as_object()));
+  }
+
+  Value call(const ObjectRef& object, const char* name, std::vector<Value> args = {}) {
+    return runtime.call_method(object, name, args);
+  }
+
+  // Create with one input on [0, 1] and `outputs` outputs on [0, 1].
+  void create(const ObjectRef& function, int outputs = 3) {
+    std::vector<float> range;
+    for (int i = 0; i < outputs; ++i) range.insert(range.end(), {0, 1});
+    call(function, "Create",
+         {Value::integer(1), Value(float_block({0, 1})), Value::integer(outputs),
+          Value(float_block(range))});
+  }
+  ObjectRef new_ramp() {
+    ObjectRef ramp = runtime.new_instance(*ramp_class);
+    create(ramp);
+    return ramp;
+  }
+
+  ObjectRef axial(const ObjectRef& space, CGPoint start, CGPoint end, const ObjectRef& function,
+                  bool extend_start = false, bool extend_end = false) {
+    return runtime
+        .call_global("CGShadingCreateAxialQVR",
+                     {Value(space), Value(point(start.x, start.y)), Value(point(end.x, end.y)),
+                      Value(function), Value::boolean(extend_start), Value::boolean(extend_end)})
+        .as_object();
+  }
+  ObjectRef radial(const ObjectRef& space, Value start, double start_radius, Value end,
+                   double end_radius, const ObjectRef& function, bool extend_start = false,
+                   bool extend_end = false) {
+    return runtime
+        .call_global("CGShadingCreateRadialQVR",
+                     {Value(space), start, num(start_radius), end, num(end_radius), Value(function),
+                      Value::boolean(extend_start), Value::boolean(extend_end)})
+        .as_object();
+  }
+  void draw(const Bitmap& bitmap, const ObjectRef& shading) {
+    runtime.call_method(bitmap.context(), "DrawShading", {Value(shading)});
+  }
+};
+
+// ---- Create and the host reference of the Quartz function --------------------------------
+
+TEST_F(ShadingTest, CreateMakesAFunctionThatHoldsAReferenceOnTheInstance) {
+  long functions = support::live_count("CGFunction");
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  long references = rt::reference_count(function.get());
+  journal_on();
+  create(function);
+  EXPECT_NE(handle_of<CGFunctionRef>(function), nullptr);
+  EXPECT_TRUE(release_of(function));
+  EXPECT_EQ(rt::reference_count(function.get()), references + 1);
+  EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
+  // Quartz read the intervals from the blocks' own bytes.
+  EXPECT_THAT(journal_of("CGFunctionCreate"),
+              ElementsAre(HasSubstr(", 1, [0, 1], 3, [0, 1, 0, 1, 0, 1], ")));
+}
+
+struct BlockCase {
+  const char* name;
+  long domain_bytes;  // -1: a block over memory whose size the host does not know
+  int domain_dimension;
+  long range_bytes;
+  int range_dimension;
+  bool made;
+};
+
+const BlockCase kBlockCases[] = {
+    {"both hold their intervals", 8, 1, 24, 3, true},
+    {"a domain one float short", 4, 1, 24, 3, false},
+    {"a range one float short", 8, 1, 20, 3, false},
+    {"a negative dimension", 8, -1, 24, 3, false},
+    {"blocks of unknown size", -1, 1, -1, 3, true},
+};
+
+class CreateBlocks : public ShadingTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(CreateBlocks, CreateLetsQuartzReadOnlyWhatTheBlocksHold) {
+  const BlockCase& c = GetParam();
+  // Room enough behind every block, so that what Quartz would read lies in memory.
+  std::vector<float> behind(64, 0.5f);
+  auto block = [&](long bytes) {
+    if (bytes < 0) return rt::wrap_memory(behind.data());
+    std::vector<float> intervals(size_t(bytes) / sizeof(float));
+    for (size_t i = 0; i < intervals.size(); ++i) intervals[i] = float(i % 2);
+    return float_block(intervals);
+  };
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  long references = rt::reference_count(function.get());
+  journal_on();
+  call(function, "Create",
+       {Value::integer(c.domain_dimension), Value(block(c.domain_bytes)),
+        Value::integer(c.range_dimension), Value(block(c.range_bytes))});
+  EXPECT_EQ(handle_of<CGFunctionRef>(function) != nullptr, c.made);
+  EXPECT_EQ(journal_of("CGFunctionCreate").size(), c.made ? 1u : 0u);
+  EXPECT_EQ(rt::reference_count(function.get()), references + (c.made ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, CreateBlocks, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(ShadingTest, CreateTwiceReleasesTheFirstFunctionWhoseReferenceGoesWhenQuartzFreesIt) {
+  long functions = support::live_count("CGFunction");
+  ObjectRef function = runtime.new_instance(*ramp_class);
+  long references = rt::reference_count(function.get());
+  create(function);
+  CGFunctionRef first = handle_of<CGFunctionRef>(function);
+  // A shading keeps the first function alive past the second Create.
+  ObjectRef shading = axial(rgb(), {0, 0}, {1, 0}, function);
+  ASSERT_TRUE(shading);
+  create(function);
+  CGFunctionRef second = handle_of<CGFunctionRef>(function);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(support::live_count("CGFunction"), functions + 2);
+  EXPECT_EQ(rt::reference_count(function.get()), references + 2);
+
+  shading.reset();  // Quartz frees the first function
+  EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
+  EXPECT_EQ(rt::reference_count(function.get()), references + 1);
+}
+
+TEST_F(ShadingTest, ACreateQuartzRefusesLeavesNoFunctionAfterGivingBackTheOldOne) {
+  long functions = support::live_count("CGFunction");
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  long references = rt::reference_count(function.get());
+  create(function);
+  // A reversed interval.
+  call(function, "Create",
+       {Value::integer(1), Value(float_block({1, 0})), Value::integer(1),
+        Value(float_block({0, 1}))});
+  EXPECT_EQ(handle_of<CGFunctionRef>(function), nullptr);
+  EXPECT_TRUE(release_of(function));
+  EXPECT_EQ(support::live_count("CGFunction"), functions);
+  EXPECT_EQ(rt::reference_count(function.get()), references);
+}
+
+// ---- Evaluate -----------------------------------------------------------------------------
+
+TEST_F(ShadingTest, AnAxialShadingPaintsTheRampEvaluateWritesWithBoundedEvaluations) {
+  const int width = 2048;
+  Bitmap bitmap(runtime, rgb(), width, 2);
+  ObjectRef function = new_ramp();
+  ObjectRef shading = axial(rgb(), {0, 0}, {CGFloat(width), 0}, function);
+  ASSERT_TRUE(shading);
+  draw(bitmap, shading);
+
+  ASSERT_FALSE(inputs.empty());
+  EXPECT_LE(inputs.size(), 1024u);
+  EXPECT_EQ(*std::min_element(inputs.begin(), inputs.end()), 0.0f);
+  EXPECT_EQ(*std::max_element(inputs.begin(), inputs.end()), 1.0f);
+  // The blocks are made over Quartz's own arrays: the host knows no size for them.
+  EXPECT_THAT(input_sizes, ::testing::Each(-1L));
+  for (rt::Object* self : raised_on) EXPECT_EQ(self, function.get());
+
+  for (int x = 0; x < width; x += 97) {
+    SCOPED_TRACE(x);
+    float t = (x + 0.5f) / width;
+    Rgba pixel = bitmap.at(x, 1);
+    EXPECT_NEAR(pixel.red, level(red_of(t)), 1);
+    EXPECT_NEAR(pixel.green, level(green_of(t)), 1);
+    EXPECT_NEAR(pixel.blue, level(kBlue), 1);
+    EXPECT_EQ(pixel.alpha, 255);
+  }
+}
+
+TEST_F(ShadingTest, AGrayShadingTakesOneComponentFromEvaluate) {
+  Bitmap bitmap(runtime, rgb(), 256, 1);
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  create(function, 1);
+  runtime.add_handler(function, "Evaluate", [](const ObjectRef&, std::vector<Value>& args) {
+    writable_floats_of(args[1])[0] = floats_of(args[0])[0];
+    return Value();
+  });
+  ObjectRef shading =
+      axial(color_space(CGColorSpaceCreateDeviceGray()), {0, 0}, {256, 0}, function);
+  ASSERT_TRUE(shading);
+  draw(bitmap, shading);
+  for (int x : {0, 64, 128, 200, 255}) {
+    SCOPED_TRACE(x);
+    int wanted = level((x + 0.5) / 256);
+    Rgba pixel = bitmap.at(x, 0);
+    EXPECT_NEAR(pixel.red, wanted, 1);
+    EXPECT_EQ(pixel.green, pixel.red);
+    EXPECT_EQ(pixel.blue, pixel.red);
+  }
+}
+
+TEST_F(ShadingTest, ARadialShadingBlendsFromTheStartCircleToTheEndCircle) {
+  Bitmap bitmap(runtime, rgb(), 64, 64);
+  ObjectRef function = new_ramp();
+  // From a circle of radius 4 to one of radius 28, both around (32, 32).
+  ObjectRef shading = radial(rgb(), Value(point(32, 32)), 4, Value(point(32, 32)), 28, function);
+  ASSERT_TRUE(shading);
+  draw(bitmap, shading);
+  for (int x : {37, 44, 50, 58}) {
+    SCOPED_TRACE(x);
+    float t = (x + 0.5f - 32 - 4) / 24;
+    Rgba pixel = bitmap.at(x, 32);
+    EXPECT_NEAR(pixel.red, level(red_of(t)), 2);
+    EXPECT_NEAR(pixel.green, level(green_of(t)), 2);
+  }
+  // Inside the start circle and outside the end circle nothing is painted.
+  EXPECT_EQ(bitmap.at(33, 32), (Rgba{0, 0, 0, 0}));
+  EXPECT_EQ(bitmap.at(62, 32), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(ShadingTest, AHandlerAddedToAPlainInstanceIsRaisedAndWithoutOneQuartzKeepsItsOutputs) {
+  Bitmap with(runtime, rgb(), 32, 1), without(runtime, rgb(), 32, 1);
+  ObjectRef handled = runtime.new_instance("CGFunctionQVR");
+  ObjectRef unhandled = runtime.new_instance("CGFunctionQVR");
+  create(handled);
+  create(unhandled);
+  int evaluations = 0;
+  runtime.add_handler(handled, "Evaluate", [&](const ObjectRef&, std::vector<Value>& args) {
+    ++evaluations;
+    float* out = writable_floats_of(args[1]);
+    out[0] = 1, out[1] = 0.5f, out[2] = 0;
+    return Value();
+  });
+  draw(with, axial(rgb(), {0, 0}, {32, 0}, handled));
+  draw(without, axial(rgb(), {0, 0}, {32, 0}, unhandled));
+  EXPECT_GT(evaluations, 0);
+  EXPECT_EQ(with.at(5, 0), (Rgba{255, 128, 0, 255}));
+  // Quartz begins each evaluation with zero outputs; nobody changed them.
+  EXPECT_EQ(without.at(5, 0), (Rgba{0, 0, 0, 255}));
+}
+
+// ---- The instance outlives host code's references -----------------------------------------
+
+TEST_F(ShadingTest, AShadingDrawnAfterHostCodeDroppedItsFunctionStillRaisesEvaluateOnIt) {
+  Bitmap bitmap(runtime, rgb(), 64, 1);
+  ObjectRef function = new_ramp();
+  rt::Object* instance = function.get();
+  ObjectRef shading = axial(rgb(), {0, 0}, {64, 0}, function);
+  ASSERT_TRUE(shading);
+  function.reset();
+  EXPECT_EQ(support::live_count("host:Ramp"), 1);
+  EXPECT_TRUE(rt::is_live_object(instance));
+
+  draw(bitmap, shading);
+  ASSERT_FALSE(raised_on.empty());
+  for (rt::Object* self : raised_on) EXPECT_EQ(self, instance);
+  EXPECT_NEAR(bitmap.at(16, 0).red, level(red_of(16.5f / 64)), 1);
+}
+
+TEST(FunctionLifetime, NothingOutlivesTheRuntimeThatMadeIt) {
+  long functions = support::live_count("CGFunction"), shadings = support::live_count("CGShading");
+  {
+    rt::Runtime runtime;
+    runtime.load_standard_plugins();
+    ObjectRef function = runtime.new_instance("CGFunctionQVR");
+    ObjectRef domain = float_block({0, 1}), range = float_block({0, 1});
+    std::vector<Value> args = {Value::integer(1), Value(domain), Value::integer(1), Value(range)};
+    runtime.call_method(function, "Create", args);
+    ObjectRef gray = runtime.new_instance("CGColorSpaceQVR");
+    *static_cast<CGColorSpaceRef*>(rt::instance_data(
+        gray.get(), runtime.get_class("CGColorSpaceQVR"))) = CGColorSpaceCreateDeviceGray();
+    ObjectRef shading =
+        runtime
+            .call_global("CGShadingCreateRadialQVR",
+                         {Value(gray), Value(), num(0), Value(), num(5), Value(function),
+                          Value::boolean(false), Value::boolean(false)})
+            .as_object();
+    ASSERT_TRUE(shading);
+    EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
+    EXPECT_EQ(support::live_count("CGShading"), shadings + 1);
+  }
+  EXPECT_EQ(support::live_count("CGFunction"), functions);
+  EXPECT_EQ(support::live_count("CGShading"), shadings);
+  EXPECT_EQ(support::live_count("host:CGFunctionQVR"), 0);
+}
+
+// ---- The shading makers -------------------------------------------------------------------
+
+TEST_F(ShadingTest, TheMakersGiveNilWithoutAColourSpaceOrAFunction) {
+  ObjectRef made = new_ramp();
+  ObjectRef never_created = runtime.new_instance(*ramp_class);
+  ObjectRef space = rgb();
+  struct Case {
+    const char* name;
+    ObjectRef space, function;
+  };
+  const Case cases[] = {{"nil function", space, nullptr},
+                        {"function never created", space, never_created},
+                        {"nil colour space", nullptr, made}};
+  journal_on();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(axial(c.space, {0, 0}, {1, 1}, c.function));
+    EXPECT_FALSE(radial(c.space, Value(), 0, Value(), 1, c.function));
+  }
+  EXPECT_THAT(journal_of("CGShadingCreateAxial"), IsEmpty());
+  EXPECT_THAT(journal_of("CGShadingCreateRadial"), IsEmpty());
+  EXPECT_EQ(support::live_count("host:CGShadingQVR"), 0);
+}
+
+TEST_F(ShadingTest, TheMakersPassTheirGeometryInOrderNilPointsBeingTheOrigin) {
+  ObjectRef function = new_ramp();
+  ObjectRef space = rgb();
+  journal_on();
+  ObjectRef shading = radial(space, Value(), 2.5, Value(), 7, function, false, true);
+  ObjectRef moved = radial(space, Value(point(1, 2)), 0.1, Value(point(3, 4)), 5, function, true);
+  ObjectRef line = axial(space, {1, 2}, {3, 4}, function, true, false);
+  ASSERT_TRUE(shading && moved && line);
+  EXPECT_TRUE(release_of(shading));
+  EXPECT_THAT(journal_of("CGShadingCreateRadial"),
+              ElementsAre(HasSubstr(", {0, 0}, 2.5, {0, 0}, 7, func1, false, true)"),
+                          HasSubstr(", {1, 2}, 0.1, {3, 4}, 5, func1, true, false)")));
+  EXPECT_THAT(journal_of("CGShadingCreateAxial"),
+              ElementsAre(HasSubstr(", {1, 2}, {3, 4}, func1, true, false)")));
+}
+
+TEST_F(ShadingTest, ExtendFlagsPaintPastTheirEndsAndCountByTheirLowestByte) {
+  using Axial = void* (*)(void*, void*, void*, void*, int, int);
+  auto make_axial =
+      reinterpret_cast<Axial>(runtime.global_methods("CGShadingCreateAxialQVR").at(0)->function);
+  ObjectRef function = new_ramp(), space = rgb();
+  ObjectRef start = point(16, 0), end = point(48, 0);
+  struct Case {
+    int extend_start, extend_end;
+    bool before_painted, after_painted;
+  };
+  for (Case c : {Case{1, 0, true, false}, Case{0, 1, false, true}, Case{0x100, 0x200, false, false},
+                 Case{0x101, 0x201, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.extend_start) + " " + std::to_string(c.extend_end));
+    ObjectRef shading = ObjectRef::adopt(static_cast<rt::Object*>(make_axial(
+        space.get(), start.get(), end.get(), function.get(), c.extend_start, c.extend_end)));
+    ASSERT_TRUE(shading);
+    Bitmap bitmap(runtime, rgb(), 64, 1);
+    draw(bitmap, shading);
+    EXPECT_EQ(bitmap.at(4, 0).alpha, c.before_painted ? 255 : 0);
+    EXPECT_EQ(bitmap.at(60, 0).alpha, c.after_painted ? 255 : 0);
+    if (c.before_painted) {
+      EXPECT_EQ(bitmap.at(4, 0).red, 0);  // the colour at the start
+    }
+    if (c.after_painted) {
+      EXPECT_EQ(bitmap.at(60, 0).red, 255);  // the colour at the end
+    }
+    EXPECT_EQ(bitmap.at(32, 0).alpha, 255);
+  }
+}
+
+// ---- Shading ownership --------------------------------------------------------------------
+
+TEST_F(ShadingTest, AShadingInstanceReleasesItsShadingOnlyWhenReleaseIsSet) {
+  long shadings = support::live_count("CGShading");
+  ObjectRef function = new_ramp();
+  ObjectRef owned = axial(rgb(), {0, 0}, {1, 0}, function);
+  ObjectRef kept = axial(rgb(), {0, 0}, {1, 0}, function);
+  ASSERT_TRUE(owned && kept);
+  EXPECT_EQ(support::live_count("CGShading"), shadings + 2);
+  journal_on();
+  owned.reset();
+  EXPECT_THAT(journal_of("CGShadingRelease"), SizeIs(1));
+  EXPECT_EQ(support::live_count("CGShading"), shadings + 1);
+
+  CGShadingRef kept_shading = handle_of<CGShadingRef>(kept);
+  runtime.set_property(kept, "Release", Value::boolean(false));
+  kept.reset();
+  EXPECT_EQ(support::live_count("CGShading"), shadings + 1);
+  CGShadingRelease(kept_shading);
+  EXPECT_EQ(support::live_count("CGShading"), shadings);
+}
+
+TEST(ShadingMakers, AShadingTheHostCannotWrapIsReleased) {
+  long shadings = support::live_count("CGShading");
+  rt::Runtime runtime;
+  runtime.withhold("PluginNewInstance");
+  runtime.load_standard_plugins();
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  ObjectRef domain = float_block({0, 1}), range = float_block({0, 1});
+  std::vector<Value> args = {Value::integer(1), Value(domain), Value::integer(1), Value(range)};
+  runtime.call_method(function, "Create", args);
+  ObjectRef gray = runtime.new_instance("CGColorSpaceQVR");
+  *static_cast<CGColorSpaceRef*>(rt::instance_data(
+      gray.get(), runtime.get_class("CGColorSpaceQVR"))) = CGColorSpaceCreateDeviceGray();
+  support::journal_clear();
+  support::journal_enable(true);
+  Value made = runtime.call_global("CGShadingCreateAxialQVR",
+                                   {Value(gray), Value(), Value(), Value(function),
+                                    Value::boolean(false), Value::boolean(false)});
+  support::journal_enable(false);
+  EXPECT_TRUE(made.is_nil());
+  EXPECT_THAT(support::journal_lines_starting("CGShadingCreateAxial("), SizeIs(1));
+  EXPECT_EQ(support::live_count("CGShading"), shadings);
+  support::journal_clear();
+}
+
+// ---- DrawShading --------------------------------------------------------------------------
+
+TEST_F(ShadingTest, DrawShadingWithoutAShadingCallsNothing) {
+  Bitmap bitmap(runtime, rgb(), 8, 1);
+  ObjectRef empty = runtime.new_instance("CGShadingQVR");
+  journal_on();
+  draw(bitmap, nullptr);
+  draw(bitmap, empty);
+  EXPECT_THAT(journal_of("CGContextDrawShading"), IsEmpty());
+  EXPECT_EQ(bitmap.at(3, 0), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(ShadingTest, DrawShadingPaintsThroughTheClipEvaluatingDuringTheCall) {
+  Bitmap bitmap(runtime, rgb(), 64, 4);
+  ObjectRef shading = axial(rgb(), {0, 0}, {64, 0}, new_ramp());
+  runtime.call_method(bitmap.context(), "ClipToRect", {Value(rect(8, 0, 8, 4))});
+  journal_on();
+  draw(bitmap, shading);
+  EXPECT_THAT(journal_of("CGContextDrawShading"), SizeIs(1));
+  EXPECT_FALSE(inputs.empty());
+  EXPECT_EQ(bitmap.at(7, 1).alpha, 0);
+  EXPECT_EQ(bitmap.at(8, 1).alpha, 255);
+  EXPECT_EQ(bitmap.at(15, 1).alpha, 255);
+  EXPECT_EQ(bitmap.at(16, 1).alpha, 0);
+}
+
+}  // namespace
