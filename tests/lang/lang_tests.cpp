@@ -282,6 +282,12 @@ const Case kLanguage[] = {
      "Print ConvertEncoding(r, Encodings.UTF8) + \" \" + Str(DefineEncoding(r, "
      "Encodings.MacRoman).Encoding = Encodings.MacRoman)\n",
      "5 3 142\n\u00e9t\u00e9 True\n"},
+    {"utf16_is_in_the_machines_byte_order",
+     "Dim u As String = ConvertEncoding(\"A\u00e9\", Encodings.UTF16)\n"
+     "Print Str(LenB(u)) + \" \" + Str(AscB(u)) + \" \" + Str(AscB(MidB(u, 2, 1))) + \" \" + "
+     "Str(AscB(MidB(u, 3))) + \" \" + "
+     "ConvertEncoding(u, Encodings.UTF8)\n",
+     "4 65 0 233 A\u00e9\n"},
     {"memory_blocks",
      "Dim m As New MemoryBlock(16)\nm.Long(0) = -2\nm.UInt32(4) = &hFFFFFFFF\nm.DoubleValue(8) = "
      "2.5\n"

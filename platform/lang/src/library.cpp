@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <random>
 
 #include "array_nodes.h"
@@ -385,6 +386,32 @@ std::map<std::string, Builtin> make_library() {
     return make(
         c.types().integer(), at,
         [](LibCall& l, Frame& f, Slot& out) { out.i = static_cast<int32_t>(text(l, f, 0).size()); },
+        args);
+  }};
+  t["ascb"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
+    if (!sig(c, at, args, "AscB", {c.types().string()}, 1)) return nullptr;
+    return make(
+        c.types().integer(), at,
+        [](LibCall& l, Frame& f, Slot& out) {
+          Str s = text(l, f, 0);
+          out.i = s.empty() ? 0 : static_cast<unsigned char>(s.view()[0]);
+        },
+        args);
+  }};
+  t["midb"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
+    if (!sig(c, at, args, "MidB", {c.types().string(), c.types().integer(), c.types().integer()},
+             2))
+      return nullptr;
+    return make(
+        c.types().string(), at,
+        [](LibCall& l, Frame& f, Slot& out) {
+          Str s = text(l, f, 0);
+          int32_t start = whole(l, f, 1);
+          int32_t n = l.args.size() > 2 ? whole(l, f, 2) : -1;
+          size_t from = start < 1 ? 0 : std::min<size_t>(start - 1, s.size());
+          size_t count = n < 0 ? s.size() - from : std::min<size_t>(n, s.size() - from);
+          put(out, s.view().substr(from, count), s.encoding());
+        },
         args);
   }};
   t["left"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {

@@ -51,7 +51,7 @@ const char* encoding_name(uint32_t encoding) {
     case kEncodingMacRoman:
       return "MACINTOSH";
     case kEncodingUTF16:
-      return "UTF-16BE";
+      return "UTF-16LE";  // the machine's byte order, without a mark
     case kEncodingASCII:
       return "ASCII";
     default:
