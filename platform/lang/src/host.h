@@ -75,6 +75,17 @@ rt::TypeRef runtime_type(const Type* t);
 ExprPtr host_isa(const Type* boolean, Location at, ExprPtr value, const ClassInfo* cls);
 const Type* types_object(Checker& checker, const ClassInfo* cls);
 
+// Runs a method of host code with the runtime's values: an event, a handler (its object
+// first, in args), or a method a plug-in calls. ByRef parameters write back into `args`.
+rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip);
+
+// Instances of host classes: their class is remembered when it is made known to the runtime;
+// the runtime finalizes each instance; when a program ends its classes are forgotten and what
+// surviving instances hold is released.
+void remember_host_class(const rt::Class* cls, ClassInfo* info);
+void finalize_host_object(rt::Object* object);
+void forget_host_objects();
+
 // The slots of a host-defined instance; null when the object is not one. The instance asked
 // for last is answered without a look-up.
 struct HostSlotCache {

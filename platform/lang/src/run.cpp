@@ -14,8 +14,6 @@
 
 namespace qvr::lang {
 
-void forget_host_objects();  // host.cpp
-
 namespace {
 
 // The runtime for one run: the current one, or a new one with the standard plug-ins.

@@ -1,0 +1,220 @@
+// Classes between the interpreter and the runtime: the runtime's classes seen by the checker,
+// and classes of host code made known to the runtime with their events and methods.
+#include "checker.h"
+#include "host.h"
+#include "machine.h"
+#include "names.h"
+
+namespace qvr::lang {
+
+// ---- running host code for the runtime: events, handlers, methods ----
+
+// Runs a method of host code with the runtime's values, as an event, a handler or a method
+// that a plug-in calls. ByRef parameters write their values back into `args`.
+rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip) {
+  Machine& m = machine();
+  if (!fn->compiled) return rt::Value();
+  size_t n = fn->params.size();
+  std::vector<Slot> refs(n, Slot{});
+  Slot* base = m.push_frame(fn->frame_size);
+  Frame nf{base, me, me ? host_slots(me) : nullptr, &m, Slot{}, 0};
+  try {
+    for (size_t i = 0; i < n; ++i) {
+      const ParamInfo& p = fn->params[i];
+      Slot value{};
+      if (i + skip < args.size()) from_value(p.type, args[i + skip], value);
+      if (p.by_ref) {
+        refs[i] = value;
+        base[i].ref = &refs[i];
+      } else {
+        base[i] = value;
+      }
+    }
+    ++m.depth;
+    fn->body->exec(nf);
+    --m.depth;
+  } catch (HostError& e) {
+    --m.depth;
+    for (size_t i = 0; i < n; ++i)
+      if (fn->params[i].by_ref) slot_release(fn->params[i].type, refs[i]);
+    for (auto& [slot, type] : fn->counted_slots) slot_release(type, base[slot]);
+    slot_release(fn->result, nf.result);
+    m.pop_frame(base);
+    // The runtime carries the exception through the plug-in back to the host code that called.
+    throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
+  }
+  rt::Value result;
+  if (fn->result->kind != Kind::none) result = to_value(fn->result, nf.result);
+  slot_release(fn->result, nf.result);
+  for (size_t i = 0; i < n; ++i) {
+    const ParamInfo& p = fn->params[i];
+    if (!p.by_ref) continue;
+    if (i + skip < args.size()) args[i + skip] = to_value(p.type, refs[i]);
+    slot_release(p.type, refs[i]);
+  }
+  for (auto& [slot, type] : fn->counted_slots) slot_release(type, base[slot]);
+  m.pop_frame(base);
+  return result;
+}
+
+// ---- classes ----
+
+const Type* Host::type_of(Checker& checker, const rt::TypeRef& t) {
+  const Type* base = nullptr;
+  switch (t.kind) {
+    case rt::TypeKind::Integer:
+      base = checker.types().integer();
+      break;
+    case rt::TypeKind::Double:
+      base = checker.types().double_();
+      break;
+    case rt::TypeKind::Single:
+      base = checker.types().single();
+      break;
+    case rt::TypeKind::Boolean:
+      base = checker.types().boolean();
+      break;
+    case rt::TypeKind::Color:
+      base = checker.types().color();
+      break;
+    case rt::TypeKind::String:
+      base = checker.types().string();
+      break;
+    case rt::TypeKind::Object: {
+      ClassInfo* cls = t.is_any_object() ? nullptr : checker.find_class(t.class_name);
+      base = checker.types().object(cls);
+      break;
+    }
+  }
+  return t.is_array ? checker.types().array_of(base) : base;
+}
+
+void Host::declare_classes(Checker&, CompiledProgram& program,
+                           std::map<std::string, ClassInfo*>& classes) {
+  // Exceptions the interpreter raises that the host runtime has no class for.
+  static const char* const interpreter_exceptions[] = {"StackOverflowException",
+                                                       "DivisionByZeroException"};
+  auto own_exception = [](const rt::Class* rc) {
+    for (const char* name : interpreter_exceptions)
+      if (rt::same_name(rc->name(), name)) return true;
+    return false;
+  };
+  for (const char* name : interpreter_exceptions)
+    if (!runtime_.find_class(name)) runtime_.define_class(name, "RuntimeException");
+  for (const rt::Class* rc : runtime_.classes()) {
+    // Classes of an earlier program's host code are not this program's.
+    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc)) continue;
+    auto info = std::make_unique<ClassInfo>();
+    info->name = rc->name();
+    info->runtime_class = rc;
+    infos_[rc] = info.get();
+    classes[fold(rc->name())] = info.get();
+    program.classes.push_back(std::move(info));
+  }
+  for (auto& [rc, info] : infos_)
+    if (rc->super()) info->base = class_info(rc->super());
+}
+
+// Type names as plug-ins write them in declarations: scalars in lower case, classes as named.
+static std::string declared_type(const Type* t) {
+  const Type* e = t->kind == Kind::array ? t->element : t;
+  std::string name = e->kind == Kind::object ? type_name(e) : fold(type_name(e));
+  return name;
+}
+
+// The declaration a plug-in would look the method up with, e.g. "Twice(n as integer) as integer"
+// (REALLoadObjectMethod compares declarations as written).
+static std::string declaration_of(const Function& fn) {
+  std::string text = fn.name;
+  if (!fn.params.empty()) {
+    text += "(";
+    for (size_t i = 0; i < fn.params.size(); ++i) {
+      const ParamInfo& p = fn.params[i];
+      if (i) text += ", ";
+      if (p.by_ref) text += "byref ";
+      text += p.name + (p.type->kind == Kind::array ? "()" : "") + " as " + declared_type(p.type);
+    }
+    text += ")";
+  }
+  if (fn.result && fn.result->kind != Kind::none) {
+    text += " as " + declared_type(fn.result) + (fn.result->kind == Kind::array ? "()" : "");
+  }
+  return text;
+}
+
+static bool representable(const Type* t) {
+  return t->kind != Kind::error && t->kind != Kind::nil &&
+         (t->kind != Kind::array || t->element->kind != Kind::array);
+}
+
+void Host::register_class(Checker& checker, ClassInfo& cls) {
+  rt::Class* rc = nullptr;
+  try {
+    rc = &runtime_.define_class(cls.name, cls.base ? cls.base->name : std::string());
+  } catch (const std::exception& e) {
+    checker.error(cls.decl->at, "class '" + cls.name + "' cannot be defined: " + e.what());
+    return;
+  }
+  cls.runtime_class = rc;
+  infos_[rc] = &cls;
+  remember_host_class(rc, &cls);
+  if (!cls.base || !cls.base->host_defined) rc->set_finalizer(finalize_host_object);
+
+  // Event implementations must match an event a base class declares.
+  for (auto& [key, fn] : cls.events) {
+    const rt::Event* event = rc->find_event(fn->name);
+    if (!event) {
+      checker.error(fn->decl->at,
+                    "no base class of '" + cls.name + "' has an event named '" + fn->name + "'");
+      continue;
+    }
+    const auto& params = event->declaration.parameters;
+    bool same = params.size() == fn->params.size();
+    for (size_t i = 0; same && i < params.size(); ++i) {
+      const Type* declared = type_of(checker, params[i].type);
+      same = declared == fn->params[i].type && params[i].byref == fn->params[i].by_ref;
+    }
+    const Type* declared_result = event->declaration.result
+                                      ? type_of(checker, *event->declaration.result)
+                                      : checker.types().none();
+    if (!same || declared_result != fn->result) {
+      checker.error(fn->decl->at, "event " + fn->name + " is declared as \"" +
+                                      event->declaration.text + "\"; its implementation must " +
+                                      "take the same parameters");
+      continue;
+    }
+    Function* body = fn;
+    unsigned program = machine().id;
+    runtime_.set_event_implementation(
+        *rc, fn->name, [body, program](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+          if (!running(program)) return rt::Value();
+          return run_for_runtime(body, self.get(), args, 0);
+        });
+  }
+  // Methods are also known to the runtime, so a plug-in can find them by declaration.
+  for (auto& [key, overloads] : cls.methods) {
+    for (Function* fn : overloads) {
+      if (key == " init") continue;
+      bool ok = representable(fn->result);
+      for (const auto& p : fn->params) ok = ok && representable(p.type);
+      if (!ok) continue;
+      try {
+        rc->define_method(
+            declaration_of(*fn),
+            [fn, program = machine().id](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
+              if (!running(program)) return rt::Value();
+              ClassInfo* dynamic = host_class_of(self.get());
+              Function* target = fn;
+              if (dynamic && fn->vtable_index >= 0 &&
+                  static_cast<size_t>(fn->vtable_index) < dynamic->vtable.size())
+                target = dynamic->vtable[fn->vtable_index];
+              return run_for_runtime(target, self.get(), args, 0);
+            });
+      } catch (const std::exception&) {
+        // A declaration the runtime does not take stays callable from host code only.
+      }
+    }
+  }
+}
+
+}  // namespace qvr::lang

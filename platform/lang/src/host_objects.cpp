@@ -1,0 +1,130 @@
+// The interpreter's hold on host objects: references counted through the runtime, and the
+// typed slots of instances of classes written in host code.
+#include <unordered_map>
+
+#include "host.h"
+
+namespace qvr::lang {
+
+// ---- reference counting of objects, strings and arrays in slots ----
+
+void object_retain_live(void* object) {
+  rt::lock_object(static_cast<rt::Object*>(object));
+}
+void object_release_live(void* object) {
+  rt::unlock_object(static_cast<rt::Object*>(object));
+}
+void string_retain(void* p) {
+  Str::retain_raw(p);
+}
+void string_release(void* p) {
+  Str::release_raw(p);
+}
+void array_retain(void* p) {
+  Arr::retain_raw(p);
+}
+void array_release(void* p) {
+  Arr::release_raw(p);
+}
+
+// ---- host-defined instances ----
+
+namespace {
+
+struct HostRecord {
+  ClassInfo* cls;
+  std::vector<Slot> slots;
+};
+
+// The slots of every live host-defined instance, by object. The runtime keeps host fields as
+// values of its own; the interpreter keeps typed slots here so that properties read directly.
+std::unordered_map<void*, HostRecord>& host_records() {
+  static std::unordered_map<void*, HostRecord> records;
+  return records;
+}
+void* last_object = nullptr;
+HostRecord* last_record = nullptr;
+
+std::unordered_map<const rt::Class*, ClassInfo*>& class_infos() {
+  static std::unordered_map<const rt::Class*, ClassInfo*> infos;
+  return infos;
+}
+
+HostRecord* find_record(void* object) {
+  if (object == last_object) return last_record;
+  auto& records = host_records();
+  auto found = records.find(object);
+  HostRecord* record = nullptr;
+  if (found != records.end()) {
+    record = &found->second;
+  } else {
+    // An instance the runtime made without New (a plug-in's PluginNewInstance): its slots
+    // start empty.
+    auto info = class_infos().find(&rt::class_of(static_cast<rt::Object*>(object)));
+    if (info == class_infos().end()) return nullptr;
+    HostRecord fresh{info->second, std::vector<Slot>(info->second->slot_count, Slot{})};
+    record = &records.emplace(object, std::move(fresh)).first->second;
+  }
+  last_object = object;
+  last_record = record;
+  return record;
+}
+
+}  // namespace
+
+void remember_host_class(const rt::Class* cls, ClassInfo* info) {
+  class_infos()[cls] = info;
+}
+
+void finalize_host_object(rt::Object* object) {
+  auto& records = host_records();
+  auto found = records.find(object);
+  if (found == records.end()) return;
+  if (last_object == object) last_object = last_record = nullptr;
+  if (host_slot_cache.object == object) host_slot_cache = {};
+  // The slots may hold the last references to other objects; release them after the record
+  // is gone, so that their finalizers find a consistent table.
+  HostRecord record = std::move(found->second);
+  records.erase(found);
+  for (size_t i = 0; i < record.slots.size(); ++i)
+    slot_release(record.cls->slot_types[i], record.slots[i]);
+}
+
+HostSlotCache host_slot_cache;
+
+Slot* find_host_slots(void* object) {
+  HostRecord* r = object ? find_record(object) : nullptr;
+  if (!r) return nullptr;
+  host_slot_cache = {object, r->slots.data()};
+  return r->slots.data();
+}
+
+ClassInfo* host_class_of(void* object) {
+  HostRecord* r = object ? find_record(object) : nullptr;
+  return r ? r->cls : nullptr;
+}
+
+ClassInfo* Host::class_info(const rt::Class* cls) const {
+  auto found = infos_.find(cls);
+  return found == infos_.end() ? nullptr : found->second;
+}
+
+// Called when a program ends: the slots of instances that outlive it are released while their
+// classes are still known, and the classes are forgotten.
+void forget_host_objects() {
+  auto& records = host_records();
+  while (!records.empty()) {
+    auto it = records.begin();
+    HostRecord record = std::move(it->second);
+    records.erase(it);
+    last_object = last_record = nullptr;
+    host_slot_cache = {};
+    for (size_t i = 0; i < record.slots.size(); ++i)
+      slot_release(record.cls->slot_types[i], record.slots[i]);
+  }
+  last_object = last_record = nullptr;
+  host_slot_cache = {};
+  class_infos().clear();
+}
+
+}  // namespace qvr::lang

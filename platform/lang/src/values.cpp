@@ -1,0 +1,161 @@
+// Values crossing between the interpreter's slots and the runtime: conversions both ways, and
+// the runtime's exceptions.
+#include "host.h"
+#include "machine.h"
+#include "nodes.h"
+
+namespace qvr::lang {
+
+// ---- values ----
+
+rt::TypeRef runtime_type(const Type* t) {
+  switch (t->kind) {
+    case Kind::integer:
+      return rt::TypeRef::scalar(rt::TypeKind::Integer);
+    case Kind::single:
+      return rt::TypeRef::scalar(rt::TypeKind::Single);
+    case Kind::double_:
+      return rt::TypeRef::scalar(rt::TypeKind::Double);
+    case Kind::boolean:
+      return rt::TypeRef::scalar(rt::TypeKind::Boolean);
+    case Kind::color:
+      return rt::TypeRef::scalar(rt::TypeKind::Color);
+    case Kind::string:
+      return rt::TypeRef::scalar(rt::TypeKind::String);
+    case Kind::array: {
+      rt::TypeRef e = runtime_type(t->element);
+      e.is_array = true;
+      return e;
+    }
+    default:
+      return rt::TypeRef::object(t->cls ? t->cls->name : "object");
+  }
+}
+
+rt::Value to_value(const Type* t, const Slot& s) {
+  switch (t->kind) {
+    case Kind::integer:
+      return rt::Value::integer(s.i);
+    case Kind::single:
+      return rt::Value::single(s.f);
+    case Kind::double_:
+      return rt::Value::number(s.d);
+    case Kind::boolean:
+      return rt::Value::boolean(s.i != 0);
+    case Kind::color:
+      return rt::Value::color(static_cast<uint32_t>(s.i));
+    case Kind::string: {
+      Str text = Str::borrow(s.p);
+      if (text.empty()) return rt::Value::string(rt::StringRef());
+      return rt::Value::string(rt::make_string(text.view(), text.encoding()));
+    }
+    case Kind::object:
+      return rt::Value::object(rt::ObjectRef::retain(static_cast<rt::Object*>(s.p)));
+    case Kind::array: {
+      // Plug-ins read arrays as runtime arrays; the elements are copied into one.
+      ArrayRec* a = static_cast<ArrayRec*>(s.p);
+      if (!a) return rt::Value();
+      rt::ObjectRef array = rt::make_array(runtime_type(a->element), 0);
+      for (const Slot& item : a->items) rt::array_append(array, to_value(a->element, item));
+      return rt::Value::object(array);
+    }
+    default:
+      return rt::Value();
+  }
+}
+
+[[noreturn]] static void mismatch(const Type* t, const rt::Value& v) {
+  raise_error("TypeMismatchException",
+              "expected " + type_name(t) + " but the host gave " + v.type_name());
+}
+
+void from_value(const Type* t, const rt::Value& v, Slot& out) {
+  out = Slot{};
+  rt::ValueKind k = v.kind();
+  switch (t->kind) {
+    case Kind::integer:
+      if (k == rt::ValueKind::Integer)
+        out.i = v.as_integer();
+      else if (v.is_number())
+        out.i = real_to_int(v.as_double());
+      else if (k == rt::ValueKind::Nil)
+        out.i = 0;
+      else
+        mismatch(t, v);
+      return;
+    case Kind::single:
+    case Kind::double_:
+      if (!v.is_number() && k != rt::ValueKind::Nil) mismatch(t, v);
+      if (t->kind == Kind::single)
+        out.f = k == rt::ValueKind::Nil ? 0.0f : static_cast<float>(v.as_double());
+      else
+        out.d = k == rt::ValueKind::Nil ? 0.0 : v.as_double();
+      return;
+    case Kind::boolean:
+      if (k == rt::ValueKind::Boolean)
+        out.i = v.as_boolean() ? 1 : 0;
+      else if (k == rt::ValueKind::Integer)
+        out.i = v.as_integer() != 0;
+      else if (k != rt::ValueKind::Nil)
+        mismatch(t, v);
+      return;
+    case Kind::color:
+      if (k == rt::ValueKind::Color)
+        out.i = static_cast<int32_t>(v.as_color().rgb);
+      else if (k == rt::ValueKind::Integer)
+        out.i = v.as_integer();
+      else if (k != rt::ValueKind::Nil)
+        mismatch(t, v);
+      return;
+    case Kind::string: {
+      if (k != rt::ValueKind::String && k != rt::ValueKind::Nil) mismatch(t, v);
+      rt::StringRef s = v.as_string();
+      out.p = Str(s.bytes(), s.encoding()).detach();
+      return;
+    }
+    case Kind::object:
+    case Kind::nil: {
+      if (k != rt::ValueKind::Object && k != rt::ValueKind::Nil) mismatch(t, v);
+      rt::ObjectRef o = v.as_object();
+      if (o && t->cls && t->cls->runtime_class &&
+          !o.is_a(*static_cast<const rt::Class*>(t->cls->runtime_class)))
+        mismatch(t, v);
+      out.p = o.release();
+      return;
+    }
+    case Kind::array: {
+      if (k == rt::ValueKind::Nil) return;
+      if (k != rt::ValueKind::Object || !rt::is_array(v.as_object())) mismatch(t, v);
+      rt::ObjectRef a = v.as_object();
+      Arr copy(t->element, 0);
+      long n = rt::array_size(a);
+      for (long i = 0; i < n; ++i) {
+        Slot item{};
+        from_value(t->element, rt::array_element(a, i), item);
+        copy.get()->items.push_back(item);
+      }
+      out.p = copy.detach();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void rethrow_host(const rt::HostException& e) {
+  throw HostError{Obj::borrow(e.exception().get()), 0};
+}
+
+[[noreturn]] void raise_error(const char* class_name, const std::string& message) {
+  rt::ObjectRef e = rt::make_exception(class_name, message);
+  throw HostError{Obj::adopt(e.release()), 0};
+}
+
+bool object_isa(void* object, const ClassInfo* cls) {
+  if (!object) return false;
+  const rt::Class* rc = static_cast<const rt::Class*>(cls->runtime_class);
+  if (!rc) return false;
+  return rt::is_a(static_cast<rt::Object*>(object), *rc);
+}
+
+}  // namespace qvr::lang
