@@ -141,6 +141,9 @@ std::optional<PdfCipher> cipher_of(CFTypeRef value) {
 std::optional<Secret> password_of(CFTypeRef value) {
   if (!is_string(value)) return std::nullopt;
   std::string utf8 = cf::utf8_of(static_cast<CFStringRef>(value));
+  // The text passed through Core Foundation calls before it became a password; their journal
+  // lines must not keep it.
+  support::journal_redact(utf8);
   std::string encoded;
   bool exact = QUtil::utf8_to_pdf_doc(utf8, encoded, '?');
   wipe(utf8);

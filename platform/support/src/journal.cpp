@@ -62,7 +62,8 @@ void journal_record(std::string line) {
 }
 
 void journal_redact(std::string_view secret) {
-  if (secret.empty()) return;
+  // With the journal off nothing holds the secret, and nothing is kept of it here either.
+  if (secret.empty() || !journal().enabled) return;
   auto& j = journal();
   std::string quoted = quote(secret);
   for (auto& line : j.lines) redact_in(line, quoted);

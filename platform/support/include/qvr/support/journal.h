@@ -33,7 +33,8 @@ std::string quote(std::string_view text);
 // Declares a text secret (a password): every quoted occurrence of it, in the lines already
 // recorded and in every line recorded from now on, shows as <redacted>. A stand-in that learns
 // only late that a text is a secret (a string made first, put under a password key later) calls
-// this before it returns, so the secret never outlives the call in the journal.
+// this before it returns, so the secret never outlives the call in the journal. With the
+// journal off it does nothing.
 void journal_redact(std::string_view secret);
 
 // Builds one journal line. The line takes its place in the journal when the call starts and
