@@ -1,0 +1,135 @@
+// Drawing as host code pays for it: each shape is one call of a registered method of libqvr.so
+// through the host runtime's call path (the method looked up by name, the arguments converted
+// by its declaration, the call made through libffi), beside the same drawing made with raw
+// cairo in the same run. 10,000 shapes per iteration on a 1024 × 1024 bitmap, pixel-aligned and
+// antialiased, filled and stroked, in cairo's own pixel format and in big-endian premultiplied
+// ARGB, which the Quartz stand-in converts area by area.
+#include <ApplicationServices/ApplicationServices.h>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "qvr/runtime/runtime.h"
+
+namespace {
+
+using namespace qvr::runtime;
+
+constexpr int kSide = 1024;
+constexpr int kShapes = 10000;
+
+struct Shape {
+  double x, y, w, h;
+};
+
+// The same shapes every run: sizes from 1 to 64 pixels, anywhere on the bitmap.
+std::vector<Shape> shapes(bool aligned) {
+  std::vector<Shape> all;
+  uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (int i = 0; i < kShapes; ++i) {
+    double w = 1 + next() % 64, h = 1 + next() % 64;
+    double x = next() % (kSide - 64), y = next() % (kSide - 64);
+    if (!aligned) x += 0.37, y += 0.61, w += 0.25, h += 0.5;
+    all.push_back({x, y, w, h});
+  }
+  return all;
+}
+
+enum class Work { fill, stroke };
+
+std::vector<Value> numbers(std::initializer_list<double> values) {
+  std::vector<Value> args;
+  for (double v : values) args.push_back(Value::number(v));
+  return args;
+}
+
+void plugin(benchmark::State& state, Work work, bool aligned, uint32_t bitmap_info) {
+  Runtime runtime;
+  runtime.load_standard_plugins();
+  ObjectRef block = make_memory_block(long(kSide) * kSide * 4);
+  std::vector<Value> create = {Value(block),
+                               Value::integer(kSide),
+                               Value::integer(kSide),
+                               Value::integer(8),
+                               Value::integer(kSide * 4),
+                               runtime.call_global("CGColorSpaceCreateDeviceRGBQVR"),
+                               Value::integer(int32_t(bitmap_info))};
+  ObjectRef context = runtime.call_global("CGBitmapContextCreateQVR", create).as_object();
+  if (!context) {
+    state.SkipWithError("no bitmap context");
+    return;
+  }
+  // Host code makes its rectangles before it draws them.
+  const Class& rect_class = runtime.get_class("CGRectQVR");
+  std::vector<std::vector<Value>> rects;
+  for (const Shape& s : shapes(aligned))
+    rects.push_back({Value(runtime.construct(rect_class, numbers({s.x, s.y, s.w, s.h})))});
+  runtime.call_method(context, "SetRGBFillColor", numbers({0.2, 0.4, 0.8, 0.75}));
+  runtime.call_method(context, "SetRGBStrokeColor", numbers({0.8, 0.1, 0.1, 0.75}));
+  runtime.call_method(context, "SetLineWidth", numbers({aligned ? 2 : 1.5}));
+  const char* method = work == Work::fill ? "FillRect" : "StrokeRect";
+  for (auto _ : state) {
+    for (std::vector<Value>& rect : rects) runtime.call_method(context, method, rect);
+    benchmark::DoNotOptimize(memory_block_data(block));
+  }
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+
+// The anchor: raw cairo on an ARGB32 surface, with the flip Quartz's y-up space needs.
+void raw_cairo(benchmark::State& state, Work work, bool aligned) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, 0, kSide);
+  cairo_scale(cr, 1, -1);
+  cairo_set_line_width(cr, aligned ? 2 : 1.5);
+  auto all = shapes(aligned);
+  for (auto _ : state) {
+    for (const auto& s : all) {
+      cairo_rectangle(cr, s.x, s.y, s.w, s.h);
+      if (work == Work::fill) {
+        cairo_set_source_rgba(cr, 0.2, 0.4, 0.8, 0.75);
+        cairo_fill(cr);
+      } else {
+        cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.75);
+        cairo_stroke(cr);
+      }
+    }
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+
+constexpr uint32_t kNative = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+constexpr uint32_t kBigEndian = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Big;
+
+}  // namespace
+
+BENCHMARK_CAPTURE(raw_cairo, fill_aligned, Work::fill, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, fill_aligned_native, Work::fill, true, kNative)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, fill_aligned_big_endian, Work::fill, true, kBigEndian)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, fill_antialiased, Work::fill, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, fill_antialiased_native, Work::fill, false, kNative)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, fill_antialiased_big_endian, Work::fill, false, kBigEndian)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, stroke_aligned, Work::stroke, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, stroke_aligned_native, Work::stroke, true, kNative)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, stroke_aligned_big_endian, Work::stroke, true, kBigEndian)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, stroke_antialiased, Work::stroke, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, stroke_antialiased_native, Work::stroke, false, kNative)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plugin, stroke_antialiased_big_endian, Work::stroke, false, kBigEndian)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
