@@ -422,7 +422,7 @@ const ErrorCase kErrors[] = {
      "test.rbs:3:1: unknown method 'Nope'\n"},
     {"wrong_arguments", "Sub Two(a As Integer, b As Integer)\nEnd Sub\nTwo 1\nTwo 1, \"x\"\n",
      "test.rbs:3:1: Two takes 2 arguments, not 1: Two(a As Integer, b As Integer)\n"
-     "test.rbs:4:8: argument 2 of Two(a As Integer, b As Integer) must be a Integer, not String\n"},
+     "test.rbs:4:8: argument 2 of Two(a As Integer, b As Integer) must be an Integer, not String\n"},
     {"misplaced_statements", "Exit For\nReturn 5\nMe.Thing\n",
      "test.rbs:1:1: Exit outside a matching loop\n"
      "test.rbs:2:8: Return at the top level takes no value\n"

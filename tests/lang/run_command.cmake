@@ -13,7 +13,7 @@ endfunction()
 
 expect_run(0 "hi\n" "^$" -e "Print \"hi\"")
 expect_run(0 "a+b\n" "^$" -e "Print Args(0) + \"+\" + Args(1)" a b)
-expect_run(2 "" "^-e:1:20: the value of x must be a Integer, not String\n-e:2:7: unknown name 'y'\n$"
+expect_run(2 "" "^-e:1:20: the value of x must be an Integer, not String\n-e:2:7: unknown name 'y'\n$"
            -e "Dim x As Integer = \"a\"\nPrint y")
 
 set(script ${WORK_DIR}/unhandled.rbs)

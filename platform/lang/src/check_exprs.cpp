@@ -30,9 +30,9 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
   if (to->kind == Kind::error) return error_node(e->at);
   if (!fits(from, to)) {
     if (from->kind == Kind::none)
-      error(e->at, what + " must be a " + type_name(to) + ", but this call gives no value");
+      error(e->at, what + " must be " + a_type(to) + ", but this call gives no value");
     else
-      error(e->at, what + " must be a " + type_name(to) + ", not " + type_name(from));
+      error(e->at, what + " must be " + a_type(to) + ", not " + type_name(from));
     return error_node(e->at);
   }
   if (from->kind == Kind::integer && (to->kind == Kind::double_ || to->kind == Kind::single)) {
@@ -484,8 +484,8 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
         const ParamInfo& p = fn->params[i];
         if (!fits(values[i]->type, p.type) || (p.by_ref && values[i]->type != p.type))
           error(values[i]->at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
-                                   " must be " + (p.by_ref ? "exactly " : "a ") +
-                                   type_name(p.type) + ", not " + type_name(values[i]->type));
+                                   " must be " + (p.by_ref ? "exactly " : "") + a_type(p.type) +
+                                   ", not " + type_name(values[i]->type));
       }
     } else {
       std::string list;

@@ -62,3 +62,14 @@ std::string type_name(const Type* t) {
 }
 
 }  // namespace qvr::lang
+
+namespace qvr::lang {
+
+std::string a_type(const Type* t) {
+  std::string name = type_name(t);
+  char first = name.empty() ? 'x' : static_cast<char>(name[0] | 0x20);
+  bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u';
+  return (vowel ? "an " : "a ") + name;
+}
+
+}  // namespace qvr::lang

@@ -72,5 +72,7 @@ class Types {
 };
 
 std::string type_name(const Type* t);
+// "an Integer", "a String": the name with its article, for messages.
+std::string a_type(const Type* t);
 
 }  // namespace qvr::lang
