@@ -43,28 +43,44 @@ CFStringRef cf(const char* utf8) {
 
 }  // namespace
 
-TEST_F(Siblings, RegistersItsClassesAfterVersionNine) {
+TEST_F(Siblings, RegistersVersionNineThenItsClassesThenItsMakers) {
   const Plugin* plugin = runtime.find_plugin("libqvr-siblings.so");
   ASSERT_NE(plugin, nullptr);
-  std::vector<std::string> names;
+  std::vector<std::string> names, makers;
   int versions = 0;
   for (size_t index : plugin->registrations()) {
     const Registration& r = runtime.registrations()[index];
     EXPECT_EQ(r.problem, "") << r.record.name;
-    if (r.kind == RegistrationKind::Version) {
-      EXPECT_EQ(r.version, 9);
-      EXPECT_TRUE(names.empty());
-      ++versions;
-    } else {
-      EXPECT_EQ(r.kind, RegistrationKind::Class);
-      EXPECT_EQ(r.record.version, 9u);
-      names.push_back(r.record.name);
+    switch (r.kind) {
+      case RegistrationKind::Version:
+        EXPECT_EQ(r.version, 9);
+        EXPECT_TRUE(names.empty());
+        ++versions;
+        break;
+      case RegistrationKind::Class:
+        EXPECT_TRUE(makers.empty()) << r.record.name << " comes after a global method";
+        EXPECT_EQ(r.record.version, 9u);
+        names.push_back(r.record.name);
+        break;
+      case RegistrationKind::Global: {
+        const std::string& declaration = r.method.declaration;
+        makers.push_back(declaration.substr(0, declaration.find_first_of(" (")));
+        break;
+      }
+      default:
+        ADD_FAILURE() << "the siblings extend no host class";
     }
   }
   EXPECT_EQ(versions, 1);
   EXPECT_THAT(names, ElementsAre("CGRectQVR", "CGPointQVR", "CGAffineTransformQVR", "CGImageQVR",
                                  "CGColorSpaceQVR", "CGColorQVR", "CGPDFDocumentQVR",
                                  "CGDataConsumerQVR", "CFDictionaryQVR", "NSExceptionQVR"));
+  EXPECT_THAT(makers, ::testing::IsSupersetOf(
+                          {"CGColorSpaceCreateDeviceRGBQVR", "CGColorSpaceCreateDeviceGrayQVR",
+                           "CGColorSpaceCreateDeviceCMYKQVR", "CGColorCreateGenericRGBQVR",
+                           "CGColorCreateGenericGrayQVR", "CGImageCreateWithPNGFileQVR",
+                           "CGDataConsumerCreateWithURLQVR", "CGDataConsumerCreateWithDataQVR",
+                           "CGPDFDocumentCreateWithURLQVR"}));
   EXPECT_TRUE(runtime.get_class("NSExceptionQVR").is_exception());
 }
 
