@@ -713,6 +713,24 @@ static ExprPtr int_op(const Type* t, Location at, ExprPtr l, ExprPtr r) {
   return std::make_unique<IntBinary<F>>(t, at, std::move(l), std::move(r));
 }
 
+// The node for a Double operation, shaped after its operands.
+template <typename F>
+static ExprPtr real_op(const Type* t, Location at, ExprPtr l, ExprPtr r) {
+  auto* local_l = dynamic_cast<DoubleLocal*>(l.get());
+  auto* local_r = dynamic_cast<DoubleLocal*>(r.get());
+  auto* constant_r = dynamic_cast<RealConst*>(r.get());
+  auto* int_constant_r = dynamic_cast<IntConst*>(r.get());
+  if (local_l && constant_r)
+    return std::make_unique<RealLocalConstant<F>>(t, at, local_l->index, constant_r->value);
+  if (local_l && local_r)
+    return std::make_unique<RealLocalLocal<F>>(t, at, local_l->index, local_r->index);
+  if (constant_r)
+    return std::make_unique<RealBinaryConstant<F>>(t, at, std::move(l), constant_r->value);
+  if (int_constant_r)
+    return std::make_unique<RealBinaryConstant<F>>(t, at, std::move(l), int_constant_r->value);
+  return std::make_unique<RealBinary<F>>(t, at, std::move(l), std::move(r));
+}
+
 static ExprPtr int_compare(ast::Op op, const Type* b, Location at, ExprPtr l, ExprPtr r) {
   switch (op) {
     case ast::Op::equal:
@@ -758,15 +776,15 @@ ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   switch (op) {
     case ast::Op::add:
       if (ints) return int_op<OpAdd>(i, at, std::move(l), std::move(r));
-      return std::make_unique<RealAdd>(d, at, std::move(l), std::move(r));
+      return real_op<OpRealAdd>(d, at, std::move(l), std::move(r));
     case ast::Op::subtract:
       if (ints) return int_op<OpSub>(i, at, std::move(l), std::move(r));
-      return std::make_unique<RealSub>(d, at, std::move(l), std::move(r));
+      return real_op<OpRealSub>(d, at, std::move(l), std::move(r));
     case ast::Op::multiply:
       if (ints) return int_op<OpMul>(i, at, std::move(l), std::move(r));
-      return std::make_unique<RealMul>(d, at, std::move(l), std::move(r));
+      return real_op<OpRealMul>(d, at, std::move(l), std::move(r));
     case ast::Op::divide:
-      return std::make_unique<RealDiv>(d, at, std::move(l), std::move(r));
+      return real_op<OpRealDiv>(d, at, std::move(l), std::move(r));
     case ast::Op::power:
       return std::make_unique<RealPow>(d, at, std::move(l), std::move(r));
     case ast::Op::int_divide:

@@ -368,25 +368,72 @@ class IntDiv : public Expr {
   bool modulo;
 };
 
-#define QVR_REAL_BINARY(Name, expression)                         \
-  class Name : public Expr {                                      \
-   public:                                                        \
-    Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
-        : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
-    double real(Frame& f) override {                              \
-      double a = left->real(f);                                   \
-      double b = right->real(f);                                  \
-      return expression;                                          \
-    }                                                             \
-    ExprPtr left, right;                                          \
-  };
+// The Double operations, shaped after their operands like the integer ones.
+struct OpRealAdd {
+  static double apply(double a, double b) { return a + b; }
+};
+struct OpRealSub {
+  static double apply(double a, double b) { return a - b; }
+};
+struct OpRealMul {
+  static double apply(double a, double b) { return a * b; }
+};
+struct OpRealDiv {
+  static double apply(double a, double b) { return a / b; }
+};
+struct OpRealPow {
+  static double apply(double a, double b) { return std::pow(a, b); }
+};
 
-QVR_REAL_BINARY(RealAdd, a + b)
-QVR_REAL_BINARY(RealSub, a - b)
-QVR_REAL_BINARY(RealMul, a* b)
-QVR_REAL_BINARY(RealDiv, a / b)
-QVR_REAL_BINARY(RealPow, std::pow(a, b))
-#undef QVR_REAL_BINARY
+template <typename F>
+class RealBinary : public Expr {
+ public:
+  RealBinary(const Type* t, Location at, ExprPtr l, ExprPtr r)
+      : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
+  double real(Frame& f) override {
+    double a = left->real(f);
+    return F::apply(a, right->real(f));
+  }
+  void eval_into(Frame& f, Slot& out) override { out.d = real(f); }
+  ExprPtr left, right;
+};
+
+template <typename F>
+class RealBinaryConstant : public Expr {  // x op k
+ public:
+  RealBinaryConstant(const Type* t, Location at, ExprPtr l, double k)
+      : Expr(t, at), left(std::move(l)), k(k) {}
+  double real(Frame& f) override { return F::apply(left->real(f), k); }
+  void eval_into(Frame& f, Slot& out) override { out.d = real(f); }
+  ExprPtr left;
+  double k;
+};
+
+template <typename F>
+class RealLocalConstant : public Expr {  // Double local op k
+ public:
+  RealLocalConstant(const Type* t, Location at, int index, double k)
+      : Expr(t, at), index(index), k(k) {}
+  double real(Frame& f) override { return F::apply(f.slots[index].d, k); }
+  void eval_into(Frame& f, Slot& out) override { out.d = real(f); }
+  int index;
+  double k;
+};
+
+template <typename F>
+class RealLocalLocal : public Expr {  // Double local op Double local
+ public:
+  RealLocalLocal(const Type* t, Location at, int a, int b) : Expr(t, at), a(a), b(b) {}
+  double real(Frame& f) override { return F::apply(f.slots[a].d, f.slots[b].d); }
+  void eval_into(Frame& f, Slot& out) override { out.d = real(f); }
+  int a, b;
+};
+
+using RealAdd = RealBinary<OpRealAdd>;
+using RealSub = RealBinary<OpRealSub>;
+using RealMul = RealBinary<OpRealMul>;
+using RealDiv = RealBinary<OpRealDiv>;
+using RealPow = RealBinary<OpRealPow>;
 
 #define QVR_REAL_COMPARE(Name, expression)                        \
   class Name : public Expr {                                      \
