@@ -305,6 +305,30 @@ TEST_F(ShadingTest, AHandlerAddedToAPlainInstanceIsRaisedAndWithoutOneQuartzKeep
   EXPECT_EQ(without.at(5, 0), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(ShadingTest, AnExceptionInEvaluateReachesTheDrawingCallerAndEveryBlockIsGivenBack) {
+  Bitmap bitmap(runtime, rgb(), 32, 1);
+  ObjectRef function = runtime.new_instance("CGFunctionQVR");
+  create(function);
+  ObjectRef shading = axial(rgb(), {0, 0}, {32, 0}, function);
+  long blocks = support::live_count("host:memoryblock");
+  ASSERT_GT(blocks, 0);  // the bitmap's pixels at least
+  int evaluations = 0;
+  runtime.add_handler(function, "Evaluate", [&](const ObjectRef&, std::vector<Value>&) -> Value {
+    ++evaluations;
+    EXPECT_EQ(support::live_count("host:memoryblock"), blocks + 2);
+    rt::throw_exception("UnsupportedOperationException", "no colours today");
+  });
+  try {
+    draw(bitmap, shading);
+    ADD_FAILURE() << "DrawShading returned normally";
+  } catch (const rt::HostException& e) {
+    EXPECT_EQ(e.class_name(), "UnsupportedOperationException");
+    EXPECT_EQ(e.message(), "no colours today");
+  }
+  EXPECT_GT(evaluations, 0);
+  EXPECT_EQ(support::live_count("host:memoryblock"), blocks);
+}
+
 // ---- The instance outlives host code's references -----------------------------------------
 
 TEST_F(ShadingTest, AShadingDrawnAfterHostCodeDroppedItsFunctionStillRaisesEvaluateOnIt) {
