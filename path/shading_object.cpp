@@ -1,6 +1,7 @@
 // CGShadingQVR: a Quartz shading held in the instance's Handle; the global methods that make
 // axial and radial shadings from a colour space and a CGFunctionQVR; and DrawShading, which
 // paints one into a context.
+#include "context/context.h"
 #include "host/bridge.h"
 #include "host/host.h"
 #include "path/path.h"
@@ -62,7 +63,5 @@ REALobject ShadingCreateRadial(REALobject colorSpace, REALobject startPoint, dou
 void ContextDrawShading(REALobject instance, REALobject shading) {
   CGShadingRef quartzShading = shading ? (CGShadingRef)ShadingRecordOf(shading)->handle : NULL;
   if (!quartzShading) return;
-  // The context is the first word of the CGContextQVR record.
-  CGContextRef context = *(CGContextRef*)REALClassData(instance, &gCGContextQVRClass);
-  CGContextDrawShading(context, quartzShading);
+  CGContextDrawShading(ContextOf(instance), quartzShading);
 }
