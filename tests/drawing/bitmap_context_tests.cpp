@@ -281,6 +281,38 @@ TEST_F(BitmapContextTest, RefusesBadArgumentsWithoutAskingQuartz) {
   }
 }
 
+TEST_F(BitmapContextTest, AFormatQuartzRefusesGivesNil) {
+  struct Case {
+    const char* name;
+    int bits_per_component, bytes_per_row;
+    uint32_t info;
+  };
+  ObjectRef space = rgb_space();
+  for (Case c : {Case{"16 bits a component", 16, 64, kCGImageAlphaPremultipliedLast},
+                 Case{"alpha not premultiplied", 8, 16, kCGImageAlphaLast},
+                 Case{"rows too short for the width", 8, 12, kNativeFormat}}) {
+    Bitmap b = bitmap(4, 4, c.bits_per_component, c.bytes_per_row, space, c.info);
+    EXPECT_FALSE(b.context) << c.name;
+  }
+  EXPECT_EQ(support::live_count("host:CGBitmapContextQVR"), 0);
+}
+
+TEST_F(BitmapContextTest, AContextThatNoInstanceCanHoldIsReleased) {
+  ObjectRef space = rgb_space();
+  ObjectRef block = make_memory_block(64);
+  runtime.withhold("PluginNewInstance");
+  journal_on();
+  Value result =
+      runtime.call_global("CGBitmapContextCreateQVR",
+                          std::vector<Value>{Value(block), integer(4), integer(4), integer(8),
+                                             integer(16), Value(space), integer(kNativeFormat)});
+  runtime.offer_again("PluginNewInstance");
+  EXPECT_TRUE(result.is_nil());
+  EXPECT_THAT(lines_of("CGBitmapContextCreate"), ElementsAre(::testing::EndsWith("-> ctx1")));
+  EXPECT_THAT(lines_of("CGContextRelease"), ElementsAre("CGContextRelease(ctx1)"));
+  EXPECT_EQ(support::live_count("CGContext"), 0);
+}
+
 TEST_F(BitmapContextTest, RefusesABlockSmallerThanItsRows) {
   ObjectRef space = rgb_space();
   for (long size : {4 * 16 - 1L, 4 * 16L}) {
