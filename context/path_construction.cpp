@@ -5,7 +5,7 @@
 #include "context/context.h"
 #include "host/bridge.h"
 #include "host/host.h"
-#include "plugin/registration.h"
+#include "path/path.h"
 
 void ContextBeginPath(REALobject instance) {
   CGContextBeginPath(ContextOf(instance));
@@ -89,16 +89,10 @@ void ContextAddLines(REALobject instance, REALarray points) {
   free(buffer);
 }
 
-// The Quartz path of a CGPathQVR (or CGMutablePathQVR): its Handle, the second word of its
-// record. Nil gives a null path.
-static CGPathRef PathOf(REALobject path) {
-  if (!path) return NULL;
-  const uint32_t* record = (const uint32_t*)REALClassData(path, &gCGPathQVRClass);
-  return (CGPathRef)(uintptr_t)record[1];
-}
-
 void ContextAddPath(REALobject instance, REALobject path) {
-  CGContextAddPath(ContextOf(instance), PathOf(path));
+  // The path object's Handle; a nil path still makes the call, with a null path.
+  CGPathRef quartzPath = path ? (CGPathRef)PathRecordOf(path)->handle : NULL;
+  CGContextAddPath(ContextOf(instance), quartzPath);
 }
 
 void ContextClosePath(REALobject instance) {

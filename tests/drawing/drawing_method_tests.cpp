@@ -131,6 +131,19 @@ TEST_F(DrawingMethodTest, AddRectsAddsEveryRectangleInOrder) {
               ElementsAre("CGContextAddRects(ctx1, [{0, 0, 1, 2}, {3, 4, 5, 6}], 2)"));
 }
 
+TEST_F(DrawingMethodTest, AddPathAddsThePathObjectsQuartzPath) {
+  Bitmap b = bitmap(8, 8);
+  ObjectRef path = runtime.construct(runtime.get_class("CGMutablePathQVR"));
+  runtime.set_property(path, "Release", boolean(true));
+  call(path, "AddRect", {Value(), Value(rect(1, 2, 3, 4))});
+  journal_on();
+  call(b.context, "AddPath", {Value(path)});
+  EXPECT_THAT(lines_of("CGContextAddPath"), ElementsAre("CGContextAddPath(ctx1, path1)"));
+  ObjectRef box = call(b.context, "GetPathBoundingBox").as_object();
+  EXPECT_EQ(runtime.get_property(box, "Width").as_double(), 3);
+  EXPECT_EQ(runtime.get_property(box, "Height").as_double(), 4);
+}
+
 TEST_F(DrawingMethodTest, AddRectsAndAddLinesWithNothingToAddMakeNoQuartzCall) {
   Bitmap b = bitmap(8, 8);
   ObjectRef no_rects = array_of("CGRectQVR", {});
