@@ -422,7 +422,8 @@ const ErrorCase kErrors[] = {
      "test.rbs:3:1: unknown method 'Nope'\n"},
     {"wrong_arguments", "Sub Two(a As Integer, b As Integer)\nEnd Sub\nTwo 1\nTwo 1, \"x\"\n",
      "test.rbs:3:1: Two takes 2 arguments, not 1: Two(a As Integer, b As Integer)\n"
-     "test.rbs:4:8: argument 2 of Two(a As Integer, b As Integer) must be an Integer, not String\n"},
+     "test.rbs:4:8: argument 2 of Two(a As Integer, b As Integer) must be an Integer, not "
+     "String\n"},
     {"misplaced_statements", "Exit For\nReturn 5\nMe.Thing\n",
      "test.rbs:1:1: Exit outside a matching loop\n"
      "test.rbs:2:8: Return at the top level takes no value\n"
@@ -436,6 +437,9 @@ const ErrorCase kErrors[] = {
      "implementation "
      "must take the same parameters\n"
      "test.rbs:6:9: no base class of 'B' has an event named 'Vanish'\n"},
+    {"only_exceptions_are_raised", "Raise New MemoryBlock(1)\nRaise 5\n",
+     "test.rbs:1:11: Raise needs an exception (a RuntimeException), not memoryblock\n"
+     "test.rbs:2:7: Raise needs an exception (a RuntimeException), not Integer\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",

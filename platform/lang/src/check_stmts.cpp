@@ -224,8 +224,14 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
     case ast::StmtKind::raise: {
       ExprPtr value = expr(*s.value);
       if (value->type->kind == Kind::error) return;
-      if (value->type->kind != Kind::object) {
-        error(s.value->at, "Raise needs an exception object, not " + type_name(value->type));
+      // An Object may hold an exception; a known class must be one.
+      const ClassInfo* cls = value->type->kind == Kind::object ? value->type->cls : nullptr;
+      const ClassInfo* exception = find_class("RuntimeException");
+      bool is_exception = value->type->kind == Kind::object &&
+                          (!cls || (exception && cls->is_subclass_of(exception)));
+      if (!is_exception) {
+        error(s.value->at,
+              "Raise needs an exception (a RuntimeException), not " + type_name(value->type));
         return;
       }
       into.body.push_back(std::make_unique<RaiseStmt>(s.at, std::move(value)));
