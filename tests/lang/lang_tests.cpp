@@ -440,6 +440,10 @@ const ErrorCase kErrors[] = {
     {"only_exceptions_are_raised", "Raise New MemoryBlock(1)\nRaise 5\n",
      "test.rbs:1:11: Raise needs an exception (a RuntimeException), not memoryblock\n"
      "test.rbs:2:7: Raise needs an exception (a RuntimeException), not Integer\n"},
+    {"unknown_members_of_arrays_and_strings",
+     "Dim a() As Integer\na.Frobnicate 3\nDim s As String\nPrint s.Nope\n",
+     "test.rbs:2:3: an array has no member 'Frobnicate'\n"
+     "test.rbs:4:9: String has no member 'Nope'\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",

@@ -244,7 +244,7 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
   ExprPtr self = expr(left);
   if (self->type->kind == Kind::error) return self;
   std::vector<const ast::Expr*> none;
-  if (self->type->kind == Kind::array) return builtin_call(e.at, "." + fold(e.text), {&left});
+  if (self->type->kind == Kind::array) return builtin_call(e.at, "." + e.text, {&left});
   if (self->type->kind == Kind::string) {
     // s.Len, s.Uppercase...: the library function with the string first.
     std::string key = fold(e.text);
@@ -335,7 +335,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     if (self->type->kind == Kind::array) {
       std::vector<const ast::Expr*> with_array{&left};
       with_array.insert(with_array.end(), args.begin(), args.end());
-      return builtin_call(e.at, "." + fold(callee.text), with_array);
+      return builtin_call(e.at, "." + callee.text, with_array);
     }
     if (self->type->kind == Kind::string && library().count(fold(callee.text))) {
       std::vector<const ast::Expr*> with_string{&left};
@@ -1053,7 +1053,14 @@ ExprPtr Checker::builtin_call(Location at, const std::string& name,
   std::vector<ExprPtr> values;
   for (const ast::Expr* a : args) values.push_back(a ? expr(*a) : nullptr);
   if (any_error(values)) return error_node(at);
-  const Builtin& b = library().at(fold(name));
+  auto found = library().find(fold(name));
+  if (found == library().end()) {
+    // Only members of arrays get here unchecked: a.Ubound, a.Append...
+    error(at, name[0] == '.' ? "an array has no member '" + name.substr(1) + "'"
+                             : "unknown method '" + name + "'");
+    return error_node(at);
+  }
+  const Builtin& b = found->second;
   ExprPtr made = b.make(*this, at, values);
   return made ? std::move(made) : error_node(at);
 }

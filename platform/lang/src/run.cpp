@@ -76,6 +76,9 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
     Checker checker(program, compiled, diagnostics, m, host);
     try {
       checker.run();
+    } catch (const std::exception& e) {
+      // A fault of the checker itself is reported, never left to end the process.
+      diagnostics.error({1, 1}, std::string("the program could not be checked: ") + e.what());
     } catch (const HostError& e) {
       diagnostics.error({1, 1}, "the program could not be checked: " +
                                     rt::exception_message(rt::ObjectRef::retain(
