@@ -7,6 +7,8 @@
 // the result of the last call, and pixels the caller wrote are what the next call draws over.
 #include <CoreGraphics/CGBitmapContext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -73,13 +75,14 @@ class BitmapTarget final : public Target {
                   size_t(b.width()) * 4);
   }
 
-  void did_change(const DeviceBox& box) override {
+  void did_change(const DeviceBox& box, const Paint& fill, const Paint& stroke) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
     if (lossless_)
       return pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(),
                          b.height());
+    if (format_.layout == PixelLayout::cmyk32) note_solid_colours(fill, stroke);
     for (int y = 0; y < b.height(); ++y) {
       auto* row = reinterpret_cast<const uint32_t*>(scratch_at(b) + y * scratch_stride());
       const uint32_t* was = &before_[size_t(y) * b.width()];
@@ -93,6 +96,7 @@ class BitmapTarget final : public Target {
         DeviceBox changed = {b.x0 + x, b.y0 + y, b.x0 + run, b.y0 + y + 1};
         pack_pixels(format_, scratch_at(changed), scratch_stride(), at(changed), stride_, run - x,
                     1);
+        if (!solids_.empty()) restore_solid_colours(row, x, run, at(changed));
         x = run;
       }
     }
@@ -101,6 +105,53 @@ class BitmapTarget final : public Target {
   void flush(Context&) override { cairo_surface_flush(surface_); }
 
  private:
+  // CMYK memory goes through cairo's 8-bit RGB and back, which cannot give every CMYK colour
+  // back exactly. A pixel that holds exactly what an opaque CMYK paint of the call paints was
+  // painted by it, so it takes that paint's own components.
+  struct SolidCmyk {
+    uint32_t painted;  // the ARGB32 word cairo paints for the colour
+    uint8_t cmyk[4];
+  };
+
+  void note_solid_colours(const Paint& fill, const Paint& stroke) {
+    solids_.clear();
+    for (const Paint* paint : {&fill, &stroke}) {
+      if (paint->model != ColorModel::cmyk || paint->device.alpha < 1) continue;
+      SolidCmyk solid;
+      solid.painted = painted_word(paint->device);
+      for (int i = 0; i < 4; ++i)
+        solid.cmyk[i] =
+            uint8_t(std::lround(std::clamp(double(paint->components[i]), 0.0, 1.0) * 255));
+      solids_.push_back(solid);
+    }
+  }
+
+  void restore_solid_colours(const uint32_t* row, int from, int to, uint8_t* memory) const {
+    for (int x = from; x < to; ++x)
+      for (const SolidCmyk& solid : solids_) {
+        if (row[x] != solid.painted) continue;
+        uint8_t* pixel = memory + 4 * (x - from);
+        for (int i = 0; i < 4; ++i) pixel[format_.channel[i]] = solid.cmyk[i];
+        break;
+      }
+  }
+
+  // What cairo stores for a colour painted at full coverage, asked of cairo itself so that its
+  // rounding is the one compared with.
+  static uint32_t painted_word(const DeviceColor& colour) {
+    uint32_t word = 0;
+    cairo_surface_t* pixel = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(&word), CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(pixel);
+    cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(pixel);
+    cairo_surface_destroy(pixel);
+    return word;
+  }
+
   uint8_t* at(const DeviceBox& b) const {
     return data_ + size_t(b.y0) * stride_ + size_t(b.x0) * format_.bits_per_pixel / 8;
   }
@@ -120,6 +171,7 @@ class BitmapTarget final : public Target {
   size_t scratch_stride_ = 0;
   bool lossless_ = false;
   std::vector<uint32_t> before_;
+  std::vector<SolidCmyk> solids_;
 };
 
 constexpr size_t kMaxSide = 32767;  // cairo's image surfaces are no larger

@@ -311,7 +311,7 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   }
   cairo_restore(cr_);
   cairo_new_path(cr_);
-  if (track) target_->did_change(box);
+  if (track) target_->did_change(box, gstate_.fill, gstate_.stroke);
 }
 
 void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {

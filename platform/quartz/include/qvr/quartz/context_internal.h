@@ -56,22 +56,6 @@ struct DeviceBox {
   static DeviceBox unbounded();
 };
 
-// What a context draws on: a bitmap's memory, a PDF document's pages, a window's store.
-class Target {
- public:
-  virtual ~Target() = default;
-  virtual cairo_surface_t* surface() = 0;
-  // A target whose memory cairo cannot draw into directly says so here; each painting call
-  // then names the box it may change, before (will_change) and after (did_change) it draws.
-  virtual bool tracks_changes() const { return false; }
-  virtual void will_change(const DeviceBox&) {}
-  virtual void did_change(const DeviceBox&) {}
-  // Pages, for targets that have them.
-  virtual void begin_page(Context&, const CGRect* /*media_box*/) {}
-  virtual void end_page(Context&) {}
-  virtual void flush(Context&) {}
-};
-
 // A fill or stroke colour: its model, its components then alpha, and what cairo paints.
 struct Paint {
   ColorModel model = ColorModel::gray;
@@ -79,6 +63,24 @@ struct Paint {
   DeviceColor device = {0, 0, 0, 1};
 
   void set(ColorModel model, const CGFloat* components);
+};
+
+// What a context draws on: a bitmap's memory, a PDF document's pages, a window's store.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual cairo_surface_t* surface() = 0;
+  // A target whose memory cairo cannot draw into directly says so here; each painting call
+  // then names the box it may change, before (will_change) and after (did_change) it draws,
+  // with the colours the call may have painted in (for a memory that keeps other components
+  // than cairo's, so that a solid colour lands exactly as it was given).
+  virtual bool tracks_changes() const { return false; }
+  virtual void will_change(const DeviceBox&) {}
+  virtual void did_change(const DeviceBox&, const Paint& /*fill*/, const Paint& /*stroke*/) {}
+  // Pages, for targets that have them.
+  virtual void begin_page(Context&, const CGRect* /*media_box*/) {}
+  virtual void end_page(Context&) {}
+  virtual void flush(Context&) {}
 };
 
 struct Shadow {
