@@ -114,6 +114,11 @@ const Case kLanguage[] = {
      "Dim i As Integer = 3\nDim d As Double = 0.5\nDim s As Single = 0.1\n"
      "Print Str(i + d) + \" \" + Str(i * 2) + \" \" + Str(s) + \" \" + Str(CDbl(s) = 0.1)\n",
      "3.5 6 0.1 False\n"},
+    {"colors",
+     "Dim c As Color = &c102030\nDim d As Color = RGB(16, 32, 48)\nDim e As Color = &c10203080\n"
+     "Print Str(c = d) + \" \" + Str(c.Red) + \" \" + Str(c.Green) + \" \" + Str(c.Blue) + \" \" + "
+     "Str(c.Alpha) + \" \" + Str(e.Alpha) + \" \" + Str(e.Blue)\n",
+     "True 16 32 48 0 128 48\n"},
     {"bitwise_on_integers",
      "Print Str(12 And 10) + \" \" + Str(12 Or 3) + \" \" + Str(12 Xor 10) + \" \" + Str(Not 0)\n",
      "8 15 6 -1\n"},

@@ -245,6 +245,11 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
   if (self->type->kind == Kind::error) return self;
   std::vector<const ast::Expr*> none;
   if (self->type->kind == Kind::array) return builtin_call(e.at, "." + e.text, {&left});
+  if (self->type->kind == Kind::color) {
+    // c.Red, c.Green, c.Blue, c.Alpha
+    std::vector<const ast::Expr*> with_color{&left};
+    return builtin_call(e.at, "color." + fold(e.text), with_color);
+  }
   if (self->type->kind == Kind::string) {
     // s.Len, s.Uppercase...: the library function with the string first.
     std::string key = fold(e.text);

@@ -325,6 +325,8 @@ class Lexer {
       diagnostics_.error(at, kind == 'c' ? "a colour literal has six hex digits (&cRRGGBB)"
                                          : "literal does not fit in an Integer");
     // Hex and binary literals give the 32-bit pattern: &hFFFFFFFF is -1.
+    // &cRRGGBBAA keeps its alpha in the top byte, where the host packs it.
+    if (kind == 'c' && count == 8) value = ((value & 0xFF) << 24) | (value >> 8);
     t.integer = static_cast<int32_t>(static_cast<uint32_t>(value));
     tokens_.push_back(std::move(t));
   }

@@ -282,6 +282,17 @@ ExprPtr array_method(Checker& c, Location at, Args& args, ArrayChange::What what
   return node;
 }
 
+// c.Red and the other channels of a Color, the byte at that place.
+template <int Byte>
+ExprPtr color_channel(Checker& c, Location at, Args& args) {
+  return make(
+      c.types().integer(), at,
+      [](LibCall& l, Frame& f, Slot& out) {
+        out.i = static_cast<int32_t>((static_cast<uint32_t>(whole(l, f, 0)) >> (8 * Byte)) & 0xFF);
+      },
+      args);
+}
+
 // ---- the table ----
 
 std::map<std::string, Builtin> make_library() {
@@ -663,6 +674,25 @@ std::map<std::string, Builtin> make_library() {
         },
         args);
   }};
+
+  // colours: &cRRGGBB in the low 24 bits, alpha (0 opaque) in the top byte
+  t["rgb"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
+    const Type* i = c.types().integer();
+    if (!sig(c, at, args, "RGB", {i, i, i, i}, 3)) return nullptr;
+    return make(
+        c.types().color(), at,
+        [](LibCall& l, Frame& f, Slot& out) {
+          auto part = [&](size_t k) {
+            return k < l.args.size() ? static_cast<uint32_t>(whole(l, f, k)) & 0xFF : 0u;
+          };
+          out.i = static_cast<int32_t>(part(3) << 24 | part(0) << 16 | part(1) << 8 | part(2));
+        },
+        args);
+  }};
+  t["color.blue"] = {color_channel<0>};
+  t["color.green"] = {color_channel<1>};
+  t["color.red"] = {color_channel<2>};
+  t["color.alpha"] = {color_channel<3>};
 
   // maths
   t["sqrt"] = math<sqrt_>();
