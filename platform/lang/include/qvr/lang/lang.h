@@ -1,4 +1,11 @@
 // The host language: runs REALbasic host code over the host runtime.
+//
+// A program is read, then checked as a whole: every name is resolved and every expression
+// typed before anything runs, and all the errors found are reported as FILE:LINE:COLUMN. It
+// then runs from its top-level statements (or Sub Main). Classes, methods, properties, events
+// and constants of the loaded plug-ins are used through the runtime, as their declarations
+// say; classes written in host code become runtime classes, so they can inherit plug-in
+// classes and implement their events.
 #pragma once
 
 #include <cstdio>
