@@ -99,17 +99,17 @@ std::string group(const std::string& digits) {
 
 }  // namespace
 
-std::string format_number(double value, const std::string& spec) {
+std::string format_number(double value, const std::string& pattern_text) {
   // Up to three sections: positive; negative; zero.
   std::vector<std::string> sections;
   size_t start = 0;
-  for (size_t i = 0; i <= spec.size(); ++i) {
-    if (i < spec.size() && spec[i] == '\\') {
+  for (size_t i = 0; i <= pattern_text.size(); ++i) {
+    if (i < pattern_text.size() && pattern_text[i] == '\\') {
       ++i;
       continue;
     }
-    if (i == spec.size() || spec[i] == ';') {
-      sections.push_back(spec.substr(start, i - start));
+    if (i == pattern_text.size() || pattern_text[i] == ';') {
+      sections.push_back(pattern_text.substr(start, i - start));
       start = i + 1;
     }
   }
