@@ -75,10 +75,7 @@ Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* pro
     case TypeKind::Object:
       if (kind == ValueKind::Nil) return Fit::Exact;
       if (kind != ValueKind::Object) return no(problem, value, type);
-      {
-        TypeRef element = type;
-        return object_fit(value, element, problem, type);
-      }
+      return object_fit(value, type, problem, type);
     case TypeKind::String:
       if (kind == ValueKind::String || kind == ValueKind::Nil) return Fit::Exact;
       return no(problem, value, type);

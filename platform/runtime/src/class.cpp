@@ -1,5 +1,7 @@
 #include "qvr/runtime/class.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "class_table.h"
@@ -43,9 +45,11 @@ const Property* Class::find_property(std::string_view name) const {
 
 std::vector<const Method*> Class::methods_named(std::string_view name) const {
   std::vector<const Method*> found;
-  for (const Class* c = this; c; c = c->super_)
-    for (const Method& m : c->methods_)
-      if (same_name(m.name(), name)) found.push_back(&m);
+  for (const Class* c = this; c; c = c->super_) {
+    auto own = c->methods_by_name_.find(name);
+    if (own != c->methods_by_name_.end())
+      found.insert(found.end(), own->second.begin(), own->second.end());
+  }
   return found;
 }
 
@@ -107,17 +111,16 @@ void Class::set_finalizer(std::function<void(Object*)> finalizer) {
 
 Class& ClassTable::add(std::string_view name, ClassKind kind, const Class* super,
                        const Plugin* plugin) {
-  std::string key = lower_name(name);
-  if (by_name_.count(key)) throw std::invalid_argument("a class " + std::string(name) + " exists");
+  if (by_name_.count(name)) throw std::invalid_argument("a class " + std::string(name) + " exists");
   classes_.push_back(std::unique_ptr<Class>(new Class(std::string(name), kind, super, plugin)));
   Class& cls = *classes_.back();
-  by_name_.emplace(std::move(key), &cls);
+  by_name_.emplace(std::string(name), &cls);
   order_.push_back(&cls);
   return cls;
 }
 
 Class* ClassTable::find(std::string_view name) const {
-  auto found = by_name_.find(lower_name(name));
+  auto found = by_name_.find(name);
   return found == by_name_.end() ? nullptr : found->second;
 }
 
@@ -134,7 +137,9 @@ Property& ClassTable::add_property(Class& cls, Property property) {
 
 Method& ClassTable::add_method(Class& cls, Method method) {
   method.owner = &cls;
-  return cls.methods_.emplace_back(std::move(method));
+  Method& added = cls.methods_.emplace_back(std::move(method));
+  cls.methods_by_name_[added.name()].push_back(&added);
+  return added;
 }
 
 Event& ClassTable::add_event(Class& cls, Event event) {

@@ -34,7 +34,7 @@ class ClassTable {
  private:
   std::deque<std::unique_ptr<Class>> classes_;
   std::vector<const Class*> order_;
-  std::map<std::string, Class*, std::less<>> by_name_;  // lower-case names
+  std::map<std::string, Class*, NameLess> by_name_;
   std::deque<Method> globals_;
   std::vector<const Method*> global_order_;
 };

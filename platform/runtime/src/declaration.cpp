@@ -1,21 +1,38 @@
 #include "qvr/runtime/declaration.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace qvr::runtime {
+
+namespace {
+
+// Host names are ASCII; folding them without the C library's locale keeps every lookup cheap.
+inline unsigned char folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+}  // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (folded(a[i]) != folded(b[i])) return false;
   return true;
+}
+
+bool NameLess::operator()(std::string_view a, std::string_view b) const {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = folded(a[i]), y = folded(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 std::string lower_name(std::string_view name) {
   std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = static_cast<char>(folded(c));
   return lower;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -156,6 +157,8 @@ class Class {
   int host_field_count_ = 0;
   std::deque<Property> properties_;
   std::deque<Method> methods_;
+  // Own methods by name, so that a call finds its overloads without a scan.
+  std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
   std::deque<Event> events_;
   std::deque<Constant> constants_;
   std::function<void(Object*)> finalizer_;

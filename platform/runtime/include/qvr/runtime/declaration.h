@@ -68,5 +68,11 @@ Declaration parse_declaration(std::string_view text);
 // Case-insensitive comparison of names, as the host compares class, method and property names.
 bool same_name(std::string_view a, std::string_view b);
 std::string lower_name(std::string_view name);
+// Orders names as the host compares them, without regard to case; a map keyed with it finds a
+// name as written, with no lower-case copy made first.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 
 }  // namespace qvr::runtime
