@@ -5,3 +5,4 @@
 
 #include <Carbon/MacErrors.h>
 #include <Carbon/Files.h>
+#include <Carbon/QuickDraw.h>
