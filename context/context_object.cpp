@@ -2,6 +2,8 @@
 // InterpolationQuality property.
 #include "context/context.h"
 
+#include <Carbon/Carbon.h>
+
 #include "plugin/registration.h"
 
 ContextRecord* ContextRecordOf(REALobject instance) {
@@ -12,10 +14,19 @@ ContextRecord* ContextRecordOf(REALobject instance) {
 
 void ContextDestructor(REALobject instance) {
   ContextRecord* record = ContextRecordOf(instance);
-  // Only an owned context (port field 0) is made by the makers in this library so far: the
-  // window method, which begins contexts on ports, and the picture context, which owns a
-  // GWorld, bring QDEndCGContext and DisposeGWorld with them.
-  if (record->context && !record->port) CGContextRelease(record->context);
+  // The context goes before the GWorld whose pixels it may draw into. A port context belongs to
+  // its port until it is ended there; QDEndCGContext also clears the context field.
+  if (record->context) {
+    if (record->port) {
+      QDEndCGContext((CGrafPtr)record->port, &record->context);
+      record->port = NULL;
+    } else {
+      CGContextRelease(record->context);
+    }
+  }
+  // The picture context's own destructor may have disposed of the GWorld and cleared the field
+  // already; the test keeps it from being disposed of twice.
+  if (record->gworld) DisposeGWorld((GWorldPtr)record->gworld);
   record->context = NULL;
   record->gworld = NULL;
 }

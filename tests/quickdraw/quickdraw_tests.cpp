@@ -70,6 +70,10 @@ struct NewGWorldCase {
   QDErr status;
 };
 
+void PrintTo(const NewGWorldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class NewGWorldStatus : public QuickDrawTest,
                         public ::testing::WithParamInterface<NewGWorldCase> {};
 
