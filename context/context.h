@@ -10,8 +10,8 @@
 // The CGContextQVR record, which the bitmap and picture context classes share.
 typedef struct ContextRecord {
   CGContextRef context;  // the property Handle; 0 for none
-  void* gworld;          // an off-screen GWorld whose pixels back the context, owned; 0 for none
-  void* port;            // the QuickDraw port the context was begun on; 0 for an owned context
+  GWorldPtr gworld;      // an off-screen GWorld whose pixels back the context, owned; 0 for none
+  CGrafPtr port;         // the QuickDraw port the context was begun on; 0 for an owned context
   int32_t status;
 } ContextRecord;
 

@@ -18,7 +18,7 @@ void ContextDestructor(REALobject instance) {
   // its port until it is ended there; QDEndCGContext also clears the context field.
   if (record->context) {
     if (record->port) {
-      QDEndCGContext((CGrafPtr)record->port, &record->context);
+      QDEndCGContext(record->port, &record->context);
       record->port = NULL;
     } else {
       CGContextRelease(record->context);
@@ -26,7 +26,7 @@ void ContextDestructor(REALobject instance) {
   }
   // The picture context's own destructor may have disposed of the GWorld and cleared the field
   // already; the test keeps it from being disposed of twice.
-  if (record->gworld) DisposeGWorld((GWorldPtr)record->gworld);
+  if (record->gworld) DisposeGWorld(record->gworld);
   record->context = NULL;
   record->gworld = NULL;
 }

@@ -67,7 +67,7 @@ REALobject NewContextObject(CGContextRef context);
 // A new CGContextQVR holding a context begun on `port` (a QuickDraw CGrafPtr), ended on that
 // port when the instance goes; or nil. A null context makes no instance. When the host cannot
 // make the instance the context stays begun: ending it is the caller's.
-REALobject NewPortContextObject(CGContextRef context, void* port);
+REALobject NewPortContextObject(CGContextRef context, CGrafPtr port);
 
 // ---- Host objects read by property and method ------------------------------------------------
 

@@ -17,7 +17,7 @@ REALobject NewContextObject(CGContextRef context) {
   return instance;
 }
 
-REALobject NewPortContextObject(CGContextRef context, void* port) {
+REALobject NewPortContextObject(CGContextRef context, CGrafPtr port) {
   if (!context) return NULL;
   REALobject instance = HostNewInstance("CGContextQVR");
   if (!instance) return NULL;

@@ -412,7 +412,7 @@ TEST_F(Bridge, NullContextMakesNoInstance) {
   long before = runtime.live_object_count();
   EXPECT_EQ(NewContextObject(nullptr), nullptr);
   int port = 0;
-  EXPECT_EQ(NewPortContextObject(nullptr, &port), nullptr);
+  EXPECT_EQ(NewPortContextObject(nullptr, reinterpret_cast<CGrafPtr>(&port)), nullptr);
   EXPECT_EQ(runtime.live_object_count(), before);
   EXPECT_THAT(journal_lines_of("PluginNewInstance"), IsEmpty());
 }
@@ -445,20 +445,25 @@ TEST_F(Bridge, ContextObjectHoldsTheContextInItsFirstWord) {
 }
 
 TEST_F(Bridge, PortContextObjectAlsoHoldsThePortInItsThirdWord) {
-  CGContextRef context = new_bitmap_context();
-  ASSERT_NE(context, nullptr);
-  int port = 0;
-  ObjectRef instance = adopt(NewPortContextObject(context, &port));
+  Rect bounds = {0, 0, 4, 4};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  CGContextRef context = nullptr;
+  ASSERT_EQ(QDBeginCGContext(world, &context), noErr);
+  ObjectRef instance = adopt(NewPortContextObject(context, world));
   ASSERT_TRUE(instance);
   uint32_t* record =
       static_cast<uint32_t*>(instance_data(instance.get(), runtime.get_class("CGContextQVR")));
   EXPECT_EQ(record[0], reinterpret_cast<uint32_t>(context));
   EXPECT_EQ(record[1], 0u);
-  EXPECT_EQ(record[2], reinterpret_cast<uint32_t>(&port));
+  EXPECT_EQ(record[2], reinterpret_cast<uint32_t>(world));
   EXPECT_EQ(record[3], 0u);
-  record[0] = record[2] = 0;  // nothing for the instance to end when it goes
+  // The instance ends the context on its port when it goes: the port can be begun again.
   instance.reset();
-  CGContextRelease(context);
+  CGContextRef again = nullptr;
+  EXPECT_EQ(QDBeginCGContext(world, &again), noErr);
+  EXPECT_EQ(QDEndCGContext(world, &again), noErr);
+  DisposeGWorld(world);
 }
 
 TEST_F(Bridge, ContextIsReleasedWhenTheHostMakesNoInstance) {
