@@ -1,5 +1,6 @@
-# Runs an example in FOLDER, compares what it prints with EXPECTED, then checks that each of
-# PICTURES (comma-separated) was written there as a PNG file.
+# Runs one example through `qvr run` in FOLDER (made anew), compares what it prints with
+# EXPECTED, checks that each of FILES (comma-separated) was written there and that each of
+# PICTURES is a PNG file, then runs AFTER, a script of the example's own checks, if one is given.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(COMMAND ${QVR} run ${SCRIPT} WORKING_DIRECTORY ${FOLDER}
@@ -11,14 +12,20 @@ file(READ ${EXPECTED} expected)
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "${SCRIPT} printed:\n${out}\nexpected:\n${expected}")
 endif()
+string(REPLACE "," ";" files "${FILES}")
 string(REPLACE "," ";" pictures "${PICTURES}")
-foreach(picture ${pictures})
-  if(NOT EXISTS ${FOLDER}/${picture})
-    message(FATAL_ERROR "${SCRIPT} wrote no ${picture}")
+foreach(written ${files} ${pictures})
+  if(NOT EXISTS ${FOLDER}/${written})
+    message(FATAL_ERROR "${SCRIPT} wrote no ${written}")
   endif()
+endforeach()
+foreach(picture ${pictures})
   # The eight bytes every PNG file begins with.
   file(READ ${FOLDER}/${picture} signature LIMIT 8 HEX)
   if(NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${picture} is not a PNG file")
   endif()
 endforeach()
+if(AFTER)
+  include(${AFTER})
+endif()
