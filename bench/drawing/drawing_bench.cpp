@@ -6,39 +6,17 @@
 // ARGB, which the Quartz stand-in converts area by area.
 #include <ApplicationServices/ApplicationServices.h>
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "qvr/runtime/runtime.h"
+#include "rectangle_work.h"
 
 namespace {
 
 using namespace qvr::runtime;
-
-constexpr int kSide = 1024;
-constexpr int kShapes = 10000;
-
-struct Shape {
-  double x, y, w, h;
-};
-
-// The same shapes every run: sizes from 1 to 64 pixels, anywhere on the bitmap.
-std::vector<Shape> shapes(bool aligned) {
-  std::vector<Shape> all;
-  uint32_t state = 12345;
-  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-  for (int i = 0; i < kShapes; ++i) {
-    double w = 1 + next() % 64, h = 1 + next() % 64;
-    double x = next() % (kSide - 64), y = next() % (kSide - 64);
-    if (!aligned) x += 0.37, y += 0.61, w += 0.25, h += 0.5;
-    all.push_back({x, y, w, h});
-  }
-  return all;
-}
-
-enum class Work { fill, stroke };
+using namespace qvr::bench;
 
 std::vector<Value> numbers(std::initializer_list<double> values) {
   std::vector<Value> args;
@@ -67,41 +45,16 @@ void plugin(benchmark::State& state, Work work, bool aligned, uint32_t bitmap_in
   std::vector<std::vector<Value>> rects;
   for (const Shape& s : shapes(aligned))
     rects.push_back({Value(runtime.construct(rect_class, numbers({s.x, s.y, s.w, s.h})))});
-  runtime.call_method(context, "SetRGBFillColor", numbers({0.2, 0.4, 0.8, 0.75}));
-  runtime.call_method(context, "SetRGBStrokeColor", numbers({0.8, 0.1, 0.1, 0.75}));
-  runtime.call_method(context, "SetLineWidth", numbers({aligned ? 2 : 1.5}));
+  runtime.call_method(context, "SetRGBFillColor",
+                      numbers({kFill[0], kFill[1], kFill[2], kFill[3]}));
+  runtime.call_method(context, "SetRGBStrokeColor",
+                      numbers({kStroke[0], kStroke[1], kStroke[2], kStroke[3]}));
+  runtime.call_method(context, "SetLineWidth", numbers({line_width(aligned)}));
   const char* method = work == Work::fill ? "FillRect" : "StrokeRect";
   for (auto _ : state) {
     for (std::vector<Value>& rect : rects) runtime.call_method(context, method, rect);
     benchmark::DoNotOptimize(memory_block_data(block));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
-}
-
-// The anchor: raw cairo on an ARGB32 surface, with the flip Quartz's y-up space needs.
-void raw_cairo(benchmark::State& state, Work work, bool aligned) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, kSide);
-  cairo_scale(cr, 1, -1);
-  cairo_set_line_width(cr, aligned ? 2 : 1.5);
-  auto all = shapes(aligned);
-  for (auto _ : state) {
-    for (const auto& s : all) {
-      cairo_rectangle(cr, s.x, s.y, s.w, s.h);
-      if (work == Work::fill) {
-        cairo_set_source_rgba(cr, 0.2, 0.4, 0.8, 0.75);
-        cairo_fill(cr);
-      } else {
-        cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.75);
-        cairo_stroke(cr);
-      }
-    }
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 

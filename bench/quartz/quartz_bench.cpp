@@ -4,35 +4,15 @@
 // the stand-in converts, box by box).
 #include <ApplicationServices/ApplicationServices.h>
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "rectangle_work.h"
+
 namespace {
 
-constexpr int kSide = 1024;
-constexpr int kShapes = 10000;
-
-struct Shape {
-  float x, y, w, h;
-};
-
-// The same shapes every run: sizes from 1 to 64 pixels, anywhere on the bitmap.
-std::vector<Shape> shapes(bool aligned) {
-  std::vector<Shape> all;
-  uint32_t state = 12345;
-  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-  for (int i = 0; i < kShapes; ++i) {
-    float w = float(1 + next() % 64), h = float(1 + next() % 64);
-    float x = float(next() % (kSide - 64)), y = float(next() % (kSide - 64));
-    if (!aligned) x += 0.37f, y += 0.61f, w += 0.25f, h += 0.5f;
-    all.push_back({x, y, w, h});
-  }
-  return all;
-}
-
-enum class Work { fill, stroke };
+using namespace qvr::bench;
 
 void quartz(benchmark::State& state, Work work, bool aligned, CGBitmapInfo info) {
   std::vector<uint8_t> memory(kSide * kSide * 4);
@@ -40,12 +20,14 @@ void quartz(benchmark::State& state, Work work, bool aligned, CGBitmapInfo info)
   CGContextRef c = CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb, info);
   CGColorSpaceRelease(rgb);
   auto all = shapes(aligned);
-  CGContextSetRGBFillColor(c, 0.2f, 0.4f, 0.8f, 0.75f);
-  CGContextSetRGBStrokeColor(c, 0.8f, 0.1f, 0.1f, 0.75f);
-  CGContextSetLineWidth(c, aligned ? 2 : 1.5f);
+  CGContextSetRGBFillColor(c, CGFloat(kFill[0]), CGFloat(kFill[1]), CGFloat(kFill[2]),
+                           CGFloat(kFill[3]));
+  CGContextSetRGBStrokeColor(c, CGFloat(kStroke[0]), CGFloat(kStroke[1]), CGFloat(kStroke[2]),
+                             CGFloat(kStroke[3]));
+  CGContextSetLineWidth(c, CGFloat(line_width(aligned)));
   for (auto _ : state) {
     for (const auto& s : all) {
-      CGRect r = CGRectMake(s.x, s.y, s.w, s.h);
+      CGRect r = CGRectMake(CGFloat(s.x), CGFloat(s.y), CGFloat(s.w), CGFloat(s.h));
       if (work == Work::fill)
         CGContextFillRect(c, r);
       else
@@ -54,33 +36,6 @@ void quartz(benchmark::State& state, Work work, bool aligned, CGBitmapInfo info)
     benchmark::DoNotOptimize(memory.data());
   }
   CGContextRelease(c);
-  state.SetItemsProcessed(state.iterations() * kShapes);
-}
-
-// The anchor: raw cairo on an ARGB32 surface, with the flip Quartz's y-up space needs.
-void raw_cairo(benchmark::State& state, Work work, bool aligned) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, kSide);
-  cairo_scale(cr, 1, -1);
-  cairo_set_line_width(cr, aligned ? 2 : 1.5);
-  auto all = shapes(aligned);
-  for (auto _ : state) {
-    for (const auto& s : all) {
-      cairo_rectangle(cr, s.x, s.y, s.w, s.h);
-      if (work == Work::fill) {
-        cairo_set_source_rgba(cr, 0.2, 0.4, 0.8, 0.75);
-        cairo_fill(cr);
-      } else {
-        cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.75);
-        cairo_stroke(cr);
-      }
-    }
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
