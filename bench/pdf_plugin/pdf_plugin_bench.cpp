@@ -5,13 +5,10 @@
 // cairo's PDF surface directly as the anchor. The ratio of the two times is what the host
 // boundary, the plug-in and the Quartz layer cost together.
 #include <benchmark/benchmark.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 
-#include <cmath>
-#include <string>
 #include <vector>
 
+#include "pdf_pages.h"
 #include "qvr/runtime/runtime.h"
 
 namespace {
@@ -20,28 +17,7 @@ using qvr::runtime::Method;
 using qvr::runtime::ObjectRef;
 using qvr::runtime::Runtime;
 using qvr::runtime::Value;
-
-constexpr int kPages = 500;
-constexpr int kShapesPerPage = 200;
-constexpr double kPageWidth = 612, kPageHeight = 792;
-
-// Where shape i of a page goes and its colour, the same for both writers.
-struct Shape {
-  double x, y, width, height;
-  double red, green, blue;
-  int kind;  // 0 filled rectangle, 1 stroked ellipse, 2 filled triangle, 3 stroked line
-};
-
-Shape shape(int page, int i) {
-  return {std::fmod(37.0 * i + 11.0 * page, kPageWidth - 60),
-          std::fmod(53.0 * i + 7.0 * page, kPageHeight - 60),
-          10.0 + (i % 7) * 6,
-          8.0 + (i % 5) * 9,
-          (i % 3) / 2.0,
-          (i % 5) / 4.0,
-          (page % 4) / 3.0,
-          i % 4};
-}
+using namespace qvr::bench;
 
 // The CGContextQVR methods the pages use, each found once by its name.
 struct ContextMethods {
@@ -87,7 +63,7 @@ class HostCalls {
     call(methods_.begin_page, {Value()});
     call(methods_.set_line_width, {Value::number(1.5)});
     for (int i = 0; i < kShapesPerPage; ++i) {
-      Shape s = shape(page, i);
+      PageShape s = page_shape(page, i);
       Value red = Value::number(s.red), green = Value::number(s.green),
             blue = Value::number(s.blue), opaque = Value::number(1);
       switch (s.kind) {
@@ -128,7 +104,7 @@ class HostCalls {
     runtime_.call(*method, context_, args);
   }
   // What host code writes as New CGRectQVR(x, y, w, h).
-  Value rect(const Shape& s) {
+  Value rect(const PageShape& s) {
     return runtime_.construct(
         runtime_.get_class("CGRectQVR"),
         {Value::number(s.x), Value::number(s.y), Value::number(s.width), Value::number(s.height)});
@@ -157,73 +133,7 @@ void BM_PluginPDFDocument(benchmark::State& state) {
     host.finish();
     bytes = runtime.get_property(consumer, "Data").string_bytes().size();
   }
-  state.counters["bytes"] = double(bytes);
-  state.counters["pages/s"] =
-      benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// The same page in cairo's coordinates (y down), with the flip of Quartz's user space.
-void draw_cairo_page(cairo_t* cr, int page) {
-  cairo_set_line_width(cr, 1.5);
-  cairo_matrix_t flip;
-  cairo_matrix_init(&flip, 1, 0, 0, -1, 0, kPageHeight);
-  cairo_set_matrix(cr, &flip);
-  for (int i = 0; i < kShapesPerPage; ++i) {
-    Shape s = shape(page, i);
-    cairo_set_source_rgb(cr, s.red, s.green, s.blue);
-    switch (s.kind) {
-      case 0:
-        cairo_rectangle(cr, s.x, s.y, s.width, s.height);
-        cairo_fill(cr);
-        break;
-      case 1:
-        cairo_save(cr);
-        cairo_translate(cr, s.x + s.width / 2, s.y + s.height / 2);
-        cairo_scale(cr, s.width / 2, s.height / 2);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-        cairo_stroke(cr);
-        break;
-      case 2:
-        cairo_move_to(cr, s.x, s.y);
-        cairo_line_to(cr, s.x + s.width, s.y);
-        cairo_line_to(cr, s.x + s.width / 2, s.y + s.height);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-        break;
-      case 3:
-        cairo_move_to(cr, s.x, s.y);
-        cairo_line_to(cr, s.x + s.width, s.y + s.height);
-        cairo_stroke(cr);
-        break;
-    }
-  }
-}
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-void BM_CairoPDFSurface(benchmark::State& state) {
-  size_t bytes = 0;
-  for (auto _ : state) {
-    std::string document;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(append, &document, kPageWidth, kPageHeight);
-    cairo_t* cr = cairo_create(surface);
-    for (int page = 0; page < kPages; ++page) {
-      draw_cairo_page(cr, page);
-      cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    bytes = document.size();
-  }
-  state.counters["bytes"] = double(bytes);
-  state.counters["pages/s"] =
-      benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+  count_pages(state, bytes);
 }
 
 BENCHMARK(BM_CairoPDFSurface)->Unit(benchmark::kMillisecond);
