@@ -13,14 +13,16 @@
 #include <vector>
 
 #include "qvr/runtime/runtime.h"
+#include "star_path.h"
 
 namespace {
+
+using namespace qvr::bench;
 
 namespace rt = qvr::runtime;
 using rt::ObjectRef;
 using rt::Value;
 
-constexpr int kSegments = 10000;
 constexpr int kSide = 1024;
 
 // One runtime for the whole run, with both plug-ins loaded.
@@ -31,27 +33,6 @@ rt::Runtime& host() {
     return made;
   }();
   return *runtime;
-}
-
-// A closed star of kSegments edges around the centre of a kSide square: every edge counts for
-// the winding number of a point near the middle.
-std::vector<CGPoint> star() {
-  std::vector<CGPoint> points;
-  for (int i = 0; i < kSegments; ++i) {
-    double angle = 2 * M_PI * i / kSegments;
-    double radius = (i % 2 ? 0.45 : 0.3) * kSide;
-    points.push_back({CGFloat(kSide / 2 + radius * std::cos(angle)),
-                      CGFloat(kSide / 2 + radius * std::sin(angle))});
-  }
-  return points;
-}
-
-// Points to ask about, inside and outside, visited in turn.
-std::vector<CGPoint> probes() {
-  std::vector<CGPoint> points;
-  for (int i = 0; i < 64; ++i)
-    points.push_back({CGFloat(kSide * (i % 8 + 0.5) / 8), CGFloat(kSide * (i / 8 + 0.5) / 8)});
-  return points;
 }
 
 // The star built by host calls on a CGMutablePathQVR that owns its path.
@@ -100,23 +81,6 @@ void QuartzContainsPoint(benchmark::State& state) {
 }
 BENCHMARK(QuartzContainsPoint);
 
-void CairoInFill(benchmark::State& state) {
-  std::vector<CGPoint> outline = star();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  cairo_move_to(cr, outline[0].x, outline[0].y);
-  for (size_t k = 1; k < outline.size(); ++k) cairo_line_to(cr, outline[k].x, outline[k].y);
-  cairo_close_path(cr);
-  std::vector<CGPoint> asked = probes();
-  size_t i = 0, inside = 0;
-  for (auto _ : state) {
-    const CGPoint& p = asked[i++ % asked.size()];
-    inside += cairo_in_fill(cr, p.x, p.y);
-  }
-  benchmark::DoNotOptimize(inside);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-}
 BENCHMARK(CairoInFill);
 
 // DrawShading of an axial shading across the whole bitmap, its colours computed by host code:

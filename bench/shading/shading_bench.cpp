@@ -7,31 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "star_path.h"
+
 namespace {
 
-constexpr int kSegments = 10000;
+using namespace qvr::bench;
+
 constexpr int kSide = 1024;
-
-// A closed star of kSegments edges around the centre of a kSide square: every edge matters to
-// the winding number of a point near the middle.
-std::vector<CGPoint> star() {
-  std::vector<CGPoint> points;
-  for (int i = 0; i < kSegments; ++i) {
-    double angle = 2 * M_PI * i / kSegments;
-    double radius = (i % 2 ? 0.45 : 0.3) * kSide;
-    points.push_back({CGFloat(kSide / 2 + radius * std::cos(angle)),
-                      CGFloat(kSide / 2 + radius * std::sin(angle))});
-  }
-  return points;
-}
-
-// Points to ask about, inside and outside, visited in turn.
-std::vector<CGPoint> probes() {
-  std::vector<CGPoint> points;
-  for (int i = 0; i < 64; ++i)
-    points.push_back({CGFloat(kSide * (i % 8 + 0.5) / 8), CGFloat(kSide * (i / 8 + 0.5) / 8)});
-  return points;
-}
 
 void QuartzPathContainsPoint(benchmark::State& state) {
   std::vector<CGPoint> outline = star();
@@ -47,23 +29,6 @@ void QuartzPathContainsPoint(benchmark::State& state) {
 }
 BENCHMARK(QuartzPathContainsPoint);
 
-void CairoInFill(benchmark::State& state) {
-  std::vector<CGPoint> outline = star();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  cairo_move_to(cr, outline[0].x, outline[0].y);
-  for (size_t k = 1; k < outline.size(); ++k) cairo_line_to(cr, outline[k].x, outline[k].y);
-  cairo_close_path(cr);
-  std::vector<CGPoint> asked = probes();
-  size_t i = 0, inside = 0;
-  for (auto _ : state) {
-    const CGPoint& p = asked[i++ % asked.size()];
-    inside += cairo_in_fill(cr, p.x, p.y);
-  }
-  benchmark::DoNotOptimize(inside);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-}
 BENCHMARK(CairoInFill);
 
 void ramp(void*, const CGFloat* in, CGFloat* out) {
