@@ -44,7 +44,7 @@ bool HostSetPropValueString(REALobject object, const char* name,
 void* HostLoadObjectMethod(REALobject object, const char* declaration);  // REALLoadObjectMethod
 
 bool HostFSRefFromFolderItem(REALfolderItem item, FSRef* ref,
-                             HFSUniStr255* nameOrNull);            // REALFSRefFromFolderItem
+                             HFSUniStr255* nameOrNull);                // REALFSRefFromFolderItem
 bool HostFSSpecFromFolderItem(FSSpec* itemSpec, REALfolderItem item);  // REALFSSpecFromFolderItem
 
 void HostRaiseException(REALobject exception);  // RuntimeRaiseException

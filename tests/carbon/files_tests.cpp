@@ -306,7 +306,8 @@ TEST_F(FilesTest, NamesWithoutAMacRomanFormGetAMangledSpecNameThatStillFindsTheI
   std::string long_name(40, 'n');
   std::string long_file = MakeFile(long_name + ".pdf");
   FSRef long_ref = RefFor(long_file);
-  ASSERT_EQ(FSGetCatalogInfo(&long_ref, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
+  ASSERT_EQ(FSGetCatalogInfo(&long_ref, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr),
+            noErr);
   EXPECT_LE(itemSpec.name[0], 31);
   ASSERT_EQ(FSpMakeFSRef(&itemSpec, &back), noErr);
   EXPECT_EQ(PathOf(back), long_file);

@@ -260,7 +260,8 @@ unsigned char fsref_from_folder_item(REALfolderItem item, FSRef* ref, HFSUniStr2
 
 unsigned char fsspec_from_folder_item(FSSpec* itemSpec, REALfolderItem item) {
   calls.push_back("FSSpec");
-  return runtime->entry_point<REALFSSpecFromFolderItemProc>("REALFSSpecFromFolderItem")(itemSpec, item);
+  return runtime->entry_point<REALFSSpecFromFolderItemProc>("REALFSSpecFromFolderItem")(itemSpec,
+                                                                                        item);
 }
 
 void* resolve(const char* name) {

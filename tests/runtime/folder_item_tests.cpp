@@ -108,7 +108,8 @@ TEST_F(FolderItemTest, FSSpecOfExistingAndNotYetExistingItems) {
   ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(path_of(ref), folder_ + "/present.txt");
   ASSERT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/later.txt").get()), 1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]), "later.txt");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]),
+            "later.txt");
   EXPECT_EQ(FSpMakeFSRef(&itemSpec, &ref), fnfErr);
   EXPECT_EQ(fs_spec(&itemSpec, make_folder_item(folder_ + "/missing/later.txt").get()), 0);
   support::ScopedFault refuse("REALFSSpecFromFolderItem");

@@ -13,7 +13,9 @@ struct JournalOn : ::testing::Test {
   void TearDown() override { journal_enable(false), journal_clear(); }
 };
 
-void inner_call() { JournalCall("Inner").arg(1); }
+void inner_call() {
+  JournalCall("Inner").arg(1);
+}
 
 void outer_call(bool through_callback) {
   JournalCall call("Outer");
@@ -87,8 +89,8 @@ TEST_F(JournalOn, RedactedSecretsVanishFromPastAndFutureLines) {
   JournalCall("CFStringCreateWithCString").text("hunter22");
   journal_redact("hunter2");
   JournalCall("Later").text("hunter2").text("x");
-  EXPECT_EQ(journal_lines(), (std::vector<std::string>{
-                                 "CFStringCreateWithCString(<redacted>) -> str1",
-                                 "CFStringCreateWithCString(\"hunter22\")",
-                                 "Later(<redacted>, \"x\")"}));
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{"CFStringCreateWithCString(<redacted>) -> str1",
+                                      "CFStringCreateWithCString(\"hunter22\")",
+                                      "Later(<redacted>, \"x\")"}));
 }

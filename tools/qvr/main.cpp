@@ -15,7 +15,9 @@ bool add_command(const Command& command) {
   return true;
 }
 
-const std::vector<Command>& commands() { return command_table(); }
+const std::vector<Command>& commands() {
+  return command_table();
+}
 
 }  // namespace qvr::tool
 

@@ -12,14 +12,18 @@ std::map<std::string, FaultMode, std::less<>>& armed() {
 
 }  // namespace
 
-void fault_arm(std::string_view call, FaultMode mode) { armed()[std::string(call)] = mode; }
+void fault_arm(std::string_view call, FaultMode mode) {
+  armed()[std::string(call)] = mode;
+}
 
 void fault_disarm(std::string_view call) {
   auto found = armed().find(call);
   if (found != armed().end()) armed().erase(found);
 }
 
-void faults_clear() { armed().clear(); }
+void faults_clear() {
+  armed().clear();
+}
 
 bool fault_hit(std::string_view call) {
   auto& faults = armed();
@@ -30,11 +34,15 @@ bool fault_hit(std::string_view call) {
   return true;
 }
 
-bool fault_armed(std::string_view call) { return armed().count(call) != 0; }
+bool fault_armed(std::string_view call) {
+  return armed().count(call) != 0;
+}
 
 ScopedFault::ScopedFault(std::string call, FaultMode mode) : call_(std::move(call)) {
   fault_arm(call_, mode);
 }
-ScopedFault::~ScopedFault() { fault_disarm(call_); }
+ScopedFault::~ScopedFault() {
+  fault_disarm(call_);
+}
 
 }  // namespace qvr::support

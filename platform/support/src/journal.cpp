@@ -13,7 +13,7 @@ struct Journal {
   std::vector<std::string> lines;
   std::unordered_map<const void*, std::string> tags;
   std::unordered_map<std::string, int> next_number;  // per kind
-  std::vector<std::string> secrets;                 // quoted, as they would appear in a line
+  std::vector<std::string> secrets;                  // quoted, as they would appear in a line
 };
 
 Journal& journal() {
@@ -45,8 +45,12 @@ void redact(std::string& line) {
 
 }  // namespace
 
-void journal_enable(bool on) { journal().enabled = on; }
-bool journal_enabled() { return journal().enabled; }
+void journal_enable(bool on) {
+  journal().enabled = on;
+}
+bool journal_enabled() {
+  return journal().enabled;
+}
 
 void journal_clear() {
   journal().lines.clear();
@@ -70,7 +74,9 @@ void journal_redact(std::string_view secret) {
   j.secrets.push_back(std::move(quoted));
 }
 
-std::vector<std::string> journal_lines() { return journal().lines; }
+std::vector<std::string> journal_lines() {
+  return journal().lines;
+}
 
 std::vector<std::string> journal_lines_starting(std::string_view prefix) {
   std::vector<std::string> found;
@@ -89,10 +95,16 @@ std::string tag(const void* object, const char* kind) {
   return name;
 }
 
-void forget_tag(const void* object) { journal().tags.erase(object); }
+void forget_tag(const void* object) {
+  journal().tags.erase(object);
+}
 
-std::string format_number(double value) { return shortest(value); }
-std::string format_number(float value) { return shortest(value); }
+std::string format_number(double value) {
+  return shortest(value);
+}
+std::string format_number(float value) {
+  return shortest(value);
+}
 
 std::string quote(std::string_view text) {
   std::string quoted = "\"";
@@ -121,8 +133,12 @@ JournalCall::~JournalCall() {
   redact(j.lines[slot_]);
 }
 
-JournalCallout::JournalCallout() : saved_depth_(journal().depth) { journal().depth = 0; }
-JournalCallout::~JournalCallout() { journal().depth = saved_depth_; }
+JournalCallout::JournalCallout() : saved_depth_(journal().depth) {
+  journal().depth = 0;
+}
+JournalCallout::~JournalCallout() {
+  journal().depth = saved_depth_;
+}
 
 void JournalCall::separate() {
   if (!first_) line_ += ", ";
@@ -161,7 +177,9 @@ JournalCall& JournalCall::raw(std::string_view formatted) {
   if (active_) separate(), line_ += formatted;
   return *this;
 }
-JournalCall& JournalCall::redacted() { return raw("<redacted>"); }
+JournalCall& JournalCall::redacted() {
+  return raw("<redacted>");
+}
 JournalCall& JournalCall::result(std::string_view formatted) {
   if (active_) result_ = std::string(" -> ") + std::string(formatted);
   return *this;

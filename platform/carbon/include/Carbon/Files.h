@@ -84,9 +84,8 @@ OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          TextEncoding textEncodingHint, FSRef* newRef);
 // Any of catalogInfo, outName, fsSpec and parentRef may be NULL.
-OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
-                       FSCatalogInfo* catalogInfo, HFSUniStr255* outName, FSSpec* fsSpec,
-                       FSRef* parentRef);
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                       HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
 
 // Fills itemSpec for the item `fileName` in directory dirID of volume vRefNum (0 for both: the
 // current directory). The name may be a partial path of colon-separated names; an empty or

@@ -5,10 +5,10 @@
 
 enum {
   ioErr = -36,
-  nsvErr = -35,     // no such volume
-  bdNamErr = -37,   // a name that is empty where one is needed, too long, or malformed
+  nsvErr = -35,    // no such volume
+  bdNamErr = -37,  // a name that is empty where one is needed, too long, or malformed
   eofErr = -39,
-  dupFNErr = -48,   // an item of that name exists already
+  dupFNErr = -48,  // an item of that name exists already
   permErr = -54,
   wrPermErr = -61,
   notAFileErr = -1302,

@@ -82,9 +82,8 @@ CF_EXPORT CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEnco
 // Converts the units of `range`; gives the count of units converted and, through usedBufLen,
 // the bytes written (or needed when buffer is NULL). lossByte 0: a unit without a form in the
 // encoding stops the conversion; otherwise it becomes lossByte.
-CF_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range,
-                                   CFStringEncoding encoding, UInt8 lossByte,
-                                   Boolean isExternalRepresentation, UInt8* buffer,
+CF_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding,
+                                   UInt8 lossByte, Boolean isExternalRepresentation, UInt8* buffer,
                                    CFIndex maxBufLen, CFIndex* usedBufLen);
 
 CF_EXPORT void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString);
