@@ -15,7 +15,7 @@ Slot& checked_element(const Arr& a, int32_t index) {
   return rec.items[index];
 }
 
-void ArrayChange::eval_into(Frame& f, Slot& out) {
+void ArrayChange::produce(Frame& f, Slot& out) {
   Arr a = array_expr->array(f);
   ArrayRec& rec = checked_array(a);
   const Type* element = rec.element;
@@ -57,27 +57,6 @@ void ArrayChange::eval_into(Frame& f, Slot& out) {
       return;
     }
   }
-}
-
-int32_t ArrayChange::integer(Frame& f) {
-  Slot s{};
-  eval_into(f, s);
-  return s.i;
-}
-double ArrayChange::real(Frame& f) {
-  Slot s{};
-  eval_into(f, s);
-  return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
-}
-Str ArrayChange::string(Frame& f) {
-  Slot s{};
-  eval_into(f, s);
-  return Str::adopt(s.p);
-}
-Obj ArrayChange::object(Frame& f) {
-  Slot s{};
-  eval_into(f, s);
-  return Obj::adopt(s.p);
 }
 
 }  // namespace qvr::lang

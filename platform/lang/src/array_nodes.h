@@ -81,16 +81,12 @@ class ElementPlace : public Place {
 };
 
 // Changes an array in place: Append, Insert, Remove, Redim.
-class ArrayChange : public Expr {
+class ArrayChange : public SlotExpr<ArrayChange> {
  public:
   enum class What { append, insert, remove, redim, pop };
   ArrayChange(const Type* t, Location at, What what, ExprPtr array)
-      : Expr(t, at), what(what), array_expr(std::move(array)) {}
-  void eval_into(Frame& f, Slot& out) override;
-  int32_t integer(Frame& f) override;
-  double real(Frame& f) override;
-  Str string(Frame& f) override;
-  Obj object(Frame& f) override;
+      : SlotExpr(t, at), what(what), array_expr(std::move(array)) {}
+  void produce(Frame& f, Slot& out);
   What what;
   ExprPtr array_expr, index, value;
 };

@@ -94,35 +94,6 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   m.pop_frame(base);
 }
 
-int32_t CallFunction::integer(Frame& f) {
-  Slot r{};
-  invoke(f, r);
-  return r.i;
-}
-double CallFunction::real(Frame& f) {
-  Slot r{};
-  invoke(f, r);
-  return type->kind == Kind::single ? r.f : type->kind == Kind::double_ ? r.d : r.i;
-}
-Str CallFunction::string(Frame& f) {
-  Slot r{};
-  invoke(f, r);
-  return Str::adopt(r.p);
-}
-Obj CallFunction::object(Frame& f) {
-  Slot r{};
-  invoke(f, r);
-  return Obj::adopt(r.p);
-}
-Arr CallFunction::array(Frame& f) {
-  Slot r{};
-  invoke(f, r);
-  return Arr::adopt(r.p);
-}
-void CallFunction::eval_into(Frame& f, Slot& out) {
-  invoke(f, out);
-}
-
 Slot& HostProperty::find_on(Frame& f, Obj& hold) {
   hold = self->object(f);
   if (!hold) raise_nil_object("property " + name + " was used on Nil");

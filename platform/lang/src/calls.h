@@ -9,15 +9,10 @@
 
 namespace qvr::lang {
 
-class CallFunction : public Expr {
+class CallFunction : public SlotExpr<CallFunction> {
  public:
-  CallFunction(const Type* t, Location at, Function* fn) : Expr(t, at), fn(fn) {}
-  int32_t integer(Frame& f) override;
-  double real(Frame& f) override;
-  Str string(Frame& f) override;
-  Obj object(Frame& f) override;
-  Arr array(Frame& f) override;
-  void eval_into(Frame& f, Slot& out) override;
+  CallFunction(const Type* t, Location at, Function* fn) : SlotExpr(t, at), fn(fn) {}
+  void produce(Frame& f, Slot& out) { invoke(f, out); }
 
   Function* fn;
   std::vector<ExprPtr> args;   // one per parameter; null where a ByRef place is given

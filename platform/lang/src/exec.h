@@ -89,4 +89,29 @@ class Place : public Expr {
 };
 using PlacePtr = std::unique_ptr<Place>;
 
+// A node that makes its value into a slot (`Node::produce`): every typed reader takes the value
+// from there. The readers reach `produce` without a virtual call.
+template <class Node, class Base = Expr>
+class SlotExpr : public Base {
+ public:
+  using Base::Base;
+  int32_t integer(Frame& f) override { return produced(f).i; }
+  double real(Frame& f) override {
+    Slot s = produced(f);
+    Kind kind = this->type->kind;
+    return kind == Kind::single ? s.f : kind == Kind::double_ ? s.d : s.i;
+  }
+  Str string(Frame& f) override { return Str::adopt(produced(f).p); }
+  Obj object(Frame& f) override { return Obj::adopt(produced(f).p); }
+  Arr array(Frame& f) override { return Arr::adopt(produced(f).p); }
+  void eval_into(Frame& f, Slot& out) override { static_cast<Node&>(*this).produce(f, out); }
+
+ private:
+  Slot produced(Frame& f) {
+    Slot s{};
+    static_cast<Node&>(*this).produce(f, s);
+    return s;
+  }
+};
+
 }  // namespace qvr::lang

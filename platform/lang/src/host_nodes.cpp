@@ -8,32 +8,7 @@ namespace qvr::lang {
 
 // ---- the nodes ----
 
-int32_t RuntimeExpr::integer(Frame& f) {
-  Slot s{};
-  from_value(type, fetch(f), s);
-  return s.i;
-}
-double RuntimeExpr::real(Frame& f) {
-  Slot s{};
-  from_value(type, fetch(f), s);
-  return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
-}
-Str RuntimeExpr::string(Frame& f) {
-  Slot s{};
-  from_value(type, fetch(f), s);
-  return Str::adopt(s.p);
-}
-Obj RuntimeExpr::object(Frame& f) {
-  Slot s{};
-  from_value(type, fetch(f), s);
-  return Obj::adopt(s.p);
-}
-Arr RuntimeExpr::array(Frame& f) {
-  Slot s{};
-  from_value(type, fetch(f), s);
-  return Arr::adopt(s.p);
-}
-void RuntimeExpr::eval_into(Frame& f, Slot& out) {
+void RuntimeExpr::produce(Frame& f, Slot& out) {
   rt::Value v = fetch(f);
   if (type->kind != Kind::none) from_value(type, v, out);
 }

@@ -10,15 +10,10 @@
 namespace qvr::lang {
 
 // A value that crosses into the runtime and back, with each node's reader on top.
-class RuntimeExpr : public Place {
+class RuntimeExpr : public SlotExpr<RuntimeExpr, Place> {
  public:
-  using Place::Place;
-  int32_t integer(Frame& f) override;
-  double real(Frame& f) override;
-  Str string(Frame& f) override;
-  Obj object(Frame& f) override;
-  Arr array(Frame& f) override;
-  void eval_into(Frame& f, Slot& out) override;
+  using SlotExpr::SlotExpr;
+  void produce(Frame& f, Slot& out);
   void assign(Frame&, Slot&) override;  // not assignable unless a subclass says so
   virtual rt::Value fetch(Frame& f) = 0;
 };

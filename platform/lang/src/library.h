@@ -10,37 +10,12 @@
 namespace qvr::lang {
 
 // A call of a library function: `run` reads the arguments it needs and writes the result.
-class LibCall : public Place {
+class LibCall : public SlotExpr<LibCall, Place> {
  public:
   using Run = void (*)(LibCall& call, Frame& f, Slot& out);
   using Store = void (*)(LibCall& call, Frame& f, Slot& value);
-  LibCall(const Type* t, Location at, Run run) : Place(t, at), run(run) {}
-  int32_t integer(Frame& f) override {
-    Slot s{};
-    run(*this, f, s);
-    return s.i;
-  }
-  double real(Frame& f) override {
-    Slot s{};
-    run(*this, f, s);
-    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
-  }
-  Str string(Frame& f) override {
-    Slot s{};
-    run(*this, f, s);
-    return Str::adopt(s.p);
-  }
-  Obj object(Frame& f) override {
-    Slot s{};
-    run(*this, f, s);
-    return Obj::adopt(s.p);
-  }
-  Arr array(Frame& f) override {
-    Slot s{};
-    run(*this, f, s);
-    return Arr::adopt(s.p);
-  }
-  void eval_into(Frame& f, Slot& out) override { run(*this, f, out); }
+  LibCall(const Type* t, Location at, Run run) : SlotExpr(t, at), run(run) {}
+  void produce(Frame& f, Slot& out) { run(*this, f, out); }
   void assign(Frame& f, Slot& value) override;
 
   Run run;
