@@ -295,6 +295,16 @@ ExprPtr color_channel(Checker& c, Location at, Args& args) {
 
 // ---- the table ----
 
+// Uppercase and Lowercase map ASCII letters and keep the encoding; parameter 1 lowers.
+void change_case(LibCall& l, Frame& f, Slot& out) {
+  Str s = text(l, f, 0);
+  std::string v = s.str();
+  char from = l.parameter ? 'A' : 'a', to = l.parameter ? 'a' : 'A';
+  for (char& ch : v)
+    if (ch >= from && ch <= from + 25) ch = static_cast<char>(ch - from + to);
+  put(out, v, s.encoding());
+}
+
 std::map<std::string, Builtin> make_library() {
   std::map<std::string, Builtin> t;
 
@@ -546,29 +556,11 @@ std::map<std::string, Builtin> make_library() {
   }};
   t["uppercase"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
     if (!sig(c, at, args, "Uppercase", {c.types().string()}, 1)) return nullptr;
-    return make(
-        c.types().string(), at,
-        [](LibCall& l, Frame& f, Slot& out) {
-          Str s = text(l, f, 0);
-          std::string v = s.str();
-          for (char& ch : v)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-          put(out, v, s.encoding());
-        },
-        args);
+    return make(c.types().string(), at, change_case, args);
   }};
   t["lowercase"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
     if (!sig(c, at, args, "Lowercase", {c.types().string()}, 1)) return nullptr;
-    return make(
-        c.types().string(), at,
-        [](LibCall& l, Frame& f, Slot& out) {
-          Str s = text(l, f, 0);
-          std::string v = s.str();
-          for (char& ch : v)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-          put(out, v, s.encoding());
-        },
-        args);
+    return make(c.types().string(), at, change_case, args, 1);
   }};
   t["split"] = {[](Checker& c, Location at, Args& args) -> ExprPtr {
     if (!sig(c, at, args, "Split", {c.types().string(), c.types().string()}, 1)) return nullptr;
