@@ -10,6 +10,11 @@
 
 namespace qvr::lang {
 
+// Adds a checked statement; one that had errors was reported and is left out.
+static void append(BlockStmt& into, StmtPtr statement) {
+  if (statement) into.body.push_back(std::move(statement));
+}
+
 int Checker::new_slot(const Type* t) {
   int slot = next_slot_++;
   if (t->is_counted()) counted_.push_back({slot, t});
@@ -195,32 +200,28 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
       return;
     }
     case ast::StmtKind::if_:
-      into.body.push_back(if_stmt(s));
+      append(into, if_stmt(s));
       return;
     case ast::StmtKind::select:
-      into.body.push_back(select_stmt(s));
+      append(into, select_stmt(s));
       return;
     case ast::StmtKind::for_to:
-      into.body.push_back(for_stmt(s));
+      append(into, for_stmt(s));
       return;
     case ast::StmtKind::for_each:
-      into.body.push_back(for_each_stmt(s));
+      append(into, for_each_stmt(s));
       return;
     case ast::StmtKind::while_:
     case ast::StmtKind::do_loop:
-      into.body.push_back(loop_stmt(s));
+      append(into, loop_stmt(s));
       return;
     case ast::StmtKind::exit:
-    case ast::StmtKind::continue_: {
-      StmtPtr j = jump_stmt(s);
-      if (j) into.body.push_back(std::move(j));
+    case ast::StmtKind::continue_:
+      append(into, jump_stmt(s));
       return;
-    }
-    case ast::StmtKind::return_: {
-      StmtPtr r = return_stmt(s);
-      if (r) into.body.push_back(std::move(r));
+    case ast::StmtKind::return_:
+      append(into, return_stmt(s));
       return;
-    }
     case ast::StmtKind::raise: {
       ExprPtr value = expr(*s.value);
       if (value->type->kind == Kind::error) return;
@@ -238,19 +239,15 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
       return;
     }
     case ast::StmtKind::try_:
-      into.body.push_back(try_stmt(s));
+      append(into, try_stmt(s));
       return;
     case ast::StmtKind::add_handler:
-    case ast::StmtKind::remove_handler: {
-      StmtPtr h = handler_stmt(s);
-      if (h) into.body.push_back(std::move(h));
+    case ast::StmtKind::remove_handler:
+      append(into, handler_stmt(s));
       return;
-    }
-    case ast::StmtKind::redim: {
-      StmtPtr r = redim_stmt(s);
-      if (r) into.body.push_back(std::move(r));
+    case ast::StmtKind::redim:
+      append(into, redim_stmt(s));
       return;
-    }
   }
 }
 
