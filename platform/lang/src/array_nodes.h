@@ -43,6 +43,7 @@ Slot& checked_element(const Arr& a, int32_t index);
 // a(i), readable and assignable.
 class ElementPlace : public Place {
  public:
+  bool only_reads() const override { return true; }
   ElementPlace(const Type* t, Location at, ExprPtr array, ExprPtr index)
       : Place(t, at), array_expr(std::move(array)), index(std::move(index)) {}
   int32_t integer(Frame& f) override {

@@ -29,6 +29,7 @@ class CallFunction : public SlotExpr<CallFunction> {
 // A property of a host-defined class, on Me or on an object.
 class HostProperty : public Place {
  public:
+  bool only_reads() const override { return true; }
   HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)
       : Place(t, at), self(std::move(self)), slot(slot), name(std::move(name)) {
     addressable = !this->self;

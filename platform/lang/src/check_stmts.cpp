@@ -184,15 +184,7 @@ void Checker::statement(const ast::Stmt& s, BlockStmt& into) {
       if (value->type->kind == Kind::error) return;
       // A call may drop its result; a variable, property or constant alone on a line does
       // nothing, which is a mistake.
-      bool inert =
-          value->is_constant() || dynamic_cast<IntLocal*>(value.get()) ||
-          dynamic_cast<DoubleLocal*>(value.get()) ||
-          dynamic_cast<Variable<InFrame>*>(value.get()) ||
-          dynamic_cast<Variable<ByRefInFrame>*>(value.get()) ||
-          dynamic_cast<Variable<Global>*>(value.get()) || dynamic_cast<IntGlobal*>(value.get()) ||
-          dynamic_cast<DoubleGlobal*>(value.get()) || dynamic_cast<HostProperty*>(value.get()) ||
-          dynamic_cast<ElementPlace*>(value.get()) || dynamic_cast<RuntimeProperty*>(value.get());
-      if (inert) {
+      if (value->only_reads()) {
         error(s.at, "this expression is not a statement (its value would be dropped)");
         return;
       }

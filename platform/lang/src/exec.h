@@ -51,6 +51,9 @@ class Expr {
   virtual void eval_into(Frame& f, Slot& out);
   // A constant expression folds to its value at check time.
   virtual bool is_constant() const { return false; }
+  // Reading it does nothing else (a constant, a variable, a property, an element): alone on a
+  // line it is a mistake, not a statement.
+  virtual bool only_reads() const { return is_constant(); }
 
   const Type* type;
   Location at;

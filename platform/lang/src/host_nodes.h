@@ -37,6 +37,7 @@ class RuntimeCall : public RuntimeExpr {
 // A property by name; assignable when the runtime lets it be written.
 class RuntimeProperty : public RuntimeExpr {
  public:
+  bool only_reads() const override { return true; }
   RuntimeProperty(const Type* t, Location at, ExprPtr self, std::string name)
       : RuntimeExpr(t, at), self(std::move(self)), name(std::move(name)) {}
   rt::Value fetch(Frame& f) override;

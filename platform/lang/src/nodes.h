@@ -74,6 +74,7 @@ struct Global {
 template <typename Where>
 class Variable : public Place {
  public:
+  bool only_reads() const override { return true; }
   Variable(const Type* t, Location at, Where where) : Place(t, at), where(where) {
     addressable = true;
   }
@@ -101,6 +102,7 @@ class Variable : public Place {
 // Integer and Double locals get nodes of their own: they carry the tight loops.
 class IntLocal : public Place {
  public:
+  bool only_reads() const override { return true; }
   IntLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
     addressable = true;
   }
@@ -114,6 +116,7 @@ class IntLocal : public Place {
 
 class DoubleLocal : public Place {
  public:
+  bool only_reads() const override { return true; }
   DoubleLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
     addressable = true;
   }
@@ -127,6 +130,7 @@ class DoubleLocal : public Place {
 // Integer and Double globals: the variables of a program's top level.
 class IntGlobal : public Place {
  public:
+  bool only_reads() const override { return true; }
   IntGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
     addressable = true;
   }
@@ -140,6 +144,7 @@ class IntGlobal : public Place {
 
 class DoubleGlobal : public Place {
  public:
+  bool only_reads() const override { return true; }
   DoubleGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
     addressable = true;
   }
