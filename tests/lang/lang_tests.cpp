@@ -453,6 +453,12 @@ const ErrorCase kErrors[] = {
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",
      "test.rbs:3:6: a ByRef argument must be a variable\n"},
+    // A read alone on a line is refused; a call whose result is dropped is not.
+    {"reads_are_not_statements",
+     "Function One() As Integer\n  Return 1\nEnd Function\nDim n As Integer\nDim a(2) As "
+     "Double\nn\na(1)\nOne\n",
+     "test.rbs:6:1: this expression is not a statement (its value would be dropped)\n"
+     "test.rbs:7:1: this expression is not a statement (its value would be dropped)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
