@@ -262,7 +262,8 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     error(e.at, type_name(self->type) + " has no member '" + e.text + "'");
     return error_node(e.at);
   }
-  return method_call(e.at, std::move(self), self->type->cls, e.text, none, false, false);
+  const ClassInfo* cls = self->type->cls;
+  return method_call(e.at, std::move(self), cls, e.text, none, false, false);
 }
 
 ExprPtr Checker::call_expr(const ast::Expr& e) {

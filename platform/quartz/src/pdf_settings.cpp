@@ -114,6 +114,11 @@ std::vector<std::pair<CFTypeRef, CFTypeRef>> entries_of(CFDictionaryRef dictiona
   return entries;
 }
 
+std::optional<std::string> text_of(CFTypeRef value) {
+  if (!is_string(value)) return std::nullopt;
+  return cf::utf8_of(static_cast<CFStringRef>(value));
+}
+
 std::optional<bool> boolean_of(CFTypeRef value) {
   if (!value) return std::nullopt;
   if (CFGetTypeID(value) == CFBooleanGetTypeID()) {
@@ -164,28 +169,23 @@ std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info) {
   PdfCipher cipher = PdfCipher::aes_128;
   for (const auto& [key, value] : entries_of(static_cast<CFDictionaryRef>(auxiliary_info))) {
     if (!is_string(key)) continue;
-    auto text = [&] {
-      return is_string(value)
-                 ? std::optional<std::string>(cf::utf8_of(static_cast<CFStringRef>(value)))
-                 : std::nullopt;
-    };
     switch (key_named(cf::utf8_of(static_cast<CFStringRef>(key)))) {
       case Key::unknown:
         break;
       case Key::title:
-        settings.info.title = text();
+        settings.info.title = text_of(value);
         break;
       case Key::author:
-        settings.info.author = text();
+        settings.info.author = text_of(value);
         break;
       case Key::creator:
-        settings.info.creator = text();
+        settings.info.creator = text_of(value);
         break;
       case Key::subject:
-        settings.info.subject = text();
+        settings.info.subject = text_of(value);
         break;
       case Key::keywords:
-        settings.info.keywords = text();
+        settings.info.keywords = text_of(value);
         break;
       case Key::owner_password:
         if (!(owner = password_of(value))) return std::nullopt;
