@@ -128,7 +128,6 @@ void PathData::close() {
 void PathData::add_rect(const CGAffineTransform* m, CGRect r) {
   CGFloat x0 = r.origin.x, y0 = r.origin.y;
   CGFloat x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-  elements_.reserve(elements_.size() + 5);
   move_to(m, {x0, y0});
   line_to(m, {x1, y0});
   line_to(m, {x1, y1});
