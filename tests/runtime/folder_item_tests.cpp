@@ -7,9 +7,7 @@
 #include "qvr/support/faults.h"
 #include "runtime_test.h"
 
-#ifdef QVR_TESTS_HAVE_CARBON
 #include <Carbon/Carbon.h>
-#endif
 
 namespace qvr::runtime::testing {
 namespace {
@@ -63,8 +61,6 @@ TEST_F(FolderItemTest, ExtensionMethodsGetTheFolderItemFirst) {
             Value::boolean(false));
   EXPECT_THROW(rt().call_method(base(), "TestExists"), HostException);
 }
-
-#ifdef QVR_TESTS_HAVE_CARBON
 
 std::string path_of(const FSRef& ref) {
   UInt8 path[1024];
@@ -123,8 +119,6 @@ TEST_F(FolderItemTest, AFaultMakesTheHostAnswerFalseOnce) {
   EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/present.txt").get(), &ref, nullptr), 0);
   EXPECT_EQ(fs_ref(make_folder_item(folder_ + "/present.txt").get(), &ref, nullptr), 1);
 }
-
-#endif
 
 }  // namespace
 }  // namespace qvr::runtime::testing

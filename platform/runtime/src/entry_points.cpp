@@ -302,7 +302,7 @@ static void* REALLoadObjectMethod(Object* object, const char* declaration) {
   return function;
 }
 
-static unsigned char REALFSRefFromFolderItem(Object* item, FSRefBytes* ref, NameBytes* name) {
+static unsigned char REALFSRefFromFolderItem(Object* item, FSRef* ref, HFSUniStr255* name) {
   JournalCall call("REALFSRefFromFolderItem");
   journal_object(call, item).raw(name ? "name" : "NULL");
   bool done = guarded(false, [&](Runtime::State&) {
@@ -313,7 +313,7 @@ static unsigned char REALFSRefFromFolderItem(Object* item, FSRefBytes* ref, Name
   return done ? 1 : 0;
 }
 
-static unsigned char REALFSSpecFromFolderItem(FSSpecBytes* itemSpec, Object* item) {
+static unsigned char REALFSSpecFromFolderItem(FSSpec* itemSpec, Object* item) {
   JournalCall call("REALFSSpecFromFolderItem");
   journal_object(call, item);
   bool done = guarded(false, [&](Runtime::State&) {

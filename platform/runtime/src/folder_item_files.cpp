@@ -10,7 +10,6 @@
 
 namespace qvr::runtime {
 
-#ifdef QVR_RUNTIME_HAS_CARBON
 namespace {
 
 bool ref_for_path(const std::string& path, FSRef* ref) {
@@ -95,17 +94,5 @@ bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* itemSpec) {
   OSErr status = FSMakeFSSpec(info.volume, static_cast<long>(info.nodeID), pascal, itemSpec);
   return status == noErr || status == fnfErr;  // an FSSpec may stand for an item yet to be made
 }
-
-#else
-
-// Without the Carbon stand-in there is no File Manager to answer with.
-bool fs_ref_from_folder_item(const ObjectRef&, FSRefBytes*, NameBytes*) {
-  return false;
-}
-bool fs_spec_from_folder_item(const ObjectRef&, FSSpecBytes*) {
-  return false;
-}
-
-#endif
 
 }  // namespace qvr::runtime

@@ -1,22 +1,9 @@
 // Folder items as the Carbon File Manager sees them: FSRef and FSSpec.
 #pragma once
 
-#include "qvr/runtime/object.h"
-
-#ifdef QVR_RUNTIME_HAS_CARBON
 #include <Carbon/Carbon.h>
-namespace qvr::runtime {
-using FSRefBytes = FSRef;
-using NameBytes = HFSUniStr255;
-using FSSpecBytes = FSSpec;
-}  // namespace qvr::runtime
-#else
-namespace qvr::runtime {
-struct FSRefBytes;
-struct NameBytes;
-struct FSSpecBytes;
-}  // namespace qvr::runtime
-#endif
+
+#include "qvr/runtime/object.h"
 
 namespace qvr::runtime {
 
@@ -25,8 +12,8 @@ namespace qvr::runtime {
 // item's, in UTF-16 as the host has it (not normalised).
 // Fault switches: "REALFSRefFromFolderItem" answers false; "REALFSRefFromFolderItem.name"
 // answers true with a name count of 0.
-bool fs_ref_from_folder_item(const ObjectRef& item, FSRefBytes* ref, NameBytes* name);
+bool fs_ref_from_folder_item(const ObjectRef& item, FSRef* ref, HFSUniStr255* name);
 // True when the item's folder exists (the item need not). Fault: "REALFSSpecFromFolderItem".
-bool fs_spec_from_folder_item(const ObjectRef& item, FSSpecBytes* itemSpec);
+bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* itemSpec);
 
 }  // namespace qvr::runtime

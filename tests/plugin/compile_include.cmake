@@ -1,0 +1,37 @@
+cmake_minimum_required(VERSION 3.25)
+# Compiles a source that includes HEADER alone, with the plug-in's INCLUDES, DEFINES, OPTIONS
+# (each |-separated) and FLAGS; EXPECT=found passes when it compiles, EXPECT=missing when the
+# compiler stops because it cannot find HEADER (and for no other reason).
+string(REGEX REPLACE "[<>\"]" "" name "${HEADER}")
+string(MAKE_C_IDENTIFIER "${name}" stem)
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(source ${WORK_DIR}/${stem}.cpp)
+file(WRITE ${source} "#include ${HEADER}\n")
+
+set(args)
+foreach(kind INCLUDES DEFINES OPTIONS)
+  string(REPLACE "|" ";" values "${${kind}}")
+  foreach(value ${values})
+    if(kind STREQUAL "INCLUDES")
+      list(APPEND args -I${value})
+    elseif(kind STREQUAL "DEFINES")
+      list(APPEND args -D${value})
+    else()
+      list(APPEND args ${value})
+    endif()
+  endforeach()
+endforeach()
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+execute_process(COMMAND ${COMPILER} ${flags} ${args} -fsyntax-only ${source}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+
+string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${name}")
+if(EXPECT STREQUAL "found" AND NOT status EQUAL 0)
+  message(FATAL_ERROR "A plug-in source cannot include ${HEADER}:\n${output}")
+elseif(EXPECT STREQUAL "missing")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "A plug-in source can include ${HEADER}, which is not the platform's")
+  elseif(NOT output MATCHES "${pattern}('| ?:).*(No such file or directory|file not found)")
+    message(FATAL_ERROR "Including ${HEADER} failed for another reason:\n${output}")
+  endif()
+endif()
