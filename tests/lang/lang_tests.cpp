@@ -2,6 +2,8 @@
 // must print, or the errors it must be refused with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -505,6 +507,59 @@ TEST(Unhandled, IntegerDivisionByZeroIsAnExceptionNotACrash) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "caught\n");
   EXPECT_EQ(o.err.rfind("test.rbs:7: DivisionByZeroException: ", 0), 0u) << o.err;
+}
+
+// ---- folder items ----
+
+std::string current_directory() {
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) ? cwd : "?";
+}
+
+TEST(FolderItems, PathsHoldNoDotComponentsOrDoubledSlashes) {
+  struct PathCase {
+    const char* item;  // a FolderItem expression
+    std::string path;  // its NativePath
+  };
+  const std::string cwd = current_directory();
+  const std::string up = cwd.substr(0, cwd.rfind('/'));
+  const PathCase cases[] = {
+      {"SpecialFolder.CurrentWorkingDirectory.Child(\"pie.png\")", cwd + "/pie.png"},
+      {"SpecialFolder.CurrentWorkingDirectory", cwd},
+      {"GetFolderItem(\"\")", cwd},
+      {"GetFolderItem(\"./a//b/./c/\")", cwd + "/a/b/c"},
+      {"GetFolderItem(\"a/../b\")", cwd + "/b"},
+      {"GetFolderItem(\"..\")", up.empty() ? "/" : up},
+      {"GetFolderItem(\"/../x/./y\")", "/x/y"},
+      {"GetFolderItem(\"//\")", "/"},
+      {"New FolderItem(\"/tmp/./q\").Child(\"r\")", "/tmp/q/r"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.item);
+    Outcome o = run(std::string("Dim f As FolderItem = ") + c.item +
+                    "\nPrint f.NativePath\nPrint f.ShellPath\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, c.path + "\n" + c.path + "\n");
+  }
+}
+
+TEST(FolderItems, AChildWithoutANameIsAnExceptionHostCodeCanCatch) {
+  for (const char* name : {"\"\"", "\"a/b\""}) {
+    SCOPED_TRACE(name);
+    Outcome caught =
+        run(std::string("Try\n  Dim f As FolderItem = SpecialFolder.Temporary.Child(") + name +
+            ")\n  Print \"made\"\nCatch e As UnsupportedOperationException\n  Print "
+            "\"refused\"\nEnd Try\n");
+    EXPECT_EQ(caught.status, 0) << caught.err;
+    EXPECT_EQ(caught.out, "refused\n");
+    Outcome unhandled = run(std::string("Print \"start\"\nDim f As FolderItem = "
+                                        "SpecialFolder.Temporary.Child(") +
+                            name + ")\n");
+    EXPECT_EQ(unhandled.status, 1);
+    EXPECT_EQ(unhandled.err.rfind("test.rbs:2: UnsupportedOperationException: ", 0), 0u)
+        << unhandled.err;
+    EXPECT_EQ(unhandled.live_objects, 0);
+  }
 }
 
 TEST(Arguments, ReachTheProgram) {

@@ -320,12 +320,16 @@ ExprPtr item_member(Checker& checker, Location at, ExprPtr& self, const std::str
     }
     ExprPtr child = checker.expr_as(*(*args)[0], checker.types().string(), "the child's name");
     if (child->type->kind == Kind::error) return child;
-    auto call = std::make_unique<LibCall>(checker.object_type("FolderItem"), at,
-                                          [](LibCall& c, Frame& f, Slot& out) {
-                                            rt::ObjectRef item = object_arg(c, f, 0, "Child");
-                                            Str n = c.args[1]->string(f);
-                                            put_object(out, rt::folder_item_child(item, n.view()));
-                                          });
+    auto call = std::make_unique<LibCall>(
+        checker.object_type("FolderItem"), at, [](LibCall& c, Frame& f, Slot& out) {
+          rt::ObjectRef item = object_arg(c, f, 0, "Child");
+          Str n = c.args[1]->string(f);
+          try {
+            put_object(out, rt::folder_item_child(item, n.view()));
+          } catch (const rt::HostException& e) {
+            rethrow_host(e);
+          }
+        });
     call->args.push_back(std::move(self));
     call->args.push_back(std::move(child));
     return call;

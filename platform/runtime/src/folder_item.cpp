@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "built_in_states.h"
+#include "file_names.h"
 #include "objects.h"
+#include "qvr/runtime/exception.h"
 
 namespace qvr::runtime {
 namespace {
@@ -19,15 +21,34 @@ const std::string& path_of(const ObjectRef& item) {
   return state->path;
 }
 
+// The path from the root without "." or ".." components or doubled slashes. ".." is taken
+// against the path as written, as the Mac's path functions take it.
 std::string absolute(std::string_view path) {
   std::string full(path);
   if (full.empty() || full[0] != '/') {
     char cwd[PATH_MAX];
     std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    full = full.empty() ? base : base + "/" + full;
+    full = base + "/" + full;
   }
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-  return full;
+  std::string normal;
+  size_t start = 0;
+  while (start < full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    std::string_view name(full.data() + start, end - start);
+    if (name == "..") {
+      normal.erase(normal.rfind('/') == std::string::npos ? 0 : normal.rfind('/'));
+    } else if (!name.empty() && name != ".") {
+      normal += '/';
+      normal += name;
+    }
+    start = end + 1;
+  }
+  return normal.empty() ? "/" : normal;
+}
+
+std::string on_disk(const ObjectRef& item) {
+  return path_on_disk(path_of(item));
 }
 
 }  // namespace
@@ -65,33 +86,39 @@ ObjectRef folder_item_parent(const ObjectRef& item) {
 ObjectRef folder_item_child(const ObjectRef& item, std::string_view name) {
   const std::string& path = path_of(item);
   if (name.empty() || name.find('/') != std::string_view::npos)
-    throw std::invalid_argument("a child's name is one path component");
+    throw_exception(
+        "UnsupportedOperationException",
+        "Child needs the name of an item in the folder, not \"" + std::string(name) + "\"");
   return make_folder_item(path == "/" ? "/" + std::string(name) : path + "/" + std::string(name));
+}
+
+std::string folder_item_path_on_disk(const ObjectRef& item) {
+  return on_disk(item);
 }
 
 bool folder_item_exists(const ObjectRef& item) {
   struct stat info;
-  return stat(path_of(item).c_str(), &info) == 0;
+  return stat(on_disk(item).c_str(), &info) == 0;
 }
 
 bool folder_item_is_directory(const ObjectRef& item) {
   struct stat info;
-  return stat(path_of(item).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(on_disk(item).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int64_t folder_item_length(const ObjectRef& item) {
   struct stat info;
-  if (stat(path_of(item).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+  if (stat(on_disk(item).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
   return static_cast<int64_t>(info.st_size);
 }
 
 bool folder_item_delete(const ObjectRef& item) {
-  const std::string& path = path_of(item);
+  std::string path = on_disk(item);
   return folder_item_is_directory(item) ? rmdir(path.c_str()) == 0 : unlink(path.c_str()) == 0;
 }
 
 bool folder_item_create_as_folder(const ObjectRef& item) {
-  return mkdir(path_of(item).c_str(), 0777) == 0;
+  return mkdir(on_disk(item).c_str(), 0777) == 0;
 }
 
 }  // namespace qvr::runtime

@@ -65,26 +65,28 @@ bool mac_roman_name(const std::string& utf8, Str255 pascal) {
 
 bool fs_ref_from_folder_item(const ObjectRef& item, FSRef* ref, HFSUniStr255* name) {
   if (!ref || support::fault_hit("REALFSRefFromFolderItem")) return false;
-  std::string path = folder_item_path(item);
+  std::string path = folder_item_path_on_disk(item);
   if (!name) return ref_for_path(path, ref);
   ObjectRef parent = folder_item_parent(item);
   if (support::fault_hit("REALFSRefFromFolderItem.name")) {
     name->length = 0;
-    return parent ? ref_for_path(folder_item_path(parent), ref) : ref_for_path(path, ref);
+    return parent ? ref_for_path(folder_item_path_on_disk(parent), ref) : ref_for_path(path, ref);
   }
-  if (ref_for_path(path, ref)) return utf16_name(folder_item_name(item), name);
+  // An existing item is named as the file system names it; a new one as the host asked.
+  if (ref_for_path(path, ref)) return utf16_name(path.substr(path.rfind('/') + 1), name);
   if (!parent || !folder_item_is_directory(parent)) return false;
-  return ref_for_path(folder_item_path(parent), ref) && utf16_name(folder_item_name(item), name);
+  return ref_for_path(folder_item_path_on_disk(parent), ref) &&
+         utf16_name(folder_item_name(item), name);
 }
 
 bool fs_spec_from_folder_item(const ObjectRef& item, FSSpec* itemSpec) {
   if (!itemSpec || support::fault_hit("REALFSSpecFromFolderItem")) return false;
   FSRef ref;
-  if (ref_for_path(folder_item_path(item), &ref))
+  if (ref_for_path(folder_item_path_on_disk(item), &ref))
     return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, itemSpec, nullptr) == noErr;
   ObjectRef parent = folder_item_parent(item);
   FSRef parent_ref;
-  if (!parent || !ref_for_path(folder_item_path(parent), &parent_ref)) return false;
+  if (!parent || !ref_for_path(folder_item_path_on_disk(parent), &parent_ref)) return false;
   FSCatalogInfo info;
   if (FSGetCatalogInfo(&parent_ref, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr,
                        nullptr) != noErr)

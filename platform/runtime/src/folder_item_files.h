@@ -9,7 +9,8 @@ namespace qvr::runtime {
 
 // Without a name buffer: true only when the item exists, with its FSRef. With one: also for an
 // item not yet existing in an existing folder, giving the folder's FSRef; the name is the
-// item's, in UTF-16 as the host has it (not normalised).
+// item's in UTF-16, as the file system spells it for an existing item and as the host has it
+// (not normalised) for a new one.
 // Fault switches: "REALFSRefFromFolderItem" answers false; "REALFSRefFromFolderItem.name"
 // answers true with a name count of 0.
 bool fs_ref_from_folder_item(const ObjectRef& item, FSRef* ref, HFSUniStr255* name);
