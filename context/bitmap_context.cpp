@@ -19,15 +19,7 @@ REALobject NewBitmapContext(REALmemoryBlock data, long width, long height, long 
   CGContextRef context =
       CGBitmapContextCreate(bytes, (size_t)width, (size_t)height, (size_t)bitsPerComponent,
                             (size_t)bytesPerRow, space, (CGBitmapInfo)alphaInfo);
-  if (!context) return NULL;
-  REALobject instance = HostNewInstance("CGBitmapContextQVR");
-  if (!instance) {
-    // Nothing else would ever release it.
-    CGContextRelease(context);
-    return NULL;
-  }
-  ContextRecordOf(instance)->context = context;
-  return instance;
+  return NewContextObjectOfClass("CGBitmapContextQVR", context);
 }
 
 long BitmapContextGetWidth(REALobject instance, long parameter) {
@@ -71,10 +63,10 @@ REALobject BitmapContextGetColorSpace(REALobject instance, long parameter) {
   (void)parameter;
   CGColorSpaceRef space = CGBitmapContextGetColorSpace(ContextOf(instance));
   if (!space) return NULL;
-  REALobject object = HostNewInstance("CGColorSpaceQVR");
-  if (!object) return NULL;
   // A CGColorSpaceQVR releases what it wraps when it goes, so it gets a reference of its own.
-  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)CGColorSpaceRetain(space);
+  CGColorSpaceRetain(space);
+  REALobject object = NewHandleObject("CGColorSpaceQVR", space);
+  if (!object) CGColorSpaceRelease(space);
   return object;
 }
 
@@ -100,11 +92,7 @@ REALobject BitmapContextCGImage(REALobject instance, int shouldInterpolate, long
                                    HostBoolean(shouldInterpolate), (CGColorRenderingIntent)intent);
   CGDataProviderRelease(provider);
   if (!image) return NULL;
-  REALobject object = HostNewInstance("CGImageQVR");
-  if (!object) {
-    CGImageRelease(image);
-    return NULL;
-  }
-  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)image;
+  REALobject object = NewHandleObject("CGImageQVR", image);
+  if (!object) CGImageRelease(image);
   return object;
 }

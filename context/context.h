@@ -7,24 +7,7 @@
 #include <REALplugin.h>
 #include <stdint.h>
 
-// The CGContextQVR record, which the bitmap and picture context classes share.
-typedef struct ContextRecord {
-  CGContextRef context;  // the property Handle; 0 for none
-  GWorldPtr gworld;      // an off-screen GWorld whose pixels back the context, owned; 0 for none
-  CGrafPtr port;         // the QuickDraw port the context was begun on; 0 for an owned context
-  int32_t status;
-} ContextRecord;
-
-REAL_STATIC_ASSERT(sizeof(ContextRecord) == 16, "the CGContextQVR record is four 32-bit words");
-
-ContextRecord* ContextRecordOf(REALobject instance);
-static inline CGContextRef ContextOf(REALobject instance) {
-  return ContextRecordOf(instance)->context;
-}
-
-static inline bool HostBoolean(int slot) {
-  return (slot & 0xFF) != 0;
-}
+#include "host/records.h"
 
 // ---- CGContextQVR: the class itself ----------------------------------------------------------
 

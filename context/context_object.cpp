@@ -4,14 +4,6 @@
 
 #include <Carbon/Carbon.h>
 
-#include "plugin/registration.h"
-
-ContextRecord* ContextRecordOf(REALobject instance) {
-  // The host wrote the place of the record into the class record at registration; the
-  // subclasses, having no data of their own, share it.
-  return (ContextRecord*)REALClassData(instance, &gCGContextQVRClass);
-}
-
 void ContextDestructor(REALobject instance) {
   ContextRecord* record = ContextRecordOf(instance);
   // The context goes before the GWorld whose pixels it may draw into. A port context belongs to

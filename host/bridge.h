@@ -20,10 +20,11 @@ enum {
 // the fourth word of their instance data.
 enum { kCFWrapperTag = 0x52424346 };
 
-// The instance data of a sibling object, and of a CGContextQVR: always right behind the
-// object header.
-static inline uint32_t* FixedInstanceWords(REALobject object) {
-  return (uint32_t*)((char*)object + kREALObjectHeaderSize);
+// Where the instance data of a root class lies: right behind the object header. The sibling
+// objects keep their fields there, and the makers of CGContextQVR instances write its record
+// there, the place the host also gives for that class.
+static inline void* FixedInstanceData(REALobject object) {
+  return (char*)object + kREALObjectHeaderSize;
 }
 
 // ---- Strings ---------------------------------------------------------------------------------
@@ -47,6 +48,10 @@ CFURLRef FolderItemToCFURL(REALfolderItem item);
 CFTypeRef WrappedCFObject(REALobject object);
 // The Quartz object a handle object wraps, or null; no reference taken.
 void* ForeignHandle(REALobject object);
+// A new handle object of the class (CGImageQVR, CGColorSpaceQVR, ...) wrapping `handle`, whose
+// reference the object owns from then on and gives back when it goes; or nil, and the
+// reference is then still the caller's.
+REALobject NewHandleObject(const char* className, const void* handle);
 
 // Readers of the value objects; nil gives zeros, or the identity transform.
 CGRect ReadRectObject(REALobject rect);
@@ -64,10 +69,21 @@ REALobject NewTransformObject(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloa
 // no instance. When the host cannot make the instance, the context is released, so the
 // reference handed in is given back in every case.
 REALobject NewContextObject(CGContextRef context);
+// The same for an instance of `className`, CGContextQVR or a class below it that has no data of
+// its own (CGBitmapContextQVR).
+REALobject NewContextObjectOfClass(const char* className, CGContextRef context);
 // A new CGContextQVR holding a context begun on `port` (a QuickDraw CGrafPtr), ended on that
 // port when the instance goes; or nil. A null context makes no instance. When the host cannot
 // make the instance the context stays begun: ending it is the caller's.
 REALobject NewPortContextObject(CGContextRef context, CGrafPtr port);
+
+// ---- Objects of the plug-in's own classes ---------------------------------------------------
+
+// A new instance of the class (CGPathQVR, CGMutablePathQVR, CGShadingQVR) whose Release and
+// Handle record, the one of `recordClass`, owns `handle`: Release is true. Nil when the host
+// cannot make the instance, and the reference is then still the caller's.
+REALobject NewOwningObject(const char* className, const REALclassDefinition* recordClass,
+                           void* handle);
 
 // ---- Host objects read by property and method ------------------------------------------------
 

@@ -5,6 +5,11 @@
 #include "host/bridge.h"
 #include "host/host.h"
 
+// The 32-bit words of a sibling object's instance data.
+static uint32_t* FixedInstanceWords(REALobject object) {
+  return (uint32_t*)FixedInstanceData(object);
+}
+
 CFTypeRef WrappedCFObject(REALobject object) {
   if (!object) return NULL;
   const uint32_t* words = FixedInstanceWords(object);
@@ -15,6 +20,13 @@ CFTypeRef WrappedCFObject(REALobject object) {
 void* ForeignHandle(REALobject object) {
   if (!object) return NULL;
   return (void*)(uintptr_t)FixedInstanceWords(object)[0];
+}
+
+REALobject NewHandleObject(const char* className, const void* handle) {
+  REALobject object = HostNewInstance(className);
+  if (!object) return NULL;
+  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)handle;
+  return object;
 }
 
 // The doubles at the start of a value object, narrowed to the nearest floats.

@@ -3,13 +3,8 @@
 // when Quartz frees the function, so the event always has a live instance to be raised on.
 #include "host/host.h"
 #include "path/path.h"
-#include "plugin/registration.h"
 
 typedef void (*EvaluateHandler)(REALobject instance, REALmemoryBlock input, REALmemoryBlock output);
-
-ReleaseHandleRecord* FunctionRecordOf(REALobject instance) {
-  return (ReleaseHandleRecord*)REALClassData(instance, &gCGFunctionQVRClass);
-}
 
 // Quartz asks for the values at `in`; host code writes them into `out`. The blocks are made
 // over Quartz's own arrays, so nothing is copied either way. The handler is looked up anew for
@@ -45,7 +40,8 @@ static bool HoldsIntervals(REALmemoryBlock block, long dimension) {
 void FunctionCreate(REALobject instance, long domainDimension, REALmemoryBlock domain,
                     long rangeDimension, REALmemoryBlock range) {
   ReleaseHandleRecord* record = FunctionRecordOf(instance);
-  if (ReleaseIsSet(record) && record->handle) CGFunctionRelease((CGFunctionRef)record->handle);
+  if (HostBoolean(record->release) && record->handle)
+    CGFunctionRelease((CGFunctionRef)record->handle);
   record->handle = NULL;
 
   if (!HoldsIntervals(domain, domainDimension) || !HoldsIntervals(range, rangeDimension)) return;
@@ -61,6 +57,7 @@ void FunctionCreate(REALobject instance, long domainDimension, REALmemoryBlock d
 
 void FunctionDestructor(REALobject instance) {
   ReleaseHandleRecord* record = FunctionRecordOf(instance);
-  if (ReleaseIsSet(record) && record->handle) CGFunctionRelease((CGFunctionRef)record->handle);
+  if (HostBoolean(record->release) && record->handle)
+    CGFunctionRelease((CGFunctionRef)record->handle);
   record->handle = NULL;
 }

@@ -78,7 +78,7 @@ void MutablePathAddArc(REALobject instance, REALobject transform, double x, doub
   if (!path) return;
   CGAffineTransform m = ReadTransformObject(transform);
   CGPathAddArc(path, &m, (CGFloat)x, (CGFloat)y, (CGFloat)radius, (CGFloat)startAngle,
-               (CGFloat)endAngle, BooleanArgument(clockwise));
+               (CGFloat)endAngle, HostBoolean(clockwise));
 }
 
 void MutablePathAddArcToPoint(REALobject instance, REALobject transform, double x, double y,
@@ -94,5 +94,5 @@ bool MutablePathContainsPoint(REALobject instance, REALobject transform, REALobj
   CGPathRef path = (CGPathRef)PathRecordOf(instance)->handle;
   if (!path) return false;
   CGAffineTransform m = ReadTransformObject(transform);
-  return CGPathContainsPoint(path, &m, ReadPointObject(point), BooleanArgument(eoFill));
+  return CGPathContainsPoint(path, &m, ReadPointObject(point), HostBoolean(eoFill));
 }

@@ -7,29 +7,7 @@
 #include <REALplugin.h>
 #include <stdint.h>
 
-// The record at the start of the instance data of CGPathQVR, CGFunctionQVR and CGShadingQVR
-// (the classes announce four words; these two are in use). Host code reads and writes both
-// fields through the host's standard accessors.
-typedef struct ReleaseHandleRecord {
-  int32_t release;  // a host Boolean: only its lowest byte counts
-  void* handle;     // the Quartz path, function or shading; 0 for none
-} ReleaseHandleRecord;
-
-REAL_STATIC_ASSERT(sizeof(ReleaseHandleRecord) == 8, "Release and Handle are two 32-bit words");
-
-// A host boolean argument counts by the lowest byte of its 32-bit slot.
-static inline bool BooleanArgument(int slot) {
-  return (slot & 0xFF) != 0;
-}
-
-static inline bool ReleaseIsSet(const ReleaseHandleRecord* record) {
-  return (record->release & 0xFF) != 0;
-}
-
-// The records of an instance of each class (a CGMutablePathQVR uses its CGPathQVR record).
-ReleaseHandleRecord* PathRecordOf(REALobject instance);
-ReleaseHandleRecord* FunctionRecordOf(REALobject instance);
-ReleaseHandleRecord* ShadingRecordOf(REALobject instance);
+#include "host/records.h"
 
 // ---- CGPathQVR -------------------------------------------------------------------------------
 

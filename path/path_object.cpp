@@ -2,11 +2,6 @@
 #include "host/bridge.h"
 #include "host/host.h"
 #include "path/path.h"
-#include "plugin/registration.h"
-
-ReleaseHandleRecord* PathRecordOf(REALobject instance) {
-  return (ReleaseHandleRecord*)REALClassData(instance, &gCGPathQVRClass);
-}
 
 static CGPathRef PathOf(REALobject instance) {
   return (CGPathRef)PathRecordOf(instance)->handle;
@@ -14,7 +9,7 @@ static CGPathRef PathOf(REALobject instance) {
 
 void PathDestructor(REALobject instance) {
   ReleaseHandleRecord* record = PathRecordOf(instance);
-  if (ReleaseIsSet(record) && record->handle) CGPathRelease((CGPathRef)record->handle);
+  if (HostBoolean(record->release) && record->handle) CGPathRelease((CGPathRef)record->handle);
   record->handle = NULL;
 }
 
@@ -27,14 +22,8 @@ bool PathIsEmpty(REALobject instance) {
 // cannot make the instance, since nothing else would ever release it.
 static REALobject NewOwningPathObject(const char* className, CGPathRef copy) {
   if (!copy) return NULL;
-  REALobject object = HostNewInstance(className);
-  if (!object) {
-    CGPathRelease(copy);
-    return NULL;
-  }
-  ReleaseHandleRecord* record = PathRecordOf(object);
-  record->handle = (void*)copy;
-  record->release = 1;
+  REALobject object = NewOwningObject(className, &gCGPathQVRClass, (void*)copy);
+  if (!object) CGPathRelease(copy);
   return object;
 }
 

@@ -5,15 +5,11 @@
 #include "host/bridge.h"
 #include "host/host.h"
 #include "path/path.h"
-#include "plugin/registration.h"
-
-ReleaseHandleRecord* ShadingRecordOf(REALobject instance) {
-  return (ReleaseHandleRecord*)REALClassData(instance, &gCGShadingQVRClass);
-}
 
 void ShadingDestructor(REALobject instance) {
   ReleaseHandleRecord* record = ShadingRecordOf(instance);
-  if (ReleaseIsSet(record) && record->handle) CGShadingRelease((CGShadingRef)record->handle);
+  if (HostBoolean(record->release) && record->handle)
+    CGShadingRelease((CGShadingRef)record->handle);
   record->handle = NULL;
 }
 
@@ -25,14 +21,8 @@ static CGFunctionRef FunctionOf(REALobject function) {
 // make the instance: nothing else would ever release it.
 static REALobject NewShadingObject(CGShadingRef shading) {
   if (!shading) return NULL;
-  REALobject object = HostNewInstance("CGShadingQVR");
-  if (!object) {
-    CGShadingRelease(shading);
-    return NULL;
-  }
-  ReleaseHandleRecord* record = ShadingRecordOf(object);
-  record->handle = (void*)shading;
-  record->release = 1;
+  REALobject object = NewOwningObject("CGShadingQVR", &gCGShadingQVRClass, (void*)shading);
+  if (!object) CGShadingRelease(shading);
   return object;
 }
 
@@ -43,8 +33,8 @@ REALobject ShadingCreateAxial(REALobject colorSpace, REALobject startPoint, REAL
   CGPoint start = ReadPointObject(startPoint);
   CGPoint end = ReadPointObject(endPoint);
   if (!space || !quartzFunction) return NULL;
-  return NewShadingObject(CGShadingCreateAxial(
-      space, start, end, quartzFunction, BooleanArgument(extendStart), BooleanArgument(extendEnd)));
+  return NewShadingObject(CGShadingCreateAxial(space, start, end, quartzFunction,
+                                               HostBoolean(extendStart), HostBoolean(extendEnd)));
 }
 
 REALobject ShadingCreateRadial(REALobject colorSpace, REALobject startPoint, double startRadius,
@@ -55,9 +45,9 @@ REALobject ShadingCreateRadial(REALobject colorSpace, REALobject startPoint, dou
   CGPoint start = ReadPointObject(startPoint);
   CGPoint end = ReadPointObject(endPoint);
   if (!space || !quartzFunction) return NULL;
-  return NewShadingObject(CGShadingCreateRadial(
-      space, start, (CGFloat)startRadius, end, (CGFloat)endRadius, quartzFunction,
-      BooleanArgument(extendStart), BooleanArgument(extendEnd)));
+  return NewShadingObject(CGShadingCreateRadial(space, start, (CGFloat)startRadius, end,
+                                                (CGFloat)endRadius, quartzFunction,
+                                                HostBoolean(extendStart), HostBoolean(extendEnd)));
 }
 
 void ContextDrawShading(REALobject instance, REALobject shading) {

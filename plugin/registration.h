@@ -1,11 +1,14 @@
 // The registration records of the plug-in. Each class has its record and its member tables in
 // a file of its own here; a member's function is defined in the folder of the class
 // (context/, path/, overlay/) and declared in that folder's header, and its entry joins the
-// class's table together with the code that implements it.
+// class's table together with the code that implements it. The records are declared, with the
+// instance data they describe, in host/records.h, where the rest of the plug-in reaches them.
 #pragma once
 
 #include <REALplugin.h>
 #include <stddef.h>
+
+#include "host/records.h"
 
 // Flag values as this host expects them registered.
 enum {
@@ -47,37 +50,9 @@ enum {
    properties, methods, events, {0, 0, 0, 0, 0}, constants, kClassFlags, {0, 0, 0, 0}}
 // clang-format on
 
-// The records, in registration order.
-extern REALclassDefinition gCGContextQVRClass;
-extern REALclassDefinition gOverlayWindowQVRClass;
-extern REALclassDefinition gCGBitmapContextQVRClass;
-extern REALclassDefinition gCGPictureContextQVRClass;
-extern REALclassDefinition gCGShadingQVRClass;
-extern REALclassDefinition gCGFunctionQVRClass;
-extern REALclassDefinition gCGPathQVRClass;
-extern REALclassDefinition gCGMutablePathQVRClass;
-
 // The methods added to the host classes window and folderitem.
 extern REALclassDefinition gWindowExtension;
 extern REALclassDefinition gFolderItemExtension;
 
 // Registers the global methods, one call per entry, in table order.
 void RegisterGlobalMethods(void);
-
-// The event entries whose host words GetEventInstance takes back, indexed as below.
-extern REALevent gOverlayWindowQVREvents[];
-enum {
-  kMouseDownEvent,
-  kMouseUpEvent,
-  kMouseMovedEvent,
-  kMouseDraggedEvent,
-  kMouseWheelMovedEvent,
-  kWindowClosedEvent,
-  kWindowBoundsChangedEvent,
-  kWindowShownEvent,
-  kWindowHiddenEvent,
-  kMouseEnterEvent,
-  kMouseExitEvent,
-};
-extern REALevent gCGFunctionQVREvents[];
-enum { kEvaluateEvent };

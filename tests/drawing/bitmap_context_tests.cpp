@@ -404,6 +404,25 @@ TEST_F(BitmapContextTest, BitmapColorSpaceWrapsTheContextsSpaceWithAReferenceOfI
   EXPECT_EQ(CFGetRetainCount(space), before) << "the wrapper gave back only its own reference";
 }
 
+TEST_F(BitmapContextTest, AHandleObjectTheHostCannotMakeLeavesNoReferenceBehind) {
+  // The plug-in has not asked for PluginNewInstance yet, so it never gets it: the context
+  // instance is made by the host and given a Quartz context of its own.
+  runtime.withhold("PluginNewInstance");
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  ObjectRef context = runtime.new_instance("CGBitmapContextQVR");
+  runtime.set_property(context, "Handle",
+                       integer(int32_t(uintptr_t(
+                           CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kNativeFormat)))));
+  CFIndex references = CFGetRetainCount(space);
+  Value wrapper = runtime.get_property(context, "BitmapColorSpace");
+  Value image = call(context, "CGImage", {boolean(false), integer(0)});
+  EXPECT_TRUE(wrapper.is_nil());
+  EXPECT_TRUE(image.is_nil());
+  EXPECT_EQ(CFGetRetainCount(space), references) << "the colour space's reference was given back";
+  EXPECT_EQ(support::live_count("CGImage"), 0) << "the image was released";
+  CGColorSpaceRelease(space);
+}
+
 TEST_F(BitmapContextTest, GettersOnAnInstanceWithoutAContextGiveQuartzsNeutralValues) {
   ObjectRef empty = runtime.new_instance("CGBitmapContextQVR");
   EXPECT_EQ(runtime.get_property(empty, "BitmapWidth").as_integer(), 0);
