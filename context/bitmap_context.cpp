@@ -6,8 +6,8 @@
 #include "host/bridge.h"
 #include "host/host.h"
 
-REALobject NewBitmapContext(REALmemoryBlock data, long width, long height, long bitsPerComponent,
-                            long bytesPerRow, REALobject colorSpace, long alphaInfo) {
+REALobject BitmapContextCreate(REALmemoryBlock data, long width, long height, long bitsPerComponent,
+                               long bytesPerRow, REALobject colorSpace, long alphaInfo) {
   if (!data || !colorSpace || width <= 0 || height <= 0) return NULL;
   // Quartz takes the block to hold height rows of bytesPerRow bytes; when the host knows the
   // block is smaller, Quartz would draw past its end.

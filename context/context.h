@@ -140,8 +140,8 @@ void ContextStrokeRoundedRect(REALobject instance, double x, double y, double w,
 // ---- CGBitmapContextQVR ----------------------------------------------------------------------
 
 // The global method CGBitmapContextCreateQVR.
-REALobject NewBitmapContext(REALmemoryBlock data, long width, long height, long bitsPerComponent,
-                            long bytesPerRow, REALobject colorSpace, long alphaInfo);
+REALobject BitmapContextCreate(REALmemoryBlock data, long width, long height, long bitsPerComponent,
+                               long bytesPerRow, REALobject colorSpace, long alphaInfo);
 
 long BitmapContextGetWidth(REALobject instance, long parameter);
 long BitmapContextGetHeight(REALobject instance, long parameter);

@@ -45,10 +45,12 @@ static bool AddPasswordEntry(CFMutableDictionaryRef info, CFStringRef key, REALs
   return !password || AddStringEntry(info, key, password, made);
 }
 
-REALobject NewProtectedPDFDocumentForFileWithKeyLength(
-    REALfolderItem file, REALobject mediaBox, REALstring title, REALstring author,
-    REALstring creator, REALstring subject, REALstring keywords, REALstring ownerPassword,
-    REALstring userPassword, int allowsPrinting, int allowsCopy, long keyLength) {
+REALobject NewPDFDocumentForFileWithKeyLength(REALfolderItem file, REALobject mediaBox,
+                                              REALstring title, REALstring author,
+                                              REALstring creator, REALstring subject,
+                                              REALstring keywords, REALstring ownerPassword,
+                                              REALstring userPassword, int allowsPrinting,
+                                              int allowsCopy, long keyLength) {
   CGRect box = ReadRectObject(mediaBox);
   if (!file) return NULL;
   CFURLRef url = FolderItemToCFURL(file);
@@ -90,20 +92,21 @@ REALobject NewProtectedPDFDocumentForFileWithKeyLength(
   return instance;
 }
 
-REALobject NewProtectedPDFDocumentForFile(REALfolderItem file, REALobject mediaBox,
-                                          REALstring title, REALstring author, REALstring creator,
-                                          REALstring subject, REALstring keywords,
-                                          REALstring ownerPassword, REALstring userPassword,
-                                          int allowsPrinting, int allowsCopy) {
-  return NewProtectedPDFDocumentForFileWithKeyLength(file, mediaBox, title, author, creator,
-                                                     subject, keywords, ownerPassword, userPassword,
-                                                     allowsPrinting, allowsCopy, 0);
+REALobject NewPDFDocumentForFileWithPasswords(REALfolderItem file, REALobject mediaBox,
+                                              REALstring title, REALstring author,
+                                              REALstring creator, REALstring subject,
+                                              REALstring keywords, REALstring ownerPassword,
+                                              REALstring userPassword, int allowsPrinting,
+                                              int allowsCopy) {
+  return NewPDFDocumentForFileWithKeyLength(file, mediaBox, title, author, creator, subject,
+                                            keywords, ownerPassword, userPassword, allowsPrinting,
+                                            allowsCopy, 0);
 }
 
 REALobject NewPDFDocumentForFile(REALfolderItem file, REALobject mediaBox, REALstring title,
                                  REALstring author, REALstring creator) {
-  return NewProtectedPDFDocumentForFileWithKeyLength(file, mediaBox, title, author, creator, NULL,
-                                                     NULL, NULL, NULL, true, true, 0);
+  return NewPDFDocumentForFileWithKeyLength(file, mediaBox, title, author, creator, NULL, NULL,
+                                            NULL, NULL, true, true, 0);
 }
 
 REALobject NewPDFDocumentForConsumer(REALobject consumer, REALobject mediaBox, REALstring title,

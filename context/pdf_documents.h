@@ -21,17 +21,20 @@ REALobject NewPDFDocumentForFile(REALfolderItem file, REALobject mediaBox, REALs
 
 // Into a file, protected with the caller's passwords and permissions, the key length Quartz's
 // default.
-REALobject NewProtectedPDFDocumentForFile(REALfolderItem file, REALobject mediaBox,
-                                          REALstring title, REALstring author, REALstring creator,
-                                          REALstring subject, REALstring keywords,
-                                          REALstring ownerPassword, REALstring userPassword,
-                                          int allowsPrinting, int allowsCopy);
+REALobject NewPDFDocumentForFileWithPasswords(REALfolderItem file, REALobject mediaBox,
+                                              REALstring title, REALstring author,
+                                              REALstring creator, REALstring subject,
+                                              REALstring keywords, REALstring ownerPassword,
+                                              REALstring userPassword, int allowsPrinting,
+                                              int allowsCopy);
 
 // As above with an encryption key length; 0 or below asks for none.
-REALobject NewProtectedPDFDocumentForFileWithKeyLength(
-    REALfolderItem file, REALobject mediaBox, REALstring title, REALstring author,
-    REALstring creator, REALstring subject, REALstring keywords, REALstring ownerPassword,
-    REALstring userPassword, int allowsPrinting, int allowsCopy, long keyLength);
+REALobject NewPDFDocumentForFileWithKeyLength(REALfolderItem file, REALobject mediaBox,
+                                              REALstring title, REALstring author,
+                                              REALstring creator, REALstring subject,
+                                              REALstring keywords, REALstring ownerPassword,
+                                              REALstring userPassword, int allowsPrinting,
+                                              int allowsCopy, long keyLength);
 
 // The folderitem method NewCGPDFDocumentWithInfoQVR: the Core Foundation object that info
 // wraps (a CFDictionaryQVR, say) goes to Quartz unchanged as the auxiliary information.

@@ -20,9 +20,9 @@ REALclassDefinition gWindowExtension = QVR_CLASS_EXTENSION("window", QVR_NO_TABL
 static REALmethodDefinition sFolderItemMethods[] = {
     QVR_METHOD(NewPDFDocumentForFile,
                "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
-    QVR_METHOD(NewProtectedPDFDocumentForFile,
+    QVR_METHOD(NewPDFDocumentForFileWithPasswords,
                "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean) as CGContextQVR"),
-    QVR_METHOD(NewProtectedPDFDocumentForFileWithKeyLength,
+    QVR_METHOD(NewPDFDocumentForFileWithKeyLength,
                "NewCGPDFDocumentQVR(MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean, KeyLength as integer) as CGContextQVR"),
     QVR_METHOD(NewPDFDocumentWithInfo,
                "NewCGPDFDocumentWithInfoQVR(MediaBox as CGRectQVR, info as object) as CGContextQVR"),

@@ -18,11 +18,11 @@ static REALmethodDefinition sGlobalMethods[] = {
                "CGNewPDFDocumentQVR(consumer as CGDataConsumerQVR, MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
     QVR_METHOD(NewPDFDocumentForFile,
                "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string) as CGContextQVR"),
-    QVR_METHOD(NewProtectedPDFDocumentForFile,
+    QVR_METHOD(NewPDFDocumentForFileWithPasswords,
                "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean) as CGContextQVR"),
-    QVR_METHOD(NewProtectedPDFDocumentForFileWithKeyLength,
+    QVR_METHOD(NewPDFDocumentForFileWithKeyLength,
                "CGNewPDFDocumentQVR(file as folderitem, MediaBox as CGRectQVR, title as string, author as string, creator as string, subject as string, keywords as string, OwnerPassword as string, UserPassword as string, AllowsPrinting as boolean, AllowsCopy as boolean, KeyLength as integer) as CGContextQVR"),
-    QVR_METHOD(NewBitmapContext,
+    QVR_METHOD(BitmapContextCreate,
                "CGBitmapContextCreateQVR(data as memoryblock, width as integer, height as integer, bitsPerComponent as integer, bytesPerRow as integer, colorspace as CGColorSpaceQVR, alphaInfo as integer) as CGBitmapContextQVR"),
 };
 // clang-format on

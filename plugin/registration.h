@@ -3,6 +3,14 @@
 // (context/, path/, overlay/) and declared in that folder's header, and its entry joins the
 // class's table together with the code that implements it. The records are declared, with the
 // instance data they describe, in host/records.h, where the rest of the plug-in reaches them.
+//
+// A function is named after what it is registered as, without the CG and QVR around the Quartz
+// names, so that searching for that stem finds it: a class member's name follows its class's
+// (FillRect of CGContextQVR is ContextFillRect, the getter of InterpolationQuality is
+// ContextGetInterpolationQuality); a global or class-extension method's is the stem itself, with
+// a word that tells forms sharing one name apart (CGShadingCreateAxialQVR is ShadingCreateAxial,
+// CGBitmapContextCreateQVR is BitmapContextCreate, and the global CGNewPDFDocumentQVR forms share
+// NewPDFDocumentForFile and its kin with the folderitem's NewCGPDFDocumentQVR).
 #pragma once
 
 #include <REALplugin.h>
