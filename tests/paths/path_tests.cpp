@@ -217,6 +217,39 @@ TEST_F(PathTest, AddArcAndAddArcToPointTakeTheirArgumentsInDeclaredOrder) {
   EXPECT_NEAR(current_point(corner).y, 4, 1e-4);
 }
 
+// A sweep of more than a full turn in the arc's own direction draws the whole circle and ends
+// at the end angle's point.
+TEST_F(PathTest, AnArcOfMoreThanATurnDrawsTheCircleAndEndsAtTheEndAngle) {
+  struct Case {
+    const char* label;
+    double start, end;
+    bool clockwise;
+    double end_x, end_y;
+  };
+  const Case cases[] = {
+      {"0 to 7 pi anticlockwise", 0, 7 * M_PI, false, -10, 0},
+      {"0 to -7 pi clockwise", 0, -7 * M_PI, true, -10, 0},
+      {"0 to 4 pi anticlockwise", 0, 4 * M_PI, false, 10, 0},
+      {"pi / 2 to 3 pi anticlockwise", M_PI / 2, 3 * M_PI, false, -10, 0},
+      {"pi to -3.5 pi clockwise", M_PI, -3.5 * M_PI, true, 0, 10},
+      {"one turn exactly", 0, 2 * M_PI, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ObjectRef path = new_mutable_path();
+    runtime.set_property(path, "Release", Value::boolean(true));
+    call(path, "AddArc",
+         {Value(), num(0), num(0), num(10), num(c.start), num(c.end), Value::boolean(c.clockwise)});
+    EXPECT_NEAR(current_point(path).x, c.end_x, 1e-4);
+    EXPECT_NEAR(current_point(path).y, c.end_y, 1e-4);
+    Box box = bounding_box(path);
+    EXPECT_NEAR(box.x, -10, 1e-4);
+    EXPECT_NEAR(box.y, -10, 1e-4);
+    EXPECT_NEAR(box.width, 20, 1e-4);
+    EXPECT_NEAR(box.height, 20, 1e-4);
+  }
+}
+
 // ---- IsRect and its byref variable --------------------------------------------------------
 
 TEST_F(PathTest, IsRectAnswersForOneRectangleAndLeavesItInTheVariable) {
@@ -339,6 +372,40 @@ TEST_F(PathTest, ContainsPointChoosesTheFillRuleByTheLowestByteOfEoFill) {
     SCOPED_TRACE(c.eo_slot);
     EXPECT_EQ(contains(nested.get(), nullptr, centre.get(), c.eo_slot), c.centre_inside);
     EXPECT_TRUE(contains(nested.get(), nullptr, rim.get(), c.eo_slot));
+  }
+}
+
+// A path that encloses no area contains no point, not even its own points; a rectangle's rim
+// still counts as inside.
+TEST_F(PathTest, APathEnclosingNoAreaContainsNoPoint) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<double, double>> points;  // a move to the first, lines to the rest
+    double x, y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"only a move, at its point", {{5, 5}}, 5, 5, false},
+      {"a line, on it", {{0, 0}, {10, 0}}, 5, 0, false},
+      {"a line there and back, on it", {{0, 0}, {10, 10}, {0, 0}}, 5, 5, false},
+      {"a triangle, on its rim", {{0, 0}, {10, 0}, {0, 10}}, 5, 0, true},
+      {"a triangle, inside", {{0, 0}, {10, 0}, {0, 10}}, 2, 2, true},
+  };
+  using ContainsPoint = bool (*)(void*, void*, void*, int);
+  auto contains = registered<ContainsPoint>("CGMutablePathQVR", "ContainsPoint");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ObjectRef path = new_mutable_path();
+    runtime.set_property(path, "Release", Value::boolean(true));
+    call(path, "MoveToPoint", {Value(), num(c.points[0].first), num(c.points[0].second)});
+    for (size_t i = 1; i < c.points.size(); ++i)
+      call(path, "AddLineToPoint", {Value(), num(c.points[i].first), num(c.points[i].second)});
+    ObjectRef asked = point(c.x, c.y);
+    for (int eo_fill : {0, 1}) {
+      EXPECT_EQ(contains(path.get(), nullptr, asked.get(), eo_fill), c.inside) << eo_fill;
+      EXPECT_EQ(call(path, "ContainsPoint", {Value(), Value(asked), Value::boolean(eo_fill)}),
+                Value::boolean(c.inside));
+    }
   }
 }
 

@@ -63,6 +63,23 @@ void flatten_quad(CGPoint p0, CGPoint p1, CGPoint p2, double tolerance, std::vec
   }
 }
 
+// Whether the points stray from one straight line by more than `tolerance`: a single point or
+// points along a line enclose no area.
+bool encloses_area(const std::vector<CGPoint>& pts, double tolerance) {
+  if (pts.size() < 3) return false;
+  CGPoint a = pts[0], far = a;
+  double farthest = 0;
+  for (CGPoint q : pts) {
+    double d = std::hypot(double(q.x) - a.x, double(q.y) - a.y);
+    if (d > farthest) farthest = d, far = q;
+  }
+  if (farthest <= tolerance) return false;
+  double ux = (double(far.x) - a.x) / farthest, uy = (double(far.y) - a.y) / farthest;
+  for (CGPoint q : pts)
+    if (std::fabs(ux * (double(q.y) - a.y) - uy * (double(q.x) - a.x)) > tolerance) return true;
+  return false;
+}
+
 }  // namespace
 
 size_t point_count(CGPathElementType type) {
@@ -176,7 +193,8 @@ void PathData::arc_segments(const CGAffineTransform* m, CGPoint center, double r
 }
 
 // Angles grow counter-clockwise in a y-up space; `clockwise` makes the arc run the other way.
-// The arc never turns more than once.
+// Against its direction the arc goes the rest of the turn; with it, a sweep of more than one
+// turn draws the whole circle and goes on to the end angle's point.
 void PathData::add_arc(const CGAffineTransform* m, CGPoint center, CGFloat radius,
                        CGFloat start_angle, CGFloat end_angle, bool clockwise) {
   double sweep = double(end_angle) - double(start_angle);
@@ -186,8 +204,9 @@ void PathData::add_arc(const CGAffineTransform* m, CGPoint center, CGFloat radiu
   } else if (clockwise && sweep > 0) {
     sweep = std::fmod(sweep, kTwoPi);
     if (sweep > 0) sweep -= kTwoPi;
+  } else if (std::fabs(sweep) > kTwoPi) {
+    sweep = std::copysign(kTwoPi + std::fmod(std::fabs(sweep), kTwoPi), sweep);
   }
-  sweep = std::clamp(sweep, -kTwoPi, kTwoPi);
   CGPoint start = point(center.x + radius * std::cos(double(start_angle)),
                         center.y + radius * std::sin(double(start_angle)));
   if (!has_current_)
@@ -321,6 +340,7 @@ bool PathData::contains(CGPoint p, bool even_odd) const {
   int winding = 0;
   for (const auto& line : flattened(kTolerance)) {
     const auto& pts = line.points;
+    if (!encloses_area(pts, kTolerance)) continue;
     for (size_t i = 0; i < pts.size(); ++i) {
       CGPoint a = pts[i], b = pts[(i + 1) % pts.size()];
       if (distance_to_segment(p, a, b) <= kTolerance) return true;
