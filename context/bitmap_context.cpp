@@ -6,19 +6,30 @@
 #include "host/bridge.h"
 #include "host/host.h"
 
+// Whether a block of `size` bytes (-1: not known) holds `height` rows of `bytesPerRow` bytes. A
+// block of unknown size is taken as large enough.
+static bool HoldsRows(long size, long height, size_t bytesPerRow) {
+  if (size < 0) return true;
+  return (uint64_t)(uint32_t)height * (uint64_t)bytesPerRow <= (uint64_t)size;
+}
+
 REALobject BitmapContextCreate(REALmemoryBlock data, long width, long height, long bitsPerComponent,
                                long bytesPerRow, REALobject colorSpace, long alphaInfo) {
   if (!data || !colorSpace || width <= 0 || height <= 0) return NULL;
-  // Quartz takes the block to hold height rows of bytesPerRow bytes; when the host knows the
-  // block is smaller, Quartz would draw past its end.
+  // Quartz takes the block to hold height rows; when the host knows the block is smaller,
+  // Quartz would draw past its end. Rows of the size given can be checked before Quartz is
+  // asked; for a bytesPerRow of 0 Quartz chooses the size, so the rows are checked once it has.
   long size = HostMemoryBlockGetSize(data);
-  if (size >= 0 && (uint64_t)(uint32_t)height * (uint64_t)(uint32_t)bytesPerRow > (uint64_t)size)
-    return NULL;
+  if (!HoldsRows(size, height, (size_t)(uint32_t)bytesPerRow)) return NULL;
   CGColorSpaceRef space = (CGColorSpaceRef)ForeignHandle(colorSpace);
   void* bytes = HostMemoryBlockGetPtr(data);
   CGContextRef context =
       CGBitmapContextCreate(bytes, (size_t)width, (size_t)height, (size_t)bitsPerComponent,
                             (size_t)bytesPerRow, space, (CGBitmapInfo)alphaInfo);
+  if (context && !HoldsRows(size, height, CGBitmapContextGetBytesPerRow(context))) {
+    CGContextRelease(context);
+    return NULL;
+  }
   return NewContextObjectOfClass("CGBitmapContextQVR", context);
 }
 

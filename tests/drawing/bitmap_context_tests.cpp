@@ -331,6 +331,58 @@ TEST_F(BitmapContextTest, RefusesABlockSmallerThanItsRows) {
   }
 }
 
+// A bytes-per-row of 0 asks Quartz for its own row size, which it pads to a multiple of four
+// bytes: the block must hold that many rows of that size.
+struct ComputedRowCase {
+  const char* name;
+  int width, height, bits_per_component;
+  uint32_t info;
+  long block_size;  // -1: a block over memory whose size the host does not know
+  int bytes_per_row;
+  bool made;
+};
+
+TEST_F(BitmapContextTest, TheBlockMustHoldTheRowsTheContextEndsUpWith) {
+  const ComputedRowCase cases[] = {
+      {"16 bytes for 64 rows of 256", 64, 64, 8, kNativeFormat, 16, 0, false},
+      {"one byte short of 64 rows of 256", 64, 64, 8, kNativeFormat, 64 * 256 - 1, 0, false},
+      {"exactly 64 rows of 256", 64, 64, 8, kNativeFormat, 64 * 256, 0, true},
+      {"a block of unknown size", 64, 64, 8, kNativeFormat, -1, 0, true},
+      {"alpha rows of 5 bytes padded to 8", 5, 4, 8, kCGImageAlphaOnly, 4 * 5, 0, false},
+      {"alpha rows padded, room for them", 5, 4, 8, kCGImageAlphaOnly, 4 * 8, 0, true},
+      {"rows too short for the width", 64, 4, 8, kNativeFormat, 4 * 256, 255, false},
+  };
+  for (const ComputedRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Memory enough for any of the cases, behind a block of unknown size.
+    std::vector<uint8_t> memory(64 * 256);
+    ObjectRef block =
+        c.block_size < 0 ? wrap_memory(memory.data()) : make_memory_block(c.block_size);
+    ObjectRef space = c.info == kCGImageAlphaOnly ? ObjectRef() : rgb_space();
+    Value result = runtime.call_global(
+        "CGBitmapContextCreateQVR",
+        std::vector<Value>{Value(block), integer(c.width), integer(c.height),
+                           integer(c.bits_per_component), integer(c.bytes_per_row),
+                           space ? Value(space) : Value(runtime.new_instance("CGColorSpaceQVR")),
+                           integer(int32_t(c.info))});
+    EXPECT_EQ(!result.is_nil(), c.made);
+    // Drawing is tried only where the block holds the rows: elsewhere it would write past it.
+    if (c.made && !result.is_nil()) {
+      ObjectRef context = result.as_object();
+      long row = runtime.get_property(context, "BitmapBytesPerRow").as_integer();
+      EXPECT_GE(row, long(c.width) * (c.info == kCGImageAlphaOnly ? 1 : 4));
+      // Filling the whole bitmap writes the block's rows and nothing beyond them.
+      call(context, "SetRGBFillColor", {number(1), number(1), number(1), number(1)});
+      call(context, "FillRect", {Value(rect(0, 0, c.width, c.height))});
+      const uint8_t* bytes = static_cast<const uint8_t*>(memory_block_data(block));
+      EXPECT_EQ(bytes[0], 0xFF);
+      EXPECT_EQ(bytes[(c.height - 1) * row + c.width - 1], 0xFF);
+    }
+    result = Value();
+    EXPECT_EQ(support::live_count("CGContext"), 0) << "a refused context is given back";
+  }
+}
+
 TEST_F(BitmapContextTest, ABlockOfUnknownSizeIsTakenAsLargeEnough) {
   std::vector<uint8_t> memory(4 * 16);
   ObjectRef block = wrap_memory(memory.data());

@@ -307,6 +307,24 @@ TEST_F(BitmapContext, NullDataMakesTheContextAllocateItsOwnMemory) {
   EXPECT_EQ(data[3], 0xFF);
 }
 
+TEST_F(BitmapContext, AZeroBytesPerRowGivesTheNarrowestRowPaddedToFourBytesAndReportsIt) {
+  struct Case {
+    Space_ space;
+    size_t width;
+    CGBitmapInfo info;
+    size_t row;
+  };
+  std::vector<uint8_t> memory(1024);
+  for (const Case& c :
+       {Case{Space_::none, 5, kCGImageAlphaOnly, 8}, Case{Space_::gray, 4, kCGImageAlphaNone, 4},
+        Case{Space_::rgb, 3, kCGImageAlphaPremultipliedFirst, 12}}) {
+    Space space(make_space(c.space));
+    Context context(CGBitmapContextCreate(memory.data(), c.width, 2, 8, 0, space, c.info));
+    ASSERT_NE(context.ref, nullptr) << c.width;
+    EXPECT_EQ(CGBitmapContextGetBytesPerRow(context), c.row) << c.width;
+  }
+}
+
 struct Refused {
   const char* why;
   Space_ space;
