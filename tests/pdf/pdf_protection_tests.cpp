@@ -111,6 +111,7 @@ TEST(PDFProtection, AUserPasswordAloneIsNeededToOpen) {
   std::optional<ReadBack> read = read_back(pdf, "user");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->protection->revision, 4);
+  EXPECT_FALSE(read->opened_as_owner);
 }
 
 TEST(PDFProtection, AProtectedDocumentWithNoPageIsProtectedToo) {

@@ -43,6 +43,8 @@ std::optional<ReadBack> read_back(const std::string& document, const std::string
       protection.key_bits = static_cast<int>(pdf.getEncryptionKey().size() * 8);
       protection.allows_printing = pdf.allowPrintHighRes();
       protection.allows_copying = pdf.allowExtractAll();
+      result.opened_as_owner = pdf.ownerPasswordMatched();
+      result.owner_entry = pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue();
       result.protection = protection;
     }
     return result;

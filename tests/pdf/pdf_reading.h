@@ -31,6 +31,8 @@ struct ReadBack {
   std::vector<Box> media_boxes;
   std::map<std::string, std::string> info;  // "/Title" -> UTF-8
   std::optional<Protection> protection;     // none: not encrypted
+  bool opened_as_owner = false;             // the password given was the owner password
+  std::string owner_entry;  // /O of the encryption dictionary, made from the owner password
 };
 
 // Nothing when qpdf cannot open the document with this password.

@@ -93,6 +93,7 @@ TEST_F(Protection, OpensWithEitherPasswordOnlyAndCarriesWhatWasAsked) {
       std::optional<pdf_test::ReadBack> opened = read(name, password);
       ASSERT_TRUE(opened) << password;
       ASSERT_TRUE(opened->protection);
+      EXPECT_EQ(opened->opened_as_owner, password == kOwner);
       EXPECT_EQ(opened->protection->revision, c.expected.revision);
       EXPECT_EQ(opened->protection->aes, c.expected.aes);
       EXPECT_EQ(opened->protection->key_bits, c.expected.key_bits);
@@ -116,6 +117,36 @@ TEST_F(Protection, AKeyLengthQuartzCannotHonourMakesNoDocument) {
     EXPECT_FALSE(protected_document(c, item("refused.pdf")));
   }
   EXPECT_THAT(pdf_test::directory_entries(dir.path()), IsEmpty());
+}
+
+// A user password alone does not make it the owner password: the document gets an owner
+// password nobody knows, a new one each time, so that the restrictions bind every reader.
+TEST_F(Protection, AUserPasswordAloneKeepsTheRestrictionsForWhoeverOpens) {
+  for (const ProtectionCase& c : {kCases[1], kCases[4]}) {
+    SCOPED_TRACE(c.label);
+    std::string owner_entries[2];
+    for (std::string& owner_entry : owner_entries) {
+      {
+        std::vector<Value> args = {
+            rect(0, 0, 100, 100), Value(),        Value(),       Value(), Value(), Value(), Value(),
+            text(kUser),          boolean(false), boolean(false)};
+        if (c.key_length >= 0) args.push_back(integer(c.key_length));
+        ObjectRef context = new_document(c.declaration, args, item("mine.pdf"));
+        ASSERT_TRUE(context);
+        red_page(context, nullptr, rect(0, 0, 50, 50));
+      }
+      EXPECT_FALSE(read("mine.pdf"));
+      std::optional<pdf_test::ReadBack> opened = read("mine.pdf", kUser);
+      ASSERT_TRUE(opened);
+      ASSERT_TRUE(opened->protection);
+      EXPECT_EQ(opened->protection->revision, c.expected.revision);
+      EXPECT_FALSE(opened->opened_as_owner);
+      EXPECT_FALSE(opened->protection->allows_printing);
+      EXPECT_FALSE(opened->protection->allows_copying);
+      owner_entry = opened->owner_entry;
+    }
+    EXPECT_NE(owner_entries[0], owner_entries[1]) << "the owner password is not a fixed one";
+  }
 }
 
 // A password whose bytes are not text in their encoding cannot protect anything: the call

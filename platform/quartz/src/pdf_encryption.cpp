@@ -7,16 +7,53 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <string.h>
+#include <sys/random.h>
+
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
 
 namespace qvr::quartz {
 namespace {
 
+// Fills `bytes` from the system's random source; false when it gives nothing.
+bool random_bytes(unsigned char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t got = getrandom(bytes, count, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    count -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// An owner password no reader knows: 128 random bits as 32 hexadecimal digits, which fit the
+// 32 bytes every revision of the handler uses.
+Secret unknown_password() {
+  unsigned char bytes[16];
+  if (!random_bytes(bytes, sizeof bytes)) throw std::runtime_error("no random bytes");
+  char digits[2 * sizeof bytes];
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    digits[2 * i] = "0123456789abcdef"[bytes[i] >> 4];
+    digits[2 * i + 1] = "0123456789abcdef"[bytes[i] & 0xF];
+  }
+  Secret password(std::string_view(digits, sizeof digits));
+  explicit_bzero(bytes, sizeof bytes);
+  explicit_bzero(digits, sizeof digits);
+  return password;
+}
+
 // Printing and copying as asked; everything else that the handler can restrict is allowed,
-// since those are the only permissions a PDF context is given.
+// since those are the only permissions a PDF context is given. Without an owner password the
+// document gets one nobody knows: were it the user password, whoever may open the document
+// could lift the restrictions.
 void protect(QPDFWriter& writer, const PdfSecurity& security) {
+  Secret unknown = security.owner_password.empty() ? unknown_password() : Secret();
   const char* user = security.user_password.c_str();
-  const char* owner = security.owner_password.empty() ? user : security.owner_password.c_str();
+  const char* owner =
+      security.owner_password.empty() ? unknown.c_str() : security.owner_password.c_str();
   switch (security.cipher) {
     case PdfCipher::aes_128:
       writer.setR4EncryptionParametersInsecure(

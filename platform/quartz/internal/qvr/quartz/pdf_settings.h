@@ -45,7 +45,7 @@ enum class PdfCipher {
 
 struct PdfSecurity {
   Secret user_password;   // in PDFDocEncoding; empty: anyone may open the document
-  Secret owner_password;  // in PDFDocEncoding; empty: the user password lifts the restrictions
+  Secret owner_password;  // in PDFDocEncoding; empty: a random one nobody knows
   bool allows_printing = true;
   bool allows_copying = true;
   PdfCipher cipher = PdfCipher::aes_128;
