@@ -80,6 +80,16 @@ typedef struct ReleaseHandleRecord {
 
 REAL_STATIC_ASSERT(sizeof(ReleaseHandleRecord) == 8, "Release and Handle are two 32-bit words");
 
+// The CGShadingQVR record: Release and Handle, then the CGFunctionQVR instance whose function the
+// shading calls. The shading holds a host reference on that instance, so that the instance
+// outlives host code's own references for as long as the shading may be drawn.
+typedef struct ShadingRecord {
+  ReleaseHandleRecord quartz;
+  REALobject function;  // 0 for none
+} ShadingRecord;
+
+REAL_STATIC_ASSERT(sizeof(ShadingRecord) <= 16, "the CGShadingQVR record fits its four words");
+
 // The records of an instance of each class (a CGMutablePathQVR uses its CGPathQVR record).
 static inline ReleaseHandleRecord* PathRecordOf(REALobject instance) {
   return (ReleaseHandleRecord*)REALClassData(instance, &gCGPathQVRClass);
@@ -87,6 +97,6 @@ static inline ReleaseHandleRecord* PathRecordOf(REALobject instance) {
 static inline ReleaseHandleRecord* FunctionRecordOf(REALobject instance) {
   return (ReleaseHandleRecord*)REALClassData(instance, &gCGFunctionQVRClass);
 }
-static inline ReleaseHandleRecord* ShadingRecordOf(REALobject instance) {
-  return (ReleaseHandleRecord*)REALClassData(instance, &gCGShadingQVRClass);
+static inline ShadingRecord* ShadingRecordOf(REALobject instance) {
+  return (ShadingRecord*)REALClassData(instance, &gCGShadingQVRClass);
 }

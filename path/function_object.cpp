@@ -1,6 +1,9 @@
 // CGFunctionQVR: a Quartz function whose values host code computes in the instance's Evaluate
-// event. The Quartz function holds a host reference on the instance (its info), given back
-// when Quartz frees the function, so the event always has a live instance to be raised on.
+// event. The Quartz function's info is the instance, without a reference of its own: the
+// instance owns the function, and a reference from the function back would keep both alive for
+// ever. Quartz evaluates the function only inside drawing calls on a shading made from it, and
+// every shading object holds a reference on the function object it was made from (see
+// shading_object.cpp), so the event always has a live instance to be raised on.
 #include "host/host.h"
 #include "path/path.h"
 
@@ -21,12 +24,8 @@ static void EvaluateFunction(void* info, const CGFloat* in, CGFloat* out) {
   if (output) HostUnlockObject((REALobject)output);
 }
 
-// Quartz frees the function: the reference taken when it was made goes back.
-static void ReleaseFunctionInfo(void* info) {
-  HostUnlockObject((REALobject)info);
-}
-
-static const CGFunctionCallbacks sCallbacks = {0, EvaluateFunction, ReleaseFunctionInfo};
+// The info holds no reference, so there is nothing to give back when Quartz frees the function.
+static const CGFunctionCallbacks sCallbacks = {0, EvaluateFunction, NULL};
 
 // Quartz reads 2 x dimension floats from an interval block. A block whose size the host knows
 // must hold them all; one of unknown size is taken as it is.
@@ -50,7 +49,6 @@ void FunctionCreate(REALobject instance, long domainDimension, REALmemoryBlock d
   CGFunctionRef function = CGFunctionCreate(instance, (size_t)domainDimension, domainValues,
                                             (size_t)rangeDimension, rangeValues, &sCallbacks);
   if (!function) return;
-  HostLockObject(instance);
   record->handle = (void*)function;
   record->release = 1;
 }

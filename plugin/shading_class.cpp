@@ -1,6 +1,6 @@
-// CGShadingQVR: a Quartz shading. Its record is four words, of which Release and Handle are in
-// use. The class has no methods: shadings are made by the global methods
-// CGShadingCreateAxialQVR and CGShadingCreateRadialQVR and painted by DrawShading.
+// CGShadingQVR: a Quartz shading. Its record is four words, of which Release, Handle and the
+// function object the shading holds are in use. The class has no methods: shadings are made by the
+// global methods CGShadingCreateAxialQVR and CGShadingCreateRadialQVR and painted by DrawShading.
 #include "path/path.h"
 #include "plugin/registration.h"
 

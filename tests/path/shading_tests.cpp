@@ -1,6 +1,6 @@
 // CGFunctionQVR, CGShadingQVR, the shading makers and DrawShading through the host: functions
-// whose values host code computes in Evaluate, the host references their Quartz functions hold,
-// and shadings painted into bitmaps.
+// whose values host code computes in Evaluate, the host references shadings hold on the
+// function objects they were made from, and shadings painted into bitmaps.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -114,9 +114,9 @@ class ShadingTest : public PluginTest {
   }
 };
 
-// ---- Create and the host reference of the Quartz function --------------------------------
+// ---- Create, and the host references shadings hold --------------------------------------
 
-TEST_F(ShadingTest, CreateMakesAFunctionThatHoldsAReferenceOnTheInstance) {
+TEST_F(ShadingTest, CreateMakesAFunctionOwnedByTheInstanceAndEachShadingHoldsTheInstance) {
   long functions = support::live_count("CGFunction");
   ObjectRef function = runtime.new_instance("CGFunctionQVR");
   long references = rt::reference_count(function.get());
@@ -124,8 +124,16 @@ TEST_F(ShadingTest, CreateMakesAFunctionThatHoldsAReferenceOnTheInstance) {
   create(function);
   EXPECT_NE(handle_of<CGFunctionRef>(function), nullptr);
   EXPECT_TRUE(release_of(function));
-  EXPECT_EQ(rt::reference_count(function.get()), references + 1);
+  EXPECT_EQ(rt::reference_count(function.get()), references)
+      << "the function takes no reference: the instance owns it";
   EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
+  {
+    ObjectRef first = axial(rgb(), {0, 0}, {1, 0}, function);
+    ObjectRef second = axial(rgb(), {0, 0}, {1, 0}, function);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(rt::reference_count(function.get()), references + 2) << "one for each shading";
+  }
+  EXPECT_EQ(rt::reference_count(function.get()), references);
   // Quartz read the intervals from the blocks' own bytes.
   EXPECT_THAT(journal_of("CGFunctionCreate"),
               ElementsAre(HasSubstr(", 1, [0, 1], 3, [0, 1, 0, 1, 0, 1], ")));
@@ -168,7 +176,7 @@ TEST_P(CreateBlocks, CreateLetsQuartzReadOnlyWhatTheBlocksHold) {
         Value::integer(c.range_dimension), Value(block(c.range_bytes))});
   EXPECT_EQ(handle_of<CGFunctionRef>(function) != nullptr, c.made);
   EXPECT_EQ(journal_of("CGFunctionCreate").size(), c.made ? 1u : 0u);
-  EXPECT_EQ(rt::reference_count(function.get()), references + (c.made ? 1 : 0));
+  EXPECT_EQ(rt::reference_count(function.get()), references);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, CreateBlocks, ::testing::ValuesIn(kBlockCases),
@@ -179,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, CreateBlocks, ::testing::ValuesIn(kBlockCases),
                            return name;
                          });
 
-TEST_F(ShadingTest, CreateTwiceReleasesTheFirstFunctionWhoseReferenceGoesWhenQuartzFreesIt) {
+TEST_F(ShadingTest, CreateTwiceReleasesTheFirstFunctionWhichAShadingKeepsUntilItGoes) {
   long functions = support::live_count("CGFunction");
   ObjectRef function = runtime.new_instance(*ramp_class);
   long references = rt::reference_count(function.get());
@@ -192,11 +200,11 @@ TEST_F(ShadingTest, CreateTwiceReleasesTheFirstFunctionWhoseReferenceGoesWhenQua
   CGFunctionRef second = handle_of<CGFunctionRef>(function);
   EXPECT_NE(second, first);
   EXPECT_EQ(support::live_count("CGFunction"), functions + 2);
-  EXPECT_EQ(rt::reference_count(function.get()), references + 2);
+  EXPECT_EQ(rt::reference_count(function.get()), references + 1) << "the shading's";
 
   shading.reset();  // Quartz frees the first function
   EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
-  EXPECT_EQ(rt::reference_count(function.get()), references + 1);
+  EXPECT_EQ(rt::reference_count(function.get()), references);
 }
 
 TEST_F(ShadingTest, ACreateQuartzRefusesLeavesNoFunctionAfterGivingBackTheOldOne) {
@@ -345,6 +353,68 @@ TEST_F(ShadingTest, AShadingDrawnAfterHostCodeDroppedItsFunctionStillRaisesEvalu
   ASSERT_FALSE(raised_on.empty());
   for (rt::Object* self : raised_on) EXPECT_EQ(self, instance);
   EXPECT_NEAR(bitmap.at(16, 0).red, level(red_of(16.5f / 64)), 1);
+}
+
+// Functions made and dropped by host code while the runtime goes on running: once host code
+// holds neither a function object nor a shading made from it, both are given back.
+struct DropCase {
+  const char* name;
+  bool with_shading;
+  bool function_first;  // host code drops the function object before the shading
+};
+
+TEST_F(ShadingTest, FunctionsAndTheirShadingsAreGivenBackOnceHostCodeHoldsNeither) {
+  const int kCount = 100;
+  for (const DropCase& c : {DropCase{"functions alone", false, false},
+                            DropCase{"function objects dropped first", true, true},
+                            DropCase{"shadings dropped first", true, false}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<ObjectRef> functions, shadings;
+    for (int i = 0; i < kCount; ++i) {
+      functions.push_back(new_ramp());
+      ASSERT_NE(handle_of<CGFunctionRef>(functions.back()), nullptr);
+      if (c.with_shading) shadings.push_back(axial(rgb(), {0, 0}, {8, 0}, functions.back()));
+    }
+    EXPECT_EQ(support::live_count("CGFunction"), kCount);
+    EXPECT_EQ(support::live_count("host:Ramp"), kCount);
+    if (c.function_first) {
+      functions.clear();
+      // Each shading still draws with its function, raising Evaluate on the dropped object.
+      EXPECT_EQ(support::live_count("host:Ramp"), kCount);
+      Bitmap bitmap(runtime, rgb(), 8, 1);
+      raised_on.clear();
+      draw(bitmap, shadings.front());
+      EXPECT_FALSE(raised_on.empty());
+      EXPECT_NEAR(bitmap.at(4, 0).red, level(red_of(4.5f / 8)), 1);
+    }
+    shadings.clear();
+    functions.clear();
+    EXPECT_EQ(support::live_count("CGFunction"), 0);
+    EXPECT_EQ(support::live_count("CGShading"), 0);
+    EXPECT_EQ(support::live_count("host:Ramp"), 0);
+    EXPECT_EQ(support::live_count("host:CGShadingQVR"), 0);
+  }
+}
+
+TEST_F(ShadingTest, AShadingHostCodeKeepsWithReleaseFalseKeepsItsFunctionObject) {
+  ObjectRef function = new_ramp();
+  rt::Object* instance = function.get();
+  ObjectRef shading = axial(rgb(), {0, 0}, {8, 0}, function);
+  ASSERT_TRUE(shading);
+  runtime.set_property(shading, "Release", Value::boolean(false));
+  int32_t kept = int32_t(runtime.get_property(shading, "Handle").as_integer());
+  shading.reset();
+  function.reset();
+  ASSERT_EQ(support::live_count("host:Ramp"), 1) << "the kept shading may still be drawn";
+
+  // Host code draws the kept shading through another instance: Evaluate finds its object.
+  ObjectRef other = runtime.new_instance("CGShadingQVR");
+  runtime.set_property(other, "Handle", Value::integer(kept));
+  Bitmap bitmap(runtime, rgb(), 8, 1);
+  draw(bitmap, other);
+  ASSERT_FALSE(raised_on.empty());
+  EXPECT_EQ(raised_on.front(), instance);
+  CGShadingRelease(reinterpret_cast<CGShadingRef>(uintptr_t(uint32_t(kept))));
 }
 
 TEST(FunctionLifetime, NothingOutlivesTheRuntimeThatMadeIt) {
