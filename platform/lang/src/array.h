@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "qvr/support/counted.h"
+
 #include "slot.h"
 #include "types.h"
 
@@ -19,48 +21,23 @@ struct ArrayRec {
   }
 };
 
-class Arr {
+class Arr : public support::Counted<Arr, ArrayRec*> {
  public:
   Arr() = default;
-  explicit Arr(const Type* element, int32_t count = 0) : rec_(new ArrayRec(element)) {
-    if (count > 0) rec_->items.resize(count, Slot{});
+  explicit Arr(const Type* element, int32_t count = 0) : Counted(adopt(new ArrayRec(element))) {
+    if (count > 0) get()->items.resize(count, Slot{});
   }
-  Arr(const Arr& o) : rec_(o.rec_) {
-    if (rec_) ++rec_->refs;
-  }
-  Arr(Arr&& o) noexcept : rec_(o.rec_) { o.rec_ = nullptr; }
-  Arr& operator=(Arr o) noexcept {
-    std::swap(rec_, o.rec_);
-    return *this;
-  }
-  ~Arr() { release_raw(rec_); }
 
-  ArrayRec* get() const { return rec_; }
-  explicit operator bool() const { return rec_ != nullptr; }
-  void* detach() {
-    void* p = rec_;
-    rec_ = nullptr;
-    return p;
-  }
-  static Arr adopt(void* p) {
-    Arr a;
-    a.rec_ = static_cast<ArrayRec*>(p);
-    return a;
-  }
-  static Arr borrow(void* p) {
-    retain_raw(p);
-    return adopt(p);
-  }
-  static void retain_raw(void* p) {
-    if (p) ++static_cast<ArrayRec*>(p)->refs;
-  }
-  static void release_raw(void* p) {
-    auto* rec = static_cast<ArrayRec*>(p);
-    if (rec && --rec->refs == 0) delete rec;
-  }
+  // Frames and arrays keep arrays in untyped slots.
+  static Arr adopt(void* p) { return Counted::adopt(static_cast<ArrayRec*>(p)); }
+  static Arr retain(void* p) { return Counted::retain(static_cast<ArrayRec*>(p)); }
 
  private:
-  ArrayRec* rec_ = nullptr;
+  friend class support::Counted<Arr, ArrayRec*>;
+  static void retain_pointer(ArrayRec* rec) { ++rec->refs; }
+  static void release_pointer(ArrayRec* rec) {
+    if (--rec->refs == 0) delete rec;
+  }
 };
 
 }  // namespace qvr::lang

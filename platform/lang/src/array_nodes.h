@@ -57,15 +57,15 @@ class ElementPlace : public Place {
   }
   Str string(Frame& f) override {
     Arr a = array_expr->array(f);
-    return Str::borrow(checked_element(a, index->integer(f)).p);
+    return Str::retain(checked_element(a, index->integer(f)).p);
   }
   Obj object(Frame& f) override {
     Arr a = array_expr->array(f);
-    return Obj::borrow(checked_element(a, index->integer(f)).p);
+    return Obj::retain(checked_element(a, index->integer(f)).p);
   }
   Arr array(Frame& f) override {
     Arr a = array_expr->array(f);
-    return Arr::borrow(checked_element(a, index->integer(f)).p);
+    return Arr::retain(checked_element(a, index->integer(f)).p);
   }
   void eval_into(Frame& f, Slot& out) override {
     Arr a = array_expr->array(f);

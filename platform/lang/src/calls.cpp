@@ -133,7 +133,7 @@ Obj NewHostObject::object(Frame& f) {
 }
 
 Obj BuildingObject::object(Frame&) {
-  return Obj::borrow(building().back());
+  return Obj::retain(building().back());
 }
 
 }  // namespace qvr::lang

@@ -45,15 +45,15 @@ class HostProperty : public Place {
   }
   Str string(Frame& f) override {
     Obj hold;
-    return Str::borrow(find(f, hold).p);
+    return Str::retain(find(f, hold).p);
   }
   Obj object(Frame& f) override {
     Obj hold;
-    return Obj::borrow(find(f, hold).p);
+    return Obj::retain(find(f, hold).p);
   }
   Arr array(Frame& f) override {
     Obj hold;
-    return Arr::borrow(find(f, hold).p);
+    return Arr::retain(find(f, hold).p);
   }
   void eval_into(Frame& f, Slot& out) override {
     Obj hold;
@@ -88,7 +88,7 @@ class HostProperty : public Place {
 class MeExpr : public Expr {
  public:
   using Expr::Expr;
-  Obj object(Frame& f) override { return Obj::borrow(f.me); }
+  Obj object(Frame& f) override { return Obj::retain(f.me); }
 };
 
 // New of a class written in host code: the runtime makes the instance, then the property

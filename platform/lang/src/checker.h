@@ -27,10 +27,12 @@ struct CompiledProgram {
   Function* main = nullptr;
 };
 
-// A built-in function or sub of the library; `make` checks the arguments and builds the node.
+// A built-in function or sub of the library (library.h); `make` checks the arguments and
+// builds the node.
+struct LibraryFunction;
 struct Builtin {
-  using Maker = ExprPtr (*)(Checker& checker, Location at, std::vector<ExprPtr>& args);
-  Maker make;
+  const LibraryFunction* function;
+  ExprPtr make(Checker& checker, Location at, std::vector<ExprPtr>& args) const;
 };
 const std::map<std::string, Builtin>& library();
 

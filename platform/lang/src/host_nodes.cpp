@@ -125,7 +125,7 @@ Flow HandlerStmt::exec(Frame& f) {
   }
   Function* fn = handler;
   // A method of Me stays bound to that instance for as long as the handler is installed.
-  Obj bound = bind_me ? Obj::borrow(f.me) : Obj();
+  Obj bound = bind_me ? Obj::retain(f.me) : Obj();
   runtime.add_handler(object, event,
                       [fn, bound, program = f.machine->id](const rt::ObjectRef& self,
                                                            std::vector<rt::Value>& args) {

@@ -14,17 +14,18 @@ void object_retain_live(void* object) {
 void object_release_live(void* object) {
   rt::unlock_object(static_cast<rt::Object*>(object));
 }
+// A handle made and let go of takes or gives back one reference.
 void string_retain(void* p) {
-  Str::retain_raw(p);
+  Str::retain(p).release();
 }
 void string_release(void* p) {
-  Str::release_raw(p);
+  Str::adopt(p);
 }
 void array_retain(void* p) {
-  Arr::retain_raw(p);
+  Arr::retain(p).release();
 }
 void array_release(void* p) {
-  Arr::release_raw(p);
+  Arr::adopt(p);
 }
 
 // ---- host-defined instances ----

@@ -1,7 +1,12 @@
 // The built-in library of host code: text, numbers, arrays, output, memory blocks, folder items.
+//
+// Every built-in function is one entry of the table in library.cpp: its name as host code
+// writes it, its signature, and the named function that does its work. The functions live in
+// one file per theme (library_text.cpp, library_maths.cpp...).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker.h"
@@ -24,6 +29,76 @@ class LibCall : public SlotExpr<LibCall, Place> {
   int parameter = 0;  // what a shared run function needs to tell its uses apart
 };
 
+// The types a library signature names.
+enum class LibType : unsigned char {
+  none,
+  integer,
+  double_,
+  boolean,
+  string,
+  color,
+  strings,  // String()
+  folder_item,
+};
+
+struct LibraryFunction {
+  // Checks the arguments and builds the call, for the built-ins whose signature is not fixed.
+  using Check = ExprPtr (*)(Checker& checker, Location at, std::vector<ExprPtr>& args,
+                            const LibraryFunction& function);
+  const char* name;  // as host code writes it: "InStr", "Encodings.UTF8", ".Append" for a member
+  LibCall::Run run;  // the work of a call
+  LibType result = LibType::none;
+  LibType params[4] = {};  // up to the first LibType::none
+  unsigned char required = 0;
+  Check check = nullptr;  // null: the arguments are checked against `params`
+  int parameter = 0;      // given to the call (what a shared run function tells apart)
+};
+
+// The name for messages: an array's member without its leading '.'.
+inline const char* call_name(const LibraryFunction& function) {
+  return function.name[0] == '.' ? function.name + 1 : function.name;
+}
+
+// The whole table, in the order the reference lists it.
+struct LibraryTable {
+  const LibraryFunction* begin;
+  const LibraryFunction* end;
+};
+LibraryTable library_functions();
+
+// ---- for the files of the library ----
+
+using LibArgs = std::vector<ExprPtr>;
+
+const Type* lib_type(Checker& checker, LibType t);
+// A call of `run` with the arguments, of type `result`.
+ExprPtr make_call(const Type* result, Location at, LibCall::Run run, LibArgs& args,
+                  int parameter = 0);
+// The call an entry describes, once its arguments are checked.
+ExprPtr make_call(Checker& checker, Location at, const LibraryFunction& function, LibArgs& args);
+// Converts argument i (when given) to `t`; false after reporting that it does not fit.
+bool want_arg(Checker& checker, LibArgs& args, size_t i, const Type* t, const char* function);
+// Checks the count and converts every argument to its type in `function.params`.
+bool check_signature(Checker& checker, Location at, LibArgs& args, const LibraryFunction& function);
+
+inline Str text_arg(LibCall& c, Frame& f, size_t i) {
+  return c.args[i]->string(f);
+}
+inline int32_t whole_arg(LibCall& c, Frame& f, size_t i) {
+  return c.args[i]->integer(f);
+}
+inline double real_arg(LibCall& c, Frame& f, size_t i) {
+  return c.args[i]->real(f);
+}
+inline void put_text(Slot& out, std::string_view bytes, uint32_t encoding = kEncodingUTF8) {
+  out.p = Str(bytes, encoding).release();
+}
+inline void put_text(Slot& out, const Str& s) {
+  out.p = Str(s).release();
+}
+
+// ---- the members of the runtime's built-in objects (library_objects.cpp) ----
+
 bool library_has_member(const ClassInfo* cls, const std::string& name);
 ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const ClassInfo* cls,
                        const std::string& name, const std::vector<const ast::Expr*>* args);
@@ -32,8 +107,6 @@ PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const Class
 ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
                     const std::vector<const ast::Expr*>& args);
 ExprPtr make_text_of(Checker& checker, ExprPtr value);
-// Adds the functions that make objects of the runtime (GetFolderItem, SpecialFolder...).
-void add_object_library(std::map<std::string, Builtin>& table);
 
 // Text as Str writes numbers: integers in full, doubles with seven significant digits.
 std::string format_str(double value);

@@ -113,14 +113,14 @@ void Expr::eval_into(Frame& f, Slot& out) {
       out.d = real(f);
       break;
     case Kind::string:
-      out.p = string(f).detach();
+      out.p = string(f).release();
       break;
     case Kind::object:
     case Kind::nil:
-      out.p = object(f).detach();
+      out.p = object(f).release();
       break;
     case Kind::array:
-      out.p = array(f).detach();
+      out.p = array(f).release();
       break;
     case Kind::none:
     case Kind::error:

@@ -83,9 +83,9 @@ class Variable : public Place {
     Slot& s = where.slot(f);
     return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
   }
-  Str string(Frame& f) override { return Str::borrow(where.slot(f).p); }
-  Obj object(Frame& f) override { return Obj::borrow(where.slot(f).p); }
-  Arr array(Frame& f) override { return Arr::borrow(where.slot(f).p); }
+  Str string(Frame& f) override { return Str::retain(where.slot(f).p); }
+  Obj object(Frame& f) override { return Obj::retain(where.slot(f).p); }
+  Arr array(Frame& f) override { return Arr::retain(where.slot(f).p); }
   void eval_into(Frame& f, Slot& out) override {
     out = where.slot(f);
     slot_retain(type, out);

@@ -98,7 +98,7 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
         report_exception(options.err, file_name, e.exception, e.line);
         status = kRunUnhandledException;
       } catch (const rt::HostException& e) {
-        report_exception(options.err, file_name, Obj::borrow(e.exception().get()), 0);
+        report_exception(options.err, file_name, Obj::retain(e.exception().get()), 0);
         status = kRunUnhandledException;
       } catch (const std::exception& e) {
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());

@@ -164,7 +164,7 @@ Flow TryStmt::handle(Frame& f, HostError& error, bool& handled) {
     handled = true;
     if (c.variable) {
       Slot s{};
-      s.p = Obj(error.exception).detach();
+      s.p = Obj(error.exception).release();
       c.variable->assign(f, s);
     }
     return c.body->exec(f);

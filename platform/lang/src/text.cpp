@@ -9,18 +9,19 @@ namespace qvr::lang {
 
 Str::Str(std::string_view bytes, uint32_t encoding) {
   if (bytes.empty()) return;
-  void* memory = std::malloc(sizeof(Rec) + bytes.size());
+  void* memory = std::malloc(sizeof(StrRec) + bytes.size());
   if (!memory) throw std::bad_alloc();
-  rec_ = static_cast<Rec*>(memory);
-  rec_->refs = 1;
-  rec_->encoding = encoding;
-  rec_->size = static_cast<uint32_t>(bytes.size());
-  std::memcpy(rec_->bytes, bytes.data(), bytes.size());
-  rec_->bytes[bytes.size()] = '\0';
+  auto* rec = static_cast<StrRec*>(memory);
+  rec->refs = 1;
+  rec->encoding = encoding;
+  rec->size = static_cast<uint32_t>(bytes.size());
+  std::memcpy(rec->bytes, bytes.data(), bytes.size());
+  rec->bytes[bytes.size()] = '\0';
+  *this = Counted::adopt(rec);
 }
 
-void Str::release(Rec* rec) {
-  if (rec && --rec->refs == 0) std::free(rec);
+void Str::release_pointer(StrRec* rec) {
+  if (--rec->refs == 0) std::free(rec);
 }
 
 Str concat(const Str& a, const Str& b) {

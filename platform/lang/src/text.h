@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "qvr/support/counted.h"
+
 namespace qvr::lang {
 
 // Core Foundation's encoding numbers, which the host records in its strings.
@@ -18,66 +20,37 @@ enum : uint32_t {
   kEncodingUnknown = 0xFFFF,
 };
 
-class Str {
+// The record behind a non-empty Str.
+struct StrRec {
+  uint32_t refs;
+  uint32_t encoding;
+  uint32_t size;
+  char bytes[1];  // size bytes and a zero byte
+};
+
+class Str : public support::Counted<Str, StrRec*> {
  public:
   Str() = default;
   explicit Str(std::string_view bytes, uint32_t encoding = kEncodingUTF8);
-  Str(const Str& other) : rec_(other.rec_) {
-    if (rec_) ++rec_->refs;
-  }
-  Str(Str&& other) noexcept : rec_(other.rec_) { other.rec_ = nullptr; }
-  Str& operator=(const Str& other) {
-    Str copy(other);
-    std::swap(rec_, copy.rec_);
-    return *this;
-  }
-  Str& operator=(Str&& other) noexcept {
-    std::swap(rec_, other.rec_);
-    return *this;
-  }
-  ~Str() { release(rec_); }
 
   std::string_view view() const {
-    return rec_ ? std::string_view(rec_->bytes, rec_->size) : std::string_view();
+    return get() ? std::string_view(get()->bytes, get()->size) : std::string_view();
   }
   std::string str() const { return std::string(view()); }
-  size_t size() const { return rec_ ? rec_->size : 0; }
-  bool empty() const { return !rec_; }
+  size_t size() const { return get() ? get()->size : 0; }
+  bool empty() const { return !get(); }
   // The empty string has no encoding of its own; it reads as UTF-8.
-  uint32_t encoding() const { return rec_ ? rec_->encoding : kEncodingUTF8; }
+  uint32_t encoding() const { return get() ? get()->encoding : kEncodingUTF8; }
   Str with_encoding(uint32_t encoding) const { return Str(view(), encoding); }
 
-  // For frames and arrays, which keep strings in untyped slots.
-  void* detach() {
-    void* p = rec_;
-    rec_ = nullptr;
-    return p;
-  }
-  static Str adopt(void* p) {
-    Str s;
-    s.rec_ = static_cast<Rec*>(p);
-    return s;
-  }
-  static Str borrow(void* p) {
-    Str s;
-    s.rec_ = static_cast<Rec*>(p);
-    if (s.rec_) ++s.rec_->refs;
-    return s;
-  }
-  static void release_raw(void* p) { release(static_cast<Rec*>(p)); }
-  static void retain_raw(void* p) {
-    if (p) ++static_cast<Rec*>(p)->refs;
-  }
+  // Frames and arrays keep strings in untyped slots.
+  static Str adopt(void* p) { return Counted::adopt(static_cast<StrRec*>(p)); }
+  static Str retain(void* p) { return Counted::retain(static_cast<StrRec*>(p)); }
 
  private:
-  struct Rec {
-    uint32_t refs;
-    uint32_t encoding;
-    uint32_t size;
-    char bytes[1];  // size bytes and a zero byte
-  };
-  static void release(Rec* rec);
-  Rec* rec_ = nullptr;
+  friend class support::Counted<Str, StrRec*>;
+  static void retain_pointer(StrRec* rec) { ++rec->refs; }
+  static void release_pointer(StrRec* rec);
 };
 
 Str concat(const Str& a, const Str& b);

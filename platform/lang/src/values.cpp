@@ -45,7 +45,7 @@ rt::Value to_value(const Type* t, const Slot& s) {
     case Kind::color:
       return rt::Value::color(static_cast<uint32_t>(s.i));
     case Kind::string: {
-      Str text = Str::borrow(s.p);
+      Str text = Str::retain(s.p);
       if (text.empty()) return rt::Value::string(rt::StringRef());
       return rt::Value::string(rt::make_string(text.view(), text.encoding()));
     }
@@ -110,7 +110,7 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
     case Kind::string: {
       if (k != rt::ValueKind::String && k != rt::ValueKind::Nil) mismatch(t, v);
       rt::StringRef s = v.as_string();
-      out.p = Str(s.bytes(), s.encoding()).detach();
+      out.p = Str(s.bytes(), s.encoding()).release();
       return;
     }
     case Kind::object:
@@ -134,7 +134,7 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
         from_value(t->element, rt::array_element(a, i), item);
         copy.get()->items.push_back(item);
       }
-      out.p = copy.detach();
+      out.p = copy.release();
       return;
     }
     default:
@@ -143,7 +143,7 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
 }
 
 void rethrow_host(const rt::HostException& e) {
-  throw HostError{Obj::borrow(e.exception().get()), 0};
+  throw HostError{Obj::retain(e.exception().get()), 0};
 }
 
 [[noreturn]] void raise_error(const char* class_name, const std::string& message) {

@@ -209,7 +209,7 @@ CGContextRef create_bitmap_context(void* data, size_t width, size_t height, size
   auto* context = new Context(std::move(target), bounds, flip);
   context->bitmap.reset(new BitmapInfo{data, width, height, bpc, format->bits_per_pixel,
                                        bytes_per_row,
-                                       qvr::cf::Owned<CGColorSpaceRef>::retained(space), info});
+                                       qvr::cf::Owned<CGColorSpaceRef>::retain(space), info});
   return ref_of_context(context);
 }
 

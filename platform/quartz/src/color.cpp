@@ -10,7 +10,7 @@ using qvr::support::JournalCall;
 namespace qvr::quartz {
 
 Color::Color(CGColorSpaceRef space_ref, const CGFloat* values)
-    : Object(type_info()), space(cf::Owned<CGColorSpaceRef>::retained(space_ref)) {
+    : Object(type_info()), space(cf::Owned<CGColorSpaceRef>::retain(space_ref)) {
   components.assign(values, values + component_count(model()) + 1);
 }
 

@@ -53,7 +53,7 @@ class CallbackSink final : public ByteSink {
 
 class CFDataSink final : public ByteSink {
  public:
-  explicit CFDataSink(CFMutableDataRef data) : data_(cf::Owned<CFMutableDataRef>::retained(data)) {}
+  explicit CFDataSink(CFMutableDataRef data) : data_(cf::Owned<CFMutableDataRef>::retain(data)) {}
   bool write(const void* bytes, size_t count) override {
     CFIndex before = CFDataGetLength(data_.get());
     CFDataAppendBytes(data_.get(), static_cast<const UInt8*>(bytes), static_cast<CFIndex>(count));

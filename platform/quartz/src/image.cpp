@@ -20,8 +20,8 @@ Image::Image(const ImageGeometry& geometry, const PixelFormat& format, CGColorSp
     : Object(type_info()),
       geometry(geometry),
       format(format),
-      space(cf::Owned<CGColorSpaceRef>::retained(space)),
-      provider(cf::Owned<CGDataProviderRef>::retained(provider)),
+      space(cf::Owned<CGColorSpaceRef>::retain(space)),
+      provider(cf::Owned<CGDataProviderRef>::retain(provider)),
       should_interpolate(should_interpolate),
       intent(intent) {}
 

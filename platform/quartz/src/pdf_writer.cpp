@@ -27,7 +27,7 @@ std::unique_ptr<PdfWriter> PdfWriter::create(DataConsumer& consumer, const CGRec
 }
 
 PdfWriter::PdfWriter(DataConsumer& consumer, CGSize media_size, PdfSettings settings)
-    : consumer_(cf::Owned<CGDataConsumerRef>::retained(ref_of<CGDataConsumerRef>(&consumer))),
+    : consumer_(cf::Owned<CGDataConsumerRef>::retain(ref_of<CGDataConsumerRef>(&consumer))),
       settings_(std::move(settings)),
       media_size_(media_size),
       page_size_(media_size) {

@@ -14,9 +14,9 @@ namespace qvr::quartz {
 
 Shading::Shading(CGColorSpaceRef space, CGFunctionRef function, const ShadingGeometry& geometry)
     : Object(type_info()),
-      space(cf::Owned<CGColorSpaceRef>::retained(space)),
+      space(cf::Owned<CGColorSpaceRef>::retain(space)),
       geometry(geometry),
-      function_(cf::Owned<CGFunctionRef>::retained(function)) {}
+      function_(cf::Owned<CGFunctionRef>::retain(function)) {}
 
 const cf::TypeInfo& Shading::type_info() {
   static const auto& type = cf::register_type("CGShading", kShadingTag);

@@ -134,29 +134,11 @@ bool is_live_object(const void* address) {
   return live_object(address) != nullptr;
 }
 
-ObjectRef ObjectRef::adopt(Object* object) {
-  ObjectRef ref;
-  ref.object_ = object;
-  return ref;
-}
-
-ObjectRef ObjectRef::retain(Object* object) {
-  lock_object(object);
-  return adopt(object);
-}
-
-ObjectRef::ObjectRef(const ObjectRef& other) : object_(other.object_) {
-  lock_object(object_);
-}
-ObjectRef::~ObjectRef() {
-  unlock_object(object_);
-}
-
 const Class& ObjectRef::object_class() const {
-  return class_of(object_);
+  return class_of(get());
 }
 bool ObjectRef::is_a(const Class& cls) const {
-  return runtime::is_a(object_, cls);
+  return runtime::is_a(get(), cls);
 }
 
 }  // namespace qvr::runtime

@@ -64,31 +64,14 @@ void free_all_strings(Runtime::State& state) {
   while (!state.strings.empty()) free_string(*state.strings.begin());
 }
 
-StringRef StringRef::adopt(StringRecord* record) {
-  StringRef ref;
-  ref.record_ = record;
-  return ref;
-}
-
-StringRef StringRef::retain(StringRecord* record) {
-  lock_string(record);
-  return adopt(record);
-}
-
-StringRef::StringRef(const StringRef& other) : record_(other.record_) {
-  lock_string(record_);
-}
-StringRef::~StringRef() {
-  unlock_string(record_);
-}
-
 std::string_view StringRef::bytes() const {
-  if (!record_ || !record_->buffer) return {};
-  return std::string_view(record_->buffer + 1, record_->length);
+  const StringRecord* record = get();
+  if (!record || !record->buffer) return {};
+  return std::string_view(record->buffer + 1, record->length);
 }
 
 uint32_t StringRef::encoding() const {
-  return record_ ? record_->encoding : kEncodingUTF8;
+  return get() ? get()->encoding : kEncodingUTF8;
 }
 
 std::string string_to_utf8(const StringRef& string) {

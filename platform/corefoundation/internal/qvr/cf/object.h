@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "qvr/support/counted.h"
 #include "qvr/support/live_objects.h"
 
 namespace qvr::cf {
@@ -75,37 +76,20 @@ T* cast(CFTypeRef ref) {
   return ref ? dynamic_cast<T*>(object_of(ref)) : nullptr;
 }
 
-// Owns one reference to a CF object and gives it back when it goes.
+// Owns one reference to a CF object and gives it back when it goes. `Owned<R>(ref)` adopts
+// the reference; `Owned<R>::retain(ref)` takes one of its own.
 template <typename Ref>
-class Owned {
+class Owned : public support::Counted<Owned<Ref>, Ref> {
+  using Base = support::Counted<Owned<Ref>, Ref>;
+
  public:
   Owned() = default;
-  explicit Owned(Ref ref) : ref_(ref) {}  // adopts the reference
-  Owned(const Owned& other) : ref_(other.ref_) {
-    if (ref_) CFRetain(ref_);
-  }
-  Owned(Owned&& other) noexcept : ref_(other.ref_) { other.ref_ = nullptr; }
-  Owned& operator=(Owned other) noexcept {
-    std::swap(ref_, other.ref_);
-    return *this;
-  }
-  ~Owned() {
-    if (ref_) CFRelease(ref_);
-  }
-  static Owned retained(Ref ref) {
-    if (ref) CFRetain(ref);
-    return Owned(ref);
-  }
-  Ref get() const { return ref_; }
-  Ref release() {
-    Ref ref = ref_;
-    ref_ = nullptr;
-    return ref;
-  }
-  explicit operator bool() const { return ref_ != nullptr; }
+  explicit Owned(Ref ref) : Base(Base::adopt(ref)) {}
 
  private:
-  Ref ref_ = nullptr;
+  friend Base;
+  static void retain_pointer(Ref ref) { CFRetain(ref); }
+  static void release_pointer(Ref ref) { CFRelease(ref); }
 };
 
 }  // namespace qvr::cf

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "qvr/support/counted.h"
+
 namespace qvr::runtime {
 
 constexpr int kObjectHeaderSize = 16;
@@ -19,45 +21,30 @@ constexpr int kObjectHeaderSize = 16;
 struct Object;  // opaque; the address a plug-in sees as its REALobject
 class Class;
 
+// Reference counting by hand, as a plug-in does it (nil is ignored).
+void lock_object(Object* object);
+void unlock_object(Object* object);
+
 // A counted reference to a host object, or nil. Copying takes a reference, destruction gives
-// one back.
-class ObjectRef {
+// one back; adopt takes over a reference the caller holds (e.g. a plug-in's result), release
+// hands it to the caller, who must give it back (e.g. a result for a plug-in).
+class ObjectRef : public support::Counted<ObjectRef, Object*> {
  public:
-  ObjectRef() = default;
-  ObjectRef(std::nullptr_t) {}
-  // Takes over a reference the caller already holds (e.g. a plug-in's result).
-  static ObjectRef adopt(Object* object);
-  // Takes a reference of its own on `object`.
-  static ObjectRef retain(Object* object);
-
-  ObjectRef(const ObjectRef& other);
-  ObjectRef(ObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ObjectRef& operator=(ObjectRef other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~ObjectRef();
-
-  Object* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  // Hands the reference to the caller, who must give it back (e.g. a result for a plug-in).
-  Object* release() { return std::exchange(object_, nullptr); }
-  void reset() { *this = ObjectRef(); }
+  using Counted::Counted;
 
   // Class of the object; the object must not be nil.
   const Class& object_class() const;
   bool is_a(const Class& cls) const;  // false for nil
 
-  friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.object_ == b.object_; }
-  friend bool operator!=(const ObjectRef& a, const ObjectRef& b) { return a.object_ != b.object_; }
+  friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.get() == b.get(); }
+  friend bool operator!=(const ObjectRef& a, const ObjectRef& b) { return a.get() != b.get(); }
 
  private:
-  Object* object_ = nullptr;
+  friend class support::Counted<ObjectRef, Object*>;
+  static void retain_pointer(Object* object) { lock_object(object); }
+  static void release_pointer(Object* object) { unlock_object(object); }
 };
 
-// Reference counting by hand, as a plug-in does it (nil is ignored).
-void lock_object(Object* object);
-void unlock_object(Object* object);
 // The current number of references; 0 for nil.
 long reference_count(const Object* object);
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "qvr/support/counted.h"
+
 namespace qvr::runtime {
 
 enum StringEncoding : uint32_t {
@@ -33,25 +35,14 @@ struct StringRecord {
 };
 static_assert(sizeof(StringRecord) == 20, "a host string record is five 32-bit words");
 
+// Reference counting by hand (nil is ignored).
+void lock_string(StringRecord* record);
+void unlock_string(StringRecord* record);
+
 // A counted reference to a host string, or nil (reads as the empty string).
-class StringRef {
+class StringRef : public support::Counted<StringRef, StringRecord*> {
  public:
-  StringRef() = default;
-  StringRef(std::nullptr_t) {}
-  static StringRef adopt(StringRecord* record);   // takes over the caller's reference
-  static StringRef retain(StringRecord* record);  // takes a reference of its own
-
-  StringRef(const StringRef& other);
-  StringRef(StringRef&& other) noexcept : record_(std::exchange(other.record_, nullptr)) {}
-  StringRef& operator=(StringRef other) noexcept {
-    std::swap(record_, other.record_);
-    return *this;
-  }
-  ~StringRef();
-
-  StringRecord* get() const { return record_; }
-  StringRecord* release() { return std::exchange(record_, nullptr); }
-  explicit operator bool() const { return record_ != nullptr; }
+  using Counted::Counted;
 
   // The bytes without the closing zero byte; empty for nil.
   std::string_view bytes() const;
@@ -61,7 +52,9 @@ class StringRef {
   bool empty() const { return length() == 0; }
 
  private:
-  StringRecord* record_ = nullptr;
+  friend class support::Counted<StringRef, StringRecord*>;
+  static void retain_pointer(StringRecord* record) { lock_string(record); }
+  static void release_pointer(StringRecord* record) { unlock_string(record); }
 };
 
 // A new string holding the bytes as given (any bytes, zero bytes included), with a closing
@@ -71,9 +64,5 @@ StringRef make_string(std::string_view bytes, uint32_t encoding = kEncodingUTF8)
 // The same string in UTF-8, converted from its encoding (Mac Roman, UTF-16, Latin-1, ASCII);
 // an unknown encoding is read as Mac Roman. Bytes that do not convert become U+FFFD.
 std::string string_to_utf8(const StringRef& string);
-
-// Reference counting by hand (nil is ignored).
-void lock_string(StringRecord* record);
-void unlock_string(StringRecord* record);
 
 }  // namespace qvr::runtime

@@ -1,0 +1,108 @@
+// The library's arrays: Ubound and the members of an array (a.Append, a.IndexOf...), and Array
+// to make one from values.
+#include "array_nodes.h"
+#include "library_functions.h"
+#include "nodes.h"
+
+namespace qvr::lang {
+
+ExprPtr check_ubound(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (args[0]->type->kind != Kind::array) {
+    c.error(args[0]->at, "Ubound needs an array, not " + type_name(args[0]->type));
+    return nullptr;
+  }
+  return std::make_unique<ArrayUbound>(c.types().integer(), at, std::move(args[0]));
+}
+
+ExprPtr check_count(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  ExprPtr last = std::make_unique<ArrayUbound>(c.types().integer(), at, std::move(args[0]));
+  return std::make_unique<IntAdd>(c.types().integer(), at, std::move(last),
+                                  std::make_unique<IntConst>(c.types().integer(), at, 1));
+}
+
+// Append, Insert, Remove and Pop: the entry's parameter is the change; the array comes first.
+ExprPtr check_array_change(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  auto what = static_cast<ArrayChange::What>(fn.parameter);
+  size_t count = what == ArrayChange::What::insert ? 2 : what == ArrayChange::What::pop ? 0 : 1;
+  const char* name = call_name(fn);
+  if (!c.arity(at, name, args, count + 1, count + 1)) return nullptr;
+  const Type* element = args[0]->type->element;
+  const Type* result = what == ArrayChange::What::pop ? element : c.types().none();
+  auto node = std::make_unique<ArrayChange>(result, at, what, std::move(args[0]));
+  if (what == ArrayChange::What::insert || what == ArrayChange::What::remove) {
+    node->index =
+        c.convert(std::move(args[1]), c.types().integer(), std::string("the index of ") + name);
+    if (node->index->type->kind == Kind::error) return nullptr;
+  }
+  if (what == ArrayChange::What::append || what == ArrayChange::What::insert) {
+    node->value = c.convert(std::move(args.back()), element, std::string("the value of ") + name);
+    if (node->value->type->kind == Kind::error) return nullptr;
+  }
+  return node;
+}
+
+ExprPtr check_index_of(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  const char* name = call_name(fn);
+  if (!c.arity(at, name, args, 2, 2)) return nullptr;
+  if (!want_arg(c, args, 1, args[0]->type->element, name)) return nullptr;
+  return make_call(c, at, fn, args);
+}
+
+void run_index_of(LibCall& l, Frame& f, Slot& out) {
+  Arr hold = l.args[0]->array(f);
+  ArrayRec& a = checked_array(hold);
+  Slot v{};
+  l.args[1]->eval_into(f, v);
+  const Type* e = a.element;
+  out.i = -1;
+  for (size_t i = 0; i < a.items.size() && out.i < 0; ++i) {
+    const Slot& s = a.items[i];
+    bool same = e->kind == Kind::string
+                    ? compare_text(Str::retain(s.p).view(), Str::retain(v.p).view()) == 0
+                : e->kind == Kind::double_ ? s.d == v.d
+                : e->kind == Kind::single  ? s.f == v.f
+                : e->is_reference()        ? s.p == v.p
+                                           : s.i == v.i;
+    if (same) out.i = static_cast<int32_t>(i);
+  }
+  slot_release(l.args[1]->type, v);
+}
+
+ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunction&) {
+  if (args.empty()) {
+    c.error(at, "Array needs at least one value");
+    return nullptr;
+  }
+  // The element type is that of the first value; numbers widen to Double when mixed.
+  const Type* element = args[0] ? args[0]->type : c.types().error();
+  for (auto& a : args) {
+    if (!a) {
+      c.error(at, "Array's values may not be left out");
+      return nullptr;
+    }
+    if (a->type->is_number() && element->is_number() && a->type != element)
+      element = c.types().double_();
+    // Objects of different classes make an array of their nearest common class.
+    if (a->type->kind == Kind::object && element->kind == Kind::object &&
+        !c.fits(a->type, element)) {
+      const ClassInfo* common = element->cls;
+      while (common && !c.fits(a->type, c.types().object(common))) common = common->base;
+      element = c.types().object(common);
+    }
+  }
+  if (element->kind == Kind::nil) {
+    c.error(at, "the type of Array's elements cannot be told from Nil");
+    return nullptr;
+  }
+  auto node = std::make_unique<ArrayLiteral>(c.types().array_of(element), at);
+  for (size_t i = 0; i < args.size(); ++i) {
+    node->items.push_back(
+        c.convert(std::move(args[i]), element, "value " + std::to_string(i + 1) + " of Array"));
+    if (node->items.back()->type->kind == Kind::error) return nullptr;
+  }
+  return node;
+}
+
+}  // namespace qvr::lang

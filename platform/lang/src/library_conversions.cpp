@@ -1,0 +1,106 @@
+// The library's conversions between numbers and text: Str, CStr, Val, CDbl, Format and Hex.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "library_functions.h"
+
+namespace qvr::lang {
+
+namespace {
+
+// Val reads a decimal number, or &h, &b and &o for hexadecimal, binary and octal; 0 for text
+// that is not a number.
+double parse_number(std::string_view text) {
+  std::string s(text);
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i + 1 < s.size() && s[i] == '&') {
+    char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 1])));
+    int base = kind == 'h' ? 16 : kind == 'b' ? 2 : kind == 'o' ? 8 : 0;
+    if (base)
+      return static_cast<double>(
+          static_cast<int32_t>(std::strtoul(s.c_str() + i + 2, nullptr, base)));
+  }
+  return std::strtod(s.c_str() + i, nullptr);
+}
+
+std::string text_of(const Type* t, const Slot& s) {
+  switch (t->kind) {
+    case Kind::integer:
+      return std::to_string(s.i);
+    case Kind::single:
+      return format_str(s.f);
+    case Kind::double_:
+      return format_str(s.d);
+    case Kind::boolean:
+      return s.i ? "True" : "False";
+    case Kind::color: {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "&h%08X", static_cast<unsigned>(s.i));
+      return buffer;
+    }
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+// Str takes a number or a Boolean; CStr (parameter 1) also a String or a Color.
+ExprPtr check_str(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  Kind k = args[0]->type->kind;
+  bool ok = args[0]->type->is_number() || k == Kind::boolean ||
+            (fn.parameter && (k == Kind::string || k == Kind::color));
+  if (!ok) {
+    c.error(args[0]->at,
+            std::string(call_name(fn)) + " needs a number, not " + type_name(args[0]->type));
+    return nullptr;
+  }
+  return make_call(c, at, fn, args);
+}
+
+void run_str(LibCall& c, Frame& f, Slot& out) {
+  const Type* t = c.args[0]->type;
+  if (t->kind == Kind::string) {
+    c.args[0]->eval_into(f, out);
+    return;
+  }
+  Slot v{};
+  c.args[0]->eval_into(f, v);
+  put_text(out, text_of(t, v));
+}
+
+ExprPtr make_text_of(Checker& checker, ExprPtr value) {
+  Kind k = value->type->kind;
+  if (!value->type->is_number() && k != Kind::boolean) return checker.error_node(value->at);
+  LibArgs args;
+  Location at = value->at;
+  args.push_back(std::move(value));
+  return make_call(checker.types().string(), at, run_str, args);
+}
+
+void run_val(LibCall& l, Frame& f, Slot& out) {
+  out.d = parse_number(text_arg(l, f, 0).view());
+}
+
+// CDbl of a number is that number as a Double; of a String, Val.
+ExprPtr check_cdbl(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (args[0]->type->is_number()) return c.convert(std::move(args[0]), c.types().double_(), "");
+  if (!want_arg(c, args, 0, c.types().string(), call_name(fn))) return nullptr;
+  return make_call(c, at, fn, args);
+}
+
+void run_format(LibCall& l, Frame& f, Slot& out) {
+  put_text(out, format_number(real_arg(l, f, 0), text_arg(l, f, 1).str()));
+}
+
+void run_hex(LibCall& l, Frame& f, Slot& out) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(whole_arg(l, f, 0)));
+  put_text(out, buffer);
+}
+
+}  // namespace qvr::lang
