@@ -5,34 +5,44 @@
 #include "host/bridge.h"
 #include "host/host.h"
 
-// The 32-bit words of a sibling object's instance data.
-static uint32_t* FixedInstanceWords(REALobject object) {
-  return (uint32_t*)FixedInstanceData(object);
+// The fields of a sibling object, as the plug-in reads and makes them: the wrapped object in the
+// first word and, for an object wrapping a Core Foundation object, the wrapper tag in the
+// fourth. The sibling plug-in owns the words between.
+typedef struct SiblingRecord {
+  void* handle;
+  uint32_t unused[2];
+  uint32_t tag;
+} SiblingRecord;
+
+REAL_STATIC_ASSERT(sizeof(SiblingRecord) == 16, "the handle and the tag are words 1 and 4");
+
+static SiblingRecord* SiblingRecordOf(REALobject object) {
+  return (SiblingRecord*)FixedInstanceData(object);
 }
 
 CFTypeRef WrappedCFObject(REALobject object) {
   if (!object) return NULL;
-  const uint32_t* words = FixedInstanceWords(object);
-  if (words[3] != kCFWrapperTag) return NULL;
-  return (CFTypeRef)(uintptr_t)words[0];
+  const SiblingRecord* record = SiblingRecordOf(object);
+  if (record->tag != kCFWrapperTag) return NULL;
+  return (CFTypeRef)record->handle;
 }
 
 void* ForeignHandle(REALobject object) {
   if (!object) return NULL;
-  return (void*)(uintptr_t)FixedInstanceWords(object)[0];
+  return SiblingRecordOf(object)->handle;
 }
 
 REALobject NewHandleObject(const char* className, const void* handle) {
   REALobject object = HostNewInstance(className);
   if (!object) return NULL;
-  FixedInstanceWords(object)[0] = (uint32_t)(uintptr_t)handle;
+  SiblingRecordOf(object)->handle = (void*)handle;
   return object;
 }
 
 // The doubles at the start of a value object, narrowed to the nearest floats.
 static void ReadDoubles(REALobject object, CGFloat* values, int count) {
   double stored[6];
-  memcpy(stored, FixedInstanceWords(object), (size_t)count * sizeof(double));
+  memcpy(stored, FixedInstanceData(object), (size_t)count * sizeof(double));
   for (int i = 0; i < count; ++i) values[i] = (CGFloat)stored[i];
 }
 
@@ -42,7 +52,7 @@ static REALobject NewValueObject(const char* className, const CGFloat* values, i
   if (!object) return NULL;
   double stored[6];
   for (int i = 0; i < count; ++i) stored[i] = (double)values[i];
-  memcpy(FixedInstanceWords(object), stored, (size_t)count * sizeof(double));
+  memcpy(FixedInstanceData(object), stored, (size_t)count * sizeof(double));
   return object;
 }
 
