@@ -1,11 +1,14 @@
 // Files that appear complete or not at all.
 #include "qvr/quartz/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -42,6 +45,52 @@ void sync_directory(const std::string& directory) {
   close(fd);
 }
 
+bool all_of(const std::string& text, int (*is_kind)(int)) {
+  for (char c : text)
+    if (!is_kind(static_cast<unsigned char>(c))) return false;
+  return !text.empty();
+}
+
+// The process whose temporary file of `leaf` this is, as temporary_name spells it:
+// "." leaf "." pid "." 8 hexadecimal digits ".tmp". 0 for any other name.
+pid_t writer_of(const std::string& name, const std::string& leaf) {
+  const std::string prefix = "." + leaf + ".", suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+    return 0;
+  std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  size_t dot = middle.find('.');
+  if (dot == std::string::npos || middle.size() - dot - 1 != 8) return 0;
+  std::string pid = middle.substr(0, dot), random = middle.substr(dot + 1);
+  if (!all_of(pid, isdigit) || pid.size() > 9 || !all_of(random, isxdigit)) return 0;
+  return static_cast<pid_t>(std::stol(pid));
+}
+
+// Temporary files of `path` left by writers that died before they finished: nothing will
+// ever move them onto the path or remove them. Those of live processes are theirs.
+void remove_stale_temporaries(const std::string& path) {
+  std::string directory = directory_of(path), leaf = leaf_of(path);
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    pid_t writer = writer_of(entry->d_name, leaf);
+    if (writer == 0 || kill(writer, 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    std::string stale = (directory == "/" ? "" : directory) + "/" + entry->d_name;
+    if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(stale.c_str());
+  }
+  closedir(dir);
+}
+
+// Whether the file system lets this process write the existing file `path`, as a shell's
+// `> path` would ask; errno tells why not.
+bool writable(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path) {
@@ -50,16 +99,36 @@ std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path) {
     return nullptr;
   }
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+  bool replaces = stat(path.c_str(), &existing) == 0;
+  if (replaces && S_ISDIR(existing.st_mode)) {
     errno = EISDIR;
     return nullptr;
   }
+  // A pipe, a device or a socket is not a document to replace.
+  if (replaces && !S_ISREG(existing.st_mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (replaces && !writable(path)) return nullptr;
+  remove_stale_temporaries(path);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name(path, attempt);
-    // 0666 under the umask: the file ends up with the mode any newly created file gets.
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::unique_ptr<AtomicFile>(new AtomicFile(path, temporary, fd));
-    if (errno != EEXIST) return nullptr;
+    // A new file gets 0666 under the umask, as any new file does; a replacement keeps the mode
+    // of the file it replaces, and nobody else can read it before it has that mode.
+    int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno != EEXIST) return nullptr;
+      continue;
+    }
+    if (replaces && fchmod(fd, existing.st_mode & 07777) != 0) {
+      int error = errno;
+      close(fd);
+      unlink(temporary.c_str());
+      errno = error;
+      return nullptr;
+    }
+    return std::unique_ptr<AtomicFile>(new AtomicFile(path, temporary, fd));
   }
   return nullptr;
 }

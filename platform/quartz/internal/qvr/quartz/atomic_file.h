@@ -11,8 +11,10 @@ namespace qvr::quartz {
 
 class AtomicFile {
  public:
-  // Null, with errno set, when no file can be made at `path` (a missing directory, no
-  // permission, a directory in the way).
+  // Null, with errno set, when no file can be made at `path`: a missing directory, no
+  // permission to make a file there, an existing file this process may not write, or anything
+  // but a regular file in the way. A replacement keeps the mode of the file it replaces. Stale
+  // temporary files of `path`, left by writers that have died, are removed.
   static std::unique_ptr<AtomicFile> create(const std::string& path);
   ~AtomicFile();  // removes the temporary file unless it was committed
   AtomicFile(const AtomicFile&) = delete;
