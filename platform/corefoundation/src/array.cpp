@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "callbacks.h"
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/object.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 using namespace qvr::cf;
-using qvr::support::JournalCall;
+namespace support = qvr::support;
 
 const CFArrayCallBacks kCFTypeArrayCallBacks = {
     0, callbacks::retain_object, callbacks::release_object, callbacks::describe_object,
@@ -98,83 +95,65 @@ std::string journal_callbacks(const CFArrayCallBacks* callbacks) {
 }  // namespace
 
 CFTypeID CFArrayGetTypeID(void) {
-  JournalCall call("CFArrayGetTypeID");
+  Entry call("CFArrayGetTypeID");
   return Array::info().id;
 }
 
 CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) {
-  JournalCall call("CFArrayCreate");
-  call.raw(journal_allocator(allocator))
-      .raw(values ? "<values>" : "NULL")
-      .arg(numValues)
-      .raw(journal_callbacks(callBacks));
-  return guarded<CFArrayRef>(nullptr, [&]() -> CFArrayRef {
-    Array* made = nullptr;
+  Entry call("CFArrayCreate", allocator, present(values, "<values>"), numValues,
+             lazy([&] { return journal_callbacks(callBacks); }));
+  return call.returns(guarded<CFArrayRef>(nullptr, [&]() -> CFArrayRef {
     bool valid = numValues >= 0 && (values || numValues == 0);
-    if (!qvr::support::fault_hit("CFArrayCreate") && valid) {
-      made = new Array(callBacks, false);
-      for (CFIndex i = 0; i < numValues; ++i) made->append(values[i]);
-    }
-    call.result(journal_name(made));
+    if (call.faulted() || !valid) return nullptr;
+    auto* made = new Array(callBacks, false);
+    for (CFIndex i = 0; i < numValues; ++i) made->append(values[i]);
     return as_ref<CFArrayRef>(made);
-  });
+  }));
 }
 
 CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
                                        const CFArrayCallBacks* callBacks) {
-  JournalCall call("CFArrayCreateMutable");
-  call.raw(journal_allocator(allocator)).arg(capacity).raw(journal_callbacks(callBacks));
-  return guarded<CFMutableArrayRef>(nullptr, [&]() -> CFMutableArrayRef {
-    Array* made = nullptr;
-    if (!qvr::support::fault_hit("CFArrayCreateMutable") && capacity >= 0)
-      made = new Array(callBacks, true);
-    call.result(journal_name(made));
-    return as_ref<CFMutableArrayRef>(made);
-  });
+  Entry call("CFArrayCreateMutable", allocator, capacity,
+             lazy([&] { return journal_callbacks(callBacks); }));
+  return call.returns(guarded<CFMutableArrayRef>(nullptr, [&]() -> CFMutableArrayRef {
+    if (call.faulted() || capacity < 0) return nullptr;
+    return as_ref<CFMutableArrayRef>(new Array(callBacks, true));
+  }));
 }
 
 CFIndex CFArrayGetCount(CFArrayRef theArray) {
-  JournalCall call("CFArrayGetCount");
-  call.raw(journal_name(theArray));
+  Entry call("CFArrayGetCount", theArray);
   const Array* array = array_of(theArray);
-  CFIndex count = array ? static_cast<CFIndex>(array->values().size()) : 0;
-  call.result(std::to_string(count));
-  return count;
+  return call.returns(array ? static_cast<CFIndex>(array->values().size()) : 0);
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
-  JournalCall call("CFArrayGetValueAtIndex");
-  call.raw(journal_name(theArray)).arg(idx);
+  Entry call("CFArrayGetValueAtIndex", theArray, idx);
   const Array* array = array_of(theArray);
   const void* value = nullptr;
   if (array && idx >= 0 && static_cast<size_t>(idx) < array->values().size())
     value = array->values()[idx];
-  call.result(journal_value(array, value));
+  call.result(lazy([&] { return journal_value(array, value); }));
   return value;
 }
 
 void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) {
-  JournalCall call("CFArrayAppendValue");
   Array* array = mutable_array_of(theArray);
-  call.raw(journal_name(theArray)).raw(journal_value(array, value));
+  Entry call("CFArrayAppendValue", theArray, lazy([&] { return journal_value(array, value); }));
   if (array) guarded([&] { array->append(value); });
 }
 
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) {
-  JournalCall call("CFArrayRemoveValueAtIndex");
-  call.raw(journal_name(theArray)).arg(idx);
+  Entry call("CFArrayRemoveValueAtIndex", theArray, idx);
   Array* array = mutable_array_of(theArray);
   if (array && idx >= 0 && static_cast<size_t>(idx) < array->values().size()) array->remove(idx);
 }
 
 void CFArrayApplyFunction(CFArrayRef theArray, CFRange range, CFArrayApplierFunction applier,
                           void* context) {
-  JournalCall call("CFArrayApplyFunction");
-  call.raw(journal_name(theArray))
-      .raw("{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}")
-      .raw(applier ? "<applier>" : "NULL")
-      .raw("<context>");
+  Entry call("CFArrayApplyFunction", theArray, range, present(applier, "<applier>"),
+             support::Raw{"<context>"});
   const Array* array = array_of(theArray);
   if (!array || !applier || range.location < 0 || range.length < 0) return;
   size_t size = array->values().size();

@@ -4,14 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/object.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 using namespace qvr::cf;
-using qvr::support::JournalCall;
 
 namespace {
 
@@ -67,81 +63,67 @@ Data* mutable_data_of(CFMutableDataRef data) {
 }
 
 template <typename Ref>
-Ref finish(JournalCall& call, Data* made) {
-  call.result(journal_name(made));
-  return as_ref<Ref>(made);
+Ref finish(Entry& call, Data* made) {
+  return call.returns(as_ref<Ref>(made));
 }
 
 }  // namespace
 
 CFTypeID CFDataGetTypeID(void) {
-  JournalCall call("CFDataGetTypeID");
+  Entry call("CFDataGetTypeID");
   return Data::info().id;
 }
 
 CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length) {
-  JournalCall call("CFDataCreate");
-  call.raw(journal_allocator(allocator)).raw(bytes ? "<bytes>" : "NULL").arg(length);
+  Entry call("CFDataCreate", allocator, present(bytes, "<bytes>"), length);
   return guarded<CFDataRef>(nullptr, [&]() -> CFDataRef {
     bool valid = length >= 0 && (bytes || length == 0);
-    if (qvr::support::fault_hit("CFDataCreate") || !valid) return finish<CFDataRef>(call, nullptr);
+    if (call.faulted() || !valid) return finish<CFDataRef>(call, nullptr);
     std::vector<UInt8> copy(bytes, bytes + length);
     return finish<CFDataRef>(call, new Data(std::move(copy), false, 0));
   });
 }
 
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity) {
-  JournalCall call("CFDataCreateMutable");
-  call.raw(journal_allocator(allocator)).arg(capacity);
+  Entry call("CFDataCreateMutable", allocator, capacity);
   return guarded<CFMutableDataRef>(nullptr, [&]() -> CFMutableDataRef {
-    if (qvr::support::fault_hit("CFDataCreateMutable") || capacity < 0)
-      return finish<CFMutableDataRef>(call, nullptr);
+    if (call.faulted() || capacity < 0) return finish<CFMutableDataRef>(call, nullptr);
     return finish<CFMutableDataRef>(call, new Data({}, true, capacity));
   });
 }
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
                                          CFDataRef theData) {
-  JournalCall call("CFDataCreateMutableCopy");
-  call.raw(journal_allocator(allocator)).arg(capacity).raw(journal_name(theData));
+  Entry call("CFDataCreateMutableCopy", allocator, capacity, theData);
   return guarded<CFMutableDataRef>(nullptr, [&]() -> CFMutableDataRef {
     const Data* source = data_of(theData);
     bool fits = source && capacity >= 0 &&
                 (capacity == 0 || source->bytes().size() <= static_cast<size_t>(capacity));
-    if (qvr::support::fault_hit("CFDataCreateMutableCopy") || !fits)
-      return finish<CFMutableDataRef>(call, nullptr);
+    if (call.faulted() || !fits) return finish<CFMutableDataRef>(call, nullptr);
     return finish<CFMutableDataRef>(call, new Data(source->bytes(), true, capacity));
   });
 }
 
 CFIndex CFDataGetLength(CFDataRef theData) {
-  JournalCall call("CFDataGetLength");
-  call.raw(journal_name(theData));
+  Entry call("CFDataGetLength", theData);
   const Data* data = data_of(theData);
-  CFIndex length = data ? static_cast<CFIndex>(data->bytes().size()) : 0;
-  call.result(std::to_string(length));
-  return length;
+  return call.returns(data ? static_cast<CFIndex>(data->bytes().size()) : 0);
 }
 
 const UInt8* CFDataGetBytePtr(CFDataRef theData) {
-  JournalCall call("CFDataGetBytePtr");
-  call.raw(journal_name(theData));
+  Entry call("CFDataGetBytePtr", theData);
   const Data* data = data_of(theData);
   return data ? data->bytes().data() : nullptr;
 }
 
 UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData) {
-  JournalCall call("CFDataGetMutableBytePtr");
-  call.raw(journal_name(theData));
+  Entry call("CFDataGetMutableBytePtr", theData);
   Data* data = mutable_data_of(theData);
   return data ? data->mutable_bytes() : nullptr;
 }
 
 void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer) {
-  JournalCall call("CFDataGetBytes");
-  call.raw(journal_name(theData))
-      .raw("{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}")
-      .raw(buffer ? "<buffer>" : "NULL");
+  Entry call("CFDataGetBytes", theData, range, present(buffer, "<buffer>"));
   const Data* data = data_of(theData);
   if (!data || !buffer || range.location < 0 || range.length < 0) return;
   size_t size = data->bytes().size();
@@ -152,16 +134,14 @@ void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer) {
 }
 
 void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length) {
-  JournalCall call("CFDataAppendBytes");
-  call.raw(journal_name(theData)).raw(bytes ? "<bytes>" : "NULL").arg(length);
+  Entry call("CFDataAppendBytes", theData, present(bytes, "<bytes>"), length);
   Data* data = mutable_data_of(theData);
   if (!data || length < 0 || (!bytes && length > 0)) return;
   guarded([&] { data->append(bytes, length); });
 }
 
 void CFDataSetLength(CFMutableDataRef theData, CFIndex length) {
-  JournalCall call("CFDataSetLength");
-  call.raw(journal_name(theData)).arg(length);
+  Entry call("CFDataSetLength", theData, length);
   Data* data = mutable_data_of(theData);
   if (!data || length < 0) return;
   guarded([&] { data->resize(length); });

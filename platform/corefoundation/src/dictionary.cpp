@@ -6,15 +6,12 @@
 #include <unordered_map>
 
 #include "callbacks.h"
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/object.h"
 #include "qvr/cf/string.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 using namespace qvr::cf;
-using qvr::support::JournalCall;
+namespace support = qvr::support;
 
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,
                                                                 callbacks::retain_object,
@@ -197,33 +194,43 @@ std::string journal_entry(const Dictionary* dict, const void* item) {
   return qvr::support::tag(item, "ptr");
 }
 
-CFMutableDictionaryRef finish(JournalCall& call, Dictionary* made) {
-  call.result(journal_name(made));
-  return as_ref<CFMutableDictionaryRef>(made);
+CFMutableDictionaryRef finish(Entry& call, Dictionary* made) {
+  return call.returns(as_ref<CFMutableDictionaryRef>(made));
+}
+
+auto key_callbacks_arg(const CFDictionaryKeyCallBacks* callbacks) {
+  return lazy([callbacks] {
+    return journal_callbacks(callbacks, &kCFTypeDictionaryKeyCallBacks,
+                             "kCFTypeDictionaryKeyCallBacks");
+  });
+}
+
+auto value_callbacks_arg(const CFDictionaryValueCallBacks* callbacks) {
+  return lazy([callbacks] {
+    return journal_callbacks(callbacks, &kCFTypeDictionaryValueCallBacks,
+                             "kCFTypeDictionaryValueCallBacks");
+  });
+}
+
+auto entry_arg(const Dictionary* dict, const void* item) {
+  return lazy([dict, item] { return journal_entry(dict, item); });
 }
 
 }  // namespace
 
 CFTypeID CFDictionaryGetTypeID(void) {
-  JournalCall call("CFDictionaryGetTypeID");
+  Entry call("CFDictionaryGetTypeID");
   return Dictionary::info().id;
 }
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values,
                                    CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) {
-  JournalCall call("CFDictionaryCreate");
-  call.raw(journal_allocator(allocator))
-      .raw(keys ? "<keys>" : "NULL")
-      .raw(values ? "<values>" : "NULL")
-      .arg(numValues)
-      .raw(journal_callbacks(keyCallBacks, &kCFTypeDictionaryKeyCallBacks,
-                             "kCFTypeDictionaryKeyCallBacks"))
-      .raw(journal_callbacks(valueCallBacks, &kCFTypeDictionaryValueCallBacks,
-                             "kCFTypeDictionaryValueCallBacks"));
+  Entry call("CFDictionaryCreate", allocator, present(keys, "<keys>"), present(values, "<values>"),
+             numValues, key_callbacks_arg(keyCallBacks), value_callbacks_arg(valueCallBacks));
   return guarded<CFDictionaryRef>(nullptr, [&]() -> CFDictionaryRef {
     bool valid = numValues >= 0 && (numValues == 0 || (keys && values));
-    if (qvr::support::fault_hit("CFDictionaryCreate") || !valid) return finish(call, nullptr);
+    if (call.faulted() || !valid) return finish(call, nullptr);
     auto* made = new Dictionary(keyCallBacks, valueCallBacks, false);
     for (CFIndex i = 0; i < numValues; ++i) made->put(keys[i], values[i], Dictionary::Mode::set);
     return finish(call, made);
@@ -233,28 +240,20 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks) {
-  JournalCall call("CFDictionaryCreateMutable");
-  call.raw(journal_allocator(allocator))
-      .arg(capacity)
-      .raw(journal_callbacks(keyCallBacks, &kCFTypeDictionaryKeyCallBacks,
-                             "kCFTypeDictionaryKeyCallBacks"))
-      .raw(journal_callbacks(valueCallBacks, &kCFTypeDictionaryValueCallBacks,
-                             "kCFTypeDictionaryValueCallBacks"));
+  Entry call("CFDictionaryCreateMutable", allocator, capacity, key_callbacks_arg(keyCallBacks),
+             value_callbacks_arg(valueCallBacks));
   return guarded<CFMutableDictionaryRef>(nullptr, [&]() -> CFMutableDictionaryRef {
-    if (qvr::support::fault_hit("CFDictionaryCreateMutable") || capacity < 0)
-      return finish(call, nullptr);
+    if (call.faulted() || capacity < 0) return finish(call, nullptr);
     return finish(call, new Dictionary(keyCallBacks, valueCallBacks, true));
   });
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
                                                      CFDictionaryRef theDict) {
-  JournalCall call("CFDictionaryCreateMutableCopy");
-  call.raw(journal_allocator(allocator)).arg(capacity).raw(journal_name(theDict));
+  Entry call("CFDictionaryCreateMutableCopy", allocator, capacity, theDict);
   return guarded<CFMutableDictionaryRef>(nullptr, [&]() -> CFMutableDictionaryRef {
     const Dictionary* source = dictionary_of(theDict);
-    if (qvr::support::fault_hit("CFDictionaryCreateMutableCopy") || !source || capacity < 0)
-      return finish(call, nullptr);
+    if (call.faulted() || !source || capacity < 0) return finish(call, nullptr);
     auto* made = new Dictionary(&source->key_callbacks(), &source->value_callbacks(), true);
     source->each([made](const void* key, const void* value) {
       made->put(key, value, Dictionary::Mode::set);
@@ -264,52 +263,43 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, C
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
-  JournalCall call("CFDictionaryGetCount");
-  call.raw(journal_name(theDict));
+  Entry call("CFDictionaryGetCount", theDict);
   const Dictionary* dict = dictionary_of(theDict);
-  CFIndex count = dict ? static_cast<CFIndex>(dict->count()) : 0;
-  call.result(std::to_string(count));
-  return count;
+  return call.returns(dict ? static_cast<CFIndex>(dict->count()) : 0);
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key) {
-  JournalCall call("CFDictionaryGetValue");
   const Dictionary* dict = dictionary_of(theDict);
-  call.raw(journal_name(theDict)).raw(journal_entry(dict, key));
-  return guarded<const void*>(nullptr, [&]() -> const void* {
-    const void* const* value = dict ? dict->find(key) : nullptr;
-    call.result(value ? journal_entry(dict, *value) : "NULL");
-    return value ? *value : nullptr;
+  Entry call("CFDictionaryGetValue", theDict, entry_arg(dict, key));
+  const void* value = guarded<const void*>(nullptr, [&]() -> const void* {
+    const void* const* found = dict ? dict->find(key) : nullptr;
+    return found ? *found : nullptr;
   });
+  call.result(entry_arg(dict, value));
+  return value;
 }
 
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
                                       const void** value) {
-  JournalCall call("CFDictionaryGetValueIfPresent");
   const Dictionary* dict = dictionary_of(theDict);
-  call.raw(journal_name(theDict)).raw(journal_entry(dict, key)).raw(value ? "<value>" : "NULL");
-  return guarded<Boolean>(false, [&]() -> Boolean {
+  Entry call("CFDictionaryGetValueIfPresent", theDict, entry_arg(dict, key),
+             present(value, "<value>"));
+  return call.returns(guarded(false, [&] {
     const void* const* found = dict ? dict->find(key) : nullptr;
     if (found && value) *value = *found;
-    call.result(found ? "true" : "false");
     return found != nullptr;
-  });
+  }));
 }
 
 Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key) {
-  JournalCall call("CFDictionaryContainsKey");
   const Dictionary* dict = dictionary_of(theDict);
-  call.raw(journal_name(theDict)).raw(journal_entry(dict, key));
-  return guarded<Boolean>(false, [&]() -> Boolean {
-    bool found = dict && dict->find(key);
-    call.result(found ? "true" : "false");
-    return found;
-  });
+  Entry call("CFDictionaryContainsKey", theDict, entry_arg(dict, key));
+  return call.returns(guarded(false, [&] { return dict && dict->find(key); }));
 }
 
 void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys, const void** values) {
-  JournalCall call("CFDictionaryGetKeysAndValues");
-  call.raw(journal_name(theDict)).raw(keys ? "<keys>" : "NULL").raw(values ? "<values>" : "NULL");
+  Entry call("CFDictionaryGetKeysAndValues", theDict, present(keys, "<keys>"),
+             present(values, "<values>"));
   const Dictionary* dict = dictionary_of(theDict);
   if (!dict) return;
   size_t i = 0;
@@ -322,8 +312,8 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys, co
 
 void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier,
                                void* context) {
-  JournalCall call("CFDictionaryApplyFunction");
-  call.raw(journal_name(theDict)).raw(applier ? "<applier>" : "NULL").raw("<context>");
+  Entry call("CFDictionaryApplyFunction", theDict, present(applier, "<applier>"),
+             support::Raw{"<context>"});
   const Dictionary* dict = dictionary_of(theDict);
   if (!dict || !applier) return;
   guarded([&] {
@@ -336,9 +326,8 @@ namespace {
 
 void put(const char* name, CFMutableDictionaryRef theDict, const void* key, const void* value,
          Dictionary::Mode mode) {
-  JournalCall call(name);
   Dictionary* dict = mutable_dictionary_of(theDict);
-  call.raw(journal_name(theDict)).raw(journal_entry(dict, key)).raw(journal_entry(dict, value));
+  Entry call(name, theDict, entry_arg(dict, key), entry_arg(dict, value));
   if (dict) guarded([&] { dict->put(key, value, mode); });
 }
 
@@ -357,15 +346,13 @@ void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {
-  JournalCall call("CFDictionaryRemoveValue");
   Dictionary* dict = mutable_dictionary_of(theDict);
-  call.raw(journal_name(theDict)).raw(journal_entry(dict, key));
+  Entry call("CFDictionaryRemoveValue", theDict, entry_arg(dict, key));
   if (dict) guarded([&] { dict->remove(key); });
 }
 
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
-  JournalCall call("CFDictionaryRemoveAllValues");
-  call.raw(journal_name(theDict));
+  Entry call("CFDictionaryRemoveAllValues", theDict);
   Dictionary* dict = mutable_dictionary_of(theDict);
   if (dict) guarded([&] { dict->remove_all(); });
 }

@@ -35,4 +35,8 @@ std::string journal_allocator(CFAllocatorRef allocator) {
   return allocator ? "<allocator>" : "NULL";
 }
 
+std::string JournalFormat::text(CFRange range) {
+  return "{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}";
+}
+
 }  // namespace qvr::cf

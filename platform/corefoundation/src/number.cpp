@@ -6,11 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/object.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 namespace qvr::cf {
 namespace {
@@ -246,89 +243,71 @@ class BooleanValue final : public Object {
 }  // namespace qvr::cf
 
 using namespace qvr::cf;
-using qvr::support::JournalCall;
 
 const CFBooleanRef kCFBooleanTrue = as_ref<CFBooleanRef>(new BooleanValue(true));
 const CFBooleanRef kCFBooleanFalse = as_ref<CFBooleanRef>(new BooleanValue(false));
 
 CFTypeID CFBooleanGetTypeID(void) {
-  JournalCall call("CFBooleanGetTypeID");
+  Entry call("CFBooleanGetTypeID");
   return BooleanValue::info().id;
 }
 
 Boolean CFBooleanGetValue(CFBooleanRef boolean) {
-  JournalCall call("CFBooleanGetValue");
-  call.raw(journal_name(boolean));
+  Entry call("CFBooleanGetValue", boolean);
   const auto* object = cast<const BooleanValue>(boolean);
-  bool value = object && object->value();
-  call.result(value ? "true" : "false");
-  return value;
+  return call.returns(object && object->value());
 }
 
 CFTypeID CFNumberGetTypeID(void) {
-  JournalCall call("CFNumberGetTypeID");
+  Entry call("CFNumberGetTypeID");
   return Number::info().id;
 }
 
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr) {
-  JournalCall call("CFNumberCreate");
-  return guarded<CFNumberRef>(nullptr, [&]() -> CFNumberRef {
+  Entry call("CFNumberCreate");
+  return call.returns(guarded<CFNumberRef>(nullptr, [&]() -> CFNumberRef {
     NumberKind kind;
     bool known = kind_of(theType, &kind);
     Number* made = known && valuePtr ? read_number(kind, valuePtr) : nullptr;
-    call.raw(journal_allocator(allocator)).arg(theType).raw(made ? made->shown() : "NULL");
-    if (qvr::support::fault_hit("CFNumberCreate")) {
+    // The value as read, so the line shows what was asked for even when the call then fails.
+    call.args(allocator, theType, lazy([made] { return made ? made->shown() : "NULL"; }));
+    if (call.faulted()) {
       delete made;
       made = nullptr;
     }
-    call.result(journal_name(made));
     return as_ref<CFNumberRef>(made);
-  });
+  }));
 }
 
 CFNumberType CFNumberGetType(CFNumberRef number) {
-  JournalCall call("CFNumberGetType");
-  call.raw(journal_name(number));
+  Entry call("CFNumberGetType", number);
   const auto* object = cast<const Number>(number);
-  CFNumberType type = object ? object->kind().storage : 0;
-  call.result(std::to_string(type));
-  return type;
+  return call.returns(object ? object->kind().storage : 0);
 }
 
 CFIndex CFNumberGetByteSize(CFNumberRef number) {
-  JournalCall call("CFNumberGetByteSize");
-  call.raw(journal_name(number));
+  Entry call("CFNumberGetByteSize", number);
   const auto* object = cast<const Number>(number);
-  CFIndex size = object ? static_cast<CFIndex>(object->kind().size) : 0;
-  call.result(std::to_string(size));
-  return size;
+  return call.returns(object ? static_cast<CFIndex>(object->kind().size) : 0);
 }
 
 Boolean CFNumberIsFloatType(CFNumberRef number) {
-  JournalCall call("CFNumberIsFloatType");
-  call.raw(journal_name(number));
+  Entry call("CFNumberIsFloatType", number);
   const auto* object = cast<const Number>(number);
-  bool is_float = object && object->kind().is_float;
-  call.result(is_float ? "true" : "false");
-  return is_float;
+  return call.returns(object && object->kind().is_float);
 }
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr) {
-  JournalCall call("CFNumberGetValue");
-  call.raw(journal_name(number)).arg(theType).raw(valuePtr ? "<value>" : "NULL");
+  Entry call("CFNumberGetValue", number, theType, present(valuePtr, "<value>"));
   const auto* object = cast<const Number>(number);
   NumberKind kind;
-  bool exact = object && valuePtr && kind_of(theType, &kind) && store(*object, kind, valuePtr);
-  call.result(exact ? "true" : "false");
-  return exact;
+  return call.returns(object && valuePtr && kind_of(theType, &kind) &&
+                      store(*object, kind, valuePtr));
 }
 
 CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber, void*) {
-  JournalCall call("CFNumberCompare");
-  call.raw(journal_name(number)).raw(journal_name(otherNumber)).raw("<context>");
+  Entry call("CFNumberCompare", number, otherNumber, qvr::support::Raw{"<context>"});
   const auto* a = cast<const Number>(number);
   const auto* b = cast<const Number>(otherNumber);
-  int order = a && b ? a->compare(*b) : 0;
-  call.result(std::to_string(order));
-  return static_cast<CFComparisonResult>(order);
+  return call.returns(static_cast<CFComparisonResult>(a && b ? a->compare(*b) : 0));
 }

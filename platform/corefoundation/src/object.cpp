@@ -2,11 +2,8 @@
 
 #include <deque>
 
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/string.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 namespace qvr::cf {
 namespace {
@@ -54,44 +51,34 @@ std::string Object::tag() const {
 
 }  // namespace qvr::cf
 
-using qvr::cf::journal_name;
+using qvr::cf::Entry;
 using qvr::cf::object_of;
-using qvr::support::JournalCall;
 
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
 
 CFTypeRef CFRetain(CFTypeRef cf) {
-  JournalCall call("CFRetain");
-  call.raw(journal_name(cf));
+  Entry call("CFRetain", cf);
   if (cf) object_of(cf)->retain();
   return cf;
 }
 
 void CFRelease(CFTypeRef cf) {
-  JournalCall call("CFRelease");
-  call.raw(journal_name(cf));  // before the object may go, taking its tag with it
+  Entry call("CFRelease", cf);  // formatted now, before the object may go with its tag
   if (cf) object_of(cf)->release();
 }
 
 CFIndex CFGetRetainCount(CFTypeRef cf) {
-  JournalCall call("CFGetRetainCount");
-  call.raw(journal_name(cf));
-  CFIndex count = cf ? object_of(cf)->retain_count() : 0;
-  call.result(std::to_string(count));
-  return count;
+  Entry call("CFGetRetainCount", cf);
+  return call.returns(cf ? object_of(cf)->retain_count() : 0);
 }
 
 CFTypeID CFGetTypeID(CFTypeRef cf) {
-  JournalCall call("CFGetTypeID");
-  call.raw(journal_name(cf));
-  CFTypeID id = cf ? object_of(cf)->type().id : 0;
-  call.result(std::to_string(id));
-  return id;
+  Entry call("CFGetTypeID", cf);
+  return call.returns(cf ? object_of(cf)->type().id : 0);
 }
 
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) {
-  JournalCall call("CFEqual");
-  call.raw(journal_name(cf1)).raw(journal_name(cf2));
+  Entry call("CFEqual", cf1, cf2);
   bool equal = false;
   if (cf1 == cf2) {
     equal = true;
@@ -100,22 +87,17 @@ Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) {
     const auto& b = *object_of(cf2);
     equal = a.type().id == b.type().id && a.equals(b);
   }
-  call.result(equal ? "true" : "false");
-  return equal;
+  return call.returns(equal);
 }
 
 CFHashCode CFHash(CFTypeRef cf) {
-  JournalCall call("CFHash");
-  call.raw(journal_name(cf));
+  Entry call("CFHash", cf);
   return cf ? object_of(cf)->hash() : 0;
 }
 
 CFStringRef CFCopyDescription(CFTypeRef cf) {
-  JournalCall call("CFCopyDescription");
-  call.raw(journal_name(cf));
-  if (!cf || qvr::support::fault_hit("CFCopyDescription")) return nullptr;
-  CFStringRef description = qvr::cf::guarded<CFStringRef>(
-      nullptr, [&] { return qvr::cf::make_string_lossy(object_of(cf)->describe()); });
-  call.result(journal_name(description));
-  return description;
+  Entry call("CFCopyDescription", cf);
+  if (!cf || call.faulted()) return nullptr;
+  return call.returns(qvr::cf::guarded<CFStringRef>(
+      nullptr, [&] { return qvr::cf::make_string_lossy(object_of(cf)->describe()); }));
 }

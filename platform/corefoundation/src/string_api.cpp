@@ -3,16 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qvr/cf/guard.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/string.h"
 #include "qvr/cf/text.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 using namespace qvr::cf;
-using qvr::support::fault_hit;
-using qvr::support::JournalCall;
 
 namespace {
 
@@ -45,9 +40,8 @@ std::string journal_bytes(std::string_view bytes, const std::optional<std::u16st
   return quoted + "\"";
 }
 
-CFStringRef finish(JournalCall& call, CFStringRef made) {
-  call.result(journal_name(made));
-  return made;
+CFStringRef finish(Entry& call, CFStringRef made) {
+  return call.returns(made);
 }
 
 bool range_inside(const std::u16string& units, CFRange range) {
@@ -89,64 +83,59 @@ int compare_numerically(const std::u16string& a, const std::u16string& b) {
 }  // namespace
 
 CFTypeID CFStringGetTypeID(void) {
-  JournalCall call("CFStringGetTypeID");
+  Entry call("CFStringGetTypeID");
   return String::info().id;
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
                                       CFStringEncoding encoding) {
-  JournalCall call("CFStringCreateWithCString");
+  Entry call("CFStringCreateWithCString");
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     std::string_view bytes = cStr ? std::string_view(cStr) : std::string_view();
     auto units = cStr ? decode(bytes, encoding) : std::nullopt;
-    call.raw(journal_allocator(alloc))
-        .raw(cStr ? journal_bytes(bytes, units) : "NULL")
-        .raw(journal_hex(encoding));
-    if (fault_hit("CFStringCreateWithCString") || !units) return finish(call, nullptr);
+    call.args(alloc, lazy([&] { return cStr ? journal_bytes(bytes, units) : "NULL"; }),
+              hex(encoding));
+    if (call.faulted() || !units) return finish(call, nullptr);
     return finish(call, make_string(std::move(*units)));
   });
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars,
                                          CFIndex numChars) {
-  JournalCall call("CFStringCreateWithCharacters");
+  Entry call("CFStringCreateWithCharacters");
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     bool valid = numChars >= 0 && (chars || numChars == 0);
     std::u16string units;
     if (valid) units.assign(reinterpret_cast<const char16_t*>(chars), numChars);
-    call.raw(journal_allocator(alloc))
-        .raw(valid ? journal_text(utf8_from_utf16_lossy(units)) : "NULL")
-        .arg(numChars);
-    if (fault_hit("CFStringCreateWithCharacters") || !valid) return finish(call, nullptr);
+    call.args(alloc,
+              lazy([&] { return valid ? journal_text(utf8_from_utf16_lossy(units)) : "NULL"; }),
+              numChars);
+    if (call.faulted() || !valid) return finish(call, nullptr);
     return finish(call, make_string(std::move(units)));
   });
 }
 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation) {
-  JournalCall call("CFStringCreateWithBytes");
+  Entry call("CFStringCreateWithBytes");
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     bool valid = numBytes >= 0 && (bytes || numBytes == 0);
     std::string_view text = valid && numBytes > 0
                                 ? std::string_view(reinterpret_cast<const char*>(bytes), numBytes)
                                 : std::string_view();
     auto units = valid ? decode(text, encoding, isExternalRepresentation) : std::nullopt;
-    call.raw(journal_allocator(alloc))
-        .raw(valid ? journal_bytes(text, units) : "NULL")
-        .arg(numBytes)
-        .raw(journal_hex(encoding))
-        .arg(isExternalRepresentation != 0);
-    if (fault_hit("CFStringCreateWithBytes") || !units) return finish(call, nullptr);
+    call.args(alloc, lazy([&] { return valid ? journal_bytes(text, units) : "NULL"; }), numBytes,
+              hex(encoding), isExternalRepresentation != 0);
+    if (call.faulted() || !units) return finish(call, nullptr);
     return finish(call, make_string(std::move(*units)));
   });
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString) {
-  JournalCall call("CFStringCreateCopy");
-  call.raw(journal_allocator(alloc)).raw(journal_name(theString));
+  Entry call("CFStringCreateCopy", alloc, theString);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const String* source = string_of(theString);
-    if (fault_hit("CFStringCreateCopy") || !source) return finish(call, nullptr);
+    if (call.faulted() || !source) return finish(call, nullptr);
     if (!source->is_mutable()) {  // an immutable string is its own copy
       const_cast<String*>(source)->retain();
       return finish(call, theString);
@@ -156,60 +145,47 @@ CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString) {
 }
 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength) {
-  JournalCall call("CFStringCreateMutable");
-  call.raw(journal_allocator(alloc)).arg(maxLength);
-  return guarded<CFMutableStringRef>(nullptr, [&]() -> CFMutableStringRef {
-    CFMutableStringRef made = nullptr;
-    if (!fault_hit("CFStringCreateMutable") && maxLength >= 0)
-      made = as_ref<CFMutableStringRef>(new String(u"", true, maxLength));
-    call.result(journal_name(made));
-    return made;
-  });
+  Entry call("CFStringCreateMutable", alloc, maxLength);
+  return call.returns(guarded<CFMutableStringRef>(nullptr, [&]() -> CFMutableStringRef {
+    if (call.faulted() || maxLength < 0) return nullptr;
+    return as_ref<CFMutableStringRef>(new String(u"", true, maxLength));
+  }));
 }
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength,
                                              CFStringRef theString) {
-  JournalCall call("CFStringCreateMutableCopy");
-  call.raw(journal_allocator(alloc)).arg(maxLength).raw(journal_name(theString));
-  return guarded<CFMutableStringRef>(nullptr, [&]() -> CFMutableStringRef {
+  Entry call("CFStringCreateMutableCopy", alloc, maxLength, theString);
+  return call.returns(guarded<CFMutableStringRef>(nullptr, [&]() -> CFMutableStringRef {
     const String* source = string_of(theString);
-    CFMutableStringRef made = nullptr;
     bool fits = source && maxLength >= 0 &&
                 (maxLength == 0 || source->units().size() <= static_cast<size_t>(maxLength));
-    if (!fault_hit("CFStringCreateMutableCopy") && fits)
-      made = as_ref<CFMutableStringRef>(new String(source->units(), true, maxLength));
-    call.result(journal_name(made));
-    return made;
-  });
+    if (call.faulted() || !fits) return nullptr;
+    return as_ref<CFMutableStringRef>(new String(source->units(), true, maxLength));
+  }));
 }
 
 CFIndex CFStringGetLength(CFStringRef theString) {
-  JournalCall call("CFStringGetLength");
-  call.raw(journal_name(theString));
+  Entry call("CFStringGetLength", theString);
   const String* string = string_of(theString);
-  CFIndex length = string ? static_cast<CFIndex>(string->units().size()) : 0;
-  call.result(std::to_string(length));
-  return length;
+  return call.returns(string ? static_cast<CFIndex>(string->units().size()) : 0);
 }
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx) {
-  JournalCall call("CFStringGetCharacterAtIndex");
-  call.raw(journal_name(theString)).arg(idx);
+  Entry call("CFStringGetCharacterAtIndex", theString, idx);
   const String* string = string_of(theString);
   UniChar unit = 0;
   if (string && idx >= 0 && static_cast<size_t>(idx) < string->units().size())
     unit = string->units()[idx];
-  char shown[8];
-  std::snprintf(shown, sizeof shown, "0x%04X", unit);
-  call.result(shown);
+  call.result(lazy([unit] {
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "0x%04X", unit);
+    return std::string(shown);
+  }));
   return unit;
 }
 
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer) {
-  JournalCall call("CFStringGetCharacters");
-  call.raw(journal_name(theString))
-      .raw("{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}")
-      .raw(buffer ? "<buffer>" : "NULL");
+  Entry call("CFStringGetCharacters", theString, range, present(buffer, "<buffer>"));
   const String* string = string_of(theString);
   if (!string || !buffer || !range_inside(string->units(), range)) return;
   std::memcpy(buffer, string->units().data() + range.location, range.length * sizeof(UniChar));
@@ -217,26 +193,21 @@ void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer
 
 Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) {
-  JournalCall call("CFStringGetCString");
-  call.raw(journal_name(theString))
-      .raw(buffer ? "<buffer>" : "NULL")
-      .arg(bufferSize)
-      .raw(journal_hex(encoding));
-  return guarded<Boolean>(false, [&]() -> Boolean {
+  Entry call("CFStringGetCString", theString, present(buffer, "<buffer>"), bufferSize,
+             hex(encoding));
+  return call.returns(guarded(false, [&] {
     const String* string = string_of(theString);
     auto bytes = string ? encode(string->units(), encoding) : std::nullopt;
     // The zero byte must fit too; a string whose bytes hold a zero still converts whole.
     bool done =
         bytes && buffer && bufferSize > 0 && bytes->size() < static_cast<size_t>(bufferSize);
     if (done) std::memcpy(buffer, bytes->c_str(), bytes->size() + 1);
-    call.result(done ? "true" : "false");
     return done;
-  });
+  }));
 }
 
 const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding) {
-  JournalCall call("CFStringGetCStringPtr");
-  call.raw(journal_name(theString)).raw(journal_hex(encoding));
+  Entry call("CFStringGetCStringPtr", theString, hex(encoding));
   const String* string = string_of(theString);
   const char* text = nullptr;
   bool ascii_inside = encoding == kCFStringEncodingASCII || encoding == kCFStringEncodingUTF8 ||
@@ -244,13 +215,12 @@ const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encodi
                       encoding == kCFStringEncodingISOLatin1 ||
                       encoding == kCFStringEncodingWindowsLatin1;
   if (string && ascii_inside) text = string->ascii();
-  call.result(text ? journal_text(text) : "NULL");
+  call.result(lazy([text] { return text ? journal_text(text) : "NULL"; }));
   return text;
 }
 
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding) {
-  JournalCall call("CFStringGetMaximumSizeForEncoding");
-  call.arg(length).raw(journal_hex(encoding));
+  Entry call("CFStringGetMaximumSizeForEncoding", length, hex(encoding));
   CFIndex per_unit = 0;
   switch (encoding) {
     case kCFStringEncodingUTF8:
@@ -271,22 +241,15 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
   }
   CFIndex size = kCFNotFound;
   if (per_unit > 0 && length >= 0 && length <= LONG_MAX / per_unit) size = length * per_unit;
-  call.result(std::to_string(size));
-  return size;
+  return call.returns(size);
 }
 
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding,
                          UInt8 lossByte, Boolean isExternalRepresentation, UInt8* buffer,
                          CFIndex maxBufLen, CFIndex* usedBufLen) {
-  JournalCall call("CFStringGetBytes");
-  call.raw(journal_name(theString))
-      .raw("{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}")
-      .raw(journal_hex(encoding))
-      .arg(static_cast<unsigned>(lossByte))
-      .arg(isExternalRepresentation != 0)
-      .raw(buffer ? "<buffer>" : "NULL")
-      .arg(maxBufLen);
-  return guarded<CFIndex>(0, [&]() -> CFIndex {
+  Entry call("CFStringGetBytes", theString, range, hex(encoding), static_cast<unsigned>(lossByte),
+             isExternalRepresentation != 0, present(buffer, "<buffer>"), maxBufLen);
+  return call.returns(guarded<CFIndex>(0, [&]() -> CFIndex {
     const String* string = string_of(theString);
     CFIndex converted = 0, used = 0;
     if (string && range_inside(string->units(), range) && encoding_known(encoding) &&
@@ -313,14 +276,12 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
       }
     }
     if (usedBufLen) *usedBufLen = used;
-    call.result(std::to_string(converted));
     return converted;
-  });
+  }));
 }
 
 void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) {
-  JournalCall call("CFStringAppend");
-  call.raw(journal_name(theString)).raw(journal_name(appendedString));
+  Entry call("CFStringAppend", theString, appendedString);
   guarded([&] {
     String* target = mutable_string_of(theString);
     const String* tail = string_of(appendedString);
@@ -330,8 +291,7 @@ void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) {
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars,
                               CFIndex numChars) {
-  JournalCall call("CFStringAppendCharacters");
-  call.raw(journal_name(theString)).raw(chars ? "<characters>" : "NULL").arg(numChars);
+  Entry call("CFStringAppendCharacters", theString, present(chars, "<characters>"), numChars);
   guarded([&] {
     String* target = mutable_string_of(theString);
     if (!target || !chars || numChars <= 0) return;
@@ -342,20 +302,18 @@ void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars
 
 void CFStringAppendCString(CFMutableStringRef theString, const char* cStr,
                            CFStringEncoding encoding) {
-  JournalCall call("CFStringAppendCString");
+  Entry call("CFStringAppendCString");
   guarded([&] {
     auto units = cStr ? decode(cStr, encoding) : std::nullopt;
-    call.raw(journal_name(theString))
-        .raw(cStr ? journal_bytes(cStr, units) : "NULL")
-        .raw(journal_hex(encoding));
+    call.args(theString, lazy([&] { return cStr ? journal_bytes(cStr, units) : "NULL"; }),
+              hex(encoding));
     String* target = mutable_string_of(theString);
     if (target && units) target->set_units(target->units() + *units);
   });
 }
 
 void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm theForm) {
-  JournalCall call("CFStringNormalize");
-  call.raw(journal_name(theString)).arg(theForm);
+  Entry call("CFStringNormalize", theString, theForm);
   guarded([&] {
     String* target = mutable_string_of(theString);
     if (target && theForm >= kCFStringNormalizationFormD && theForm <= kCFStringNormalizationFormKC)
@@ -365,9 +323,8 @@ void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm t
 
 CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString2,
                                    CFStringCompareFlags compareOptions) {
-  JournalCall call("CFStringCompare");
-  call.raw(journal_name(theString1)).raw(journal_name(theString2)).raw(journal_hex(compareOptions));
-  return guarded<CFComparisonResult>(kCFCompareEqualTo, [&] {
+  Entry call("CFStringCompare", theString1, theString2, hex(compareOptions));
+  return call.returns(guarded<CFComparisonResult>(kCFCompareEqualTo, [&] {
     std::u16string a = utf16_of(theString1), b = utf16_of(theString2);
     if (compareOptions & kCFCompareNonliteral) {
       a = normalized(a, kCFStringNormalizationFormD);
@@ -381,7 +338,6 @@ CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString
     CFComparisonResult result = order < 0   ? kCFCompareLessThan
                                 : order > 0 ? kCFCompareGreaterThan
                                             : kCFCompareEqualTo;
-    call.result(std::to_string(result));
     return result;
-  });
+  }));
 }

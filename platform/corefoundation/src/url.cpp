@@ -9,17 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "qvr/cf/guard.h"
 #include "qvr/cf/file_items.h"
 #include "qvr/cf/journal.h"
 #include "qvr/cf/object.h"
 #include "qvr/cf/string.h"
 #include "qvr/cf/text.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
 using namespace qvr::cf;
-using qvr::support::JournalCall;
 
 namespace {
 
@@ -135,15 +131,13 @@ const Url* url_of(CFURLRef url) {
   return cast<const Url>(url);
 }
 
-CFURLRef finish(JournalCall& call, Url* made) {
-  call.result(journal_name(made));
-  return as_ref<CFURLRef>(made);
+CFURLRef finish(Entry& call, Url* made) {
+  return call.returns(as_ref<CFURLRef>(made));
 }
 
 template <typename Ref>
-Ref finish_string(JournalCall& call, Ref made) {
-  call.result(journal_name(made));
-  return made;
+Ref finish_string(Entry& call, Ref made) {
+  return call.returns(made);
 }
 
 bool is_directory(const std::string& path) {
@@ -159,55 +153,43 @@ bool exists(const std::string& path) {
 }  // namespace
 
 CFTypeID CFURLGetTypeID(void) {
-  JournalCall call("CFURLGetTypeID");
+  Entry call("CFURLGetTypeID");
   return Url::info().id;
 }
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
-  JournalCall call("CFURLCreateWithFileSystemPath");
-  call.raw(journal_allocator(allocator))
-      .raw(journal_name(filePath))
-      .arg(pathStyle)
-      .arg(isDirectory != 0);
+  Entry call("CFURLCreateWithFileSystemPath", allocator, filePath, pathStyle, isDirectory != 0);
   return guarded<CFURLRef>(nullptr, [&]() -> CFURLRef {
     const auto* path = cast<const String>(filePath);
-    if (qvr::support::fault_hit("CFURLCreateWithFileSystemPath") || !path ||
-        pathStyle != kCFURLPOSIXPathStyle)
-      return finish(call, nullptr);
+    if (call.faulted() || !path || pathStyle != kCFURLPOSIXPathStyle) return finish(call, nullptr);
     return finish(call, Url::for_path(path->units(), isDirectory));
   });
 }
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const UInt8* buffer,
                                                  CFIndex bufLen, Boolean isDirectory) {
-  JournalCall call("CFURLCreateFromFileSystemRepresentation");
+  bool valid = buffer && bufLen >= 0;
+  std::string_view bytes =
+      valid ? std::string_view(reinterpret_cast<const char*>(buffer), bufLen) : std::string_view();
+  Entry call("CFURLCreateFromFileSystemRepresentation", allocator,
+             lazy([&] { return valid ? journal_text(bytes) : "NULL"; }), bufLen, isDirectory != 0);
   return guarded<CFURLRef>(nullptr, [&]() -> CFURLRef {
-    bool valid = buffer && bufLen >= 0;
-    std::string_view bytes = valid ? std::string_view(reinterpret_cast<const char*>(buffer), bufLen)
-                                   : std::string_view();
-    call.raw(journal_allocator(allocator))
-        .raw(valid ? journal_text(bytes) : "NULL")
-        .arg(bufLen)
-        .arg(isDirectory != 0);
     auto units = valid ? utf16_from_utf8(bytes) : std::nullopt;
-    if (qvr::support::fault_hit("CFURLCreateFromFileSystemRepresentation") || !units)
-      return finish(call, nullptr);
+    if (call.faulted() || !units) return finish(call, nullptr);
     return finish(call, Url::for_path(std::move(*units), isDirectory));
   });
 }
 
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const struct FSRef* fsRef) {
-  JournalCall call("CFURLCreateFromFSRef");
+  Entry call("CFURLCreateFromFSRef");
   return guarded<CFURLRef>(nullptr, [&]() -> CFURLRef {
     auto id = fsRef ? files::read_ref(fsRef) : std::nullopt;
     auto path = id ? files::path_of(*id) : std::nullopt;
-    call.raw(journal_allocator(allocator))
-        .raw(!fsRef ? "NULL"
-             : path ? "{" + journal_text(*path) + "}"
-                    : "{}");
-    if (qvr::support::fault_hit("CFURLCreateFromFSRef") || !path || !exists(*path))
-      return finish(call, nullptr);
+    call.args(allocator, lazy([&] {
+                return !fsRef ? "NULL" : path ? "{" + journal_text(*path) + "}" : "{}";
+              }));
+    if (call.faulted() || !path || !exists(*path)) return finish(call, nullptr);
     auto units = utf16_from_utf8(*path);
     if (!units) return finish(call, nullptr);
     return finish(call, new Url(std::move(*units), is_directory(*path), u""));
@@ -216,38 +198,30 @@ CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const struct FSRef* fsRe
 
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef allocator, CFURLRef url,
                                                CFStringRef pathComponent, Boolean isDirectory) {
-  JournalCall call("CFURLCreateCopyAppendingPathComponent");
-  call.raw(journal_allocator(allocator))
-      .raw(journal_name(url))
-      .raw(journal_name(pathComponent))
-      .arg(isDirectory != 0);
+  Entry call("CFURLCreateCopyAppendingPathComponent", allocator, url, pathComponent,
+             isDirectory != 0);
   return guarded<CFURLRef>(nullptr, [&]() -> CFURLRef {
     const Url* source = url_of(url);
     const auto* component = cast<const String>(pathComponent);
-    if (qvr::support::fault_hit("CFURLCreateCopyAppendingPathComponent") || !source || !component)
-      return finish(call, nullptr);
+    if (call.faulted() || !source || !component) return finish(call, nullptr);
     return finish(call, source->appending(component->units(), isDirectory));
   });
 }
 
 CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef allocator, CFURLRef url) {
-  JournalCall call("CFURLCreateCopyDeletingLastPathComponent");
-  call.raw(journal_allocator(allocator)).raw(journal_name(url));
+  Entry call("CFURLCreateCopyDeletingLastPathComponent", allocator, url);
   return guarded<CFURLRef>(nullptr, [&]() -> CFURLRef {
     const Url* source = url_of(url);
-    if (qvr::support::fault_hit("CFURLCreateCopyDeletingLastPathComponent") || !source)
-      return finish(call, nullptr);
+    if (call.faulted() || !source) return finish(call, nullptr);
     return finish(call, source->deleting_last_component());
   });
 }
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
-  JournalCall call("CFURLCopyFileSystemPath");
-  call.raw(journal_name(anURL)).arg(pathStyle);
+  Entry call("CFURLCopyFileSystemPath", anURL, pathStyle);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* url = url_of(anURL);
-    if (qvr::support::fault_hit("CFURLCopyFileSystemPath") || !url ||
-        pathStyle != kCFURLPOSIXPathStyle)
+    if (call.faulted() || !url || pathStyle != kCFURLPOSIXPathStyle)
       return finish_string<CFStringRef>(call, nullptr);
     return finish_string(call, make_string(url->path()));
   });
@@ -255,41 +229,33 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
 
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
                                          CFIndex maxBufLen) {
-  JournalCall call("CFURLGetFileSystemRepresentation");
-  call.raw(journal_name(url))
-      .arg(resolveAgainstBase != 0)
-      .raw(buffer ? "<buffer>" : "NULL")
-      .arg(maxBufLen);
-  return guarded<Boolean>(false, [&]() -> Boolean {
+  Entry call("CFURLGetFileSystemRepresentation", url, resolveAgainstBase != 0,
+             present(buffer, "<buffer>"), maxBufLen);
+  return call.returns(guarded(false, [&] {
     const Url* source = url_of(url);
     auto bytes = source ? encode(resolveAgainstBase ? source->absolute_path() : source->path(),
                                  kCFStringEncodingUTF8)
                         : std::nullopt;
     bool done = bytes && buffer && maxBufLen > 0 && bytes->size() < static_cast<size_t>(maxBufLen);
     if (done) std::memcpy(buffer, bytes->c_str(), bytes->size() + 1);
-    call.result(done ? "true" : "false");
     return done;
-  });
+  }));
 }
 
 CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
-  JournalCall call("CFURLCopyLastPathComponent");
-  call.raw(journal_name(url));
+  Entry call("CFURLCopyLastPathComponent", url);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* source = url_of(url);
-    if (qvr::support::fault_hit("CFURLCopyLastPathComponent") || !source)
-      return finish_string<CFStringRef>(call, nullptr);
+    if (call.faulted() || !source) return finish_string<CFStringRef>(call, nullptr);
     return finish_string(call, make_string(source->last_component()));
   });
 }
 
 CFStringRef CFURLCopyPathExtension(CFURLRef url) {
-  JournalCall call("CFURLCopyPathExtension");
-  call.raw(journal_name(url));
+  Entry call("CFURLCopyPathExtension", url);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* source = url_of(url);
-    if (qvr::support::fault_hit("CFURLCopyPathExtension") || !source)
-      return finish_string<CFStringRef>(call, nullptr);
+    if (call.faulted() || !source) return finish_string<CFStringRef>(call, nullptr);
     std::u16string last = source->last_component();
     size_t dot = last.rfind(u'.');
     if (dot == std::u16string::npos || dot == 0 || dot + 1 == last.size())
@@ -299,17 +265,13 @@ CFStringRef CFURLCopyPathExtension(CFURLRef url) {
 }
 
 Boolean CFURLHasDirectoryPath(CFURLRef anURL) {
-  JournalCall call("CFURLHasDirectoryPath");
-  call.raw(journal_name(anURL));
+  Entry call("CFURLHasDirectoryPath", anURL);
   const Url* url = url_of(anURL);
-  bool directory = url && url->directory();
-  call.result(directory ? "true" : "false");
-  return directory;
+  return call.returns(url && url->directory());
 }
 
 CFStringRef CFURLGetString(CFURLRef anURL) {
-  JournalCall call("CFURLGetString");
-  call.raw(journal_name(anURL));
+  Entry call("CFURLGetString", anURL);
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     const Url* url = url_of(anURL);
     return finish_string(call, url ? url->text() : nullptr);
@@ -317,14 +279,12 @@ CFStringRef CFURLGetString(CFURLRef anURL) {
 }
 
 Boolean CFURLGetFSRef(CFURLRef url, struct FSRef* fsRef) {
-  JournalCall call("CFURLGetFSRef");
-  call.raw(journal_name(url)).raw(fsRef ? "<FSRef>" : "NULL");
-  return guarded<Boolean>(false, [&]() -> Boolean {
+  Entry call("CFURLGetFSRef", url, present(fsRef, "<FSRef>"));
+  return call.returns(guarded(false, [&] {
     const Url* source = url_of(url);
     auto bytes = source ? encode(source->absolute_path(), kCFStringEncodingUTF8) : std::nullopt;
     auto path = bytes && fsRef ? files::canonical(*bytes) : std::nullopt;
     if (path) files::write_ref(fsRef, files::id_of(*path));
-    call.result(path ? "true" : "false");
     return path.has_value();
-  });
+  }));
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qvr/cf/guard.h"
+#include "qvr/support/entry.h"
 #include "qvr/quartz/journal_format.h"
 #include "qvr/support/faults.h"
 
@@ -106,7 +106,7 @@ CGFunctionRef CGFunctionCreate(void* info, size_t domainDimension, const CGFloat
     intervals_arg(call, domain, domainDimension, sizes_sane).arg(rangeDimension);
     intervals_arg(call, range, rangeDimension, sizes_sane).arg(callbacks, kDataTag);
   }
-  CGFunctionRef function = qvr::cf::guarded<CGFunctionRef>(nullptr, [&]() -> CGFunctionRef {
+  CGFunctionRef function = qvr::support::guarded<CGFunctionRef>(nullptr, [&]() -> CGFunctionRef {
     Intervals domain_intervals, range_intervals;
     if (!sizes_sane || !usable(callbacks) ||
         !copy_intervals(domain, domainDimension, &domain_intervals) ||

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "qvr/cf/guard.h"
+#include "qvr/support/entry.h"
 #include "qvr/quartz/journal_format.h"
 #include "qvr/support/faults.h"
 
@@ -43,7 +43,7 @@ CGShadingRef made(JournalCall& call, CGShadingRef shading) {
 
 CGShadingRef create(JournalCall& call, const char* name, CGColorSpaceRef space,
                     CGFunctionRef function, const ShadingGeometry& geometry) {
-  return made(call, qvr::cf::guarded<CGShadingRef>(nullptr, [&]() -> CGShadingRef {
+  return made(call, qvr::support::guarded<CGShadingRef>(nullptr, [&]() -> CGShadingRef {
                 if (!fits(space, function) || qvr::support::fault_hit(name)) return nullptr;
                 return ref_of<CGShadingRef>(new Shading(space, function, geometry));
               }));

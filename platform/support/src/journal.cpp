@@ -8,8 +8,6 @@ namespace qvr::support {
 namespace {
 
 struct Journal {
-  bool enabled = false;
-  int depth = 0;  // journaled calls in progress
   std::vector<std::string> lines;
   std::unordered_map<const void*, std::string> tags;
   std::unordered_map<std::string, int> next_number;  // per kind
@@ -45,11 +43,13 @@ void redact(std::string& line) {
 
 }  // namespace
 
+JournalGate journal_gate;
+
 void journal_enable(bool on) {
-  journal().enabled = on;
+  journal_gate.enabled = on;
 }
 bool journal_enabled() {
-  return journal().enabled;
+  return journal_gate.enabled;
 }
 
 void journal_clear() {
@@ -60,14 +60,14 @@ void journal_clear() {
 }
 
 void journal_record(std::string line) {
-  if (!journal().enabled) return;
+  if (!journal_gate.enabled) return;
   redact(line);
   journal().lines.push_back(std::move(line));
 }
 
 void journal_redact(std::string_view secret) {
   // With the journal off nothing holds the secret, and nothing is kept of it here either.
-  if (secret.empty() || !journal().enabled) return;
+  if (secret.empty() || !journal_gate.enabled) return;
   auto& j = journal();
   std::string quoted = quote(secret);
   for (auto& line : j.lines) redact_in(line, quoted);
@@ -96,7 +96,9 @@ std::string tag(const void* object, const char* kind) {
 }
 
 void forget_tag(const void* object) {
-  journal().tags.erase(object);
+  // Every object forgets its tag when it goes; with no tags given out that costs no lookup.
+  auto& tags = journal().tags;
+  if (!tags.empty()) tags.erase(object);
 }
 
 std::string format_number(double value) {
@@ -115,29 +117,25 @@ std::string quote(std::string_view text) {
   return quoted + "\"";
 }
 
-JournalCall::JournalCall(const char* name) {
+void JournalCall::begin(const char* name) {
   auto& j = journal();
-  active_ = j.enabled && j.depth == 0;
-  ++j.depth;
-  if (!active_) return;
   line_ = std::string(name) + "(";
   slot_ = j.lines.size();
   j.lines.emplace_back();
 }
 
-JournalCall::~JournalCall() {
+void JournalCall::finish() {
   auto& j = journal();
-  --j.depth;
-  if (!active_ || slot_ >= j.lines.size()) return;
+  if (slot_ >= j.lines.size()) return;  // the journal was cleared during the call
   j.lines[slot_] = line_ + ")" + result_;
   redact(j.lines[slot_]);
 }
 
-JournalCallout::JournalCallout() : saved_depth_(journal().depth) {
-  journal().depth = 0;
+JournalCallout::JournalCallout() : saved_depth_(journal_gate.depth) {
+  journal_gate.depth = 0;
 }
 JournalCallout::~JournalCallout() {
-  journal().depth = saved_depth_;
+  journal_gate.depth = saved_depth_;
 }
 
 void JournalCall::separate() {

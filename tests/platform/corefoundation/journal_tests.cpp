@@ -76,6 +76,19 @@ TEST_F(JournalTest, LongTextIsCutAndCallsMadeInsideACallAreNotRecorded) {
             }));
 }
 
+TEST_F(CFTest, WithTheJournalOffCallsGiveOutNoTags) {
+  CFStringRef earlier = CFStringCreateWithCString(nullptr, "earlier", kCFStringEncodingUTF8);
+  CFStringRef later = CFStringCreateWithCString(nullptr, "later", kCFStringEncodingUTF8);
+  CFRetain(earlier);
+  CFRelease(earlier);
+  CFEqual(earlier, later);
+  qvr::support::journal_enable(true);
+  CFRelease(later);
+  CFRelease(earlier);
+  EXPECT_EQ(journal_lines(), (std::vector<std::string>{"CFRelease(str1)", "CFRelease(str2)"}))
+      << "the objects are numbered from their first mention in a recorded line";
+}
+
 const void* RetainThroughCF(CFAllocatorRef, const void* value) {
   return CFRetain(value);
 }

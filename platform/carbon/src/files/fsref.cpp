@@ -7,13 +7,13 @@
 #include "files/journal_args.h"
 #include "files/names.h"
 #include "qvr/cf/file_items.h"
-#include "qvr/cf/guard.h"
+#include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 
 using namespace qvr::carbon::files;
-using qvr::cf::guarded;
 using qvr::support::fault_hit;
+using qvr::support::guarded;
 using qvr::support::JournalCall;
 
 namespace {

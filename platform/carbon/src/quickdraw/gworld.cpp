@@ -1,15 +1,15 @@
 // GWorlds: made, given back, and their pixels reached through the pixel map.
 #include <Carbon/QuickDraw.h>
 
-#include "qvr/cf/guard.h"
+#include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "quickdraw/journal_args.h"
 #include "quickdraw/port.h"
 
 using namespace qvr::carbon::quickdraw;
-using qvr::cf::guarded;
 using qvr::support::fault_hit;
+using qvr::support::guarded;
 using qvr::support::JournalCall;
 
 namespace {

@@ -2,15 +2,15 @@
 // the caller's own.
 #include <Carbon/QuickDraw.h>
 
-#include "qvr/cf/guard.h"
+#include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "quickdraw/journal_args.h"
 #include "quickdraw/port.h"
 
 using namespace qvr::carbon::quickdraw;
-using qvr::cf::guarded;
 using qvr::support::fault_hit;
+using qvr::support::guarded;
 using qvr::support::JournalCall;
 
 OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef* outContext) {

@@ -12,6 +12,14 @@
 
 namespace qvr::support {
 
+// Whether the journal records, and how many journaled calls are in progress: read by every
+// entry point, so it is a plain object that the calls test inline.
+struct JournalGate {
+  bool enabled = false;
+  int depth = 0;
+};
+extern JournalGate journal_gate;
+
 void journal_enable(bool on);
 bool journal_enabled();
 void journal_clear();  // also forgets every tag
@@ -40,11 +48,18 @@ void journal_redact(std::string_view secret);
 // Builds one journal line. The line takes its place in the journal when the call starts and
 // gets its text when the call ends, so calls made from callbacks follow it. Only the outermost
 // call is recorded: what a stand-in calls inside its own work (another stand-in, Core
-// Foundation) is not something the plug-in called. Cheap when the journal is off.
+// Foundation) is not something the plug-in called. With the journal off it costs a counter.
 class JournalCall {
  public:
-  explicit JournalCall(const char* name);
-  ~JournalCall();
+  explicit JournalCall(const char* name)
+      : active_(journal_gate.enabled && journal_gate.depth == 0) {
+    ++journal_gate.depth;
+    if (active_) begin(name);
+  }
+  ~JournalCall() {
+    --journal_gate.depth;
+    if (active_) finish();
+  }
   JournalCall(const JournalCall&) = delete;
   JournalCall& operator=(const JournalCall&) = delete;
 
@@ -64,6 +79,8 @@ class JournalCall {
   JournalCall& result(std::string_view formatted);
 
  private:
+  void begin(const char* name);
+  void finish();
   void separate();
   bool active_;
   size_t slot_ = 0;
