@@ -9,6 +9,11 @@
 #include "qvr/quartz/transform_math.h"
 
 namespace qvr::quartz {
+namespace {
+
+constexpr int kBoxLimit = 1 << 30;  // far outside any surface, and twice it is still an int
+
+}  // namespace
 
 DeviceBox DeviceBox::intersected(const DeviceBox& o) const {
   DeviceBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -21,18 +26,23 @@ DeviceBox DeviceBox::united(const DeviceBox& o) const {
   return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+DeviceBox DeviceBox::outset(int by) const {
+  auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, -kBoxLimit, kBoxLimit)); };
+  return {bounded(int64_t(x0) - by), bounded(int64_t(y0) - by), bounded(int64_t(x1) + by),
+          bounded(int64_t(y1) + by)};
+}
+
 DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
     return {};
-  static constexpr double kLimit = 1 << 30;  // far outside any surface, and still an int
   // Rounding by conversion: libm's floor and ceil are slow on i386, and this runs per call.
   auto down = [](double v) {
-    v = std::clamp(v, -kLimit, kLimit);
+    v = std::clamp(v, -double(kBoxLimit), double(kBoxLimit));
     int i = int(v);
     return i > v ? i - 1 : i;
   };
   auto up = [](double v) {
-    v = std::clamp(v, -kLimit, kLimit);
+    v = std::clamp(v, -double(kBoxLimit), double(kBoxLimit));
     int i = int(v);
     return i < v ? i + 1 : i;
   };
@@ -40,7 +50,7 @@ DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
 }
 
 DeviceBox DeviceBox::unbounded() {
-  return {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+  return {-kBoxLimit, -kBoxLimit, kBoxLimit, kBoxLimit};
 }
 
 void Paint::set(ColorModel m, const CGFloat* values) {
@@ -234,14 +244,16 @@ DeviceBox Context::clip_box() const {
   return DeviceBox::covering(x0, y0, x1, y1).intersected(surface_box_);
 }
 
-double Context::stroke_reach(CGFloat line_width) const {
+int Context::stroke_reach(CGFloat line_width) const {
   const CGAffineTransform& t = gstate_.ctm;
   double scale =
       std::sqrt(double(t.a) * t.a + double(t.b) * t.b + double(t.c) * t.c + double(t.d) * t.d);
   double factor = 1;
   if (gstate_.line_join == kCGLineJoinMiter) factor = std::max(factor, double(gstate_.miter_limit));
   if (gstate_.line_cap == kCGLineCapSquare) factor = std::max(factor, M_SQRT2);
-  return std::fabs(line_width) / 2 * scale * factor + 1;
+  double reach = std::fabs(line_width) / 2 * scale * factor + 1;
+  constexpr double kMaxReach = 1 << 20;
+  return reach < kMaxReach ? int(std::ceil(reach)) : int(kMaxReach);  // NaN too
 }
 
 void Context::apply_stroke_style(cairo_t* cr, CGFloat line_width) const {
@@ -317,19 +329,25 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
 void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {
   // The object is drawn once into a layer; its alpha, blurred and offset, is the shadow.
   // Both are then composited through the clip with the blend mode and the global alpha.
+  // A shadow whose layer or mask cannot be made is left out: the object is drawn without it.
+  double alpha = std::clamp(double(gstate_.alpha), 0.0, 1.0);
+  cairo_set_operator(cr_, cairo_operator_for(gstate_.blend_mode));
   DeviceBox layer_box = reach.intersected(shadow_source_box(*this, box));
   if (layer_box.empty()) return;
   cairo_surface_t* layer =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layer_box.width(), layer_box.height());
+  if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(layer);
+    paint(cr_, alpha);
+    return;
+  }
   cairo_surface_set_device_offset(layer, -layer_box.x0, -layer_box.y0);
   cairo_t* lcr = cairo_create(layer);
   apply_rendering(lcr);
   paint(lcr, 1.0);
   cairo_destroy(lcr);
 
-  double alpha = std::clamp(double(gstate_.alpha), 0.0, 1.0);
-  cairo_set_operator(cr_, cairo_operator_for(gstate_.blend_mode));
-  paint_shadow(*this, cr_, layer, layer_box, alpha);
+  paint_shadow(*this, cr_, layer, layer_box, box, alpha);
   cairo_identity_matrix(cr_);
   cairo_set_source_surface(cr_, layer, 0, 0);
   cairo_paint_with_alpha(cr_, alpha);

@@ -14,8 +14,8 @@ DeviceBox fill_reach(const Context& context, const PathData& device_path) {
 }
 
 DeviceBox stroke_reach(const Context& context, const PathData& device_path, CGFloat line_width) {
-  int reach = int(std::ceil(std::min(context.stroke_reach(line_width), double(1 << 20))));
-  return context.box_of_device_rect(device_path.bounding_box()).outset(reach);
+  return context.box_of_device_rect(device_path.bounding_box())
+      .outset(context.stroke_reach(line_width));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace qvr::quartz {
@@ -18,8 +19,13 @@ double sigma_of(const Context& context) {
   return std::max(0.0, double(context.gstate().shadow.blur)) / 2;
 }
 
+// Far beyond any surface cairo can make, and small enough that boxes outset by it stay ints.
+constexpr double kMaxBlurRadius = 1 << 20;
+// The blur's working values, at most 256 MB of floats.
+constexpr size_t kMaxShadowValues = size_t(1) << 26;
+
 int blur_radius(const Context& context) {
-  return int(std::ceil(3 * sigma_of(context)));
+  return int(std::ceil(std::min(3 * sigma_of(context), kMaxBlurRadius)));
 }
 
 // One pass of a box blur of half-width r along rows (or columns, with the strides swapped).
@@ -76,37 +82,58 @@ DeviceBox shadow_source_box(const Context& context, const DeviceBox& box) {
 }
 
 void paint_shadow(const Context& context, cairo_t* cr, cairo_surface_t* layer,
-                  const DeviceBox& layer_box, double alpha) {
+                  const DeviceBox& layer_box, const DeviceBox& box, double alpha) {
   int r = blur_radius(context);
-  DeviceBox mask_box = layer_box.outset(r);
-  int w = mask_box.width(), h = mask_box.height();
-  std::vector<float> values(size_t(w) * h, 0.f);
+  double dx, dy;
+  offset_in_cairo(context, &dx, &dy);
+  // Only the part of the shadow that lands in `box` is made, with around it what its blur
+  // reads: so the mask is never much larger than the box, whatever the layer's size.
+  DeviceBox shadowed = layer_box.outset(r);
+  DeviceBox visible =
+      DeviceBox::covering(box.x0 - dx, box.y0 - dy, box.x1 - dx, box.y1 - dy).intersected(shadowed);
+  if (visible.empty()) return;
+  DeviceBox work = visible.outset(r).intersected(shadowed);
+  int w = work.width(), h = work.height();
+  if (uint64_t(w) * uint64_t(h) > kMaxShadowValues) return;
+  std::vector<float> values;
+  try {
+    values.assign(size_t(w) * h, 0.f);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   cairo_surface_flush(layer);
   const uint8_t* pixels = cairo_image_surface_get_data(layer);
   int stride = cairo_image_surface_get_stride(layer);
-  for (int y = 0; y < layer_box.height(); ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(pixels + y * stride);
-    for (int x = 0; x < layer_box.width(); ++x)
-      values[size_t(y + r) * w + x + r] = float(row[x] >> 24);
+  if (!pixels) return;
+  DeviceBox read = layer_box.intersected(work);
+  for (int y = read.y0; y < read.y1; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y - layer_box.y0) * stride);
+    float* out = values.data() + size_t(y - work.y0) * w;
+    for (int x = read.x0; x < read.x1; ++x) out[x - work.x0] = float(row[x - layer_box.x0] >> 24);
   }
   blur(&values, w, h, sigma_of(context));
 
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_surface_t* mask =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, visible.width(), visible.height());
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return;
+  }
   cairo_surface_flush(mask);
   uint8_t* mask_pixels = cairo_image_surface_get_data(mask);
   int mask_stride = cairo_image_surface_get_stride(mask);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      mask_pixels[y * mask_stride + x] =
-          uint8_t(std::clamp(std::lround(values[size_t(y) * w + x]), 0L, 255L));
+  for (int y = visible.y0; y < visible.y1; ++y) {
+    const float* in = values.data() + size_t(y - work.y0) * w;
+    uint8_t* out = mask_pixels + size_t(y - visible.y0) * mask_stride;
+    for (int x = visible.x0; x < visible.x1; ++x)
+      out[x - visible.x0] = uint8_t(std::clamp(std::lround(in[x - work.x0]), 0L, 255L));
+  }
   cairo_surface_mark_dirty(mask);
 
-  double dx, dy;
-  offset_in_cairo(context, &dx, &dy);
   const DeviceColor& c = context.gstate().shadow.color;
   cairo_identity_matrix(cr);
   cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
-  cairo_mask_surface(cr, mask, mask_box.x0 + dx, mask_box.y0 + dy);
+  cairo_mask_surface(cr, mask, visible.x0 + dx, visible.y0 + dy);
   cairo_surface_destroy(mask);
 }
 

@@ -77,7 +77,7 @@ DeviceBox reach_of(Context& context, const Run& run) {
       }
     box = DeviceBox::covering(x0, y0, x1, y1).outset(1);
     if (strokes(context.gstate().text_mode))
-      box = box.outset(int(std::ceil(context.stroke_reach(context.gstate().line_width))));
+      box = box.outset(context.stroke_reach(context.gstate().line_width));
   }
   cairo_restore(cr);
   return box;

@@ -290,6 +290,53 @@ TEST_F(ContextTest, ShadowWithColourBlursAndNullTurnsItOff) {
   EXPECT_EQ(bitmap.at(15, 10).a, 0);
 }
 
+// Near cairo's 32767-pixel limit a shadow's layer or blurred mask may be larger than any
+// surface cairo makes. Only the part of the shadow that lands on the bitmap is made; a shadow
+// that still cannot be made is left out, and the object is drawn all the same.
+TEST_F(ContextTest, ShadowsOfWideDrawingsAreMadeWhereTheyLandOrLeftOut) {
+  struct Case {
+    const char* name;
+    int width;
+    CGSize offset;
+    CGFloat blur;
+    CGRect fill;
+    bool shadow_shows;
+  } cases[] = {
+      {"blurred mask wider than cairo's limit",
+       32762,
+       {3, -3},
+       4,
+       CGRectMake(0, 8, 32762, 8),
+       true},
+      {"layer wider than cairo's limit", 32767, {3, -3}, 4, CGRectMake(-100, 8, 40000, 8), false},
+      {"blur far wider than any surface", 32762, {3, -3}, 1e30f, CGRectMake(0, 8, 32762, 8), false},
+      {"offset far off the bitmap", 32762, {3e38f, -3}, 4, CGRectMake(0, 8, 32762, 8), false},
+  };
+  auto draw = [](RgbaBitmap& bitmap, const Case& c, CGRect fill) {
+    CGContextSetShadow(bitmap, c.offset, c.blur);
+    CGContextSetRGBFillColor(bitmap, 1, 1, 1, 1);
+    CGContextFillRect(bitmap, fill);
+  };
+  for (const Case& c : cases) {
+    RgbaBitmap bitmap(c.width, 16);
+    draw(bitmap, c, c.fill);
+    // The same drawing on a narrow bitmap, where every surface is small, shows the shadow.
+    RgbaBitmap narrow(200, 16);
+    draw(narrow, c, CGRectMake(0, 8, 200, 8));
+    EXPECT_TRUE(near(bitmap.at(100, 12), {255, 255, 255, 255})) << c.name;
+    EXPECT_TRUE(near(bitmap.at(c.width - 1, 12), {255, 255, 255, 255})) << c.name;
+    int shadowed = 0;
+    for (int y = 0; y < 8; ++y) {
+      Pixel wide = bitmap.at(100, y), expected = narrow.at(100, y);
+      if (c.shadow_shows) {
+        EXPECT_TRUE(near(wide, expected)) << c.name << " at y = " << y;
+      }
+      shadowed += wide.a > 0;
+    }
+    EXPECT_EQ(shadowed > 0, c.shadow_shows) << c.name;
+  }
+}
+
 TEST_F(ContextTest, ClearRectMakesPixelsTransparentWhateverTheState) {
   RgbaBitmap bitmap(8, 8);
   CGContextSetRGBFillColor(bitmap, 1, 1, 0, 1);

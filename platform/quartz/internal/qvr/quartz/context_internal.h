@@ -49,7 +49,8 @@ struct DeviceBox {
   int height() const { return y1 - y0; }
   DeviceBox intersected(const DeviceBox& other) const;
   DeviceBox united(const DeviceBox& other) const;
-  DeviceBox outset(int by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+  // Saturates at the bounds of unbounded(), so that no coordinate overflows.
+  DeviceBox outset(int by) const;
   DeviceBox shifted(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
   // The whole pixels that cover a box given in doubles; empty for non-finite input.
   static DeviceBox covering(double x0, double y0, double x1, double y1);
@@ -168,8 +169,9 @@ class Context final : public cf::Object {
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
   DeviceBox clip_box() const;
-  // How far, in device pixels, a stroke with the current settings reaches beyond its path.
-  double stroke_reach(CGFloat line_width) const;
+  // How many device pixels a stroke with the current settings reaches beyond its path; a
+  // non-finite or huge reach is bounded far past any surface.
+  int stroke_reach(CGFloat line_width) const;
   // Sets cr's line width, cap, join, miter limit and dash (in user space).
   void apply_stroke_style(cairo_t* cr, CGFloat line_width) const;
   // Sets cr's antialiasing (should-antialias and allows-antialiasing) and curve tolerance.

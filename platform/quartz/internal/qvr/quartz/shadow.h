@@ -12,9 +12,10 @@ namespace qvr::quartz {
 DeviceBox shadow_box(const Context& context, const DeviceBox& reach);
 // The box of the drawing whose shadow or self can land in `box`.
 DeviceBox shadow_source_box(const Context& context, const DeviceBox& box);
-// Paints the shadow of the layer (an ARGB32 surface covering layer_box) onto cr, with the
-// operator already set, its colour's alpha multiplied by alpha.
+// Paints the part within `box` of the shadow of the layer (an ARGB32 surface covering
+// layer_box) onto cr, with the operator already set, its colour's alpha multiplied by alpha.
+// Nothing is painted when the memory the shadow needs cannot be had.
 void paint_shadow(const Context& context, cairo_t* cr, cairo_surface_t* layer,
-                  const DeviceBox& layer_box, double alpha);
+                  const DeviceBox& layer_box, const DeviceBox& box, double alpha);
 
 }  // namespace qvr::quartz
