@@ -17,6 +17,14 @@
 #endif
 #define CG_EXTERN extern __attribute__((visibility("default")))
 
+// Quartz's enumerations are 32-bit integers: a caller passes whatever value it holds, every
+// 32-bit value is a value of the type, and the callee decides which values it accepts.
+#ifdef __cplusplus
+#define CG_ENUM(type) enum : type
+#else
+#define CG_ENUM(type) enum
+#endif
+
 typedef float CGFloat;
 #define CGFLOAT_IS_DOUBLE 0
 #define CGFLOAT_MIN FLT_MIN

@@ -7,7 +7,7 @@ CG_EXTERN_C_BEGIN
 
 typedef struct CGColorSpace* CGColorSpaceRef;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGColorSpaceModelUnknown = -1,
   kCGColorSpaceModelMonochrome = 0,
   kCGColorSpaceModelRGB = 1,
@@ -18,7 +18,7 @@ typedef enum {
   kCGColorSpaceModelPattern = 6
 } CGColorSpaceModel;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGRenderingIntentDefault = 0,
   kCGRenderingIntentAbsoluteColorimetric = 1,
   kCGRenderingIntentRelativeColorimetric = 2,

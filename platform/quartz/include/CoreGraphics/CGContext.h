@@ -18,14 +18,14 @@ CG_EXTERN_C_BEGIN
 
 typedef struct CGContext* CGContextRef;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGInterpolationDefault = 0,
   kCGInterpolationNone = 1,
   kCGInterpolationLow = 2,
   kCGInterpolationHigh = 3
 } CGInterpolationQuality;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGBlendModeNormal = 0,
   kCGBlendModeMultiply = 1,
   kCGBlendModeScreen = 2,
@@ -44,7 +44,7 @@ typedef enum {
   kCGBlendModeLuminosity = 15
 } CGBlendMode;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGTextFill = 0,
   kCGTextStroke = 1,
   kCGTextFillStroke = 2,

@@ -9,7 +9,7 @@ typedef unsigned short CGGlyph;
 typedef unsigned short CGFontIndex;
 
 // How CGContextShowText maps bytes to glyphs.
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGEncodingFontSpecific = 0,  // through the font's own one-byte encoding
   kCGEncodingMacRoman = 1
 } CGTextEncoding;

@@ -24,7 +24,7 @@ struct CGRect {
 };
 typedef struct CGRect CGRect;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   CGRectMinXEdge = 0,
   CGRectMinYEdge = 1,
   CGRectMaxXEdge = 2,

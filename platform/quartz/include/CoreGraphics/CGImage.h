@@ -9,7 +9,7 @@ CG_EXTERN_C_BEGIN
 
 typedef struct CGImage* CGImageRef;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGImageAlphaNone = 0,
   kCGImageAlphaPremultipliedLast = 1,   // RGBA, colour premultiplied by alpha
   kCGImageAlphaPremultipliedFirst = 2,  // ARGB, colour premultiplied by alpha

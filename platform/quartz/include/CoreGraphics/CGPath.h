@@ -11,7 +11,7 @@ CG_EXTERN_C_BEGIN
 typedef struct CGPath* CGMutablePathRef;
 typedef const struct CGPath* CGPathRef;
 
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGPathElementMoveToPoint = 0,
   kCGPathElementAddLineToPoint = 1,
   kCGPathElementAddQuadCurveToPoint = 2,
@@ -28,7 +28,7 @@ typedef struct CGPathElement CGPathElement;
 typedef void (*CGPathApplierFunction)(void* info, const CGPathElement* element);
 
 // How a path is painted: the fill rule, and whether it is stroked.
-typedef enum {
+typedef CG_ENUM(int32_t) {
   kCGPathFill = 0,
   kCGPathEOFill = 1,
   kCGPathStroke = 2,
@@ -36,9 +36,9 @@ typedef enum {
   kCGPathEOFillStroke = 4
 } CGPathDrawingMode;
 
-typedef enum { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 } CGLineJoin;
+typedef CG_ENUM(int32_t) { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 } CGLineJoin;
 
-typedef enum { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 } CGLineCap;
+typedef CG_ENUM(int32_t) { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 } CGLineCap;
 
 CG_EXTERN CFTypeID CGPathGetTypeID(void);
 CG_EXTERN CGMutablePathRef CGPathCreateMutable(void);
