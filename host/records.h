@@ -1,6 +1,7 @@
 // The plug-in's own classes as the rest of the plug-in reaches them: their registration records
 // (filled in with their tables in plugin/), the instance-data records they share, where an
-// instance's record lies, and the one reading of a host boolean.
+// instance's record lies, and the one reading of a host boolean. The record of each class still
+// to come (OverlayWindowQVR: its window first, its Release flag second) joins them here.
 #pragma once
 
 #include <ApplicationServices/ApplicationServices.h>
