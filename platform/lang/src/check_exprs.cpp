@@ -52,9 +52,10 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
       return std::make_unique<RealConst>(to, e->at, static_cast<float>(k->value));
     return std::make_unique<RealToSingle>(to, std::move(e));
   }
-  if (to->kind == Kind::double_) {  // Single to Double: the value is already exact
-    e->type = to;
-    return e;
+  if (to->kind == Kind::double_) {  // Single to Double
+    if (auto* k = dynamic_cast<RealConst*>(e.get()))
+      return std::make_unique<RealConst>(to, e->at, k->value);
+    return std::make_unique<SingleToDouble>(to, std::move(e));
   }
   if (from->kind == Kind::nil) {
     e->type = to;

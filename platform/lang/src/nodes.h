@@ -185,6 +185,15 @@ class RealToSingle : public Expr {
   ExprPtr operand;
 };
 
+// A Single's slot holds a float, a Double's a double: the value is exact in both, the slot
+// is not the same.
+class SingleToDouble : public Expr {
+ public:
+  SingleToDouble(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  double real(Frame& f) override { return operand->real(f); }
+  ExprPtr operand;
+};
+
 // ---- arithmetic ----
 
 inline int32_t wrap(uint32_t v) {

@@ -596,3 +596,129 @@ TEST(Objects, HostObjectsAreGivenBackWhenTheProgramEnds) {
 }
 
 }  // namespace
+
+// ---- numbers keep their value wherever they go ----
+
+// A value of each type, in a variable `v`, written to every MemoryBlock accessor and passed to
+// every kind of parameter. A target reads the value back and prints it; `{T}` in a target is
+// the source's type, for the targets that keep it.
+struct NumberSource {
+  const char* type;
+  const char* value;
+  const char* as_whole;  // printed by a target that keeps an Integer
+  const char* as_real;   // printed by a target that keeps a Single or a Double
+};
+const NumberSource kNumberSources[] = {
+    {"Integer", "6", "6", "6"},
+    {"Single", "2.5", "2", "2.5"},
+    {"Double", "1.25", "1", "1.25"},
+};
+
+enum class Keeps { whole, real };
+struct NumberTarget {
+  const char* name;
+  Keeps keeps;
+  const char* declarations;  // before `Dim v`
+  const char* statements;    // after it
+};
+
+const NumberTarget kNumberTargets[] = {
+    // MemoryBlock accessors
+    {"Byte", Keeps::whole, "", "Dim m As New MemoryBlock(8)\nm.Byte(1) = v\nPrint Str(m.Byte(1))"},
+    {"UInt8", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt8(1) = v\nPrint Str(m.UInt8(1))"},
+    {"Short", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Short(2) = v\nPrint Str(m.Short(2))"},
+    {"Int16", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int16(2) = v\nPrint Str(m.Int16(2))"},
+    {"UShort", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UShort(2) = v\nPrint Str(m.UShort(2))"},
+    {"UInt16", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt16(2) = v\nPrint Str(m.UInt16(2))"},
+    {"Long", Keeps::whole, "", "Dim m As New MemoryBlock(8)\nm.Long(4) = v\nPrint Str(m.Long(4))"},
+    {"Int32", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int32(4) = v\nPrint Str(m.Int32(4))"},
+    {"UInt32", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt32(4) = v\nPrint Str(m.UInt32(4))"},
+    {"SingleValue", Keeps::real, "",
+     "Dim m As New MemoryBlock(8)\nm.SingleValue(4) = v\nPrint Str(m.SingleValue(4))"},
+    {"DoubleValue", Keeps::real, "",
+     "Dim m As New MemoryBlock(8)\nm.DoubleValue(0) = v\nPrint Str(m.DoubleValue(0))"},
+    // parameters and results of host code
+    {"host_sub_integer", Keeps::whole, "Sub Show(x As Integer)\n  Print Str(x)\nEnd Sub\n",
+     "Show v"},
+    {"host_sub_single", Keeps::real, "Sub Show(x As Single)\n  Print Str(x)\nEnd Sub\n", "Show v"},
+    {"host_sub_double", Keeps::real, "Sub Show(x As Double)\n  Print Str(x)\nEnd Sub\n", "Show v"},
+    {"host_result_single", Keeps::real,
+     "Function Give(x As {T}) As Single\n  Return x\nEnd Function\n", "Print Str(Give(v))"},
+    {"host_result_double", Keeps::real,
+     "Function Give(x As {T}) As Double\n  Return x\nEnd Function\n", "Print Str(Give(v))"},
+    {"host_property_single", Keeps::real, "Class Holder\n  Dim Kept As Single\nEnd Class\n",
+     "Dim h As New Holder\nh.Kept = v\nPrint Str(h.Kept)"},
+    {"host_property_double", Keeps::real, "Class Holder\n  Dim Kept As Double\nEnd Class\n",
+     "Dim h As New Holder\nh.Kept = v\nPrint Str(h.Kept)"},
+    {"local_double", Keeps::real, "", "Dim d As Double = v\nPrint Str(d)"},
+    {"array_of_doubles", Keeps::real, "", "Dim a() As Double\na.Append v\nPrint Str(a(0))"},
+    // plug-in methods, properties and globals
+    {"plugin_method_integer", Keeps::whole, "", "Dim p As New LangProbe(0)\nPrint Str(p.Add(v))"},
+    {"plugin_method_single", Keeps::real, "", "Dim p As New LangProbe(0)\nPrint Str(p.Weigh(v))"},
+    {"plugin_method_double", Keeps::real, "",
+     "Dim p As New LangProbe(0)\np.Ratio = 1\nPrint Str(p.Scale(v))"},
+    {"plugin_property_integer", Keeps::whole, "",
+     "Dim p As New LangProbe(0)\np.Value = v\nPrint Str(p.Value)"},
+    {"plugin_property_single", Keeps::real, "",
+     "Dim p As New LangProbe(0)\np.Weight = v\nPrint Str(p.Weight)"},
+    {"plugin_property_double", Keeps::real, "",
+     "Dim p As New LangProbe(0)\np.Ratio = v\nPrint Str(p.Ratio)"},
+    {"plugin_global_double", Keeps::real, "", "Print Str(ProbeTwice(v) / 2)"},
+    // library functions
+    {"library_integer", Keeps::whole, "", "Print Str(Len(Left(\"abcdefgh\", v)))"},
+    {"library_double", Keeps::real, "", "Print Str(Pow(v, 1))"},
+    {"library_format", Keeps::real, "", "Print Format(v, \"0.0#\")"},
+};
+
+std::string replace_all(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+TEST(Numbers, KeepTheirValueInEveryAccessorAndParameter) {
+  for (const NumberSource& source : kNumberSources) {
+    for (const NumberTarget& target : kNumberTargets) {
+      std::string program = replace_all(target.declarations, "{T}", source.type) + "Dim v As " +
+                            source.type + " = " + source.value + "\n" + target.statements + "\n";
+      std::string expected = target.keeps == Keeps::whole ? source.as_whole : source.as_real;
+      // Format shows two decimals at most and one at least.
+      if (std::string(target.name) == "library_format")
+        expected = std::string(source.as_real).find('.') == std::string::npos
+                       ? std::string(source.as_real) + ".0"
+                       : source.as_real;
+      SCOPED_TRACE(std::string(source.type) + " into " + target.name + ":\n" + program);
+      Outcome o = run(program);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.out, expected + "\n");
+      EXPECT_EQ(o.live_objects, 0);
+    }
+  }
+}
+
+// A Boolean goes where a Boolean is asked for.
+TEST(Numbers, BooleansKeepTheirValueInEveryBooleanPlace) {
+  const char* targets[] = {
+      "Sub Show(x As Boolean)\n  Print Str(x)\nEnd Sub\nShow v",
+      "Dim m As New MemoryBlock(4)\nm.LittleEndian = v\nPrint Str(m.LittleEndian)",
+      "Class Holder\n  Dim Kept As Boolean\nEnd Class\nDim h As New Holder\nh.Kept = v\nPrint "
+      "Str(h.Kept)",
+      "Dim a() As Boolean\na.Append v\nPrint Str(a(0))",
+  };
+  for (const char* value : {"True", "False"}) {
+    for (const char* target : targets) {
+      std::string program = std::string("Dim v As Boolean = ") + value + "\n" + target + "\n";
+      SCOPED_TRACE(program);
+      Outcome o = run(program);
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.out, std::string(value) + "\n");
+    }
+  }
+}

@@ -2,10 +2,10 @@
 // registration records of 32-bit words, one plain function per member taking the instance
 // first, and every host entry point looked up through the resolver.
 //
-// LangProbe: Value (Integer @0) and Ratio (Double @8) with the host's standard accessors, a
-// Constructor, methods of each kind of parameter, an assignable Level, the event
-// Measure(x as double) as double, and two constants. LangProbeError: an exception class of the
-// plug-in. Globals: ProbeTwice for Integer and for Double.
+// LangProbe: Value (Integer @0), Ratio (Double @8) and Weight (Single @16) with the host's
+// standard accessors, a Constructor, methods of each kind of parameter, an assignable Level, the
+// event Measure(x as double) as double, and two constants. LangProbeError: an exception class of
+// the plug-in. Globals: ProbeTwice for Integer and for Double.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,12 +43,13 @@ struct ProbeData {
   int32_t value;
   int32_t level;
   double ratio;
+  float weight;
 };
 
 uint32_t probe_class[25];
 uint32_t error_class[25];
-uint32_t probe_properties[2][10];
-uint32_t probe_methods[11][4];
+uint32_t probe_properties[3][10];
+uint32_t probe_methods[12][4];
 uint32_t probe_events[1][2];
 uint32_t probe_constants[2][3];
 uint32_t globals[2][4];
@@ -145,6 +146,10 @@ int32_t twice_integer(int32_t n) {
 double twice_double(double d) {
   return 2 * d;
 }
+// A Single in and out, through the instance's Weight.
+float weigh(Object self, float x) {
+  return data(self)->weight = x;
+}
 
 void property(uint32_t* e, const char* name, const char* type, uint32_t place) {
   uint32_t v[10] = {0, word(name), word(type), 6, 0xFFFFFFFFu, 0xFFFFFFFFu, place, 0, 0, 0};
@@ -158,6 +163,7 @@ void method(uint32_t* e, uint32_t function, const char* declaration, uint32_t se
 void fill() {
   property(probe_properties[0], "Value", "Integer", 0);
   property(probe_properties[1], "Ratio", "Double", 8);
+  property(probe_properties[2], "Weight", "Single", 16);
   int m = 0;
   method(probe_methods[m++], fn(constructor), "Constructor(start as integer)");
   method(probe_methods[m++], fn(add), "Add(n as integer) as integer");
@@ -170,12 +176,13 @@ void fill() {
   method(probe_methods[m++], fn(shout), "Shout(text as string) as string");
   method(probe_methods[m++], fn(level_get), "Level as integer", fn(level_set));
   method(probe_methods[m++], fn(call_twice), "CallTwice(n as integer) as integer");
+  method(probe_methods[m++], fn(weigh), "Weigh(x as single) as single");
   std::memset(probe_class, 0, sizeof probe_class);
   probe_class[0] = 9;
   probe_class[1] = word("LangProbe");
   probe_class[3] = sizeof(ProbeData);
   probe_class[7] = word(probe_properties);
-  probe_class[8] = 2;
+  probe_class[8] = 3;
   probe_class[9] = word(probe_methods);
   probe_class[10] = static_cast<uint32_t>(m);
   probe_events[0][0] = word("Measure(x as double) as double");
