@@ -147,7 +147,10 @@ std::string format_number(double value, const std::string& pattern_text) {
   if (!shows_nonzero) negative = false;  // -0.001 shown as "0.00" has no sign
   std::string number = int_part;
   if (p.point && (!frac_part.empty() || p.frac_zeros > 0)) number += "." + frac_part;
-  std::string sign = negative && !own_negative_section ? "-" : (p.plus && !negative ? "+" : "");
+  // A negative number in a section of its own shows a minus only where that section puts a
+  // sign ("+0;-0"); in the positive section it always has one.
+  std::string sign =
+      negative ? (own_negative_section && !p.sign_placeholder ? "" : "-") : (p.plus ? "+" : "");
   std::string prefix = p.prefix, suffix = p.suffix;
   if (p.sign_placeholder) {
     if (p.sign_in_prefix != std::string::npos) prefix.insert(p.sign_in_prefix, sign);

@@ -722,3 +722,43 @@ TEST(Numbers, BooleansKeepTheirValueInEveryBooleanPlace) {
     }
   }
 }
+
+// ---- Format's sections: positive; negative; zero ----
+
+struct FormatCase {
+  const char* value;
+  const char* pattern;  // as host code writes it in a string literal
+  const char* shows;
+};
+const FormatCase kFormats[] = {
+    {"1.784", "#.##", "1.78"},
+    {"1.3", "#.0000", "1.3000"},
+    {"5", "0000", "0005"},
+    {"-3.7", "-#.##", "-3.7"},
+    {"3.7", "-#.##", "3.7"},
+    {"3.7", "+#.##", "+3.7"},
+    {"-3.7", "+#.##", "-3.7"},
+    {"0.7", "#%", "70%"},
+    {"1000", "#,###", "1,000"},
+    {"3560.3", "#,###.00", "3,560.30"},
+    // a section of its own for negative numbers shows no sign unless it places one
+    {"-3560.3", "#,###.##;(#,###.##)", "(3,560.3)"},
+    {"-3", "0;0", "3"},
+    {"-3", "+0;-0", "-3"},
+    {"3", "+0;-0", "+3"},
+    {"-5", "0;-0\\ \\m", "-5 m"},
+    {"-5", "-0;(0)", "(5)"},
+    // and zero has the third
+    {"0", "#,###.00;(#,###.00);\\z\\e\\r\\o", "zero"},
+    {"0", "0;-0", "0"},
+};
+
+TEST(Format, FollowsTheSectionsOfItsPattern) {
+  for (const FormatCase& c : kFormats) {
+    std::string program = std::string("Print Format(") + c.value + ", \"" + c.pattern + "\")\n";
+    SCOPED_TRACE(program);
+    Outcome o = run(program);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, std::string(c.shows) + "\n");
+  }
+}
