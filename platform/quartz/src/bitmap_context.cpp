@@ -176,9 +176,9 @@ class BitmapTarget final : public Target {
 
 constexpr size_t kMaxSide = 32767;  // cairo's image surfaces are no larger
 
-CGContextRef made(JournalCall& call, Context* context) {
+CGContextRef made(Entry& call, Context* context) {
   CGContextRef ref = ref_of_context(context);
-  if (call.active()) call.result(qvr::support::tag(ref, kContextTag));
+  call.result(ref);
   return ref;
 }
 
@@ -220,20 +220,17 @@ const BitmapInfo* bitmap_of(CGContextRef c) {
 
 template <typename Value, typename Get>
 Value bitmap_getter(const char* name, CGContextRef c, Value none, Get get) {
-  JournalCall call(name);
-  journal(call, c);
+  Entry call(name, c);
   const BitmapInfo* b = bitmap_of(c);
   Value value = b ? get(*b) : none;
-  if (call.active()) {
-    if constexpr (std::is_same_v<Value, void*>)
-      call.result(qvr::support::tag(value, kDataTag));
-    else if constexpr (std::is_same_v<Value, CGColorSpaceRef>)
-      call.result(qvr::support::tag(value, kColorSpaceTag));
-    else if (std::strstr(name, "BitmapInfo"))
-      call.result(format_hex(unsigned(value)));
-    else
-      call.result(std::to_string(value));
-  }
+  if constexpr (std::is_same_v<Value, void*>)
+    call.result(tagged(value, kDataTag));
+  else if constexpr (std::is_same_v<Value, CGColorSpaceRef>)
+    call.result(value);
+  else if (std::strstr(name, "BitmapInfo"))
+    call.result(lazy([&] { return format_hex(unsigned(value)); }));
+  else
+    call.result(value);
   return value;
 }
 
@@ -242,11 +239,10 @@ Value bitmap_getter(const char* name, CGContextRef c, Value none, Get get) {
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space,
                                    CGBitmapInfo bitmapInfo) {
-  JournalCall call("CGBitmapContextCreate");
-  call.arg(data, kDataTag);
-  journal(call, unsigned(width), unsigned(height), unsigned(bitsPerComponent),
-          unsigned(bytesPerRow), space, format_hex(bitmapInfo));
-  if (qvr::support::fault_hit("CGBitmapContextCreate")) return made(call, nullptr);
+  Entry call("CGBitmapContextCreate", tagged(data, kDataTag), unsigned(width), unsigned(height),
+             unsigned(bitsPerComponent), unsigned(bytesPerRow), space,
+             lazy([&] { return format_hex(bitmapInfo); }));
+  if (call.faulted()) return made(call, nullptr);
   CGContextRef context = guarded([&] {
     return create_bitmap_context(data, width, height, bitsPerComponent, bytesPerRow, space,
                                  bitmapInfo);
@@ -293,12 +289,11 @@ CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) {
 }
 
 CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
-  JournalCall call("CGBitmapContextCreateImage");
-  journal(call, c);
+  Entry call("CGBitmapContextCreateImage", c);
   Context* context = context_of(c);
   const BitmapInfo* b = context ? context->bitmap.get() : nullptr;
   CGImageRef image = nullptr;
-  if (b && !qvr::support::fault_hit("CGBitmapContextCreateImage")) {
+  if (b && !call.faulted()) {
     image = guarded([&]() -> CGImageRef {
       context->target().flush(*context);
       size_t size = b->bytes_per_row * b->height;
@@ -316,6 +311,6 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
                                           kCGRenderingIntentDefault));
     });
   }
-  if (call.active()) call.result(qvr::support::tag(image, kImageTag));
+  call.result(image);
   return image;
 }

@@ -41,30 +41,31 @@ void clip_to_rects(Context* context, const CGRect* rects, size_t count) {
 }  // namespace
 
 void CGContextClip(CGContextRef c) {
-  JournalCall call("CGContextClip");
-  if (Context* context = enter(call, c)) clip_to_current_path(context, CAIRO_FILL_RULE_WINDING);
+  Entry call("CGContextClip", c);
+  if (Context* context = context_of(c)) clip_to_current_path(context, CAIRO_FILL_RULE_WINDING);
 }
 
 void CGContextEOClip(CGContextRef c) {
-  JournalCall call("CGContextEOClip");
-  if (Context* context = enter(call, c)) clip_to_current_path(context, CAIRO_FILL_RULE_EVEN_ODD);
+  Entry call("CGContextEOClip", c);
+  if (Context* context = context_of(c)) clip_to_current_path(context, CAIRO_FILL_RULE_EVEN_ODD);
 }
 
 void CGContextClipToRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextClipToRect");
-  if (Context* context = enter(call, c, rect)) clip_to_rects(context, &rect, 1);
+  Entry call("CGContextClipToRect", c, rect);
+  if (Context* context = context_of(c)) clip_to_rects(context, &rect, 1);
 }
 
 void CGContextClipToRects(CGContextRef c, const CGRect rects[], size_t count) {
-  JournalCall call("CGContextClipToRects");
-  Context* context = enter(call, c, format_rects(rects, count), unsigned(count));
+  Entry call("CGContextClipToRects", c, lazy([&] { return format_rects(rects, count); }),
+             unsigned(count));
+  Context* context = context_of(c);
   if (context && rects) clip_to_rects(context, rects, count);
 }
 
 // The clip's extent, mapped back through the device transform and the CTM.
 CGRect CGContextGetClipBoundingBox(CGContextRef c) {
-  JournalCall call("CGContextGetClipBoundingBox");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetClipBoundingBox", c);
+  Context* context = context_of(c);
   CGRect box = CGRectNull;
   if (context) {
     cairo_t* cr = context->cairo();
@@ -82,6 +83,6 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c) {
       if (math::invert(context->ctm(), &inverse)) box = math::apply(inverse, device);
     }
   }
-  if (call.active()) call.result(format(box));
+  call.result(box);
   return box;
 }

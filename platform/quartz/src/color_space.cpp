@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 
@@ -76,10 +75,9 @@ Cmyk cmyk_from_rgb(double red, double green, double blue) {
 namespace {
 
 CGColorSpaceRef create(const char* name, ColorModel model) {
-  JournalCall call(name);
-  CGColorSpaceRef space = support::fault_hit(name) ? nullptr : new_color_space(model);
-  if (call.active()) call.result(support::tag(space, kColorSpaceTag));
-  return space;
+  Entry call(name);
+  if (call.faulted()) return call.returns<CGColorSpaceRef>(nullptr);
+  return call.returns(guarded(nullptr, [&] { return new_color_space(model); }));
 }
 
 }  // namespace
@@ -101,30 +99,26 @@ CGColorSpaceRef CGColorSpaceCreateDeviceCMYK(void) {
 }
 
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) {
-  JournalCall call("CGColorSpaceRetain");
-  call.arg(space, kColorSpaceTag);
+  Entry call("CGColorSpaceRetain", space);
   if (ColorSpace* s = color_space_of(space)) s->retain();
   return space;
 }
 
 void CGColorSpaceRelease(CGColorSpaceRef space) {
-  JournalCall call("CGColorSpaceRelease");
-  call.arg(space, kColorSpaceTag);
+  Entry call("CGColorSpaceRelease", space);
   if (ColorSpace* s = color_space_of(space)) s->release();
 }
 
 size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space) {
-  JournalCall call("CGColorSpaceGetNumberOfComponents");
-  call.arg(space, kColorSpaceTag);
+  Entry call("CGColorSpaceGetNumberOfComponents", space);
   ColorSpace* s = color_space_of(space);
   size_t count = s ? component_count(s->model) : 0;
-  if (call.active()) call.result(std::to_string(count));
+  call.result(count);
   return count;
 }
 
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) {
-  JournalCall call("CGColorSpaceGetModel");
-  call.arg(space, kColorSpaceTag);
+  Entry call("CGColorSpaceGetModel", space);
   CGColorSpaceModel model = kCGColorSpaceModelUnknown;
   if (ColorSpace* s = color_space_of(space)) {
     switch (s->model) {
@@ -139,6 +133,6 @@ CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) {
         break;
     }
   }
-  if (call.active()) call.result(std::to_string(int(model)));
+  call.result(int(model));
   return model;
 }

@@ -24,14 +24,13 @@ void set_space(Context* context, Which which, CGColorSpaceRef space) {
   paint_of(context, which).set(s->model, initial);
 }
 
-void set_components(JournalCall& call, CGContextRef c, Which which, const CGFloat* components) {
+void set_components(Entry& call, CGContextRef c, Which which, const CGFloat* components) {
   Context* context = context_of(c);
-  if (call.active()) {
-    size_t count = context ? component_count(paint_of(context, which).model) + 1 : 0;
-    journal(call, c,
-            components && context ? format_floats(components, count)
-                                  : std::string(components ? "[...]" : "NULL"));
-  }
+  call.args(c, lazy([&] {
+              size_t count = context ? component_count(paint_of(context, which).model) + 1 : 0;
+              return components && context ? format_floats(components, count)
+                                           : std::string(components ? "[...]" : "NULL");
+            }));
   if (!context || !components) return;
   Paint& paint = paint_of(context, which);
   paint.set(paint.model, components);
@@ -44,77 +43,71 @@ void set_color(Context* context, Which which, CGColorRef color) {
 }  // namespace
 
 void CGContextSetFillColorSpace(CGContextRef c, CGColorSpaceRef space) {
-  JournalCall call("CGContextSetFillColorSpace");
-  if (Context* context = enter(call, c, space)) set_space(context, Which::fill, space);
+  Entry call("CGContextSetFillColorSpace", c, space);
+  if (Context* context = context_of(c)) set_space(context, Which::fill, space);
 }
 
 void CGContextSetStrokeColorSpace(CGContextRef c, CGColorSpaceRef space) {
-  JournalCall call("CGContextSetStrokeColorSpace");
-  if (Context* context = enter(call, c, space)) set_space(context, Which::stroke, space);
+  Entry call("CGContextSetStrokeColorSpace", c, space);
+  if (Context* context = context_of(c)) set_space(context, Which::stroke, space);
 }
 
 void CGContextSetFillColor(CGContextRef c, const CGFloat components[]) {
-  JournalCall call("CGContextSetFillColor");
+  Entry call("CGContextSetFillColor");
   set_components(call, c, Which::fill, components);
 }
 
 void CGContextSetStrokeColor(CGContextRef c, const CGFloat components[]) {
-  JournalCall call("CGContextSetStrokeColor");
+  Entry call("CGContextSetStrokeColor");
   set_components(call, c, Which::stroke, components);
 }
 
 void CGContextSetGrayFillColor(CGContextRef c, CGFloat gray, CGFloat alpha) {
-  JournalCall call("CGContextSetGrayFillColor");
+  Entry call("CGContextSetGrayFillColor", c, gray, alpha);
   const CGFloat values[] = {gray, alpha};
-  if (Context* context = enter(call, c, gray, alpha))
-    context->gstate().fill.set(ColorModel::gray, values);
+  if (Context* context = context_of(c)) context->gstate().fill.set(ColorModel::gray, values);
 }
 
 void CGContextSetGrayStrokeColor(CGContextRef c, CGFloat gray, CGFloat alpha) {
-  JournalCall call("CGContextSetGrayStrokeColor");
+  Entry call("CGContextSetGrayStrokeColor", c, gray, alpha);
   const CGFloat values[] = {gray, alpha};
-  if (Context* context = enter(call, c, gray, alpha))
-    context->gstate().stroke.set(ColorModel::gray, values);
+  if (Context* context = context_of(c)) context->gstate().stroke.set(ColorModel::gray, values);
 }
 
 void CGContextSetRGBFillColor(CGContextRef c, CGFloat red, CGFloat green, CGFloat blue,
                               CGFloat alpha) {
-  JournalCall call("CGContextSetRGBFillColor");
+  Entry call("CGContextSetRGBFillColor", c, red, green, blue, alpha);
   const CGFloat values[] = {red, green, blue, alpha};
-  if (Context* context = enter(call, c, red, green, blue, alpha))
-    context->gstate().fill.set(ColorModel::rgb, values);
+  if (Context* context = context_of(c)) context->gstate().fill.set(ColorModel::rgb, values);
 }
 
 void CGContextSetRGBStrokeColor(CGContextRef c, CGFloat red, CGFloat green, CGFloat blue,
                                 CGFloat alpha) {
-  JournalCall call("CGContextSetRGBStrokeColor");
+  Entry call("CGContextSetRGBStrokeColor", c, red, green, blue, alpha);
   const CGFloat values[] = {red, green, blue, alpha};
-  if (Context* context = enter(call, c, red, green, blue, alpha))
-    context->gstate().stroke.set(ColorModel::rgb, values);
+  if (Context* context = context_of(c)) context->gstate().stroke.set(ColorModel::rgb, values);
 }
 
 void CGContextSetCMYKFillColor(CGContextRef c, CGFloat cyan, CGFloat magenta, CGFloat yellow,
                                CGFloat black, CGFloat alpha) {
-  JournalCall call("CGContextSetCMYKFillColor");
+  Entry call("CGContextSetCMYKFillColor", c, cyan, magenta, yellow, black, alpha);
   const CGFloat values[] = {cyan, magenta, yellow, black, alpha};
-  if (Context* context = enter(call, c, cyan, magenta, yellow, black, alpha))
-    context->gstate().fill.set(ColorModel::cmyk, values);
+  if (Context* context = context_of(c)) context->gstate().fill.set(ColorModel::cmyk, values);
 }
 
 void CGContextSetCMYKStrokeColor(CGContextRef c, CGFloat cyan, CGFloat magenta, CGFloat yellow,
                                  CGFloat black, CGFloat alpha) {
-  JournalCall call("CGContextSetCMYKStrokeColor");
+  Entry call("CGContextSetCMYKStrokeColor", c, cyan, magenta, yellow, black, alpha);
   const CGFloat values[] = {cyan, magenta, yellow, black, alpha};
-  if (Context* context = enter(call, c, cyan, magenta, yellow, black, alpha))
-    context->gstate().stroke.set(ColorModel::cmyk, values);
+  if (Context* context = context_of(c)) context->gstate().stroke.set(ColorModel::cmyk, values);
 }
 
 void CGContextSetFillColorWithColor(CGContextRef c, CGColorRef color) {
-  JournalCall call("CGContextSetFillColorWithColor");
-  if (Context* context = enter(call, c, color)) set_color(context, Which::fill, color);
+  Entry call("CGContextSetFillColorWithColor", c, color);
+  if (Context* context = context_of(c)) set_color(context, Which::fill, color);
 }
 
 void CGContextSetStrokeColorWithColor(CGContextRef c, CGColorRef color) {
-  JournalCall call("CGContextSetStrokeColorWithColor");
-  if (Context* context = enter(call, c, color)) set_color(context, Which::stroke, color);
+  Entry call("CGContextSetStrokeColorWithColor", c, color);
+  if (Context* context = context_of(c)) set_color(context, Which::stroke, color);
 }

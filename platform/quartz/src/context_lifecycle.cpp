@@ -8,34 +8,33 @@ CFTypeID CGContextGetTypeID(void) {
 }
 
 CGContextRef CGContextRetain(CGContextRef c) {
-  JournalCall call("CGContextRetain");
-  if (Context* context = enter(call, c)) context->retain();
+  Entry call("CGContextRetain", c);
+  if (Context* context = context_of(c)) context->retain();
   return c;
 }
 
 void CGContextRelease(CGContextRef c) {
-  JournalCall call("CGContextRelease");
-  if (Context* context = enter(call, c)) context->release();
+  Entry call("CGContextRelease", c);
+  if (Context* context = context_of(c)) context->release();
 }
 
 void CGContextFlush(CGContextRef c) {
-  JournalCall call("CGContextFlush");
-  if (Context* context = enter(call, c)) guarded([&] { context->target().flush(*context); });
+  Entry call("CGContextFlush", c);
+  if (Context* context = context_of(c)) guarded([&] { context->target().flush(*context); });
 }
 
 void CGContextSynchronize(CGContextRef c) {
-  JournalCall call("CGContextSynchronize");
-  if (Context* context = enter(call, c)) guarded([&] { context->target().flush(*context); });
+  Entry call("CGContextSynchronize", c);
+  if (Context* context = context_of(c)) guarded([&] { context->target().flush(*context); });
 }
 
 void CGContextBeginPage(CGContextRef c, const CGRect* mediaBox) {
-  JournalCall call("CGContextBeginPage");
-  Context* context = enter(call, c);
-  if (call.active()) call.raw(mediaBox ? format(*mediaBox) : std::string("NULL"));
+  Entry call("CGContextBeginPage", c, lazy([&] { return format_optional_rect(mediaBox); }));
+  Context* context = context_of(c);
   if (context) guarded([&] { context->target().begin_page(*context, mediaBox); });
 }
 
 void CGContextEndPage(CGContextRef c) {
-  JournalCall call("CGContextEndPage");
-  if (Context* context = enter(call, c)) guarded([&] { context->target().end_page(*context); });
+  Entry call("CGContextEndPage", c);
+  if (Context* context = context_of(c)) guarded([&] { context->target().end_page(*context); });
 }

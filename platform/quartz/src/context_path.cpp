@@ -18,95 +18,87 @@ void build(Context* context, Build build_path) {
   if (context) guarded([&] { build_path(context->path(), &context->ctm()); });
 }
 
-std::string answer(bool value) {
-  return value ? "true" : "false";
-}
-
 }  // namespace
 
 void CGContextBeginPath(CGContextRef c) {
-  JournalCall call("CGContextBeginPath");
-  if (Context* context = enter(call, c)) context->path().clear();
+  Entry call("CGContextBeginPath", c);
+  if (Context* context = context_of(c)) context->path().clear();
 }
 
 void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y) {
-  JournalCall call("CGContextMoveToPoint");
-  build(enter(call, c, x, y), [&](PathData& p, auto* m) { p.move_to(m, {x, y}); });
+  Entry call("CGContextMoveToPoint", c, x, y);
+  build(context_of(c), [&](PathData& p, auto* m) { p.move_to(m, {x, y}); });
 }
 
 void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) {
-  JournalCall call("CGContextAddLineToPoint");
-  build(enter(call, c, x, y), [&](PathData& p, auto* m) { p.line_to(m, {x, y}); });
+  Entry call("CGContextAddLineToPoint", c, x, y);
+  build(context_of(c), [&](PathData& p, auto* m) { p.line_to(m, {x, y}); });
 }
 
 void CGContextAddCurveToPoint(CGContextRef c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
                               CGFloat cp2y, CGFloat x, CGFloat y) {
-  JournalCall call("CGContextAddCurveToPoint");
-  build(enter(call, c, cp1x, cp1y, cp2x, cp2y, x, y), [&](PathData& p, auto* m) {
+  Entry call("CGContextAddCurveToPoint", c, cp1x, cp1y, cp2x, cp2y, x, y);
+  build(context_of(c), [&](PathData& p, auto* m) {
     p.curve_to(m, {cp1x, cp1y}, {cp2x, cp2y}, {x, y});
   });
 }
 
 void CGContextAddQuadCurveToPoint(CGContextRef c, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y) {
-  JournalCall call("CGContextAddQuadCurveToPoint");
-  build(enter(call, c, cpx, cpy, x, y), [&](PathData& p, auto* m) {
-    p.quad_to(m, {cpx, cpy}, {x, y});
-  });
+  Entry call("CGContextAddQuadCurveToPoint", c, cpx, cpy, x, y);
+  build(context_of(c), [&](PathData& p, auto* m) { p.quad_to(m, {cpx, cpy}, {x, y}); });
 }
 
 void CGContextClosePath(CGContextRef c) {
-  JournalCall call("CGContextClosePath");
-  build(enter(call, c), [&](PathData& p, auto*) { p.close(); });
+  Entry call("CGContextClosePath", c);
+  build(context_of(c), [&](PathData& p, auto*) { p.close(); });
 }
 
 void CGContextAddRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextAddRect");
-  build(enter(call, c, rect), [&](PathData& p, auto* m) { p.add_rect(m, rect); });
+  Entry call("CGContextAddRect", c, rect);
+  build(context_of(c), [&](PathData& p, auto* m) { p.add_rect(m, rect); });
 }
 
 void CGContextAddRects(CGContextRef c, const CGRect rects[], size_t count) {
-  JournalCall call("CGContextAddRects");
-  build(enter(call, c, format_rects(rects, count), unsigned(count)),
-        [&](PathData& p, auto* m) { p.add_rects(m, rects, count); });
+  Entry call("CGContextAddRects", c, lazy([&] { return format_rects(rects, count); }),
+             unsigned(count));
+  build(context_of(c), [&](PathData& p, auto* m) { p.add_rects(m, rects, count); });
 }
 
 void CGContextAddLines(CGContextRef c, const CGPoint points[], size_t count) {
-  JournalCall call("CGContextAddLines");
-  build(enter(call, c, format_points(points, count), unsigned(count)),
-        [&](PathData& p, auto* m) { p.add_lines(m, points, count); });
+  Entry call("CGContextAddLines", c, lazy([&] { return format_points(points, count); }),
+             unsigned(count));
+  build(context_of(c), [&](PathData& p, auto* m) { p.add_lines(m, points, count); });
 }
 
 void CGContextAddEllipseInRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextAddEllipseInRect");
-  build(enter(call, c, rect), [&](PathData& p, auto* m) { p.add_ellipse(m, rect); });
+  Entry call("CGContextAddEllipseInRect", c, rect);
+  build(context_of(c), [&](PathData& p, auto* m) { p.add_ellipse(m, rect); });
 }
 
 void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
                      CGFloat endAngle, int clockwise) {
-  JournalCall call("CGContextAddArc");
-  build(enter(call, c, x, y, radius, startAngle, endAngle, clockwise), [&](PathData& p, auto* m) {
+  Entry call("CGContextAddArc", c, x, y, radius, startAngle, endAngle, clockwise);
+  build(context_of(c), [&](PathData& p, auto* m) {
     p.add_arc(m, {x, y}, radius, startAngle, endAngle, clockwise != 0);
   });
 }
 
 void CGContextAddArcToPoint(CGContextRef c, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
                             CGFloat radius) {
-  JournalCall call("CGContextAddArcToPoint");
-  build(enter(call, c, x1, y1, x2, y2, radius), [&](PathData& p, auto* m) {
-    p.add_arc_to(m, {x1, y1}, {x2, y2}, radius);
-  });
+  Entry call("CGContextAddArcToPoint", c, x1, y1, x2, y2, radius);
+  build(context_of(c), [&](PathData& p, auto* m) { p.add_arc_to(m, {x1, y1}, {x2, y2}, radius); });
 }
 
 void CGContextAddPath(CGContextRef c, CGPathRef path) {
-  JournalCall call("CGContextAddPath");
-  Context* context = enter(call, c, path);
+  Entry call("CGContextAddPath", c, path);
+  Context* context = context_of(c);
   Path* added = path_of(path);
   if (added) build(context, [&](PathData& p, auto* m) { p.append(added->data, m); });
 }
 
 void CGContextReplacePathWithStrokedPath(CGContextRef c) {
-  JournalCall call("CGContextReplacePathWithStrokedPath");
-  Context* context = enter(call, c);
+  Entry call("CGContextReplacePathWithStrokedPath", c);
+  Context* context = context_of(c);
   if (!context || context->path().empty()) return;
   guarded([&] {
     CGAffineTransform inverse;
@@ -119,29 +111,29 @@ void CGContextReplacePathWithStrokedPath(CGContextRef c) {
 }
 
 bool CGContextIsPathEmpty(CGContextRef c) {
-  JournalCall call("CGContextIsPathEmpty");
-  Context* context = enter(call, c);
+  Entry call("CGContextIsPathEmpty", c);
+  Context* context = context_of(c);
   bool empty = !context || context->path().empty();
-  if (call.active()) call.result(answer(empty));
+  call.result(empty);
   return empty;
 }
 
 CGPoint CGContextGetPathCurrentPoint(CGContextRef c) {
-  JournalCall call("CGContextGetPathCurrentPoint");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetPathCurrentPoint", c);
+  Context* context = context_of(c);
   CGPoint point = {0, 0};
   if (context && context->path().has_current_point()) {
     CGAffineTransform inverse;
     point = context->path().current_point();
     if (math::invert(context->ctm(), &inverse)) point = math::apply(inverse, point);
   }
-  if (call.active()) call.result(format(point));
+  call.result(point);
   return point;
 }
 
 CGRect CGContextGetPathBoundingBox(CGContextRef c) {
-  JournalCall call("CGContextGetPathBoundingBox");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetPathBoundingBox", c);
+  Context* context = context_of(c);
   CGRect box = CGRectNull;
   if (context && !context->path().empty()) {
     box = guarded([&] {
@@ -150,13 +142,13 @@ CGRect CGContextGetPathBoundingBox(CGContextRef c) {
       return context->path().transformed(inverse).bounding_box();
     });
   }
-  if (call.active()) call.result(format(box));
+  call.result(box);
   return box;
 }
 
 bool CGContextPathContainsPoint(CGContextRef c, CGPoint point, CGPathDrawingMode mode) {
-  JournalCall call("CGContextPathContainsPoint");
-  Context* context = enter(call, c, point, mode);
+  Entry call("CGContextPathContainsPoint", c, point, mode);
+  Context* context = context_of(c);
   bool inside = false;
   if (context && !context->path().empty()) {
     inside = guarded([&] {
@@ -181,6 +173,6 @@ bool CGContextPathContainsPoint(CGContextRef c, CGPoint point, CGPathDrawingMode
       return hit;
     });
   }
-  if (call.active()) call.result(answer(inside));
+  call.result(inside);
   return inside;
 }

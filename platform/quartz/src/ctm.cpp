@@ -17,14 +17,14 @@ CGAffineTransform inverse_ctm(const Context* context) {
   return inverse;
 }
 
-CGAffineTransform answer(JournalCall& call, CGAffineTransform t) {
-  if (call.active()) call.result(format(t));
+CGAffineTransform answer(Entry& call, CGAffineTransform t) {
+  call.result(t);
   return t;
 }
 
 template <typename Value>
-Value answered(JournalCall& call, Value value) {
-  if (call.active()) call.result(format(value));
+Value answered(Entry& call, Value value) {
+  call.result(value);
   return value;
 }
 
@@ -35,70 +35,70 @@ CGSize apply_to_size(const CGAffineTransform& t, CGSize s) {
 }  // namespace
 
 void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) {
-  JournalCall call("CGContextScaleCTM");
-  if (Context* context = enter(call, c, sx, sy)) concat(context, math::scale(sx, sy));
+  Entry call("CGContextScaleCTM", c, sx, sy);
+  if (Context* context = context_of(c)) concat(context, math::scale(sx, sy));
 }
 
 void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
-  JournalCall call("CGContextTranslateCTM");
-  if (Context* context = enter(call, c, tx, ty)) concat(context, math::translation(tx, ty));
+  Entry call("CGContextTranslateCTM", c, tx, ty);
+  if (Context* context = context_of(c)) concat(context, math::translation(tx, ty));
 }
 
 void CGContextRotateCTM(CGContextRef c, CGFloat angle) {
-  JournalCall call("CGContextRotateCTM");
-  if (Context* context = enter(call, c, angle)) concat(context, math::rotation(angle));
+  Entry call("CGContextRotateCTM", c, angle);
+  if (Context* context = context_of(c)) concat(context, math::rotation(angle));
 }
 
 void CGContextConcatCTM(CGContextRef c, CGAffineTransform transform) {
-  JournalCall call("CGContextConcatCTM");
-  if (Context* context = enter(call, c, transform)) concat(context, transform);
+  Entry call("CGContextConcatCTM", c, transform);
+  if (Context* context = context_of(c)) concat(context, transform);
 }
 
 CGAffineTransform CGContextGetCTM(CGContextRef c) {
-  JournalCall call("CGContextGetCTM");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetCTM", c);
+  Context* context = context_of(c);
   return answer(call, context ? context->ctm() : CGAffineTransformIdentity);
 }
 
 // Device space is Quartz's: the CTM maps onto it directly.
 CGAffineTransform CGContextGetUserSpaceToDeviceSpaceTransform(CGContextRef c) {
-  JournalCall call("CGContextGetUserSpaceToDeviceSpaceTransform");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetUserSpaceToDeviceSpaceTransform", c);
+  Context* context = context_of(c);
   return answer(call, context ? context->ctm() : CGAffineTransformIdentity);
 }
 
 CGPoint CGContextConvertPointToDeviceSpace(CGContextRef c, CGPoint point) {
-  JournalCall call("CGContextConvertPointToDeviceSpace");
-  Context* context = enter(call, c, point);
+  Entry call("CGContextConvertPointToDeviceSpace", c, point);
+  Context* context = context_of(c);
   return answered(call, context ? math::apply(context->ctm(), point) : point);
 }
 
 CGPoint CGContextConvertPointToUserSpace(CGContextRef c, CGPoint point) {
-  JournalCall call("CGContextConvertPointToUserSpace");
-  Context* context = enter(call, c, point);
+  Entry call("CGContextConvertPointToUserSpace", c, point);
+  Context* context = context_of(c);
   return answered(call, context ? math::apply(inverse_ctm(context), point) : point);
 }
 
 CGSize CGContextConvertSizeToDeviceSpace(CGContextRef c, CGSize size) {
-  JournalCall call("CGContextConvertSizeToDeviceSpace");
-  Context* context = enter(call, c, size);
+  Entry call("CGContextConvertSizeToDeviceSpace", c, size);
+  Context* context = context_of(c);
   return answered(call, context ? apply_to_size(context->ctm(), size) : size);
 }
 
 CGSize CGContextConvertSizeToUserSpace(CGContextRef c, CGSize size) {
-  JournalCall call("CGContextConvertSizeToUserSpace");
-  Context* context = enter(call, c, size);
+  Entry call("CGContextConvertSizeToUserSpace", c, size);
+  Context* context = context_of(c);
   return answered(call, context ? apply_to_size(inverse_ctm(context), size) : size);
 }
 
 CGRect CGContextConvertRectToDeviceSpace(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextConvertRectToDeviceSpace");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextConvertRectToDeviceSpace", c, rect);
+  Context* context = context_of(c);
   return answered(call, context ? math::apply(context->ctm(), rect) : rect);
 }
 
 CGRect CGContextConvertRectToUserSpace(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextConvertRectToUserSpace");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextConvertRectToUserSpace", c, rect);
+  Context* context = context_of(c);
   return answered(call, context ? math::apply(inverse_ctm(context), rect) : rect);
 }

@@ -5,12 +5,11 @@
 
 #include "qvr/cf/journal.h"
 #include "qvr/quartz/atomic_file.h"
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 namespace {
@@ -105,19 +104,13 @@ bool DataConsumer::write(const void* bytes, size_t count) {
 
 namespace {
 
-// Makes the consumer over the sink that make_sink gives (none: NULL). No exception leaves.
+// Makes the consumer over the sink that make_sink gives (none: NULL).
 template <typename MakeSink>
-CGDataConsumerRef made(JournalCall& call, MakeSink make_sink) {
-  CGDataConsumerRef ref = nullptr;
-  try {
-    if (std::unique_ptr<ByteSink> sink = make_sink()) {
-      ref = ref_of<CGDataConsumerRef>(new DataConsumer(std::move(sink)));
-    }
-  } catch (const std::exception&) {
-    ref = nullptr;
-  }
-  if (call.active()) call.result(qvr::support::tag(ref, kDataConsumerTag));
-  return ref;
+CGDataConsumerRef made(Entry& call, MakeSink make_sink) {
+  return call.returns(guarded(nullptr, [&]() -> CGDataConsumerRef {
+    std::unique_ptr<ByteSink> sink = make_sink();
+    return sink ? ref_of<CGDataConsumerRef>(new DataConsumer(std::move(sink))) : nullptr;
+  }));
 }
 
 std::unique_ptr<ByteSink> no_sink() {
@@ -131,50 +124,41 @@ CFTypeID CGDataConsumerGetTypeID(void) {
 }
 
 CGDataConsumerRef CGDataConsumerCreate(void* info, const CGDataConsumerCallbacks* callbacks) {
-  JournalCall call("CGDataConsumerCreate");
-  if (call.active()) {
-    call.arg(info, kDataTag);
-    call.raw(callbacks
-                 ? "{" +
-                       qvr::support::tag(reinterpret_cast<const void*>(callbacks->putBytes), "fn") +
-                       ", " +
-                       qvr::support::tag(reinterpret_cast<const void*>(callbacks->releaseConsumer),
-                                         "fn") +
-                       "}"
-                 : "NULL");
-  }
-  if (!callbacks || !callbacks->putBytes || qvr::support::fault_hit("CGDataConsumerCreate")) {
+  Entry call(
+      "CGDataConsumerCreate", tagged(info, kDataTag), lazy([&] {
+        if (!callbacks) return std::string("NULL");
+        return "{" + qvr::support::tag(reinterpret_cast<const void*>(callbacks->putBytes), "fn") +
+               ", " +
+               qvr::support::tag(reinterpret_cast<const void*>(callbacks->releaseConsumer), "fn") +
+               "}";
+      }));
+  if (!callbacks || !callbacks->putBytes || call.faulted()) {
     return made(call, no_sink);
   }
   return made(call, [&] { return make_callback_sink(info, *callbacks); });
 }
 
 CGDataConsumerRef CGDataConsumerCreateWithURL(CFURLRef url) {
-  JournalCall call("CGDataConsumerCreateWithURL");
-  if (call.active()) call.raw(qvr::cf::journal_name(url));
-  if (qvr::support::fault_hit("CGDataConsumerCreateWithURL")) return made(call, no_sink);
+  Entry call("CGDataConsumerCreateWithURL", url);
+  if (call.faulted()) return made(call, no_sink);
   return made(call, [&] { return make_file_sink(url); });
 }
 
 CGDataConsumerRef CGDataConsumerCreateWithCFData(CFMutableDataRef data) {
-  JournalCall call("CGDataConsumerCreateWithCFData");
-  if (call.active()) call.raw(qvr::cf::journal_name(data));
-  if (!data || CFGetTypeID(data) != CFDataGetTypeID() ||
-      qvr::support::fault_hit("CGDataConsumerCreateWithCFData")) {
+  Entry call("CGDataConsumerCreateWithCFData", data);
+  if (!data || CFGetTypeID(data) != CFDataGetTypeID() || call.faulted()) {
     return made(call, no_sink);
   }
   return made(call, [&] { return make_cfdata_sink(data); });
 }
 
 CGDataConsumerRef CGDataConsumerRetain(CGDataConsumerRef consumer) {
-  JournalCall call("CGDataConsumerRetain");
-  call.arg(consumer, kDataConsumerTag);
+  Entry call("CGDataConsumerRetain", consumer);
   if (DataConsumer* object = data_consumer_of(consumer)) object->retain();
   return consumer;
 }
 
 void CGDataConsumerRelease(CGDataConsumerRef consumer) {
-  JournalCall call("CGDataConsumerRelease");
-  call.arg(consumer, kDataConsumerTag);
+  Entry call("CGDataConsumerRelease", consumer);
   if (DataConsumer* object = data_consumer_of(consumer)) object->release();
 }

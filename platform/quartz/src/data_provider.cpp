@@ -3,11 +3,10 @@
 
 #include <cstdlib>
 
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 
@@ -44,25 +43,21 @@ CFTypeID CGDataProviderGetTypeID(void) {
 
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData) {
-  JournalCall call("CGDataProviderCreateWithData");
-  call.arg(info, kDataTag).arg(data, kDataTag).arg(size);
-  call.arg(reinterpret_cast<const void*>(releaseData), kDataTag);
-  CGDataProviderRef provider = nullptr;
-  if (!qvr::support::fault_hit("CGDataProviderCreateWithData"))
-    provider = ref_of<CGDataProviderRef>(new DataProvider(info, data, size, releaseData));
-  if (call.active()) call.result(qvr::support::tag(provider, kDataProviderTag));
-  return provider;
+  Entry call("CGDataProviderCreateWithData", tagged(info, kDataTag), tagged(data, kDataTag), size,
+             tagged(reinterpret_cast<const void*>(releaseData), kDataTag));
+  if (call.faulted()) return call.returns<CGDataProviderRef>(nullptr);
+  return call.returns(guarded(nullptr, [&] {
+    return ref_of<CGDataProviderRef>(new DataProvider(info, data, size, releaseData));
+  }));
 }
 
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) {
-  JournalCall call("CGDataProviderRetain");
-  call.arg(provider, kDataProviderTag);
+  Entry call("CGDataProviderRetain", provider);
   if (DataProvider* p = data_provider_of(provider)) p->retain();
   return provider;
 }
 
 void CGDataProviderRelease(CGDataProviderRef provider) {
-  JournalCall call("CGDataProviderRelease");
-  call.arg(provider, kDataProviderTag);
+  Entry call("CGDataProviderRelease", provider);
   if (DataProvider* p = data_provider_of(provider)) p->release();
 }

@@ -50,8 +50,8 @@ void draw_image(Context* context, CGRect rect, const Image& image) {
 }  // namespace
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
-  JournalCall call("CGContextDrawImage");
-  Context* context = enter(call, c, rect, image);
+  Entry call("CGContextDrawImage", c, rect, image);
+  Context* context = context_of(c);
   Image* drawn = image_of(image);
   if (context && drawn) guarded([&] { draw_image(context, rect, *drawn); });
 }

@@ -70,9 +70,8 @@ void draw_shading(Context& context, const Shading& shading) {
 }  // namespace
 
 void CGContextDrawShading(CGContextRef c, CGShadingRef shading) {
-  JournalCall call("CGContextDrawShading");
-  Context* context = enter(call, c);
-  call.arg(shading, kShadingTag);
+  Entry call("CGContextDrawShading", c, shading);
+  Context* context = context_of(c);
   Shading* s = shading_of(shading);
   if (!context || !s) return;
   guarded([&] { draw_shading(*context, *s); });

@@ -5,11 +5,10 @@
 #include <cmath>
 
 #include "qvr/support/entry.h"
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 
@@ -79,10 +78,9 @@ bool copy_intervals(const CGFloat* values, size_t dimension, Intervals* interval
 }
 
 // The intervals as numbers, or only their address when the dimension is beyond reading.
-JournalCall& intervals_arg(JournalCall& call, const CGFloat* values, size_t dimension,
-                           bool readable) {
-  if (readable) return call.raw(format_floats(values, 2 * dimension));
-  return call.arg(values, kDataTag);
+std::string journal_intervals(const CGFloat* values, size_t dimension, bool readable) {
+  if (readable) return format_floats(values, 2 * dimension);
+  return qvr::support::tag(values, kDataTag);
 }
 
 bool usable(const CGFunctionCallbacks* callbacks) {
@@ -98,38 +96,32 @@ CFTypeID CGFunctionGetTypeID(void) {
 CGFunctionRef CGFunctionCreate(void* info, size_t domainDimension, const CGFloat* domain,
                                size_t rangeDimension, const CGFloat* range,
                                const CGFunctionCallbacks* callbacks) {
-  JournalCall call("CGFunctionCreate");
   bool sizes_sane =
       domainDimension <= kMaxFunctionDimension && rangeDimension <= kMaxFunctionDimension;
-  if (call.active()) {
-    call.arg(info, kDataTag).arg(domainDimension);
-    intervals_arg(call, domain, domainDimension, sizes_sane).arg(rangeDimension);
-    intervals_arg(call, range, rangeDimension, sizes_sane).arg(callbacks, kDataTag);
-  }
-  CGFunctionRef function = qvr::support::guarded<CGFunctionRef>(nullptr, [&]() -> CGFunctionRef {
+  Entry call("CGFunctionCreate", tagged(info, kDataTag), domainDimension,
+             lazy([&] { return journal_intervals(domain, domainDimension, sizes_sane); }),
+             rangeDimension,
+             lazy([&] { return journal_intervals(range, rangeDimension, sizes_sane); }),
+             tagged(callbacks, kDataTag));
+  return call.returns(guarded(nullptr, [&]() -> CGFunctionRef {
     Intervals domain_intervals, range_intervals;
     if (!sizes_sane || !usable(callbacks) ||
         !copy_intervals(domain, domainDimension, &domain_intervals) ||
-        !copy_intervals(range, rangeDimension, &range_intervals) ||
-        qvr::support::fault_hit("CGFunctionCreate"))
+        !copy_intervals(range, rangeDimension, &range_intervals) || call.faulted())
       return nullptr;
     return ref_of<CGFunctionRef>(new Function(info, domainDimension, std::move(domain_intervals),
                                               rangeDimension, std::move(range_intervals),
                                               *callbacks));
-  });
-  if (call.active()) call.result(qvr::support::tag(function, kFunctionTag));
-  return function;
+  }));
 }
 
 CGFunctionRef CGFunctionRetain(CGFunctionRef function) {
-  JournalCall call("CGFunctionRetain");
-  call.arg(function, kFunctionTag);
+  Entry call("CGFunctionRetain", function);
   if (Function* f = function_of(function)) f->retain();
   return function;
 }
 
 void CGFunctionRelease(CGFunctionRef function) {
-  JournalCall call("CGFunctionRelease");
-  call.arg(function, kFunctionTag);
+  Entry call("CGFunctionRelease", function);
   if (Function* f = function_of(function)) f->release();
 }

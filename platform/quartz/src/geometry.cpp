@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 
+using qvr::quartz::Entry;
 using qvr::quartz::format;
-using qvr::support::format_number;
-using qvr::support::JournalCall;
 
 const CGPoint CGPointZero = {0, 0};
 const CGSize CGSizeZero = {0, 0};
@@ -62,34 +61,17 @@ bool is_empty(CGRect r) {
   return is_null(r) || r.size.width == 0 || r.size.height == 0;
 }
 
-// One journal line for a query of one rectangle, with its answer.
+// One journal line for a query of one or two values, with its answer.
 template <typename Answer>
 Answer journaled(const char* name, CGRect rect, Answer answer) {
-  JournalCall call(name);
-  if (call.active()) {
-    call.raw(format(rect));
-    if constexpr (std::is_same_v<Answer, bool>)
-      call.result(answer ? "true" : "false");
-    else if constexpr (std::is_same_v<Answer, CGRect>)
-      call.result(format(answer));
-    else
-      call.result(format_number(answer));
-  }
-  return answer;
+  Entry call(name, rect);
+  return call.returns(answer);
 }
 
-template <typename Answer>
-Answer journaled2(const char* name, const std::string& first, const std::string& second,
-                  Answer answer) {
-  JournalCall call(name);
-  if (call.active()) {
-    call.raw(first).raw(second);
-    if constexpr (std::is_same_v<Answer, bool>)
-      call.result(answer ? "true" : "false");
-    else
-      call.result(format(answer));
-  }
-  return answer;
+template <typename Answer, typename First, typename Second>
+Answer journaled2(const char* name, const First& first, const Second& second, Answer answer) {
+  Entry call(name, first, second);
+  return call.returns(answer);
 }
 
 }  // namespace
@@ -120,12 +102,11 @@ CGFloat CGRectGetHeight(CGRect r) {
 }
 
 bool CGPointEqualToPoint(CGPoint p1, CGPoint p2) {
-  return journaled2("CGPointEqualToPoint", format(p1), format(p2), p1.x == p2.x && p1.y == p2.y);
+  return journaled2("CGPointEqualToPoint", p1, p2, p1.x == p2.x && p1.y == p2.y);
 }
 
 bool CGSizeEqualToSize(CGSize s1, CGSize s2) {
-  return journaled2("CGSizeEqualToSize", format(s1), format(s2),
-                    s1.width == s2.width && s1.height == s2.height);
+  return journaled2("CGSizeEqualToSize", s1, s2, s1.width == s2.width && s1.height == s2.height);
 }
 
 bool CGRectEqualToRect(CGRect r1, CGRect r2) {
@@ -133,7 +114,7 @@ bool CGRectEqualToRect(CGRect r1, CGRect r2) {
   bool equal = (is_null(a) && is_null(b)) ||
                (a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
                 a.size.width == b.size.width && a.size.height == b.size.height);
-  return journaled2("CGRectEqualToRect", format(r1), format(r2), equal);
+  return journaled2("CGRectEqualToRect", r1, r2, equal);
 }
 
 CGRect CGRectStandardize(CGRect r) {
@@ -159,16 +140,16 @@ CGRect CGRectInset(CGRect r, CGFloat dx, CGFloat dy) {
         CGRectMake(s.origin.x + dx, s.origin.y + dy, s.size.width - 2 * dx, s.size.height - 2 * dy);
     if (inset.size.width < 0 || inset.size.height < 0) inset = CGRectNull;
   }
-  JournalCall call("CGRectInset");
-  if (call.active()) call.raw(format(r)).arg(dx).arg(dy).result(format(inset));
+  Entry call("CGRectInset", r, dx, dy);
+  call.result(inset);
   return inset;
 }
 
 CGRect CGRectOffset(CGRect r, CGFloat dx, CGFloat dy) {
   CGRect moved = r;
   if (!is_null(r)) moved.origin.x += dx, moved.origin.y += dy;
-  JournalCall call("CGRectOffset");
-  if (call.active()) call.raw(format(r)).arg(dx).arg(dy).result(format(moved));
+  Entry call("CGRectOffset", r, dx, dy);
+  call.result(moved);
   return moved;
 }
 
@@ -183,16 +164,15 @@ CGRect CGRectIntegral(CGRect r) {
 }
 
 CGRect CGRectUnion(CGRect r1, CGRect r2) {
-  return journaled2("CGRectUnion", format(r1), format(r2), rect_union(r1, r2));
+  return journaled2("CGRectUnion", r1, r2, rect_union(r1, r2));
 }
 
 CGRect CGRectIntersection(CGRect r1, CGRect r2) {
-  return journaled2("CGRectIntersection", format(r1), format(r2), intersection(r1, r2));
+  return journaled2("CGRectIntersection", r1, r2, intersection(r1, r2));
 }
 
 void CGRectDivide(CGRect rect, CGRect* slice, CGRect* remainder, CGFloat amount, CGRectEdge edge) {
-  JournalCall call("CGRectDivide");
-  if (call.active()) call.raw(format(rect)).arg(amount).arg(static_cast<int>(edge));
+  Entry call("CGRectDivide", rect, amount, static_cast<int>(edge));
   CGRect r = standardized(rect), cut = CGRectNull, rest = CGRectNull;
   if (!is_null(r)) {
     bool horizontal = edge == CGRectMinXEdge || edge == CGRectMaxXEdge;
@@ -220,16 +200,15 @@ void CGRectDivide(CGRect rect, CGRect* slice, CGRect* remainder, CGFloat amount,
 bool CGRectContainsPoint(CGRect r, CGPoint p) {
   bool inside =
       !is_null(r) && p.x >= min_x(r) && p.x < max_x(r) && p.y >= min_y(r) && p.y < max_y(r);
-  return journaled2("CGRectContainsPoint", format(r), format(p), inside);
+  return journaled2("CGRectContainsPoint", r, p, inside);
 }
 
 bool CGRectContainsRect(CGRect r1, CGRect r2) {
   bool contains = !is_null(r1) && !is_null(r2) && min_x(r2) >= min_x(r1) &&
                   max_x(r2) <= max_x(r1) && min_y(r2) >= min_y(r1) && max_y(r2) <= max_y(r1);
-  return journaled2("CGRectContainsRect", format(r1), format(r2), contains);
+  return journaled2("CGRectContainsRect", r1, r2, contains);
 }
 
 bool CGRectIntersectsRect(CGRect r1, CGRect r2) {
-  return journaled2("CGRectIntersectsRect", format(r1), format(r2),
-                    !is_empty(intersection(r1, r2)));
+  return journaled2("CGRectIntersectsRect", r1, r2, !is_empty(intersection(r1, r2)));
 }

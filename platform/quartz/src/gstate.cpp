@@ -9,43 +9,44 @@
 using namespace qvr::quartz;
 
 void CGContextSaveGState(CGContextRef c) {
-  JournalCall call("CGContextSaveGState");
-  if (Context* context = enter(call, c)) guarded([&] { context->save_gstate(); });
+  Entry call("CGContextSaveGState", c);
+  if (Context* context = context_of(c)) guarded([&] { context->save_gstate(); });
 }
 
 void CGContextRestoreGState(CGContextRef c) {
-  JournalCall call("CGContextRestoreGState");
-  if (Context* context = enter(call, c)) context->restore_gstate();
+  Entry call("CGContextRestoreGState", c);
+  if (Context* context = context_of(c)) context->restore_gstate();
 }
 
 void CGContextSetLineWidth(CGContextRef c, CGFloat width) {
-  JournalCall call("CGContextSetLineWidth");
-  if (Context* context = enter(call, c, width)) context->gstate().line_width = width;
+  Entry call("CGContextSetLineWidth", c, width);
+  if (Context* context = context_of(c)) context->gstate().line_width = width;
 }
 
 void CGContextSetLineCap(CGContextRef c, CGLineCap cap) {
-  JournalCall call("CGContextSetLineCap");
-  Context* context = enter(call, c, cap);
+  Entry call("CGContextSetLineCap", c, cap);
+  Context* context = context_of(c);
   if (context && cap >= kCGLineCapButt && cap <= kCGLineCapSquare) context->gstate().line_cap = cap;
 }
 
 void CGContextSetLineJoin(CGContextRef c, CGLineJoin join) {
-  JournalCall call("CGContextSetLineJoin");
-  Context* context = enter(call, c, join);
+  Entry call("CGContextSetLineJoin", c, join);
+  Context* context = context_of(c);
   if (context && join >= kCGLineJoinMiter && join <= kCGLineJoinBevel)
     context->gstate().line_join = join;
 }
 
 void CGContextSetMiterLimit(CGContextRef c, CGFloat limit) {
-  JournalCall call("CGContextSetMiterLimit");
-  if (Context* context = enter(call, c, limit)) context->gstate().miter_limit = limit;
+  Entry call("CGContextSetMiterLimit", c, limit);
+  if (Context* context = context_of(c)) context->gstate().miter_limit = limit;
 }
 
 // A pattern with a negative or non-finite length is refused; one whose lengths are all zero
 // paints nothing dashed, so it reads as solid.
 void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat lengths[], size_t count) {
-  JournalCall call("CGContextSetLineDash");
-  Context* context = enter(call, c, phase, format_floats(lengths, count), unsigned(count));
+  Entry call("CGContextSetLineDash", c, phase, lazy([&] { return format_floats(lengths, count); }),
+             unsigned(count));
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] {
     Dash dash{phase, {}};
@@ -62,64 +63,61 @@ void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat lengths[]
 }
 
 void CGContextSetFlatness(CGContextRef c, CGFloat flatness) {
-  JournalCall call("CGContextSetFlatness");
-  Context* context = enter(call, c, flatness);
+  Entry call("CGContextSetFlatness", c, flatness);
+  Context* context = context_of(c);
   if (context && flatness > 0) context->gstate().flatness = flatness;
 }
 
 void CGContextSetAlpha(CGContextRef c, CGFloat alpha) {
-  JournalCall call("CGContextSetAlpha");
-  Context* context = enter(call, c, alpha);
+  Entry call("CGContextSetAlpha", c, alpha);
+  Context* context = context_of(c);
   if (context && !std::isnan(alpha)) context->gstate().alpha = std::clamp(alpha, 0.f, 1.f);
 }
 
 void CGContextSetBlendMode(CGContextRef c, CGBlendMode mode) {
-  JournalCall call("CGContextSetBlendMode");
-  Context* context = enter(call, c, mode);
+  Entry call("CGContextSetBlendMode", c, mode);
+  Context* context = context_of(c);
   if (context && mode >= kCGBlendModeNormal && mode <= kCGBlendModeLuminosity)
     context->gstate().blend_mode = mode;
 }
 
 void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias) {
-  JournalCall call("CGContextSetShouldAntialias");
-  if (Context* context = enter(call, c, shouldAntialias))
-    context->gstate().should_antialias = shouldAntialias;
+  Entry call("CGContextSetShouldAntialias", c, shouldAntialias);
+  if (Context* context = context_of(c)) context->gstate().should_antialias = shouldAntialias;
 }
 
 void CGContextSetAllowsAntialiasing(CGContextRef c, bool allowsAntialiasing) {
-  JournalCall call("CGContextSetAllowsAntialiasing");
-  if (Context* context = enter(call, c, allowsAntialiasing))
-    context->set_allows_antialiasing(allowsAntialiasing);
+  Entry call("CGContextSetAllowsAntialiasing", c, allowsAntialiasing);
+  if (Context* context = context_of(c)) context->set_allows_antialiasing(allowsAntialiasing);
 }
 
 // Text is drawn with grayscale antialiasing either way; the setting is kept as Quartz keeps it.
 void CGContextSetShouldSmoothFonts(CGContextRef c, bool shouldSmoothFonts) {
-  JournalCall call("CGContextSetShouldSmoothFonts");
-  if (Context* context = enter(call, c, shouldSmoothFonts))
-    context->gstate().should_smooth_fonts = shouldSmoothFonts;
+  Entry call("CGContextSetShouldSmoothFonts", c, shouldSmoothFonts);
+  if (Context* context = context_of(c)) context->gstate().should_smooth_fonts = shouldSmoothFonts;
 }
 
 // There is no colour management here: the intent is kept and has no effect on colours.
 void CGContextSetRenderingIntent(CGContextRef c, CGColorRenderingIntent intent) {
-  JournalCall call("CGContextSetRenderingIntent");
-  Context* context = enter(call, c, intent);
+  Entry call("CGContextSetRenderingIntent", c, intent);
+  Context* context = context_of(c);
   if (context && intent >= kCGRenderingIntentDefault && intent <= kCGRenderingIntentSaturation)
     context->gstate().rendering_intent = intent;
 }
 
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality) {
-  JournalCall call("CGContextSetInterpolationQuality");
-  Context* context = enter(call, c, quality);
+  Entry call("CGContextSetInterpolationQuality", c, quality);
+  Context* context = context_of(c);
   if (context && quality >= kCGInterpolationDefault && quality <= kCGInterpolationHigh)
     context->gstate().interpolation = quality;
 }
 
 CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c) {
-  JournalCall call("CGContextGetInterpolationQuality");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetInterpolationQuality", c);
+  Context* context = context_of(c);
   CGInterpolationQuality quality =
       context ? context->gstate().interpolation : kCGInterpolationDefault;
-  if (call.active()) call.result(std::to_string(int(quality)));
+  call.result(int(quality));
   return quality;
 }
 
@@ -138,16 +136,16 @@ void set_shadow(Context* context, CGSize offset, CGFloat blur, const DeviceColor
 }  // namespace
 
 void CGContextSetShadow(CGContextRef c, CGSize offset, CGFloat blur) {
-  JournalCall call("CGContextSetShadow");
-  Context* context = enter(call, c, offset, blur);
+  Entry call("CGContextSetShadow", c, offset, blur);
+  Context* context = context_of(c);
   if (!context) return;
   const DeviceColor black_third = {0, 0, 0, 1.0 / 3};
   set_shadow(context, offset, blur, &black_third);
 }
 
 void CGContextSetShadowWithColor(CGContextRef c, CGSize offset, CGFloat blur, CGColorRef color) {
-  JournalCall call("CGContextSetShadowWithColor");
-  Context* context = enter(call, c, offset, blur, color);
+  Entry call("CGContextSetShadowWithColor", c, offset, blur, color);
+  Context* context = context_of(c);
   if (!context) return;
   Color* shadow_color = color_of(color);
   DeviceColor device;

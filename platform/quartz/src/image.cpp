@@ -7,11 +7,10 @@
 
 #include "qvr/quartz/color_space.h"
 #include "qvr/quartz/data_provider.h"
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 
@@ -54,9 +53,9 @@ cairo_surface_t* Image::create_surface() const {
 
 namespace {
 
-CGImageRef made(JournalCall& call, Image* image) {
+CGImageRef made(Entry& call, Image* image) {
   CGImageRef ref = ref_of<CGImageRef>(image);
-  if (call.active()) call.result(qvr::support::tag(ref, kImageTag));
+  call.result(ref);
   return ref;
 }
 
@@ -73,13 +72,10 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
                          size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
                          CGDataProviderRef provider, const CGFloat decode[], bool shouldInterpolate,
                          CGColorRenderingIntent intent) {
-  JournalCall call("CGImageCreate");
-  call.arg(width).arg(height).arg(bitsPerComponent).arg(bitsPerPixel).arg(bytesPerRow);
-  call.arg(space, kColorSpaceTag);
-  if (call.active()) call.raw(format_hex(bitmapInfo));
-  call.arg(provider, kDataProviderTag).arg(decode, kDataTag).arg(shouldInterpolate);
-  call.arg(int(intent));
-  if (qvr::support::fault_hit("CGImageCreate")) return made(call, nullptr);
+  Entry call("CGImageCreate", width, height, bitsPerComponent, bitsPerPixel, bytesPerRow, space,
+             lazy([&] { return format_hex(bitmapInfo); }), provider, tagged(decode, kDataTag),
+             shouldInterpolate, int(intent));
+  if (call.faulted()) return made(call, nullptr);
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
     return made(call, nullptr);
   if (!data_provider_of(provider)) return made(call, nullptr);
@@ -90,19 +86,19 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
   auto format = image_format(model, bitsPerComponent, bitsPerPixel, bitmapInfo);
   if (!format || bytesPerRow < format->min_bytes_per_row(width)) return made(call, nullptr);
   ImageGeometry geometry{width, height, bitsPerComponent, bitsPerPixel, bytesPerRow};
-  return made(call, new Image(geometry, *format, space, provider, shouldInterpolate, intent));
+  return made(call, guarded(nullptr, [&] {
+                return new Image(geometry, *format, space, provider, shouldInterpolate, intent);
+              }));
 }
 
 CGImageRef CGImageRetain(CGImageRef image) {
-  JournalCall call("CGImageRetain");
-  call.arg(image, kImageTag);
+  Entry call("CGImageRetain", image);
   if (Image* i = image_of(image)) i->retain();
   return image;
 }
 
 void CGImageRelease(CGImageRef image) {
-  JournalCall call("CGImageRelease");
-  call.arg(image, kImageTag);
+  Entry call("CGImageRelease", image);
   if (Image* i = image_of(image)) i->release();
 }
 
@@ -111,21 +107,15 @@ namespace {
 // One journaled getter: the image's value, or `none` for a NULL image.
 template <typename Value, typename Get>
 Value image_getter(const char* name, CGImageRef image, Value none, Get get) {
-  JournalCall call(name);
-  call.arg(image, kImageTag);
+  Entry call(name, image);
   Image* i = image_of(image);
   Value value = i ? get(*i) : none;
-  if (call.active()) {
-    if constexpr (std::is_pointer_v<Value>)
-      call.result(qvr::support::tag(
-          value, std::is_same_v<Value, CGColorSpaceRef> ? kColorSpaceTag : kDataProviderTag));
-    else if constexpr (std::is_same_v<Value, bool>)
-      call.result(value ? "true" : "false");
-    else if (std::strstr(name, "BitmapInfo"))
-      call.result(format_hex(unsigned(value)));
-    else
-      call.result(std::to_string(value));
-  }
+  if constexpr (std::is_pointer_v<Value> || std::is_same_v<Value, bool>)
+    call.result(value);
+  else if (std::strstr(name, "BitmapInfo"))
+    call.result(lazy([&] { return format_hex(unsigned(value)); }));
+  else
+    call.result(value);
   return value;
 }
 

@@ -80,4 +80,8 @@ std::string format_optional_transform(const CGAffineTransform* transform) {
   return transform ? format(*transform) : std::string("NULL");
 }
 
+std::string format_optional_rect(const CGRect* rect) {
+  return rect ? format(*rect) : std::string("NULL");
+}
+
 }  // namespace qvr::quartz

@@ -119,34 +119,35 @@ PathData ellipse_path(const Context* context, CGRect rect) {
 }  // namespace
 
 void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode) {
-  JournalCall call("CGContextDrawPath");
-  if (Context* context = enter(call, c, mode)) paint_current_path(context, mode);
+  Entry call("CGContextDrawPath", c, mode);
+  if (Context* context = context_of(c)) paint_current_path(context, mode);
 }
 
 void CGContextFillPath(CGContextRef c) {
-  JournalCall call("CGContextFillPath");
-  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathFill);
+  Entry call("CGContextFillPath", c);
+  if (Context* context = context_of(c)) paint_current_path(context, kCGPathFill);
 }
 
 void CGContextEOFillPath(CGContextRef c) {
-  JournalCall call("CGContextEOFillPath");
-  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathEOFill);
+  Entry call("CGContextEOFillPath", c);
+  if (Context* context = context_of(c)) paint_current_path(context, kCGPathEOFill);
 }
 
 void CGContextStrokePath(CGContextRef c) {
-  JournalCall call("CGContextStrokePath");
-  if (Context* context = enter(call, c)) paint_current_path(context, kCGPathStroke);
+  Entry call("CGContextStrokePath", c);
+  if (Context* context = context_of(c)) paint_current_path(context, kCGPathStroke);
 }
 
 void CGContextFillRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextFillRect");
-  if (Context* context = enter(call, c, rect))
+  Entry call("CGContextFillRect", c, rect);
+  if (Context* context = context_of(c))
     guarded([&] { fill_path(*context, rect_path(context, rect), FillRule::winding); });
 }
 
 void CGContextFillRects(CGContextRef c, const CGRect rects[], size_t count) {
-  JournalCall call("CGContextFillRects");
-  Context* context = enter(call, c, format_rects(rects, count), unsigned(count));
+  Entry call("CGContextFillRects", c, lazy([&] { return format_rects(rects, count); }),
+             unsigned(count));
+  Context* context = context_of(c);
   if (!context || !rects) return;
   guarded([&] {
     PathData path;
@@ -157,24 +158,24 @@ void CGContextFillRects(CGContextRef c, const CGRect rects[], size_t count) {
 
 // The stroking conveniences start a new path: the current one is gone after them.
 void CGContextStrokeRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextStrokeRect");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextStrokeRect", c, rect);
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] { stroke_path(*context, rect_path(context, rect), context->gstate().line_width); });
   context->path().clear();
 }
 
 void CGContextStrokeRectWithWidth(CGContextRef c, CGRect rect, CGFloat width) {
-  JournalCall call("CGContextStrokeRectWithWidth");
-  Context* context = enter(call, c, rect, width);
+  Entry call("CGContextStrokeRectWithWidth", c, rect, width);
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] { stroke_path(*context, rect_path(context, rect), width); });
   context->path().clear();
 }
 
 void CGContextClearRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextClearRect");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextClearRect", c, rect);
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] {
     PathData path = rect_path(context, rect);
@@ -190,16 +191,16 @@ void CGContextClearRect(CGContextRef c, CGRect rect) {
 }
 
 void CGContextFillEllipseInRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextFillEllipseInRect");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextFillEllipseInRect", c, rect);
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] { fill_path(*context, ellipse_path(context, rect), FillRule::winding); });
   context->path().clear();
 }
 
 void CGContextStrokeEllipseInRect(CGContextRef c, CGRect rect) {
-  JournalCall call("CGContextStrokeEllipseInRect");
-  Context* context = enter(call, c, rect);
+  Entry call("CGContextStrokeEllipseInRect", c, rect);
+  Context* context = context_of(c);
   if (!context) return;
   guarded(
       [&] { stroke_path(*context, ellipse_path(context, rect), context->gstate().line_width); });
@@ -207,8 +208,9 @@ void CGContextStrokeEllipseInRect(CGContextRef c, CGRect rect) {
 }
 
 void CGContextStrokeLineSegments(CGContextRef c, const CGPoint points[], size_t count) {
-  JournalCall call("CGContextStrokeLineSegments");
-  Context* context = enter(call, c, format_points(points, count), unsigned(count));
+  Entry call("CGContextStrokeLineSegments", c, lazy([&] { return format_points(points, count); }),
+             unsigned(count));
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] {
     if (!points) return;

@@ -3,12 +3,10 @@
 
 #include <CoreFoundation/CFData.h>
 
-#include "qvr/cf/journal.h"
 #include "qvr/quartz/data_consumer.h"
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/pdf_settings.h"
 #include "qvr/quartz/pdf_writer.h"
-#include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
 
@@ -77,12 +75,8 @@ CGContextRef create_pdf_context(DataConsumer& consumer, const CGRect* media_box,
   return ref_of_context(context);
 }
 
-std::string journal_box(const CGRect* box) {
-  return box ? format(*box) : std::string("NULL");
-}
-
-CGContextRef made(JournalCall& call, CGContextRef context) {
-  if (call.active()) call.result(qvr::support::tag(context, kContextTag));
+CGContextRef made(Entry& call, CGContextRef context) {
+  call.result(context);
   return context;
 }
 
@@ -90,14 +84,10 @@ CGContextRef made(JournalCall& call, CGContextRef context) {
 
 CGContextRef CGPDFContextCreate(CGDataConsumerRef consumer, const CGRect* mediaBox,
                                 CFDictionaryRef auxiliaryInfo) {
-  JournalCall call("CGPDFContextCreate");
-  if (call.active()) {
-    call.arg(consumer, kDataConsumerTag)
-        .raw(journal_box(mediaBox))
-        .raw(journal_auxiliary_info(auxiliaryInfo));
-  }
+  Entry call("CGPDFContextCreate", consumer, lazy([&] { return format_optional_rect(mediaBox); }),
+             lazy([&] { return journal_auxiliary_info(auxiliaryInfo); }));
   DataConsumer* output = data_consumer_of(consumer);
-  if (!output || qvr::support::fault_hit("CGPDFContextCreate")) return made(call, nullptr);
+  if (!output || call.faulted()) return made(call, nullptr);
   return made(call, guarded([&]() -> CGContextRef {
                 std::optional<PdfSettings> settings = read_pdf_settings(auxiliaryInfo);
                 if (!settings) return nullptr;
@@ -107,13 +97,9 @@ CGContextRef CGPDFContextCreate(CGDataConsumerRef consumer, const CGRect* mediaB
 
 CGContextRef CGPDFContextCreateWithURL(CFURLRef url, const CGRect* mediaBox,
                                        CFDictionaryRef auxiliaryInfo) {
-  JournalCall call("CGPDFContextCreateWithURL");
-  if (call.active()) {
-    call.raw(qvr::cf::journal_name(url))
-        .raw(journal_box(mediaBox))
-        .raw(journal_auxiliary_info(auxiliaryInfo));
-  }
-  if (!url || qvr::support::fault_hit("CGPDFContextCreateWithURL")) return made(call, nullptr);
+  Entry call("CGPDFContextCreateWithURL", url, lazy([&] { return format_optional_rect(mediaBox); }),
+             lazy([&] { return journal_auxiliary_info(auxiliaryInfo); }));
+  if (!url || call.faulted()) return made(call, nullptr);
   return made(call, guarded([&]() -> CGContextRef {
                 // What the dictionary asks for is settled before the file system is touched.
                 std::optional<PdfSettings> settings = read_pdf_settings(auxiliaryInfo);
@@ -137,9 +123,8 @@ CGContextRef CGPDFContextCreateWithURL(CFURLRef url, const CGRect* mediaBox,
 }
 
 void CGPDFContextBeginPage(CGContextRef c, CFDictionaryRef pageInfo) {
-  JournalCall call("CGPDFContextBeginPage");
-  Context* context = enter(call, c);
-  if (call.active()) call.raw(journal_auxiliary_info(pageInfo));
+  Entry call("CGPDFContextBeginPage", c, lazy([&] { return journal_auxiliary_info(pageInfo); }));
+  Context* context = context_of(c);
   PdfTarget* pdf = pdf_target_of(context);
   if (!pdf) return;
   guarded([&] {
@@ -160,13 +145,13 @@ void CGPDFContextBeginPage(CGContextRef c, CFDictionaryRef pageInfo) {
 }
 
 void CGPDFContextEndPage(CGContextRef c) {
-  JournalCall call("CGPDFContextEndPage");
-  Context* context = enter(call, c);
+  Entry call("CGPDFContextEndPage", c);
+  Context* context = context_of(c);
   if (PdfTarget* pdf = pdf_target_of(context)) guarded([&] { pdf->end_page(*context); });
 }
 
 void CGPDFContextClose(CGContextRef c) {
-  JournalCall call("CGPDFContextClose");
-  Context* context = enter(call, c);
+  Entry call("CGPDFContextClose", c);
+  Context* context = context_of(c);
   if (PdfTarget* pdf = pdf_target_of(context)) guarded([&] { pdf->close(*context); });
 }

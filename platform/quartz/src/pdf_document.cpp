@@ -83,10 +83,6 @@ std::optional<std::string> file_contents(CFURLRef url) {
   return bytes;
 }
 
-void put_document(JournalCall& call, CGPDFDocumentRef document) {
-  call.arg(document, kPDFDocumentTag);
-}
-
 }  // namespace
 
 CFTypeID CGPDFDocumentGetTypeID(void) {
@@ -94,60 +90,52 @@ CFTypeID CGPDFDocumentGetTypeID(void) {
 }
 
 CGPDFDocumentRef CGPDFDocumentCreateWithURL(CFURLRef url) {
-  JournalCall call("CGPDFDocumentCreateWithURL");
-  if (call.active()) call.raw(qvr::cf::journal_name(url));
+  Entry call("CGPDFDocumentCreateWithURL", url);
   CGPDFDocumentRef document = nullptr;
-  if (!qvr::support::fault_hit("CGPDFDocumentCreateWithURL")) {
+  if (!call.faulted()) {
     document = guarded([&]() -> CGPDFDocumentRef {
       std::optional<std::string> bytes = file_contents(url);
       if (!bytes) return nullptr;
       return ref_of<CGPDFDocumentRef>(open_pdf_document(*bytes));
     });
   }
-  if (call.active()) call.result(qvr::support::tag(document, kPDFDocumentTag));
+  call.result(document);
   return document;
 }
 
 CGPDFDocumentRef CGPDFDocumentRetain(CGPDFDocumentRef document) {
-  JournalCall call("CGPDFDocumentRetain");
-  put_document(call, document);
+  Entry call("CGPDFDocumentRetain", document);
   if (PdfDocument* object = pdf_document_of(document)) object->retain();
   return document;
 }
 
 void CGPDFDocumentRelease(CGPDFDocumentRef document) {
-  JournalCall call("CGPDFDocumentRelease");
-  put_document(call, document);
+  Entry call("CGPDFDocumentRelease", document);
   if (PdfDocument* object = pdf_document_of(document)) object->release();
 }
 
 size_t CGPDFDocumentGetNumberOfPages(CGPDFDocumentRef document) {
-  JournalCall call("CGPDFDocumentGetNumberOfPages");
-  put_document(call, document);
+  Entry call("CGPDFDocumentGetNumberOfPages", document);
   PdfDocument* object = pdf_document_of(document);
   size_t count = object ? static_cast<size_t>(object->page_count()) : 0;
-  if (call.active()) call.result(std::to_string(count));
+  call.result(count);
   return count;
 }
 
 CGRect CGPDFDocumentGetMediaBox(CGPDFDocumentRef document, int page) {
-  JournalCall call("CGPDFDocumentGetMediaBox");
-  put_document(call, document);
-  call.arg(page);
+  Entry call("CGPDFDocumentGetMediaBox", document, page);
   CGRect box = {{0, 0}, {0, 0}};
   if (PdfDocument* object = pdf_document_of(document)) {
     PageRef p(object->page(page));
     if (p.page) box.size = size_of(p.page);
   }
-  if (call.active()) call.result(format(box));
+  call.result(box);
   return box;
 }
 
 void CGContextDrawPDFDocument(CGContextRef c, CGRect rect, CGPDFDocumentRef document, int page) {
-  JournalCall call("CGContextDrawPDFDocument");
-  Context* context = enter(call, c, rect);
-  put_document(call, document);
-  call.arg(page);
+  Entry call("CGContextDrawPDFDocument", c, rect, document, page);
+  Context* context = context_of(c);
   PdfDocument* pdf = pdf_document_of(document);
   if (!context || !pdf) return;
   guarded([&] {

@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "qvr/support/entry.h"
-#include "qvr/quartz/journal_format.h"
+#include "qvr/quartz/entry.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
-using qvr::support::JournalCall;
 
 namespace qvr::quartz {
 
@@ -36,15 +35,15 @@ bool fits(CGColorSpaceRef space, CGFunctionRef function) {
          f->range_dimension() >= component_count(color_space->model);
 }
 
-CGShadingRef made(JournalCall& call, CGShadingRef shading) {
-  if (call.active()) call.result(qvr::support::tag(shading, kShadingTag));
+CGShadingRef made(Entry& call, CGShadingRef shading) {
+  call.result(shading);
   return shading;
 }
 
-CGShadingRef create(JournalCall& call, const char* name, CGColorSpaceRef space,
-                    CGFunctionRef function, const ShadingGeometry& geometry) {
-  return made(call, qvr::support::guarded<CGShadingRef>(nullptr, [&]() -> CGShadingRef {
-                if (!fits(space, function) || qvr::support::fault_hit(name)) return nullptr;
+CGShadingRef create(Entry& call, CGColorSpaceRef space, CGFunctionRef function,
+                    const ShadingGeometry& geometry) {
+  return made(call, guarded(nullptr, [&]() -> CGShadingRef {
+                if (!fits(space, function) || call.faulted()) return nullptr;
                 return ref_of<CGShadingRef>(new Shading(space, function, geometry));
               }));
 }
@@ -57,45 +56,35 @@ CFTypeID CGShadingGetTypeID(void) {
 
 CGShadingRef CGShadingCreateAxial(CGColorSpaceRef space, CGPoint start, CGPoint end,
                                   CGFunctionRef function, bool extendStart, bool extendEnd) {
-  JournalCall call("CGShadingCreateAxial");
-  if (call.active()) {
-    call.arg(space, kColorSpaceTag).raw(format(start)).raw(format(end));
-    call.arg(function, kFunctionTag).arg(extendStart).arg(extendEnd);
-  }
+  Entry call("CGShadingCreateAxial", space, start, end, function, extendStart, extendEnd);
   ShadingGeometry geometry;
   geometry.kind = ShadingKind::axial;
   geometry.start = start, geometry.end = end;
   geometry.extend_start = extendStart, geometry.extend_end = extendEnd;
-  return create(call, "CGShadingCreateAxial", space, function, geometry);
+  return create(call, space, function, geometry);
 }
 
 CGShadingRef CGShadingCreateRadial(CGColorSpaceRef space, CGPoint start, CGFloat startRadius,
                                    CGPoint end, CGFloat endRadius, CGFunctionRef function,
                                    bool extendStart, bool extendEnd) {
-  JournalCall call("CGShadingCreateRadial");
-  if (call.active()) {
-    call.arg(space, kColorSpaceTag).raw(format(start)).arg(startRadius);
-    call.raw(format(end)).arg(endRadius).arg(function, kFunctionTag);
-    call.arg(extendStart).arg(extendEnd);
-  }
+  Entry call("CGShadingCreateRadial", space, start, startRadius, end, endRadius, function,
+             extendStart, extendEnd);
   if (!(startRadius >= 0 && endRadius >= 0)) return made(call, nullptr);
   ShadingGeometry geometry;
   geometry.kind = ShadingKind::radial;
   geometry.start = start, geometry.end = end;
   geometry.start_radius = startRadius, geometry.end_radius = endRadius;
   geometry.extend_start = extendStart, geometry.extend_end = extendEnd;
-  return create(call, "CGShadingCreateRadial", space, function, geometry);
+  return create(call, space, function, geometry);
 }
 
 CGShadingRef CGShadingRetain(CGShadingRef shading) {
-  JournalCall call("CGShadingRetain");
-  call.arg(shading, kShadingTag);
+  Entry call("CGShadingRetain", shading);
   if (Shading* s = shading_of(shading)) s->retain();
   return shading;
 }
 
 void CGShadingRelease(CGShadingRef shading) {
-  JournalCall call("CGShadingRelease");
-  call.arg(shading, kShadingTag);
+  Entry call("CGShadingRelease", shading);
   if (Shading* s = shading_of(shading)) s->release();
 }

@@ -13,6 +13,14 @@ using namespace qvr::quartz;
 
 namespace {
 
+// Glyph numbers as a list: [36, 72], or NULL.
+std::string format_glyphs(const CGGlyph* glyphs, size_t count) {
+  if (!glyphs) return "NULL";
+  std::string shown = "[";
+  for (size_t i = 0; i < count; ++i) shown += (i ? ", " : "") + std::to_string(glyphs[i]);
+  return shown + "]";
+}
+
 struct Run {
   std::vector<cairo_glyph_t> glyphs;  // positions in text space, y up
   double advance = 0;                 // along the baseline, in text space
@@ -155,8 +163,8 @@ void move_text_position(Context* context, CGFloat x, CGFloat y) {
 // A name no installed font answers to leaves the font as it was.
 void CGContextSelectFont(CGContextRef c, const char* name, CGFloat size,
                          CGTextEncoding textEncoding) {
-  JournalCall call("CGContextSelectFont");
-  Context* context = enter(call, c, name, size, textEncoding);
+  Entry call("CGContextSelectFont", c, name, size, textEncoding);
+  Context* context = context_of(c);
   if (!context) return;
   guarded([&] {
     auto font = Font::named(name);
@@ -170,85 +178,77 @@ void CGContextSelectFont(CGContextRef c, const char* name, CGFloat size,
 }
 
 void CGContextSetFontSize(CGContextRef c, CGFloat size) {
-  JournalCall call("CGContextSetFontSize");
-  if (Context* context = enter(call, c, size)) context->gstate().font_size = size;
+  Entry call("CGContextSetFontSize", c, size);
+  if (Context* context = context_of(c)) context->gstate().font_size = size;
 }
 
 void CGContextSetCharacterSpacing(CGContextRef c, CGFloat spacing) {
-  JournalCall call("CGContextSetCharacterSpacing");
-  if (Context* context = enter(call, c, spacing)) context->gstate().character_spacing = spacing;
+  Entry call("CGContextSetCharacterSpacing", c, spacing);
+  if (Context* context = context_of(c)) context->gstate().character_spacing = spacing;
 }
 
 void CGContextSetTextDrawingMode(CGContextRef c, CGTextDrawingMode mode) {
-  JournalCall call("CGContextSetTextDrawingMode");
-  Context* context = enter(call, c, mode);
+  Entry call("CGContextSetTextDrawingMode", c, mode);
+  Context* context = context_of(c);
   if (context && mode >= kCGTextFill && mode <= kCGTextClip) context->gstate().text_mode = mode;
 }
 
 void CGContextSetTextMatrix(CGContextRef c, CGAffineTransform t) {
-  JournalCall call("CGContextSetTextMatrix");
-  if (Context* context = enter(call, c, t)) context->set_text_matrix(t);
+  Entry call("CGContextSetTextMatrix", c, t);
+  if (Context* context = context_of(c)) context->set_text_matrix(t);
 }
 
 CGAffineTransform CGContextGetTextMatrix(CGContextRef c) {
-  JournalCall call("CGContextGetTextMatrix");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetTextMatrix", c);
+  Context* context = context_of(c);
   CGAffineTransform m = context ? context->text_matrix() : CGAffineTransformIdentity;
-  if (call.active()) call.result(format(m));
+  call.result(m);
   return m;
 }
 
 void CGContextSetTextPosition(CGContextRef c, CGFloat x, CGFloat y) {
-  JournalCall call("CGContextSetTextPosition");
-  if (Context* context = enter(call, c, x, y)) move_text_position(context, x, y);
+  Entry call("CGContextSetTextPosition", c, x, y);
+  if (Context* context = context_of(c)) move_text_position(context, x, y);
 }
 
 CGPoint CGContextGetTextPosition(CGContextRef c) {
-  JournalCall call("CGContextGetTextPosition");
-  Context* context = enter(call, c);
+  Entry call("CGContextGetTextPosition", c);
+  Context* context = context_of(c);
   CGPoint p = {0, 0};
   if (context) p = {context->text_matrix().tx, context->text_matrix().ty};
-  if (call.active()) call.result(format(p));
+  call.result(p);
   return p;
 }
 
 void CGContextShowText(CGContextRef c, const char* string, size_t length) {
-  JournalCall call("CGContextShowText");
-  Context* context = enter(call, c, format_bytes(string, length), unsigned(length));
+  Entry call("CGContextShowText", c, lazy([&] { return format_bytes(string, length); }),
+             unsigned(length));
+  Context* context = context_of(c);
   if (context) show_text(context, string, length);
 }
 
 void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* string,
                               size_t length) {
-  JournalCall call("CGContextShowTextAtPoint");
-  Context* context = enter(call, c, x, y, format_bytes(string, length), unsigned(length));
+  Entry call("CGContextShowTextAtPoint", c, x, y,
+             lazy([&] { return format_bytes(string, length); }), unsigned(length));
+  Context* context = context_of(c);
   if (!context) return;
   move_text_position(context, x, y);
   show_text(context, string, length);
 }
 
 void CGContextShowGlyphs(CGContextRef c, const CGGlyph glyphs[], size_t count) {
-  JournalCall call("CGContextShowGlyphs");
-  Context* context = enter(call, c);
-  if (call.active()) {
-    std::string shown = "[";
-    for (size_t i = 0; glyphs && i < count; ++i)
-      shown += (i ? ", " : "") + std::to_string(glyphs[i]);
-    journal(call, glyphs ? shown + "]" : std::string("NULL"), unsigned(count));
-  }
+  Entry call("CGContextShowGlyphs", c);
+  Context* context = context_of(c);
+  call.args(lazy([&] { return format_glyphs(glyphs, count); }), unsigned(count));
   if (context) show_glyphs(context, glyphs, count);
 }
 
 void CGContextShowGlyphsAtPoint(CGContextRef c, CGFloat x, CGFloat y, const CGGlyph glyphs[],
                                 size_t count) {
-  JournalCall call("CGContextShowGlyphsAtPoint");
-  Context* context = enter(call, c, x, y);
-  if (call.active()) {
-    std::string shown = "[";
-    for (size_t i = 0; glyphs && i < count; ++i)
-      shown += (i ? ", " : "") + std::to_string(glyphs[i]);
-    journal(call, glyphs ? shown + "]" : std::string("NULL"), unsigned(count));
-  }
+  Entry call("CGContextShowGlyphsAtPoint", c, x, y);
+  Context* context = context_of(c);
+  call.args(lazy([&] { return format_glyphs(glyphs, count); }), unsigned(count));
   if (!context) return;
   move_text_position(context, x, y);
   show_glyphs(context, glyphs, count);

@@ -29,6 +29,7 @@ std::string format_rects(const CGRect* rects, size_t count);
 std::string format_hex(unsigned value);
 std::string format_bytes(const char* bytes, size_t length);
 std::string format_optional_transform(const CGAffineTransform* transform);  // NULL or [..]
+std::string format_optional_rect(const CGRect* rect);                       // NULL or {..}
 
 // The journal tag kinds of the Quartz types and of the caller's memory.
 inline constexpr const char kContextTag[] = "ctx";
