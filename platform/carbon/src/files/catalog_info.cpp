@@ -7,28 +7,17 @@
 #include <cstring>
 #include <memory>
 
+#include "entry.h"
 #include "files/items.h"
-#include "files/journal_args.h"
 #include "files/names.h"
 #include "files/volume.h"
 #include "qvr/cf/file_items.h"
-#include "qvr/support/entry.h"
-#include "qvr/cf/journal.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::files;
-using qvr::support::fault_hit;
-using qvr::support::guarded;
-using qvr::support::JournalCall;
 namespace items = qvr::cf::files;
 
 namespace {
-
-OSErr finish(JournalCall& call, OSErr status) {
-  call.result(std::to_string(status));
-  return status;
-}
 
 UInt32 count_entries(const std::string& directory) {
   UInt32 count = 0;
@@ -71,21 +60,17 @@ void fill_name(const std::string& path, HFSUniStr255* name) {
 
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
-  JournalCall call("FSGetCatalogInfo");
-  call.raw(journal_ref(ref))
-      .raw(qvr::cf::journal_hex(whichInfo))
-      .raw(journal_out(catalogInfo, "FSCatalogInfo"))
-      .raw(journal_out(outName, "HFSUniStr255"))
-      .raw(journal_out(fsSpec, "FSSpec"))
-      .raw(journal_out(parentRef, "FSRef"));
-  return guarded<OSErr>(ioErr, [&]() -> OSErr {
-    if (fault_hit("FSGetCatalogInfo")) return finish(call, ioErr);
-    if (!ref) return finish(call, paramErr);
+  Entry call("FSGetCatalogInfo", ref, qvr::cf::hex(whichInfo),
+             present(catalogInfo, "<FSCatalogInfo>"), present(outName, "<HFSUniStr255>"),
+             present(fsSpec, "<FSSpec>"), present(parentRef, "<FSRef>"));
+  return call.returns(guarded(OSErr(ioErr), [&]() -> OSErr {
+    if (call.faulted()) return ioErr;
+    if (!ref) return paramErr;
     std::string path;
     OSErr result = resolve_ref(ref, &path);
-    if (result != noErr) return finish(call, result);
+    if (result != noErr) return result;
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return finish(call, status_from_errno());
+    if (stat(path.c_str(), &status) != 0) return status_from_errno();
     if (catalogInfo) fill_info(path, status, whichInfo, catalogInfo);
     if (outName) fill_name(path, outName);
     if (fsSpec) make_spec(path, fsSpec);
@@ -95,6 +80,6 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
       else
         make_ref(items::parent_of(path), parentRef);
     }
-    return finish(call, noErr);
-  });
+    return noErr;
+  }));
 }

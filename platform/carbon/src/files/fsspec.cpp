@@ -4,29 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "entry.h"
 #include "files/items.h"
-#include "files/journal_args.h"
 #include "files/names.h"
 #include "files/volume.h"
 #include "qvr/cf/file_items.h"
-#include "qvr/support/entry.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::files;
-using qvr::support::fault_hit;
-using qvr::support::guarded;
-using qvr::support::JournalCall;
 namespace items = qvr::cf::files;
 
 namespace {
 
 constexpr size_t kLongestSpecName = 63;
-
-OSErr finish(JournalCall& call, OSErr status) {
-  call.result(std::to_string(status));
-  return status;
-}
 
 // The parts of an HFS path name: "a:b" is the full path from the volume "a"; ":a:b" is relative
 // to the directory; an empty part (from "::") goes up one directory; a trailing colon only says
@@ -57,87 +47,83 @@ PathName split(const std::string& name) {
 }  // namespace
 
 OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* itemSpec) {
-  JournalCall call("FSMakeFSSpec");
-  call.arg(static_cast<int>(vRefNum))
-      .arg(dirID)
-      .raw(journal_pascal(fileName))
-      .raw(journal_out(itemSpec, "FSSpec"));
-  return guarded<OSErr>(ioErr, [&]() -> OSErr {
-    if (fault_hit("FSMakeFSSpec")) return finish(call, ioErr);
-    if (!itemSpec) return finish(call, paramErr);
-    if (!volume_known(vRefNum)) return finish(call, nsvErr);
+  Entry call("FSMakeFSSpec", static_cast<int>(vRefNum), dirID,
+             lazy([&] { return journal_pascal(fileName); }), present(itemSpec, "<FSSpec>"));
+  return call.returns(guarded(OSErr(ioErr), [&]() -> OSErr {
+    if (call.faulted()) return ioErr;
+    if (!itemSpec) return paramErr;
+    if (!volume_known(vRefNum)) return nsvErr;
 
     PathName path = split(from_pascal(fileName));
     std::optional<std::string> directory;
     size_t first = 0;
     if (path.full) {
-      if (path.parts[0] != kVolumeName) return finish(call, nsvErr);
+      if (path.parts[0] != kVolumeName) return nsvErr;
       directory = "/";
       first = 1;
     } else if (dirID == fsRtParID) {
       // Only the volume's root lies in the root's parent.
-      if (path.parts.empty() || path.parts[0] != kVolumeName) return finish(call, dirNFErr);
+      if (path.parts.empty() || path.parts[0] != kVolumeName) return dirNFErr;
       directory = "/";
       first = 1;
     } else {
       directory = directory_path(dirID);
-      if (!directory) return finish(call, dirNFErr);
+      if (!directory) return dirNFErr;
     }
 
     // Every part but the last must be an existing directory.
     for (size_t i = first; i + 1 < path.parts.size(); ++i) {
       if (path.parts[i].empty()) {
-        if (*directory == "/") return finish(call, dirNFErr);
+        if (*directory == "/") return dirNFErr;
         directory = items::parent_of(*directory);
         continue;
       }
       auto next = find_in_directory(*directory, posix_name_from_mac_roman(path.parts[i]));
       auto canonical = next ? items::canonical(*next) : std::nullopt;
-      if (!canonical || !is_directory(*canonical)) return finish(call, dirNFErr);
+      if (!canonical || !is_directory(*canonical)) return dirNFErr;
       directory = canonical;
     }
 
     if (path.parts.size() <= first || path.parts.back().empty()) {
       // The name stands for a directory itself.
-      if (path.parts.size() > first && *directory == "/") return finish(call, dirNFErr);
+      if (path.parts.size() > first && *directory == "/") return dirNFErr;
       if (path.parts.size() > first) directory = items::parent_of(*directory);
       make_spec(*directory, itemSpec);
-      return finish(call, noErr);
+      return noErr;
     }
 
     const std::string& leaf = path.parts.back();
-    if (leaf.size() > kLongestSpecName) return finish(call, bdNamErr);
+    if (leaf.size() > kLongestSpecName) return bdNamErr;
     itemSpec->vRefNum = kVolumeRefNum;
     itemSpec->parID = static_cast<long>(items::id_of(*directory));
     to_pascal(leaf, itemSpec->name, sizeof itemSpec->name);
     bool exists = find_in_directory(*directory, posix_name_from_mac_roman(leaf)).has_value();
-    return finish(call, exists ? noErr : fnfErr);
-  });
+    return exists ? noErr : fnfErr;
+  }));
 }
 
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
-  JournalCall call("FSpMakeFSRef");
-  call.raw(journal_spec(source)).raw(journal_out(newRef, "FSRef"));
-  return guarded<OSErr>(ioErr, [&]() -> OSErr {
-    if (fault_hit("FSpMakeFSRef")) return finish(call, ioErr);
-    if (!source || !newRef) return finish(call, paramErr);
-    if (!volume_known(source->vRefNum)) return finish(call, nsvErr);
+  Entry call("FSpMakeFSRef", source, present(newRef, "<FSRef>"));
+  return call.returns(guarded(OSErr(ioErr), [&]() -> OSErr {
+    if (call.faulted()) return ioErr;
+    if (!source || !newRef) return paramErr;
+    if (!volume_known(source->vRefNum)) return nsvErr;
     std::string name = from_pascal(source->name);
     if (source->parID == fsRtParID) {
-      if (name != kVolumeName) return finish(call, fnfErr);
+      if (name != kVolumeName) return fnfErr;
       make_ref("/", newRef);
-      return finish(call, noErr);
+      return noErr;
     }
     auto directory = directory_path(source->parID);
-    if (!directory) return finish(call, dirNFErr);
+    if (!directory) return dirNFErr;
     if (name.empty()) {
       make_ref(*directory, newRef);
-      return finish(call, noErr);
+      return noErr;
     }
     auto found = find_in_directory(*directory, posix_name_from_mac_roman(name));
     auto canonical = found ? items::canonical(*found) : std::nullopt;
-    if (!canonical) return finish(call, fnfErr);
+    if (!canonical) return fnfErr;
     make_ref(*canonical, newRef);
-    return finish(call, noErr);
-  });
+    return noErr;
+  }));
 }

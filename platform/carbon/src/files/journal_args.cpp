@@ -36,8 +36,4 @@ std::string journal_unicode(const UniChar* name, UniCharCount length) {
       std::u16string_view(reinterpret_cast<const char16_t*>(name), length)));
 }
 
-std::string journal_out(const void* argument, const char* what) {
-  return argument ? std::string("<") + what + ">" : "NULL";
-}
-
 }  // namespace qvr::carbon::files

@@ -1,5 +1,5 @@
 // How File Manager arguments read in journal lines: paths and names quoted, an FSRef by the
-// path of its item, an FSSpec by its three fields, output arguments as placeholders.
+// path of its item, and an FSSpec by its three fields.
 #pragma once
 
 #include <Carbon/Files.h>
@@ -13,7 +13,5 @@ std::string journal_ref(const FSRef* ref);
 std::string journal_spec(const FSSpec* itemSpec);
 std::string journal_pascal(ConstStr255Param name);
 std::string journal_unicode(const UniChar* name, UniCharCount length);
-// "<FSRef>" for an output argument, or NULL.
-std::string journal_out(const void* argument, const char* what);
 
 }  // namespace qvr::carbon::files

@@ -30,12 +30,4 @@ std::string journal_context_variable(const CGContextRef* variable) {
   return support::tag(variable, "var") + " {" + journal_context(*variable) + "}";
 }
 
-std::string journal_out(const void* argument, const char* what) {
-  return argument ? std::string("<") + what + ">" : "NULL";
-}
-
-std::string journal_status(long status, const std::string& made) {
-  return made.empty() ? std::to_string(status) : std::to_string(status) + ", " + made;
-}
-
 }  // namespace qvr::carbon::quickdraw

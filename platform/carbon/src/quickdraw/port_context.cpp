@@ -2,26 +2,19 @@
 // the caller's own.
 #include <Carbon/QuickDraw.h>
 
-#include "qvr/support/entry.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
-#include "quickdraw/journal_args.h"
+#include "entry.h"
 #include "quickdraw/port.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::quickdraw;
-using qvr::support::fault_hit;
-using qvr::support::guarded;
-using qvr::support::JournalCall;
 
 OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef* outContext) {
-  JournalCall call("QDBeginCGContext");
-  if (call.active()) call.raw(journal_port(inPort)).raw(journal_out(outContext, "CGContextRef"));
+  Entry call("QDBeginCGContext", inPort, present(outContext, "<CGContextRef>"));
   auto finish = [&](OSStatus status, CGContextRef begun) {
-    if (call.active()) call.result(journal_status(status, begun ? journal_context(begun) : ""));
-    return status;
+    return call.returns_status(status, begun);
   };
-  return guarded<OSStatus>(paramErr, [&]() -> OSStatus {
-    if (fault_hit("QDBeginCGContext")) return finish(paramErr, nullptr);
+  return guarded(OSStatus(paramErr), [&]() -> OSStatus {
+    if (call.faulted()) return finish(paramErr, nullptr);
     Port* port = Port::find(inPort);
     if (!port || !outContext || port->begun_context()) return finish(paramErr, nullptr);
     CGContextRef context = port->create_context();
@@ -33,14 +26,10 @@ OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef* outContext) {
 }
 
 OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef* inoutContext) {
-  JournalCall call("QDEndCGContext");
-  if (call.active()) call.raw(journal_port(inPort)).raw(journal_context_variable(inoutContext));
-  auto finish = [&](OSStatus status) {
-    if (call.active()) call.result(journal_status(status));
-    return status;
-  };
-  return guarded<OSStatus>(paramErr, [&]() -> OSStatus {
-    if (fault_hit("QDEndCGContext")) return finish(paramErr);
+  Entry call("QDEndCGContext", inPort, static_cast<const CGContextRef*>(inoutContext));
+  auto finish = [&](OSStatus status) { return call.returns(status); };
+  return guarded(OSStatus(paramErr), [&]() -> OSStatus {
+    if (call.faulted()) return finish(paramErr);
     Port* port = Port::find(inPort);
     if (!port || !inoutContext || !port->begun_context() || *inoutContext != port->begun_context())
       return finish(paramErr);
@@ -53,14 +42,12 @@ OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef* inoutContext) {
 }
 
 OSStatus CreateCGContextForPort(CGrafPtr inPort, CGContextRef* outContext) {
-  JournalCall call("CreateCGContextForPort");
-  if (call.active()) call.raw(journal_port(inPort)).raw(journal_out(outContext, "CGContextRef"));
+  Entry call("CreateCGContextForPort", inPort, present(outContext, "<CGContextRef>"));
   auto finish = [&](OSStatus status, CGContextRef made) {
-    if (call.active()) call.result(journal_status(status, made ? journal_context(made) : ""));
-    return status;
+    return call.returns_status(status, made);
   };
-  return guarded<OSStatus>(paramErr, [&]() -> OSStatus {
-    if (fault_hit("CreateCGContextForPort")) return finish(paramErr, nullptr);
+  return guarded(OSStatus(paramErr), [&]() -> OSStatus {
+    if (call.faulted()) return finish(paramErr, nullptr);
     Port* port = Port::find(inPort);
     if (!port || !outContext) return finish(paramErr, nullptr);
     CGContextRef context = port->create_context();

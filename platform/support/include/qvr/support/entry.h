@@ -20,9 +20,10 @@
 //   that needs work to show (an array, a flag word) goes in as lazy([&] { ... }), which is run
 //   only for a recorded line. Arguments known only later are added with call.args(...).
 // - call.faulted() is the fault check of the call's own name (see faults.h).
-// - call.returns(result, also...) records " -> result, also" and gives result back; a status
-//   result and the objects it made read "-> 0, gworld1". call.result(lazy(...)) records a
-//   result that is not the returned value.
+// - call.returns(result, also...) records " -> result, also" and gives result back;
+//   call.returns_status(status, made) records a status and the object made, if any
+//   (" -> 0, gworld1", " -> -108"). call.result(...) records a result that is not the
+//   returned value.
 // - guarded(neutral, body) runs the call's work: no C++ exception leaves it into C code, and
 //   the call then answers `neutral` (guarded(body) answers a value-initialised result).
 //
@@ -136,6 +137,17 @@ class Entry {
       call_.result(text);
     }
     return result;
+  }
+
+  // A status and the object the call made, when it made one: " -> 0, gworld1", " -> -108".
+  template <typename Status, typename Made>
+  Status returns_status(Status status, const Made& made) {
+    if (call_.active()) {
+      std::string text = Format::text(status);
+      if (made) text += ", " + Format::text(made);
+      call_.result(text);
+    }
+    return status;
   }
 
   template <typename Value>

@@ -1,0 +1,48 @@
+// The Carbon journal format and entry type: every Carbon manager writes its C entry points with
+// the entry-point kit (qvr/support/entry.h), showing its arguments this way:
+//   FSRef        {"/path/of/the/item"}, {} when it names no item
+//   FSSpec       {vRefNum, parID, "name"}
+//   Rect         {top, left, bottom, right}
+//   ports        gworld1 for a GWorld, port1 for any other port; pixmap1; ctx1
+//   CGContextRef* passed in and out: var1 {ctx1}
+//   output arguments by what they receive, present(outRef, "<FSRef>"), or NULL
+// and Core Foundation's objects as Core Foundation shows them. A status result with the object
+// the call made reads " -> 0, gworld1" (call.returns_status).
+//
+//   QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, ...) {
+//     Entry call("NewGWorld", present(offscreenGWorld, "<GWorldPtr>"), pixelDepth, boundsRect,
+//                ...);
+//     if (call.faulted()) return call.returns_status(memFullErr, nullptr);
+//     ...
+//   }
+#pragma once
+
+#include <Carbon/Carbon.h>
+
+#include <string>
+
+#include "files/journal_args.h"
+#include "quickdraw/journal_args.h"
+#include "qvr/cf/journal.h"
+
+namespace qvr::carbon {
+
+struct JournalFormat : cf::JournalFormat {
+  using cf::JournalFormat::text;
+  static std::string text(const FSRef* ref) { return files::journal_ref(ref); }
+  static std::string text(const FSSpec* spec) { return files::journal_spec(spec); }
+  static std::string text(const Rect* rect) { return quickdraw::journal_rect(rect); }
+  static std::string text(CGrafPtr port) { return quickdraw::journal_port(port); }
+  static std::string text(PixMapHandle pixmap) { return quickdraw::journal_pixmap(pixmap); }
+  static std::string text(CGContextRef context) { return quickdraw::journal_context(context); }
+  static std::string text(const CGContextRef* variable) {
+    return quickdraw::journal_context_variable(variable);
+  }
+};
+
+using Entry = support::Entry<JournalFormat>;
+using support::guarded;
+using support::lazy;
+using support::present;
+
+}  // namespace qvr::carbon
