@@ -2,17 +2,18 @@
 // what is refused before Quartz is asked, the getters, images that read the pixels in place,
 // and the context instance giving its Quartz context back.
 #include <cmath>
+#include <cstring>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
 namespace {
 
-using BitmapContextTest = DrawingTest;
+using BitmapContextTest = PluginTest;
 
 enum class Space_ { none, zero_handle, gray, rgb, cmyk };
 enum class Fill { rgb, gray, alpha, cmyk };
@@ -135,7 +136,7 @@ const std::vector<Format>& formats() {
   return all;
 }
 
-class EveryFormat : public DrawingTest, public ::testing::WithParamInterface<Format> {
+class EveryFormat : public PluginTest, public ::testing::WithParamInterface<Format> {
  protected:
   ObjectRef space_for(Space_ s) {
     switch (s) {

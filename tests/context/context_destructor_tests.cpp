@@ -5,9 +5,9 @@
 #include <Carbon/Carbon.h>
 #include <REALplugin.h>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -25,13 +25,8 @@ uint32_t word(const void* pointer) {
   return uint32_t(reinterpret_cast<uintptr_t>(pointer));
 }
 
-class ContextDestructorTest : public DrawingTest {
+class ContextDestructorTest : public PluginTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(support::live_count("GWorld"), 0) << "GWorlds left alive";
-    DrawingTest::TearDown();
-  }
-
   ObjectRef new_context_instance() { return runtime.new_instance("CGContextQVR"); }
   ContextFields* fields(const ObjectRef& instance) {
     return static_cast<ContextFields*>(

@@ -2,7 +2,7 @@
 // new document, scaled into its rectangle; nothing drawn without a document or a context.
 #include <gmock/gmock.h>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 
 namespace pdf_plugin {
 namespace {
@@ -12,7 +12,7 @@ using ::testing::IsEmpty;
 
 constexpr uint32_t kRedPixel = 0xffff0000, kWhitePixel = 0xffffffff;
 
-class DrawPDFDocument : public PDFPlugin {
+class DrawPDFDocument : public PDFDocumentTest {
  protected:
   // A 100 x 100 document: its first page red in the left half, its second page empty.
   ObjectRef source_document() {
@@ -24,11 +24,14 @@ class DrawPDFDocument : public PDFPlugin {
       runtime.call_method(context, "BeginPage", {Value()});
       runtime.call_method(context, "EndPage");
     }
-    return call(global("CGPDFDocumentCreateWithURLQVR(f as folderitem) as CGPDFDocumentQVR"),
+    return call(declared_global(
+                    "CGPDFDocumentCreateWithURLQVR(f as folderitem) as CGPDFDocumentQVR"),
                 {item("source.pdf")})
         .as_object();
   }
-  const Method& draw() const { return method("CGContextQVR", declaration::kDrawPDFDocument); }
+  const Method& draw() const {
+    return declared_method("CGContextQVR", declaration::kDrawPDFDocument);
+  }
 };
 
 TEST_F(DrawPDFDocument, DrawsThePageScaledIntoTheRectangleOfAPage) {
@@ -57,12 +60,12 @@ TEST_F(DrawPDFDocument, DrawsThePageScaledIntoTheRectangleOfAPage) {
 TEST_F(DrawPDFDocument, PassesThePageNumberUnchanged) {
   ObjectRef source = source_document();
   ASSERT_TRUE(source);
-  ObjectRef context =
-      new_document(declaration::kConsumer, {call(global("CGDataConsumerCreateWithDataQVR as "
-                                                        "CGDataConsumerQVR"),
-                                                 {})
-                                                .as_object(),
-                                            Value(), Value(), Value(), Value()});
+  ObjectRef context = new_document(declaration::kConsumer,
+                                   {call(declared_global("CGDataConsumerCreateWithDataQVR as "
+                                                         "CGDataConsumerQVR"),
+                                         {})
+                                        .as_object(),
+                                    Value(), Value(), Value(), Value()});
   ASSERT_TRUE(context);
   journal_on();
   call(draw(), {source, rect(1, 2, 3, 4), integer(-7)}, context);
@@ -75,12 +78,12 @@ TEST_F(DrawPDFDocument, PassesThePageNumberUnchanged) {
 TEST_F(DrawPDFDocument, NoDocumentOrNoContextDrawsNothing) {
   ObjectRef source = source_document();
   ASSERT_TRUE(source);
-  ObjectRef context =
-      new_document(declaration::kConsumer, {call(global("CGDataConsumerCreateWithDataQVR as "
-                                                        "CGDataConsumerQVR"),
-                                                 {})
-                                                .as_object(),
-                                            Value(), Value(), Value(), Value()});
+  ObjectRef context = new_document(declaration::kConsumer,
+                                   {call(declared_global("CGDataConsumerCreateWithDataQVR as "
+                                                         "CGDataConsumerQVR"),
+                                         {})
+                                        .as_object(),
+                                    Value(), Value(), Value(), Value()});
   ASSERT_TRUE(context);
   ObjectRef no_context = runtime.new_instance("CGContextQVR");
   ObjectRef no_document = runtime.new_instance("CGPDFDocumentQVR");

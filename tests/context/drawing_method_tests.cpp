@@ -2,15 +2,15 @@
 // arguments (the journal), and what the calls paint (the pixels of bitmap contexts).
 #include <cmath>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-using DrawingMethodTest = DrawingTest;
+using DrawingMethodTest = PluginTest;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -3,7 +3,7 @@
 // is no file or consumer to write to.
 #include <gmock/gmock.h>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 #include "qvr/support/journal.h"
 
 namespace pdf_plugin {
@@ -20,7 +20,7 @@ struct InfoCase {
   const char* journal;  // the CGPDFContextCreate line
 };
 
-class DocumentInformation : public PDFPlugin {
+class DocumentInformation : public PDFDocumentTest {
  protected:
   // Runs the case and gives the CGPDFContextCreate... lines it made. Each case writes a new
   // file, so that the URL is always the second one made: the parent folder's comes first.
@@ -95,7 +95,7 @@ TEST_F(DocumentInformation, EachFileFormPutsItsKeysInOrderAndAlwaysThePermission
 
 TEST_F(DocumentInformation, ConsumerFormPassesOnlyTheStringsGivenAndNoDictionaryForNone) {
   ObjectRef consumer =
-      call(global("CGDataConsumerCreateWithDataQVR as CGDataConsumerQVR"), {}).as_object();
+      call(declared_global("CGDataConsumerCreateWithDataQVR as CGDataConsumerQVR"), {}).as_object();
   ASSERT_TRUE(consumer);
   const InfoCase cases[] = {
       {"all three",

@@ -3,7 +3,7 @@
 // space, and the document completed by the CGContextQVR destructor.
 #include <gmock/gmock.h>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 
 namespace pdf_plugin {
 namespace {
@@ -16,7 +16,7 @@ using qvr::runtime::make_string;
 
 constexpr uint32_t kRedPixel = 0xffff0000, kWhitePixel = 0xffffffff;
 
-using DocumentReadBack = PDFPlugin;
+using DocumentReadBack = PDFDocumentTest;
 
 TEST_F(DocumentReadBack, FileDocumentHoldsItsPagesInformationAndDrawing) {
   // "Café" in Mac Roman, "Zoë Ångström" in UTF-8 and "Ünïcode" in UTF-16.
@@ -75,7 +75,7 @@ TEST_F(DocumentReadBack, NilMediaBoxGivesUSLetterPages) {
 
 TEST_F(DocumentReadBack, ConsumerDocumentArrivesInTheConsumer) {
   ObjectRef consumer =
-      call(global("CGDataConsumerCreateWithDataQVR as CGDataConsumerQVR"), {}).as_object();
+      call(declared_global("CGDataConsumerCreateWithDataQVR as CGDataConsumerQVR"), {}).as_object();
   ASSERT_TRUE(consumer);
   EXPECT_EQ(runtime.get_property(consumer, "Data").string_bytes(), "");
   {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 #include "qvr/support/journal.h"
 
 namespace pdf_plugin {
@@ -63,7 +63,7 @@ const ProtectionCase kCases[] = {
      {2, false, 40, true, false}},
 };
 
-class Protection : public PDFPlugin {
+class Protection : public PDFDocumentTest {
  protected:
   // A protected document with one red page, written by the case's form.
   ObjectRef protected_document(const ProtectionCase& c, const ObjectRef& file) {

@@ -2,7 +2,7 @@
 // collect a document in memory or write it to a file, and PDF documents read from files.
 #include <gmock/gmock.h>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 #include "qvr/support/live_objects.h"
 
 namespace pdf_plugin {
@@ -14,10 +14,10 @@ const char* const kWithData = "CGDataConsumerCreateWithDataQVR as CGDataConsumer
 const char* const kWithURL = "CGDataConsumerCreateWithURLQVR(f as folderitem) as CGDataConsumerQVR";
 const char* const kDocument = "CGPDFDocumentCreateWithURLQVR(f as folderitem) as CGPDFDocumentQVR";
 
-using SiblingMakers = PDFPlugin;
+using SiblingMakers = PDFDocumentTest;
 
 TEST_F(SiblingMakers, MemoryConsumerDataIsWhatWasWrittenSoFar) {
-  ObjectRef consumer = call(global(kWithData), {}).as_object();
+  ObjectRef consumer = call(declared_global(kWithData), {}).as_object();
   ASSERT_TRUE(consumer);
   ObjectRef context = new_document(declaration::kConsumer,
                                    {consumer, rect(0, 0, 50, 50), Value(), Value(), Value()});
@@ -35,7 +35,7 @@ TEST_F(SiblingMakers, MemoryConsumerDataIsWhatWasWrittenSoFar) {
 }
 
 TEST_F(SiblingMakers, FileConsumerWritesTheFileOnceNothingWritesToItAnyMore) {
-  ObjectRef consumer = call(global(kWithURL), {item("consumed.pdf")}).as_object();
+  ObjectRef consumer = call(declared_global(kWithURL), {item("consumed.pdf")}).as_object();
   ASSERT_TRUE(consumer);
   EXPECT_EQ(runtime.get_property(consumer, "Data").string_bytes(), "");
   {
@@ -53,8 +53,9 @@ TEST_F(SiblingMakers, FileConsumerWritesTheFileOnceNothingWritesToItAnyMore) {
 
 TEST_F(SiblingMakers, NoConsumerForAFolderThatDoesNotExistOrNoFolderItem) {
   EXPECT_FALSE(
-      call(global(kWithURL), {qvr::runtime::make_folder_item(path("no/such.pdf"))}).as_object());
-  EXPECT_FALSE(call(global(kWithURL), {Value()}).as_object());
+      call(declared_global(kWithURL), {qvr::runtime::make_folder_item(path("no/such.pdf"))})
+          .as_object());
+  EXPECT_FALSE(call(declared_global(kWithURL), {Value()}).as_object());
   EXPECT_THAT(pdf_test::directory_entries(dir.path()), IsEmpty());
 }
 
@@ -83,14 +84,14 @@ TEST_F(SiblingMakers, DocumentsOnlyFromReadablePDFFiles) {
     fclose(text_file);
   }
 
-  ObjectRef three = call(global(kDocument), {item("three.pdf")}).as_object();
+  ObjectRef three = call(declared_global(kDocument), {item("three.pdf")}).as_object();
   ASSERT_TRUE(three);
   EXPECT_EQ(runtime.get_property(three, "PageCount").as_integer(), 3);
   for (const char* name : {"locked.pdf", "cut.pdf", "text.pdf", "missing.pdf"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(call(global(kDocument), {item(name)}).as_object());
+    EXPECT_FALSE(call(declared_global(kDocument), {item(name)}).as_object());
   }
-  EXPECT_FALSE(call(global(kDocument), {Value()}).as_object());
+  EXPECT_FALSE(call(declared_global(kDocument), {Value()}).as_object());
   EXPECT_EQ(
       runtime.get_property(runtime.new_instance("CGPDFDocumentQVR"), "PageCount").as_integer(), 0);
 }
@@ -98,8 +99,8 @@ TEST_F(SiblingMakers, DocumentsOnlyFromReadablePDFFiles) {
 TEST_F(SiblingMakers, InstancesGiveBackWhatTheyWrap) {
   std::map<std::string, long> before = qvr::support::live_objects();
   {
-    ObjectRef memory = call(global(kWithData), {}).as_object();
-    ObjectRef file = call(global(kWithURL), {item("x.pdf")}).as_object();
+    ObjectRef memory = call(declared_global(kWithData), {}).as_object();
+    ObjectRef file = call(declared_global(kWithURL), {item("x.pdf")}).as_object();
     ASSERT_TRUE(memory && file);
     EXPECT_NE(qvr::support::live_objects(), before);
   }

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <functional>
 
-#include "pdf_plugin_fixture.h"
+#include "pdf_document_test.h"
 #include "qvr/runtime/folder_item.h"
 
 namespace pdf_plugin {
@@ -28,7 +28,7 @@ using ::testing::UnorderedElementsAre;
 // "café.pdf" as one character and as "e" with a combining acute accent.
 const std::string kComposed = "caf\xC3\xA9.pdf", kDecomposed = "cafe\xCC\x81.pdf";
 
-class TargetFile : public PDFPlugin {
+class TargetFile : public PDFDocumentTest {
  protected:
   // A one-page document written through the folder item method.
   bool write_document(const ObjectRef& file, const char* title) {

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <limits>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-using ShapeTest = DrawingTest;
+using ShapeTest = PluginTest;
 
 std::vector<Value> numbers(std::initializer_list<double> values) {
   std::vector<Value> args;
@@ -26,14 +26,14 @@ std::vector<Value> arc(double x, double y, double w, double h, int start, int ex
   return args;
 }
 
-std::vector<double> box(DrawingTest& t, const ObjectRef& context) {
+std::vector<double> box(PluginTest& t, const ObjectRef& context) {
   ObjectRef r = t.call(context, "GetPathBoundingBox").as_object();
   return {t.runtime.get_property(r, "X").as_double(), t.runtime.get_property(r, "Y").as_double(),
           t.runtime.get_property(r, "Width").as_double(),
           t.runtime.get_property(r, "Height").as_double()};
 }
 
-std::vector<double> matrix_of_ctm(DrawingTest& t, const ObjectRef& context) {
+std::vector<double> matrix_of_ctm(PluginTest& t, const ObjectRef& context) {
   ObjectRef m = t.call(context, "GetCTM").as_object();
   std::vector<double> values;
   for (const char* name : {"A", "B", "C", "D", "TX", "TY"})

@@ -5,16 +5,16 @@
 
 #include <fstream>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 
 namespace {
 
-class SiblingMakerTest : public DrawingTest {
+class SiblingMakerTest : public PluginTest {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
+    PluginTest::SetUp();
     char pattern[] = "/tmp/qvr-drawing-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
@@ -22,7 +22,7 @@ class SiblingMakerTest : public DrawingTest {
   void TearDown() override {
     for (const std::string& file : files) unlink(file.c_str());
     rmdir(folder.c_str());
-    DrawingTest::TearDown();
+    PluginTest::TearDown();
   }
   std::string file(const std::string& name) {
     files.push_back(folder + "/" + name);

@@ -20,12 +20,9 @@
 
 #include "host/bridge.h"
 #include "host/host.h"
-#include "qvr/runtime/runtime.h"
-#include "qvr/support/journal.h"
-#include "qvr/support/live_objects.h"
+#include "plugin_test.h"
 
-using namespace qvr::runtime;
-namespace support = qvr::support;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -52,27 +49,15 @@ std::u16string units(CFStringRef string) {
   return text;
 }
 
-std::vector<std::string> journal_lines_of(std::string_view call) {
-  return support::journal_lines_starting(std::string(call) + "(");
-}
-
 // The runtime with both plug-ins loaded, its resolver handed to the helpers.
-struct Bridge : ::testing::Test {
-  Runtime runtime;
+struct Bridge : PluginTest {
   void SetUp() override {
-    runtime.load_standard_plugins();
+    PluginTest::SetUp();
     HostSetResolver(runtime.resolver());
-    support::journal_clear();
   }
   void TearDown() override {
-    support::journal_enable(false);
-    support::journal_clear();
     HostSetResolver(nullptr);
-    EXPECT_EQ(runtime.live_object_count(), 0);
-  }
-  void journal_on() {
-    support::journal_clear();
-    support::journal_enable(true);
+    PluginTest::TearDown();
   }
 };
 
@@ -415,7 +400,7 @@ TEST_F(Bridge, NullContextMakesNoInstance) {
   int port = 0;
   EXPECT_EQ(NewPortContextObject(nullptr, reinterpret_cast<CGrafPtr>(&port)), nullptr);
   EXPECT_EQ(runtime.live_object_count(), before);
-  EXPECT_THAT(journal_lines_of("PluginNewInstance"), IsEmpty());
+  EXPECT_THAT(lines_of("PluginNewInstance"), IsEmpty());
 }
 
 CGContextRef new_bitmap_context() {
@@ -493,7 +478,7 @@ TEST_F(Bridge, UnreadableHandleGivesZero) {
   EXPECT_EQ(ReadHandleProperty(real(block)), 0);
   journal_on();
   EXPECT_EQ(ReadHandleProperty(nullptr), 0);
-  EXPECT_EQ(journal_lines_of("REALGetPropValueInt").size(), 1u) << "nil goes to the host";
+  EXPECT_EQ(lines_of("REALGetPropValueInt").size(), 1u) << "nil goes to the host";
 }
 
 TEST_F(Bridge, PictureSizeProperties) {
@@ -503,7 +488,7 @@ TEST_F(Bridge, PictureSizeProperties) {
   journal_on();
   EXPECT_EQ(ReadWidthProperty(nullptr), 0);
   EXPECT_EQ(ReadHeightProperty(nullptr), 0);
-  EXPECT_THAT(journal_lines_of("REALGetPropValueInt"), IsEmpty()) << "nil is not asked about";
+  EXPECT_THAT(lines_of("REALGetPropValueInt"), IsEmpty()) << "nil is not asked about";
 }
 
 constexpr const char* kDrawPicture =
@@ -535,11 +520,11 @@ TEST_F(Bridge, CallDrawPictureWithNilLooksNothingUp) {
   journal_on();
   CallDrawPicture(reinterpret_cast<REALgraphics>(graphics.get()), nullptr, 0, 0, 1, 1, 0, 0, 1, 1);
   CallDrawPicture(nullptr, reinterpret_cast<REALpicture>(picture.get()), 0, 0, 1, 1, 0, 0, 1, 1);
-  EXPECT_THAT(journal_lines_of("REALLoadObjectMethod"), IsEmpty());
+  EXPECT_THAT(lines_of("REALLoadObjectMethod"), IsEmpty());
   // An object without the method: looked up, and nothing more happens.
   CallDrawPicture(reinterpret_cast<REALgraphics>(graphics.get()),
                   reinterpret_cast<REALpicture>(picture.get()), 0, 0, 1, 1, 0, 0, 1, 1);
-  EXPECT_EQ(journal_lines_of("REALLoadObjectMethod").size(), 1u);
+  EXPECT_EQ(lines_of("REALLoadObjectMethod").size(), 1u);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
-#include "paths_test.h"
+#include "plugin_test.h"
 
-using namespace paths_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -17,9 +17,6 @@ namespace {
 
 class PathTest : public PluginTest {
  protected:
-  Value call(const ObjectRef& object, const char* name, std::vector<Value> args = {}) {
-    return runtime.call_method(object, name, args);
-  }
   Box bounding_box(const ObjectRef& path) { return box_of(call(path, "BoundingBox")); }
   CGPoint current_point(const ObjectRef& path) { return point_of(call(path, "CurrentPoint")); }
   // The C function registered for a member, to call with host slots the runtime never makes.
@@ -87,7 +84,7 @@ class PathTransformTest : public PathTest, public ::testing::WithParamInterface<
 TEST_P(PathTransformTest, MoveToPointCarriesThePoint) {
   ObjectRef path = new_mutable_path();
   runtime.set_property(path, "Release", Value::boolean(true));
-  call(path, "MoveToPoint", {transform_value(), num(10.5), num(20)});
+  call(path, "MoveToPoint", {transform_value(), number(10.5), number(20)});
   CGPoint expected = carried(GetParam(), 10.5, 20);
   CGPoint moved = current_point(path);
   EXPECT_EQ(moved.x, expected.x);
@@ -97,11 +94,12 @@ TEST_P(PathTransformTest, MoveToPointCarriesThePoint) {
 TEST_P(PathTransformTest, LinesAndCurvesCarryEveryPointControlPointsIncluded) {
   ObjectRef path = new_mutable_path();
   runtime.set_property(path, "Release", Value::boolean(true));
-  call(path, "MoveToPoint", {transform_value(), num(0), num(0)});
-  call(path, "AddLineToPoint", {transform_value(), num(4), num(1)});
-  call(path, "AddQuadCurveToPoint", {transform_value(), num(6), num(9), num(8), num(2)});
+  call(path, "MoveToPoint", {transform_value(), number(0), number(0)});
+  call(path, "AddLineToPoint", {transform_value(), number(4), number(1)});
+  call(path, "AddQuadCurveToPoint",
+       {transform_value(), number(6), number(9), number(8), number(2)});
   call(path, "AddCurveToPoint",
-       {transform_value(), num(-3), num(5), num(12), num(-4), num(10), num(3)});
+       {transform_value(), number(-3), number(5), number(12), number(-4), number(10), number(3)});
   EXPECT_EQ(bounding_box(path), carried_box({{0, 0}, {4, 1}, {6, 9}, {8, 2}, {-3, 5}, {12, -4}}));
   CGPoint end = carried(GetParam(), 10, 3);
   EXPECT_EQ(current_point(path).x, end.x);
@@ -157,14 +155,14 @@ TEST_F(PathTest, QuartzAlwaysGetsATransformAndTheNarrowedDoubles) {
   ObjectRef path = new_mutable_path();
   runtime.set_property(path, "Release", Value::boolean(true));
   journal_on();
-  call(path, "MoveToPoint", {Value(), num(0.1), num(20)});
+  call(path, "MoveToPoint", {Value(), number(0.1), number(20)});
   // 0.1 reaches Quartz as the nearest float, and comes back widened exactly.
   EXPECT_EQ(runtime.get_property(call(path, "CurrentPoint").as_object(), "X").as_double(),
             double(0.1f));
-  call(path, "AddLineToPoint", {Value(translation(5, 5)), num(1), num(2)});
-  EXPECT_THAT(journal_of("CGPathMoveToPoint"),
+  call(path, "AddLineToPoint", {Value(translation(5, 5)), number(1), number(2)});
+  EXPECT_THAT(lines_of("CGPathMoveToPoint"),
               ElementsAre("CGPathMoveToPoint(path1, [1, 0, 0, 1, 0, 0], 0.1, 20)"));
-  EXPECT_THAT(journal_of("CGPathAddLineToPoint"),
+  EXPECT_THAT(lines_of("CGPathAddLineToPoint"),
               ElementsAre("CGPathAddLineToPoint(path1, [1, 0, 0, 1, 5, 5], 1, 2)"));
 }
 
@@ -201,7 +199,7 @@ TEST_F(PathTest, AddArcAndAddArcToPointTakeTheirArgumentsInDeclaredOrder) {
   runtime.set_property(path, "Release", Value::boolean(true));
   // Centre (20, 30), radius 5, from angle 0 to pi: ends at (15, 30).
   call(path, "AddArc",
-       {Value(translation(100, 0)), num(20), num(30), num(5), num(0), num(M_PI),
+       {Value(translation(100, 0)), number(20), number(30), number(5), number(0), number(M_PI),
         Value::boolean(false)});
   EXPECT_NEAR(current_point(path).x, 115, 1e-4);
   EXPECT_NEAR(current_point(path).y, 30, 1e-4);
@@ -210,9 +208,9 @@ TEST_F(PathTest, AddArcAndAddArcToPointTakeTheirArgumentsInDeclaredOrder) {
   // second tangent point (10, 4).
   ObjectRef corner = new_mutable_path();
   runtime.set_property(corner, "Release", Value::boolean(true));
-  call(corner, "MoveToPoint", {Value(translation(100, 0)), num(0), num(0)});
+  call(corner, "MoveToPoint", {Value(translation(100, 0)), number(0), number(0)});
   call(corner, "AddArcToPoint",
-       {Value(translation(100, 0)), num(10), num(0), num(10), num(10), num(4)});
+       {Value(translation(100, 0)), number(10), number(0), number(10), number(10), number(4)});
   EXPECT_NEAR(current_point(corner).x, 110, 1e-4);
   EXPECT_NEAR(current_point(corner).y, 4, 1e-4);
 }
@@ -239,7 +237,8 @@ TEST_F(PathTest, AnArcOfMoreThanATurnDrawsTheCircleAndEndsAtTheEndAngle) {
     ObjectRef path = new_mutable_path();
     runtime.set_property(path, "Release", Value::boolean(true));
     call(path, "AddArc",
-         {Value(), num(0), num(0), num(10), num(c.start), num(c.end), Value::boolean(c.clockwise)});
+         {Value(), number(0), number(0), number(10), number(c.start), number(c.end),
+          Value::boolean(c.clockwise)});
     EXPECT_NEAR(current_point(path).x, c.end_x, 1e-4);
     EXPECT_NEAR(current_point(path).y, c.end_y, 1e-4);
     Box box = bounding_box(path);
@@ -264,8 +263,8 @@ TEST_F(PathTest, IsRectAnswersForOneRectangleAndLeavesItInTheVariable) {
 TEST_F(PathTest, IsRectOnACurveAnswersFalseAndStillGivesANewRectangle) {
   ObjectRef path = new_mutable_path();
   runtime.set_property(path, "Release", Value::boolean(true));
-  call(path, "MoveToPoint", {Value(), num(0), num(0)});
-  call(path, "AddQuadCurveToPoint", {Value(), num(5), num(5), num(10), num(0)});
+  call(path, "MoveToPoint", {Value(), number(0), number(0)});
+  call(path, "AddQuadCurveToPoint", {Value(), number(5), number(5), number(10), number(0)});
   ObjectRef old = rect(7, 7, 7, 7);
   rt::Object* old_address = old.get();
   std::vector<Value> args = {Value(old)};
@@ -285,7 +284,7 @@ TEST_F(PathTest, IsRectWithoutAPathGivesBackTheVariablesObjectAndLeavesItNil) {
   EXPECT_EQ(runtime.call_method(empty, "IsRect", args), Value::boolean(false));
   EXPECT_TRUE(args[0].is_nil());
   EXPECT_EQ(support::live_count("host:CGRectQVR"), 0);
-  EXPECT_THAT(journal_of("CGPathIsRect"), IsEmpty());
+  EXPECT_THAT(lines_of("CGPathIsRect"), IsEmpty());
 }
 
 // ---- EqualToPath and AddPath with nothing to take -----------------------------------------
@@ -314,14 +313,14 @@ TEST_F(PathTest, AddPathOfNilOrOfAnEmptyInstanceAddsNothing) {
   journal_on();
   call(path, "AddPath", {Value(), Value()});
   call(path, "AddPath", {Value(translation(1, 1)), Value(none)});
-  EXPECT_THAT(journal_of("CGPathAddPath"), IsEmpty());
+  EXPECT_THAT(lines_of("CGPathAddPath"), IsEmpty());
   EXPECT_EQ(call(path, "IsEmpty"), Value::boolean(true));
 }
 
 TEST_F(PathTest, AnInstanceWithoutAPathCallsNothingAndAnswersFalseOrNil) {
   ObjectRef none = runtime.new_instance("CGMutablePathQVR");  // no constructor ran
   journal_on();
-  call(none, "MoveToPoint", {Value(), num(1), num(1)});
+  call(none, "MoveToPoint", {Value(), number(1), number(1)});
   call(none, "AddRect", {Value(), Value(rect(0, 0, 1, 1))});
   call(none, "CloseSubpath");
   EXPECT_EQ(call(none, "IsEmpty"), Value::boolean(false));
@@ -397,9 +396,10 @@ TEST_F(PathTest, APathEnclosingNoAreaContainsNoPoint) {
     SCOPED_TRACE(c.label);
     ObjectRef path = new_mutable_path();
     runtime.set_property(path, "Release", Value::boolean(true));
-    call(path, "MoveToPoint", {Value(), num(c.points[0].first), num(c.points[0].second)});
+    call(path, "MoveToPoint", {Value(), number(c.points[0].first), number(c.points[0].second)});
     for (size_t i = 1; i < c.points.size(); ++i)
-      call(path, "AddLineToPoint", {Value(), num(c.points[i].first), num(c.points[i].second)});
+      call(path, "AddLineToPoint",
+           {Value(), number(c.points[i].first), number(c.points[i].second)});
     ObjectRef asked = point(c.x, c.y);
     for (int eo_fill : {0, 1}) {
       EXPECT_EQ(contains(path.get(), nullptr, asked.get(), eo_fill), c.inside) << eo_fill;
@@ -424,7 +424,7 @@ TEST_F(PathTest, CopiesOwnTheirPathsAndAreIndependentOfTheSource) {
   EXPECT_TRUE(release_of(mutable_copy));
   EXPECT_EQ(call(copy, "EqualToPath", {Value(source)}), Value::boolean(true));
 
-  call(mutable_copy, "AddLineToPoint", {Value(), num(8), num(9)});
+  call(mutable_copy, "AddLineToPoint", {Value(), number(8), number(9)});
   call(source, "AddRect", {Value(), Value(rect(-5, -5, 1, 1))});
   EXPECT_EQ(bounding_box(mutable_copy), (Box{0, 0, 8, 9}));
   EXPECT_EQ(bounding_box(copy), (Box{0, 0, 2, 2}));
@@ -473,7 +473,7 @@ TEST_F(PathTest, DestructionReleasesThePathOnlyWhenReleaseIsSet) {
   runtime.set_property(owned, "Release", Value::boolean(true));
   journal_on();
   owned.reset();
-  EXPECT_THAT(journal_of("CGPathRelease"), SizeIs(1));
+  EXPECT_THAT(lines_of("CGPathRelease"), SizeIs(1));
   EXPECT_EQ(support::live_count("CGPath"), paths);
 }
 
@@ -504,16 +504,16 @@ TEST_F(PathTest, WritingHandleNeitherRetainsNorReleasesAndTheRuleAppliesToWhatIt
 // ---- Drawn through a context --------------------------------------------------------------
 
 TEST_F(PathTest, APathAddedToAContextFillsItsPixels) {
-  Bitmap bitmap(runtime, rgb(), 16, 16);
-  ASSERT_TRUE(bitmap.context());
+  Bitmap bitmap(runtime, rgb_space(), 16, 16);
+  ASSERT_TRUE(bitmap.context);
   ObjectRef path = new_mutable_path();
   runtime.set_property(path, "Release", Value::boolean(true));
   // A 6 x 4 rectangle moved by (2, 3) with its transform, with a 2 x 2 hole cut out by the
   // even-odd rule.
   call(path, "AddRect", {Value(translation(2, 3)), Value(rect(0, 0, 6, 4))});
   call(path, "AddRect", {Value(), Value(rect(4, 4, 2, 2))});
-  const ObjectRef& ctx = bitmap.context();
-  runtime.call_method(ctx, "SetRGBFillColor", {num(1), num(0), num(0), num(1)});
+  const ObjectRef& ctx = bitmap.context;
+  runtime.call_method(ctx, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
   runtime.call_method(ctx, "AddPath", {Value(path)});
   runtime.call_method(ctx, "EOFillPath");
   const Rgba red{255, 0, 0, 255}, none{0, 0, 0, 0};

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <functional>
 
-#include "paths_test.h"
+#include "plugin_test.h"
 
-using namespace paths_test;
+using namespace plugin_test;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -74,10 +74,6 @@ class ShadingTest : public PluginTest {
     input_sizes.push_back(rt::memory_block_size(args[0].as_object()));
   }
 
-  Value call(const ObjectRef& object, const char* name, std::vector<Value> args = {}) {
-    return runtime.call_method(object, name, args);
-  }
-
   // Create with one input on [0, 1] and `outputs` outputs on [0, 1].
   void create(const ObjectRef& function, int outputs = 3) {
     std::vector<float> range;
@@ -105,12 +101,12 @@ class ShadingTest : public PluginTest {
                    bool extend_end = false) {
     return runtime
         .call_global("CGShadingCreateRadialQVR",
-                     {Value(space), start, num(start_radius), end, num(end_radius), Value(function),
-                      Value::boolean(extend_start), Value::boolean(extend_end)})
+                     {Value(space), start, number(start_radius), end, number(end_radius),
+                      Value(function), Value::boolean(extend_start), Value::boolean(extend_end)})
         .as_object();
   }
   void draw(const Bitmap& bitmap, const ObjectRef& shading) {
-    runtime.call_method(bitmap.context(), "DrawShading", {Value(shading)});
+    runtime.call_method(bitmap.context, "DrawShading", {Value(shading)});
   }
 };
 
@@ -128,14 +124,14 @@ TEST_F(ShadingTest, CreateMakesAFunctionOwnedByTheInstanceAndEachShadingHoldsThe
       << "the function takes no reference: the instance owns it";
   EXPECT_EQ(support::live_count("CGFunction"), functions + 1);
   {
-    ObjectRef first = axial(rgb(), {0, 0}, {1, 0}, function);
-    ObjectRef second = axial(rgb(), {0, 0}, {1, 0}, function);
+    ObjectRef first = axial(rgb_space(), {0, 0}, {1, 0}, function);
+    ObjectRef second = axial(rgb_space(), {0, 0}, {1, 0}, function);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(rt::reference_count(function.get()), references + 2) << "one for each shading";
   }
   EXPECT_EQ(rt::reference_count(function.get()), references);
   // Quartz read the intervals from the blocks' own bytes.
-  EXPECT_THAT(journal_of("CGFunctionCreate"),
+  EXPECT_THAT(lines_of("CGFunctionCreate"),
               ElementsAre(HasSubstr(", 1, [0, 1], 3, [0, 1, 0, 1, 0, 1], ")));
 }
 
@@ -175,7 +171,7 @@ TEST_P(CreateBlocks, CreateLetsQuartzReadOnlyWhatTheBlocksHold) {
        {Value::integer(c.domain_dimension), Value(block(c.domain_bytes)),
         Value::integer(c.range_dimension), Value(block(c.range_bytes))});
   EXPECT_EQ(handle_of<CGFunctionRef>(function) != nullptr, c.made);
-  EXPECT_EQ(journal_of("CGFunctionCreate").size(), c.made ? 1u : 0u);
+  EXPECT_EQ(lines_of("CGFunctionCreate").size(), c.made ? 1u : 0u);
   EXPECT_EQ(rt::reference_count(function.get()), references);
 }
 
@@ -194,7 +190,7 @@ TEST_F(ShadingTest, CreateTwiceReleasesTheFirstFunctionWhichAShadingKeepsUntilIt
   create(function);
   CGFunctionRef first = handle_of<CGFunctionRef>(function);
   // A shading keeps the first function alive past the second Create.
-  ObjectRef shading = axial(rgb(), {0, 0}, {1, 0}, function);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {1, 0}, function);
   ASSERT_TRUE(shading);
   create(function);
   CGFunctionRef second = handle_of<CGFunctionRef>(function);
@@ -226,9 +222,9 @@ TEST_F(ShadingTest, ACreateQuartzRefusesLeavesNoFunctionAfterGivingBackTheOldOne
 
 TEST_F(ShadingTest, AnAxialShadingPaintsTheRampEvaluateWritesWithBoundedEvaluations) {
   const int width = 2048;
-  Bitmap bitmap(runtime, rgb(), width, 2);
+  Bitmap bitmap(runtime, rgb_space(), width, 2);
   ObjectRef function = new_ramp();
-  ObjectRef shading = axial(rgb(), {0, 0}, {CGFloat(width), 0}, function);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {CGFloat(width), 0}, function);
   ASSERT_TRUE(shading);
   draw(bitmap, shading);
 
@@ -244,15 +240,15 @@ TEST_F(ShadingTest, AnAxialShadingPaintsTheRampEvaluateWritesWithBoundedEvaluati
     SCOPED_TRACE(x);
     float t = (x + 0.5f) / width;
     Rgba pixel = bitmap.at(x, 1);
-    EXPECT_NEAR(pixel.red, level(red_of(t)), 1);
-    EXPECT_NEAR(pixel.green, level(green_of(t)), 1);
-    EXPECT_NEAR(pixel.blue, level(kBlue), 1);
-    EXPECT_EQ(pixel.alpha, 255);
+    EXPECT_NEAR(pixel.r, level(red_of(t)), 1);
+    EXPECT_NEAR(pixel.g, level(green_of(t)), 1);
+    EXPECT_NEAR(pixel.b, level(kBlue), 1);
+    EXPECT_EQ(pixel.a, 255);
   }
 }
 
 TEST_F(ShadingTest, AGrayShadingTakesOneComponentFromEvaluate) {
-  Bitmap bitmap(runtime, rgb(), 256, 1);
+  Bitmap bitmap(runtime, rgb_space(), 256, 1);
   ObjectRef function = runtime.new_instance("CGFunctionQVR");
   create(function, 1);
   runtime.add_handler(function, "Evaluate", [](const ObjectRef&, std::vector<Value>& args) {
@@ -267,25 +263,26 @@ TEST_F(ShadingTest, AGrayShadingTakesOneComponentFromEvaluate) {
     SCOPED_TRACE(x);
     int wanted = level((x + 0.5) / 256);
     Rgba pixel = bitmap.at(x, 0);
-    EXPECT_NEAR(pixel.red, wanted, 1);
-    EXPECT_EQ(pixel.green, pixel.red);
-    EXPECT_EQ(pixel.blue, pixel.red);
+    EXPECT_NEAR(pixel.r, wanted, 1);
+    EXPECT_EQ(pixel.g, pixel.r);
+    EXPECT_EQ(pixel.b, pixel.r);
   }
 }
 
 TEST_F(ShadingTest, ARadialShadingBlendsFromTheStartCircleToTheEndCircle) {
-  Bitmap bitmap(runtime, rgb(), 64, 64);
+  Bitmap bitmap(runtime, rgb_space(), 64, 64);
   ObjectRef function = new_ramp();
   // From a circle of radius 4 to one of radius 28, both around (32, 32).
-  ObjectRef shading = radial(rgb(), Value(point(32, 32)), 4, Value(point(32, 32)), 28, function);
+  ObjectRef shading =
+      radial(rgb_space(), Value(point(32, 32)), 4, Value(point(32, 32)), 28, function);
   ASSERT_TRUE(shading);
   draw(bitmap, shading);
   for (int x : {37, 44, 50, 58}) {
     SCOPED_TRACE(x);
     float t = (x + 0.5f - 32 - 4) / 24;
     Rgba pixel = bitmap.at(x, 32);
-    EXPECT_NEAR(pixel.red, level(red_of(t)), 2);
-    EXPECT_NEAR(pixel.green, level(green_of(t)), 2);
+    EXPECT_NEAR(pixel.r, level(red_of(t)), 2);
+    EXPECT_NEAR(pixel.g, level(green_of(t)), 2);
   }
   // Inside the start circle and outside the end circle nothing is painted.
   EXPECT_EQ(bitmap.at(33, 32), (Rgba{0, 0, 0, 0}));
@@ -293,7 +290,7 @@ TEST_F(ShadingTest, ARadialShadingBlendsFromTheStartCircleToTheEndCircle) {
 }
 
 TEST_F(ShadingTest, AHandlerAddedToAPlainInstanceIsRaisedAndWithoutOneQuartzKeepsItsOutputs) {
-  Bitmap with(runtime, rgb(), 32, 1), without(runtime, rgb(), 32, 1);
+  Bitmap with(runtime, rgb_space(), 32, 1), without(runtime, rgb_space(), 32, 1);
   ObjectRef handled = runtime.new_instance("CGFunctionQVR");
   ObjectRef unhandled = runtime.new_instance("CGFunctionQVR");
   create(handled);
@@ -305,8 +302,8 @@ TEST_F(ShadingTest, AHandlerAddedToAPlainInstanceIsRaisedAndWithoutOneQuartzKeep
     out[0] = 1, out[1] = 0.5f, out[2] = 0;
     return Value();
   });
-  draw(with, axial(rgb(), {0, 0}, {32, 0}, handled));
-  draw(without, axial(rgb(), {0, 0}, {32, 0}, unhandled));
+  draw(with, axial(rgb_space(), {0, 0}, {32, 0}, handled));
+  draw(without, axial(rgb_space(), {0, 0}, {32, 0}, unhandled));
   EXPECT_GT(evaluations, 0);
   EXPECT_EQ(with.at(5, 0), (Rgba{255, 128, 0, 255}));
   // Quartz begins each evaluation with zero outputs; nobody changed them.
@@ -314,10 +311,10 @@ TEST_F(ShadingTest, AHandlerAddedToAPlainInstanceIsRaisedAndWithoutOneQuartzKeep
 }
 
 TEST_F(ShadingTest, AnExceptionInEvaluateReachesTheDrawingCallerAndEveryBlockIsGivenBack) {
-  Bitmap bitmap(runtime, rgb(), 32, 1);
+  Bitmap bitmap(runtime, rgb_space(), 32, 1);
   ObjectRef function = runtime.new_instance("CGFunctionQVR");
   create(function);
-  ObjectRef shading = axial(rgb(), {0, 0}, {32, 0}, function);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {32, 0}, function);
   long blocks = support::live_count("host:memoryblock");
   ASSERT_GT(blocks, 0);  // the bitmap's pixels at least
   int evaluations = 0;
@@ -340,10 +337,10 @@ TEST_F(ShadingTest, AnExceptionInEvaluateReachesTheDrawingCallerAndEveryBlockIsG
 // ---- The instance outlives host code's references -----------------------------------------
 
 TEST_F(ShadingTest, AShadingDrawnAfterHostCodeDroppedItsFunctionStillRaisesEvaluateOnIt) {
-  Bitmap bitmap(runtime, rgb(), 64, 1);
+  Bitmap bitmap(runtime, rgb_space(), 64, 1);
   ObjectRef function = new_ramp();
   rt::Object* instance = function.get();
-  ObjectRef shading = axial(rgb(), {0, 0}, {64, 0}, function);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {64, 0}, function);
   ASSERT_TRUE(shading);
   function.reset();
   EXPECT_EQ(support::live_count("host:Ramp"), 1);
@@ -352,7 +349,7 @@ TEST_F(ShadingTest, AShadingDrawnAfterHostCodeDroppedItsFunctionStillRaisesEvalu
   draw(bitmap, shading);
   ASSERT_FALSE(raised_on.empty());
   for (rt::Object* self : raised_on) EXPECT_EQ(self, instance);
-  EXPECT_NEAR(bitmap.at(16, 0).red, level(red_of(16.5f / 64)), 1);
+  EXPECT_NEAR(bitmap.at(16, 0).r, level(red_of(16.5f / 64)), 1);
 }
 
 // Functions made and dropped by host code while the runtime goes on running: once host code
@@ -373,7 +370,7 @@ TEST_F(ShadingTest, FunctionsAndTheirShadingsAreGivenBackOnceHostCodeHoldsNeithe
     for (int i = 0; i < kCount; ++i) {
       functions.push_back(new_ramp());
       ASSERT_NE(handle_of<CGFunctionRef>(functions.back()), nullptr);
-      if (c.with_shading) shadings.push_back(axial(rgb(), {0, 0}, {8, 0}, functions.back()));
+      if (c.with_shading) shadings.push_back(axial(rgb_space(), {0, 0}, {8, 0}, functions.back()));
     }
     EXPECT_EQ(support::live_count("CGFunction"), kCount);
     EXPECT_EQ(support::live_count("host:Ramp"), kCount);
@@ -381,11 +378,11 @@ TEST_F(ShadingTest, FunctionsAndTheirShadingsAreGivenBackOnceHostCodeHoldsNeithe
       functions.clear();
       // Each shading still draws with its function, raising Evaluate on the dropped object.
       EXPECT_EQ(support::live_count("host:Ramp"), kCount);
-      Bitmap bitmap(runtime, rgb(), 8, 1);
+      Bitmap bitmap(runtime, rgb_space(), 8, 1);
       raised_on.clear();
       draw(bitmap, shadings.front());
       EXPECT_FALSE(raised_on.empty());
-      EXPECT_NEAR(bitmap.at(4, 0).red, level(red_of(4.5f / 8)), 1);
+      EXPECT_NEAR(bitmap.at(4, 0).r, level(red_of(4.5f / 8)), 1);
     }
     shadings.clear();
     functions.clear();
@@ -399,7 +396,7 @@ TEST_F(ShadingTest, FunctionsAndTheirShadingsAreGivenBackOnceHostCodeHoldsNeithe
 TEST_F(ShadingTest, AShadingHostCodeKeepsWithReleaseFalseKeepsItsFunctionObject) {
   ObjectRef function = new_ramp();
   rt::Object* instance = function.get();
-  ObjectRef shading = axial(rgb(), {0, 0}, {8, 0}, function);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {8, 0}, function);
   ASSERT_TRUE(shading);
   runtime.set_property(shading, "Release", Value::boolean(false));
   int32_t kept = int32_t(runtime.get_property(shading, "Handle").as_integer());
@@ -410,11 +407,14 @@ TEST_F(ShadingTest, AShadingHostCodeKeepsWithReleaseFalseKeepsItsFunctionObject)
   // Host code draws the kept shading through another instance: Evaluate finds its object.
   ObjectRef other = runtime.new_instance("CGShadingQVR");
   runtime.set_property(other, "Handle", Value::integer(kept));
-  Bitmap bitmap(runtime, rgb(), 8, 1);
+  Bitmap bitmap(runtime, rgb_space(), 8, 1);
   draw(bitmap, other);
   ASSERT_FALSE(raised_on.empty());
   EXPECT_EQ(raised_on.front(), instance);
   CGShadingRelease(reinterpret_cast<CGShadingRef>(uintptr_t(uint32_t(kept))));
+  // Nothing tells the plug-in that the kept shading is gone: its function object stays, with
+  // its function, for as long as the runtime.
+  expect_left_alive({{"host:Ramp", 1}, {"CGFunction", 1}});
 }
 
 TEST(FunctionLifetime, NothingOutlivesTheRuntimeThatMadeIt) {
@@ -432,7 +432,7 @@ TEST(FunctionLifetime, NothingOutlivesTheRuntimeThatMadeIt) {
     ObjectRef shading =
         runtime
             .call_global("CGShadingCreateRadialQVR",
-                         {Value(gray), Value(), num(0), Value(), num(5), Value(function),
+                         {Value(gray), Value(), number(0), Value(), number(5), Value(function),
                           Value::boolean(false), Value::boolean(false)})
             .as_object();
     ASSERT_TRUE(shading);
@@ -449,7 +449,7 @@ TEST(FunctionLifetime, NothingOutlivesTheRuntimeThatMadeIt) {
 TEST_F(ShadingTest, TheMakersGiveNilWithoutAColourSpaceOrAFunction) {
   ObjectRef made = new_ramp();
   ObjectRef never_created = runtime.new_instance(*ramp_class);
-  ObjectRef space = rgb();
+  ObjectRef space = rgb_space();
   struct Case {
     const char* name;
     ObjectRef space, function;
@@ -463,24 +463,24 @@ TEST_F(ShadingTest, TheMakersGiveNilWithoutAColourSpaceOrAFunction) {
     EXPECT_FALSE(axial(c.space, {0, 0}, {1, 1}, c.function));
     EXPECT_FALSE(radial(c.space, Value(), 0, Value(), 1, c.function));
   }
-  EXPECT_THAT(journal_of("CGShadingCreateAxial"), IsEmpty());
-  EXPECT_THAT(journal_of("CGShadingCreateRadial"), IsEmpty());
+  EXPECT_THAT(lines_of("CGShadingCreateAxial"), IsEmpty());
+  EXPECT_THAT(lines_of("CGShadingCreateRadial"), IsEmpty());
   EXPECT_EQ(support::live_count("host:CGShadingQVR"), 0);
 }
 
 TEST_F(ShadingTest, TheMakersPassTheirGeometryInOrderNilPointsBeingTheOrigin) {
   ObjectRef function = new_ramp();
-  ObjectRef space = rgb();
+  ObjectRef space = rgb_space();
   journal_on();
   ObjectRef shading = radial(space, Value(), 2.5, Value(), 7, function, false, true);
   ObjectRef moved = radial(space, Value(point(1, 2)), 0.1, Value(point(3, 4)), 5, function, true);
   ObjectRef line = axial(space, {1, 2}, {3, 4}, function, true, false);
   ASSERT_TRUE(shading && moved && line);
   EXPECT_TRUE(release_of(shading));
-  EXPECT_THAT(journal_of("CGShadingCreateRadial"),
+  EXPECT_THAT(lines_of("CGShadingCreateRadial"),
               ElementsAre(HasSubstr(", {0, 0}, 2.5, {0, 0}, 7, func1, false, true)"),
                           HasSubstr(", {1, 2}, 0.1, {3, 4}, 5, func1, true, false)")));
-  EXPECT_THAT(journal_of("CGShadingCreateAxial"),
+  EXPECT_THAT(lines_of("CGShadingCreateAxial"),
               ElementsAre(HasSubstr(", {1, 2}, {3, 4}, func1, true, false)")));
 }
 
@@ -488,7 +488,7 @@ TEST_F(ShadingTest, ExtendFlagsPaintPastTheirEndsAndCountByTheirLowestByte) {
   using Axial = void* (*)(void*, void*, void*, void*, int, int);
   auto make_axial =
       reinterpret_cast<Axial>(runtime.global_methods("CGShadingCreateAxialQVR").at(0)->function);
-  ObjectRef function = new_ramp(), space = rgb();
+  ObjectRef function = new_ramp(), space = rgb_space();
   ObjectRef start = point(16, 0), end = point(48, 0);
   struct Case {
     int extend_start, extend_end;
@@ -500,17 +500,17 @@ TEST_F(ShadingTest, ExtendFlagsPaintPastTheirEndsAndCountByTheirLowestByte) {
     ObjectRef shading = ObjectRef::adopt(static_cast<rt::Object*>(make_axial(
         space.get(), start.get(), end.get(), function.get(), c.extend_start, c.extend_end)));
     ASSERT_TRUE(shading);
-    Bitmap bitmap(runtime, rgb(), 64, 1);
+    Bitmap bitmap(runtime, rgb_space(), 64, 1);
     draw(bitmap, shading);
-    EXPECT_EQ(bitmap.at(4, 0).alpha, c.before_painted ? 255 : 0);
-    EXPECT_EQ(bitmap.at(60, 0).alpha, c.after_painted ? 255 : 0);
+    EXPECT_EQ(bitmap.at(4, 0).a, c.before_painted ? 255 : 0);
+    EXPECT_EQ(bitmap.at(60, 0).a, c.after_painted ? 255 : 0);
     if (c.before_painted) {
-      EXPECT_EQ(bitmap.at(4, 0).red, 0);  // the colour at the start
+      EXPECT_EQ(bitmap.at(4, 0).r, 0);  // the colour at the start
     }
     if (c.after_painted) {
-      EXPECT_EQ(bitmap.at(60, 0).red, 255);  // the colour at the end
+      EXPECT_EQ(bitmap.at(60, 0).r, 255);  // the colour at the end
     }
-    EXPECT_EQ(bitmap.at(32, 0).alpha, 255);
+    EXPECT_EQ(bitmap.at(32, 0).a, 255);
   }
 }
 
@@ -519,13 +519,13 @@ TEST_F(ShadingTest, ExtendFlagsPaintPastTheirEndsAndCountByTheirLowestByte) {
 TEST_F(ShadingTest, AShadingInstanceReleasesItsShadingOnlyWhenReleaseIsSet) {
   long shadings = support::live_count("CGShading");
   ObjectRef function = new_ramp();
-  ObjectRef owned = axial(rgb(), {0, 0}, {1, 0}, function);
-  ObjectRef kept = axial(rgb(), {0, 0}, {1, 0}, function);
+  ObjectRef owned = axial(rgb_space(), {0, 0}, {1, 0}, function);
+  ObjectRef kept = axial(rgb_space(), {0, 0}, {1, 0}, function);
   ASSERT_TRUE(owned && kept);
   EXPECT_EQ(support::live_count("CGShading"), shadings + 2);
   journal_on();
   owned.reset();
-  EXPECT_THAT(journal_of("CGShadingRelease"), SizeIs(1));
+  EXPECT_THAT(lines_of("CGShadingRelease"), SizeIs(1));
   EXPECT_EQ(support::live_count("CGShading"), shadings + 1);
 
   CGShadingRef kept_shading = handle_of<CGShadingRef>(kept);
@@ -534,6 +534,8 @@ TEST_F(ShadingTest, AShadingInstanceReleasesItsShadingOnlyWhenReleaseIsSet) {
   EXPECT_EQ(support::live_count("CGShading"), shadings + 1);
   CGShadingRelease(kept_shading);
   EXPECT_EQ(support::live_count("CGShading"), shadings);
+  // The kept shading's function object stays, with its function, for as long as the runtime.
+  expect_left_alive({{"host:Ramp", 1}, {"CGFunction", 1}});
 }
 
 TEST(ShadingMakers, AShadingTheHostCannotWrapIsReleased) {
@@ -563,27 +565,27 @@ TEST(ShadingMakers, AShadingTheHostCannotWrapIsReleased) {
 // ---- DrawShading --------------------------------------------------------------------------
 
 TEST_F(ShadingTest, DrawShadingWithoutAShadingCallsNothing) {
-  Bitmap bitmap(runtime, rgb(), 8, 1);
+  Bitmap bitmap(runtime, rgb_space(), 8, 1);
   ObjectRef empty = runtime.new_instance("CGShadingQVR");
   journal_on();
   draw(bitmap, nullptr);
   draw(bitmap, empty);
-  EXPECT_THAT(journal_of("CGContextDrawShading"), IsEmpty());
+  EXPECT_THAT(lines_of("CGContextDrawShading"), IsEmpty());
   EXPECT_EQ(bitmap.at(3, 0), (Rgba{0, 0, 0, 0}));
 }
 
 TEST_F(ShadingTest, DrawShadingPaintsThroughTheClipEvaluatingDuringTheCall) {
-  Bitmap bitmap(runtime, rgb(), 64, 4);
-  ObjectRef shading = axial(rgb(), {0, 0}, {64, 0}, new_ramp());
-  runtime.call_method(bitmap.context(), "ClipToRect", {Value(rect(8, 0, 8, 4))});
+  Bitmap bitmap(runtime, rgb_space(), 64, 4);
+  ObjectRef shading = axial(rgb_space(), {0, 0}, {64, 0}, new_ramp());
+  runtime.call_method(bitmap.context, "ClipToRect", {Value(rect(8, 0, 8, 4))});
   journal_on();
   draw(bitmap, shading);
-  EXPECT_THAT(journal_of("CGContextDrawShading"), SizeIs(1));
+  EXPECT_THAT(lines_of("CGContextDrawShading"), SizeIs(1));
   EXPECT_FALSE(inputs.empty());
-  EXPECT_EQ(bitmap.at(7, 1).alpha, 0);
-  EXPECT_EQ(bitmap.at(8, 1).alpha, 255);
-  EXPECT_EQ(bitmap.at(15, 1).alpha, 255);
-  EXPECT_EQ(bitmap.at(16, 1).alpha, 0);
+  EXPECT_EQ(bitmap.at(7, 1).a, 0);
+  EXPECT_EQ(bitmap.at(8, 1).a, 255);
+  EXPECT_EQ(bitmap.at(15, 1).a, 255);
+  EXPECT_EQ(bitmap.at(16, 1).a, 0);
 }
 
 }  // namespace

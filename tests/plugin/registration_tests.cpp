@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "expected_registrations.h"
-#include "qvr/runtime/runtime.h"
-#include "qvr/support/journal.h"
+#include "plugin_test.h"
 
-using namespace qvr::runtime;
+using namespace plugin_test;
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::Eq;
@@ -79,11 +78,7 @@ void expect_property(const PropertyRecord& property, const expected::Property& w
   }
 }
 
-struct Loaded : ::testing::Test {
-  Runtime runtime;
-  void SetUp() override { runtime.load_standard_plugins(); }
-  void TearDown() override { EXPECT_EQ(runtime.live_object_count(), 0); }
-};
+using Loaded = PluginTest;
 
 }  // namespace
 

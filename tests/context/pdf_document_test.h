@@ -1,24 +1,18 @@
-// The runtime with both plug-ins loaded, a temporary directory for the documents, and the
-// ways of the tests to call the PDF methods exactly as registered and to look at what they
-// made.
+// The PDF documents of libqvr.so as host code makes them: every form of CGNewPDFDocumentQVR and
+// of the folderitem methods, by the declaration it is registered with.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pdf_reading.h"
-#include "qvr/runtime/runtime.h"
+#include "plugin_test.h"
 
 namespace pdf_plugin {
 
-using qvr::runtime::Method;
-using qvr::runtime::ObjectRef;
-using qvr::runtime::Runtime;
-using qvr::runtime::Value;
+using namespace plugin_test;
 
 // The declarations as libqvr.so registers them.
 namespace declaration {
@@ -33,27 +27,13 @@ extern const char* const kItemWithInfo;     // folderitem NewCGPDFDocumentWithIn
 extern const char* const kDrawPDFDocument;  // CGContextQVR DrawCGPDFDocument
 }  // namespace declaration
 
-// A host string argument; nullptr passes nil (the empty string, as the host passes it).
-Value text(const char* utf8);
-Value integer(int value);
-Value boolean(bool value);
-
-class PDFPlugin : public ::testing::Test {
+// The plug-in fixture with a temporary directory for the documents, the ways of the tests to
+// make documents through the PDF methods exactly as registered, and to read back what they made.
+class PDFDocumentTest : public PluginTest {
  protected:
-  void SetUp() override;
-  // Every host object given back, and every Core Foundation and Quartz object made since
-  // SetUp given back exactly once.
-  void TearDown() override;
-
-  ObjectRef rect(double x, double y, double width, double height);
   ObjectRef item(const std::string& name) const;  // a folder item in the temporary directory
   std::string path(const std::string& name) const { return dir.file(name); }
 
-  // The global method, or the method of `class_name`, registered with exactly `text`.
-  const Method& global(std::string_view text) const;
-  const Method& method(std::string_view class_name, std::string_view text) const;
-  // Calls it as registered, no overload chosen; the instance is nil for a global method.
-  Value call(const Method& method, std::vector<Value> args, const ObjectRef& self = nullptr);
   // A global or folderitem method by declaration, giving the CGContextQVR it returns (or nil).
   ObjectRef new_document(std::string_view text, std::vector<Value> args,
                          const ObjectRef& self = nullptr);
@@ -65,15 +45,7 @@ class PDFPlugin : public ::testing::Test {
   std::optional<pdf_test::ReadBack> read(const std::string& name,
                                          const std::string& password = "") const;
 
-  // The journal on from now, cleared; off again with the lines that start with `prefix`.
-  void journal_on();
-  std::vector<std::string> journal_off(std::string_view prefix = "");
-
-  Runtime runtime;
   pdf_test::TemporaryDirectory dir;
-
- private:
-  std::map<std::string, long> live_before_;
 };
 
 }  // namespace pdf_plugin

@@ -1,0 +1,148 @@
+#include "plugin_test.h"
+
+#include <REALplugin.h>
+
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+
+namespace plugin_test {
+
+std::ostream& operator<<(std::ostream& out, const Rgba& p) {
+  return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "{" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "}";
+}
+
+void PluginTest::SetUp() {
+  runtime.load_standard_plugins();
+  support::journal_enable(false);
+  support::journal_clear();
+  live_at_end_ = support::live_objects();
+}
+
+void PluginTest::TearDown() {
+  support::journal_enable(false);
+  support::journal_clear();
+  EXPECT_EQ(runtime.live_object_count(), host_objects_at_end_) << support::describe_live_objects();
+  EXPECT_EQ(support::live_objects(), live_at_end_) << support::describe_live_objects();
+}
+
+void PluginTest::expect_left_alive(const std::map<std::string, long>& objects) {
+  for (const auto& [type, count] : objects) {
+    live_at_end_[type] += count;
+    if (type.rfind("host:", 0) == 0) host_objects_at_end_ += count;
+  }
+}
+
+void PluginTest::journal_on() {
+  support::journal_clear();
+  support::journal_enable(true);
+}
+
+std::vector<std::string> PluginTest::journal_off(std::string_view prefix) {
+  support::journal_enable(false);
+  return support::journal_lines_starting(prefix);
+}
+
+std::vector<std::string> PluginTest::lines_of(const std::string& call) const {
+  return support::journal_lines_starting(call + "(");
+}
+
+std::vector<std::string> PluginTest::quartz_calls() const {
+  return support::journal_lines_starting("CG");
+}
+
+const Method& PluginTest::declared_global(std::string_view declaration) const {
+  for (const Method* m : runtime.all_global_methods())
+    if (m->declaration.text == declaration) return *m;
+  throw std::invalid_argument("no global method " + std::string(declaration));
+}
+
+const Method& PluginTest::declared_method(std::string_view class_name,
+                                          std::string_view declaration) const {
+  for (const Method& m : runtime.get_class(class_name).methods())
+    if (m.declaration.text == declaration) return m;
+  throw std::invalid_argument("no method " + std::string(declaration) + " of " +
+                              std::string(class_name));
+}
+
+ObjectRef PluginTest::rect(double x, double y, double width, double height) {
+  return runtime.construct(runtime.get_class("CGRectQVR"),
+                           {number(x), number(y), number(width), number(height)});
+}
+
+ObjectRef PluginTest::point(double x, double y) {
+  return runtime.construct(runtime.get_class("CGPointQVR"), {number(x), number(y)});
+}
+
+ObjectRef PluginTest::transform(double a, double b, double c, double d, double tx, double ty) {
+  return runtime.construct(runtime.get_class("CGAffineTransformQVR"),
+                           {number(a), number(b), number(c), number(d), number(tx), number(ty)});
+}
+
+ObjectRef PluginTest::array_of(const char* class_name, const std::vector<ObjectRef>& elements) {
+  ObjectRef array = make_array(TypeRef::object(class_name));
+  for (const ObjectRef& element : elements) array_append(array, Value(element));
+  return array;
+}
+
+ObjectRef PluginTest::color_space(CGColorSpaceRef space) {
+  ObjectRef object = runtime.new_instance("CGColorSpaceQVR");
+  *static_cast<CGColorSpaceRef*>(
+      instance_data(object.get(), runtime.get_class("CGColorSpaceQVR"))) = space;
+  return object;
+}
+
+Box PluginTest::box_of(const Value& rect_value) {
+  ObjectRef r = rect_value.as_object();
+  return {runtime.get_property(r, "X").as_double(), runtime.get_property(r, "Y").as_double(),
+          runtime.get_property(r, "Width").as_double(),
+          runtime.get_property(r, "Height").as_double()};
+}
+
+CGPoint PluginTest::point_of(const Value& point_value) {
+  ObjectRef p = point_value.as_object();
+  return {CGFloat(runtime.get_property(p, "X").as_double()),
+          CGFloat(runtime.get_property(p, "Y").as_double())};
+}
+
+void* first_word(const ObjectRef& object) {
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<char*>(object.get()) + kREALObjectHeaderSize, sizeof word);
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(word));
+}
+
+Bitmap::Bitmap(Runtime& runtime, int width, int height, int bits_per_component, int bytes_per_row,
+               const ObjectRef& space, uint32_t bitmap_info)
+    : block(make_memory_block(long(height) * bytes_per_row)),
+      width(width),
+      height(height),
+      bytes_per_row(bytes_per_row) {
+  context =
+      runtime
+          .call_global("CGBitmapContextCreateQVR",
+                       {Value(block), integer(width), integer(height), integer(bits_per_component),
+                        integer(bytes_per_row), Value(space), integer(int32_t(bitmap_info))})
+          .as_object();
+}
+
+CGContextRef Bitmap::quartz() const {
+  return static_cast<CGContextRef>(first_word(context));
+}
+
+Rgba Bitmap::at(int x, int y) const {
+  const uint8_t* p = bytes() + (height - 1 - y) * bytes_per_row + 4 * x;
+  return {p[2], p[1], p[0], p[3]};
+}
+
+int Bitmap::painted() const {
+  int count = 0;
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) count += bytes()[row * bytes_per_row + 4 * x + 3] != 0;
+  return count;
+}
+
+}  // namespace plugin_test
