@@ -1,5 +1,7 @@
 // The library's arrays: Ubound and the members of an array (a.Append, a.IndexOf...), and Array
 // to make one from values.
+#include <algorithm>
+
 #include "array_nodes.h"
 #include "library_functions.h"
 #include "nodes.h"
@@ -68,6 +70,36 @@ void run_index_of(LibCall& l, Frame& f, Slot& out) {
     if (same) out.i = static_cast<int32_t>(i);
   }
   slot_release(l.args[1]->type, v);
+}
+
+// a.Sort: numbers and Booleans in ascending order, strings ignoring case, as the host sorts.
+ExprPtr check_sort(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  const Type* element = args[0]->type->element;
+  if (element->is_reference() && element->kind != Kind::string) {
+    c.error(at,
+            "Sort needs an array of numbers, Booleans or Strings, not of " + type_name(element));
+    return nullptr;
+  }
+  return make_call(c, at, fn, args);
+}
+
+void run_sort(LibCall& l, Frame& f, Slot&) {
+  Arr hold = l.args[0]->array(f);
+  ArrayRec& a = checked_array(hold);
+  Kind kind = a.element->kind;
+  std::stable_sort(a.items.begin(), a.items.end(), [kind](const Slot& x, const Slot& y) {
+    switch (kind) {
+      case Kind::string:
+        return compare_text(Str::retain(x.p).view(), Str::retain(y.p).view()) < 0;
+      case Kind::single:
+        return x.f < y.f;
+      case Kind::double_:
+        return x.d < y.d;
+      default:
+        return x.i < y.i;
+    }
+  });
 }
 
 ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunction&) {

@@ -13,6 +13,7 @@ namespace qvr::lang {
 
 // ---- library_system.cpp ----
 void run_print(LibCall& c, Frame& f, Slot& out);
+void run_quit(LibCall& c, Frame& f, Slot& out);
 void run_args(LibCall& c, Frame& f, Slot& out);
 void run_command_line(LibCall& c, Frame& f, Slot& out);
 
@@ -36,7 +37,15 @@ void run_mid(LibCall& c, Frame& f, Slot& out);
 void run_midb(LibCall& c, Frame& f, Slot& out);
 ExprPtr check_instr(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 void run_instr(LibCall& c, Frame& f, Slot& out);
+void run_instrb(LibCall& c, Frame& f, Slot& out);
 void run_replace(LibCall& c, Frame& f, Slot& out);
+void run_replace_line_endings(LibCall& c, Frame& f, Slot& out);
+void run_str_comp(LibCall& c, Frame& f, Slot& out);
+void run_count_fields(LibCall& c, Frame& f, Slot& out);
+void run_nth_field(LibCall& c, Frame& f, Slot& out);
+void run_left_right_b(LibCall& c, Frame& f, Slot& out);
+void run_titlecase(LibCall& c, Frame& f, Slot& out);
+void run_end_of_line(LibCall& c, Frame& f, Slot& out);
 void run_trim(LibCall& c, Frame& f, Slot& out);
 void run_change_case(LibCall& c, Frame& f, Slot& out);
 void run_split(LibCall& c, Frame& f, Slot& out);
@@ -69,6 +78,8 @@ ExprPtr check_count(Checker& c, Location at, LibArgs& args, const LibraryFunctio
 ExprPtr check_array_change(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 ExprPtr check_index_of(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 void run_index_of(LibCall& c, Frame& f, Slot& out);
+ExprPtr check_sort(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
+void run_sort(LibCall& c, Frame& f, Slot& out);
 ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 
 // ---- library_files.cpp ----

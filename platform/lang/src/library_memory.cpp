@@ -1,5 +1,6 @@
 // The library's memory blocks: the typed accessors (mb.Long(0), mb.SingleValue(4)...), Size
 // and LittleEndian, and New MemoryBlock.
+#include <cstdint>
 #include <cstring>
 
 #include "library_functions.h"
@@ -10,17 +11,37 @@ namespace qvr::lang {
 
 namespace {
 
-enum class Width { u8, s16, u16, s32, u32, f32, f64, text };
+// How an accessor reads and writes its bytes.
+enum class Form { whole, unsigned_whole, real, boolean, text, cstring, pstring };
 
 struct Accessor {
   const char* name;
-  Width width;
+  Form form;
+  unsigned char bytes;  // of a number; 0 for text, whose length is in the data or the call
 };
+// The host's names, and the shorter ones (UInt8, Int16...) that earlier versions took.
 const Accessor accessors[] = {
-    {"byte", Width::u8},         {"uint8", Width::u8},        {"short", Width::s16},
-    {"int16", Width::s16},       {"ushort", Width::u16},      {"uint16", Width::u16},
-    {"long", Width::s32},        {"int32", Width::s32},       {"uint32", Width::u32},
-    {"singlevalue", Width::f32}, {"doublevalue", Width::f64}, {"stringvalue", Width::text},
+    {"Byte", Form::unsigned_whole, 1},
+    {"UInt8", Form::unsigned_whole, 1},
+    {"UInt8Value", Form::unsigned_whole, 1},
+    {"Int8Value", Form::whole, 1},
+    {"Short", Form::whole, 2},
+    {"Int16", Form::whole, 2},
+    {"Int16Value", Form::whole, 2},
+    {"UShort", Form::unsigned_whole, 2},
+    {"UInt16", Form::unsigned_whole, 2},
+    {"UInt16Value", Form::unsigned_whole, 2},
+    {"Long", Form::whole, 4},
+    {"Int32", Form::whole, 4},
+    {"Int32Value", Form::whole, 4},
+    {"UInt32", Form::unsigned_whole, 4},
+    {"UInt32Value", Form::unsigned_whole, 4},
+    {"SingleValue", Form::real, 4},
+    {"DoubleValue", Form::real, 8},
+    {"BooleanValue", Form::boolean, 1},
+    {"StringValue", Form::text, 0},
+    {"CString", Form::cstring, 0},
+    {"PString", Form::pstring, 0},
 };
 
 const Accessor* find_accessor(const std::string& name) {
@@ -29,29 +50,20 @@ const Accessor* find_accessor(const std::string& name) {
   return nullptr;
 }
 
-size_t width_bytes(Width w) {
-  switch (w) {
-    case Width::u8:
-      return 1;
-    case Width::s16:
-    case Width::u16:
-      return 2;
-    case Width::s32:
-    case Width::u32:
-    case Width::f32:
-      return 4;
-    case Width::f64:
-      return 8;
-    case Width::text:
-      return 0;
-  }
-  return 0;
+const Accessor& accessor_of(const LibCall& c) {
+  return accessors[c.parameter];
 }
 
-// The bytes at offset, checked against the block's size when it has one.
-unsigned char* block_bytes(LibCall& c, Frame& f, size_t count, int32_t& offset, bool& swap) {
-  rt::ObjectRef block = object_arg(c, f, 0, "a MemoryBlock member");
-  offset = c.args[1]->integer(f);
+// The bytes of a call's block from its offset on, checked to hold `count` of them.
+struct Bytes {
+  unsigned char* data;
+  long available;  // from the offset to the block's end; -1 when the block's size is unknown
+  bool swap;       // the machine is little-endian; a block set to big-endian swaps
+};
+
+Bytes block_bytes(LibCall& c, Frame& f, size_t count) {
+  rt::ObjectRef block = object_arg(c, f, 0, accessor_of(c).name);
+  int32_t offset = c.args[1]->integer(f);
   long size = rt::memory_block_size(block);
   if (offset < 0 ||
       (size >= 0 && static_cast<long long>(offset) + static_cast<long long>(count) > size))
@@ -59,122 +71,112 @@ unsigned char* block_bytes(LibCall& c, Frame& f, size_t count, int32_t& offset, 
                         " bytes lie outside the MemoryBlock of " + std::to_string(size) + " bytes");
   auto* data = static_cast<unsigned char*>(rt::memory_block_data(block));
   if (!data) raise_nil_object("the MemoryBlock has no memory");
-  // The machine is little-endian; a block set to big-endian swaps.
-  swap = !rt::memory_block_little_endian(block);
-  return data + offset;
+  return {data + offset, size < 0 ? -1 : size - offset, !rt::memory_block_little_endian(block)};
 }
 
+// Copies n bytes of a number between the block and the machine's order.
 void copy_in(void* to, const void* from, size_t n, bool swap) {
   auto* d = static_cast<unsigned char*>(to);
   auto* s = static_cast<const unsigned char*>(from);
   for (size_t i = 0; i < n; ++i) d[i] = s[swap ? n - 1 - i : i];
 }
 
-void run_read(LibCall& c, Frame& f, Slot& out) {
-  auto w = static_cast<Width>(c.parameter);
-  int32_t offset;
-  bool swap;
-  if (w == Width::text) {
+void read_text(LibCall& c, Frame& f, Slot& out, Form form) {
+  std::string_view text;
+  if (form == Form::text) {
     int32_t length = c.args[2]->integer(f);
     if (length < 0) raise_out_of_bounds("StringValue of a negative length");
-    unsigned char* p = block_bytes(c, f, length, offset, swap);
-    out.p = Str(std::string_view(reinterpret_cast<char*>(p), length), kEncodingUnknown).release();
-    return;
+    Bytes b = block_bytes(c, f, length);
+    text = std::string_view(reinterpret_cast<char*>(b.data), length);
+  } else if (form == Form::pstring) {
+    Bytes b = block_bytes(c, f, 1);
+    text = std::string_view(reinterpret_cast<char*>(block_bytes(c, f, 1 + b.data[0]).data) + 1,
+                            b.data[0]);
+  } else {  // up to the zero byte, which must lie inside a block of known size
+    Bytes b = block_bytes(c, f, 0);
+    const void* end = b.available < 0 ? std::memchr(b.data, 0, SIZE_MAX >> 1)
+                                      : std::memchr(b.data, 0, b.available);
+    if (!end) raise_out_of_bounds("the CString has no zero byte inside the MemoryBlock");
+    text = std::string_view(reinterpret_cast<char*>(b.data),
+                            static_cast<const unsigned char*>(end) - b.data);
   }
-  unsigned char* p = block_bytes(c, f, width_bytes(w), offset, swap);
-  unsigned char raw[8];
-  copy_in(raw, p, width_bytes(w), swap);
-  switch (w) {
-    case Width::u8:
-      out.i = raw[0];
-      break;
-    case Width::s16: {
-      int16_t v;
-      std::memcpy(&v, raw, 2);
-      out.i = v;
-      break;
-    }
-    case Width::u16: {
-      uint16_t v;
-      std::memcpy(&v, raw, 2);
-      out.i = v;
+  out.p = Str(text, kEncodingUnknown).release();
+}
+
+void run_read(LibCall& c, Frame& f, Slot& out) {
+  const Accessor& a = accessor_of(c);
+  if (a.bytes == 0) return read_text(c, f, out, a.form);
+  Bytes b = block_bytes(c, f, a.bytes);
+  uint64_t raw = 0;
+  copy_in(&raw, b.data, a.bytes, b.swap);
+  switch (a.form) {
+    case Form::whole: {  // sign-extended from its width
+      unsigned shift = 64 - 8 * a.bytes;
+      out.i = static_cast<int32_t>(static_cast<int64_t>(raw << shift) >> shift);
       break;
     }
-    case Width::s32:
-    case Width::u32:
-      std::memcpy(&out.i, raw, 4);
+    case Form::unsigned_whole:
+      out.i = static_cast<int32_t>(static_cast<uint32_t>(raw));
       break;
-    case Width::f32: {
-      float v;
-      std::memcpy(&v, raw, 4);
-      out.d = v;
+    case Form::boolean:
+      out.i = raw != 0;
       break;
-    }
-    case Width::f64:
-      std::memcpy(&out.d, raw, 8);
+    case Form::real:
+      if (a.bytes == 4) {
+        float v;
+        std::memcpy(&v, &raw, 4);
+        out.d = v;
+      } else {
+        std::memcpy(&out.d, &raw, 8);
+      }
       break;
     default:
       break;
   }
 }
 
+void write_text(LibCall& c, Frame& f, Slot& value, Form form) {
+  Str s = Str::adopt(value.p);
+  value.p = nullptr;
+  std::string bytes = s.str();
+  if (form == Form::cstring) bytes += '\0';
+  if (form == Form::pstring) {
+    if (bytes.size() > 255) raise_out_of_bounds("a PString holds at most 255 bytes");
+    bytes.insert(bytes.begin(), static_cast<char>(bytes.size()));
+  }
+  Bytes b = block_bytes(c, f, bytes.size());
+  std::memcpy(b.data, bytes.data(), bytes.size());
+}
+
 void run_write(LibCall& c, Frame& f, Slot& value) {
-  auto w = static_cast<Width>(c.parameter);
-  int32_t offset;
-  bool swap;
-  if (w == Width::text) {
-    Str s = Str::adopt(value.p);
-    value.p = nullptr;
-    unsigned char* p = block_bytes(c, f, s.size(), offset, swap);
-    std::memcpy(p, s.view().data(), s.size());
-    return;
+  const Accessor& a = accessor_of(c);
+  if (a.bytes == 0) return write_text(c, f, value, a.form);
+  Bytes b = block_bytes(c, f, a.bytes);
+  uint64_t raw = static_cast<uint32_t>(a.form == Form::boolean ? value.i != 0 : value.i);
+  if (a.form == Form::real && a.bytes == 4) {
+    float v = static_cast<float>(value.d);
+    std::memcpy(&raw, &v, 4);
+  } else if (a.form == Form::real) {
+    std::memcpy(&raw, &value.d, 8);
   }
-  unsigned char* p = block_bytes(c, f, width_bytes(w), offset, swap);
-  unsigned char raw[8];
-  switch (w) {
-    case Width::u8:
-      raw[0] = static_cast<unsigned char>(value.i);
-      break;
-    case Width::s16:
-    case Width::u16: {
-      uint16_t v = static_cast<uint16_t>(value.i);
-      std::memcpy(raw, &v, 2);
-      break;
-    }
-    case Width::s32:
-    case Width::u32:
-      std::memcpy(raw, &value.i, 4);
-      break;
-    case Width::f32: {
-      float v = static_cast<float>(value.d);
-      std::memcpy(raw, &v, 4);
-      break;
-    }
-    case Width::f64:
-      std::memcpy(raw, &value.d, 8);
-      break;
-    default:
-      break;
-  }
-  copy_in(p, raw, width_bytes(w), swap);
+  copy_in(b.data, &raw, a.bytes, b.swap);
 }
 
 ExprPtr accessor_call(Checker& checker, Location at, ExprPtr& self, const Accessor& a,
                       const std::vector<const ast::Expr*>* args) {
-  size_t want = a.width == Width::text ? 2 : 1;
+  size_t want = a.form == Form::text ? 2 : 1;
   if (!args || args->size() != want) {
     checker.error(at, std::string("MemoryBlock.") + a.name + " takes " +
                           (want == 2 ? "an offset and a length" : "an offset"));
     return nullptr;
   }
-  const Type* result = a.width == Width::f32    ? checker.types().single()
-                       : a.width == Width::f64  ? checker.types().double_()
-                       : a.width == Width::text ? checker.types().string()
-                                                : checker.types().integer();
   // SingleValue is read as a Double slot holding the float's value.
-  if (a.width == Width::f32) result = checker.types().double_();
+  const Type* result = a.form == Form::real      ? checker.types().double_()
+                       : a.form == Form::boolean ? checker.types().boolean()
+                       : a.bytes == 0            ? checker.types().string()
+                                                 : checker.types().integer();
   auto call = std::make_unique<LibCall>(result, at, run_read);
-  call->parameter = static_cast<int>(a.width);
+  call->parameter = static_cast<int>(&a - accessors);
   call->store = run_write;
   call->args.push_back(std::move(self));
   for (const ast::Expr* e : *args) {

@@ -1,6 +1,7 @@
 // The library's text functions: lengths, pieces, searches, case, splitting and joining, and the
 // encodings a string carries. UTF-8 strings count characters (code points), others bytes.
 #include <algorithm>
+#include <vector>
 
 #include "array_nodes.h"
 #include "library_functions.h"
@@ -67,12 +68,31 @@ std::string utf8_of(uint32_t cp) {
   return out;
 }
 
-// Case-insensitive search, as the host's InStr and Replace do; npos when absent.
-size_t find_text(std::string_view hay, std::string_view needle, size_t from) {
+// Case-insensitive search, as the host's InStr and Replace do; the B functions (bytes) compare
+// exactly. npos when absent.
+size_t find_text(std::string_view hay, std::string_view needle, size_t from, bool bytes = false) {
   if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
+  if (bytes) return hay.find(needle, from);
   for (size_t i = from; i + needle.size() <= hay.size(); ++i)
     if (compare_text(hay.substr(i, needle.size()), needle) == 0) return i;
   return std::string_view::npos;
+}
+
+// The fields of `s` between separators; none for the empty string. A field's text is a view
+// into `s`.
+std::vector<std::string_view> fields_of(std::string_view s, std::string_view separator,
+                                        bool bytes) {
+  std::vector<std::string_view> fields;
+  if (s.empty()) return fields;
+  size_t from = 0;
+  for (;;) {
+    size_t at = separator.empty() ? std::string_view::npos : find_text(s, separator, from, bytes);
+    if (at == std::string_view::npos) break;
+    fields.push_back(s.substr(from, at - from));
+    from = at + separator.size();
+  }
+  fields.push_back(s.substr(from));
+  return fields;
 }
 
 Str substring(const Str& s, size_t from_char, size_t count) {
@@ -153,6 +173,13 @@ void run_mid(LibCall& l, Frame& f, Slot& out) {
   put_text(out, substring(s, start - 1, optional_count(l, f, 2)));
 }
 
+// LeftB and RightB (parameter 1) count bytes.
+void run_left_right_b(LibCall& l, Frame& f, Slot& out) {
+  Str s = text_arg(l, f, 0);
+  size_t n = std::min(static_cast<size_t>(std::max(whole_arg(l, f, 1), 0)), s.size());
+  put_text(out, s.view().substr(l.parameter ? s.size() - n : 0, n), s.encoding());
+}
+
 void run_midb(LibCall& l, Frame& f, Slot& out) {
   Str s = text_arg(l, f, 0);
   int32_t start = whole_arg(l, f, 1);
@@ -184,21 +211,71 @@ void run_instr(LibCall& l, Frame& f, Slot& out) {
   out.i = at == std::string_view::npos ? 0 : static_cast<int32_t>(char_index(hay, at) + 1);
 }
 
-// Replace changes the first occurrence, ReplaceAll (parameter 1) every one.
+void run_instrb(LibCall& l, Frame& f, Slot& out) {
+  size_t first = l.args.size() == 3 ? 1 : 0;
+  int32_t start = first ? std::max(whole_arg(l, f, 0), 1) : 1;
+  Str hay = text_arg(l, f, first), needle = text_arg(l, f, first + 1);
+  size_t from = static_cast<size_t>(start - 1);
+  size_t at = needle.empty() || from > hay.size() ? std::string_view::npos
+                                                  : hay.view().find(needle.view(), from);
+  out.i = at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+// Replace changes the first occurrence, ReplaceAll every one; ReplaceB and ReplaceAllB compare
+// bytes exactly. The parameter's bit 0 says all, bit 1 bytes.
 void run_replace(LibCall& l, Frame& f, Slot& out) {
   Str s = text_arg(l, f, 0), find = text_arg(l, f, 1), with = text_arg(l, f, 2);
+  bool all = l.parameter & 1, bytes = l.parameter & 2;
   std::string_view v = s.view();
   size_t from = 0;
   std::string result;
   do {
-    size_t at = find.empty() ? std::string_view::npos : find_text(v, find.view(), from);
+    size_t at = find.empty() ? std::string_view::npos : find_text(v, find.view(), from, bytes);
     if (at == std::string_view::npos) break;
     result.append(v.substr(from, at - from));
     result.append(with.view());
     from = at + find.size();
-  } while (l.parameter);
+  } while (all);
   result.append(v.substr(from));
   put_text(out, result, s.encoding());
+}
+
+// ReplaceLineEndings(s, EndOfLine): every CR LF, CR and LF becomes the given ending.
+void run_replace_line_endings(LibCall& l, Frame& f, Slot& out) {
+  Str s = text_arg(l, f, 0), ending = text_arg(l, f, 1);
+  std::string_view v = s.view();
+  std::string result;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\r' || v[i] == '\n') {
+      if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+      result.append(ending.view());
+    } else {
+      result += v[i];
+    }
+  }
+  put_text(out, result, s.encoding());
+}
+
+// StrComp(a, b, mode): -1, 0 or 1; mode 0 compares bytes, any other mode ignores case.
+void run_str_comp(LibCall& l, Frame& f, Slot& out) {
+  Str a = text_arg(l, f, 0), b = text_arg(l, f, 1);
+  int c = whole_arg(l, f, 2) == 0 ? a.view().compare(b.view()) : compare_text(a.view(), b.view());
+  out.i = c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// ---- fields ----
+
+// CountFields and NthField ignore case in the separator; the B kinds (parameter 1) compare bytes.
+void run_count_fields(LibCall& l, Frame& f, Slot& out) {
+  Str s = text_arg(l, f, 0), separator = text_arg(l, f, 1);
+  out.i = static_cast<int32_t>(fields_of(s.view(), separator.view(), l.parameter).size());
+}
+
+void run_nth_field(LibCall& l, Frame& f, Slot& out) {
+  Str s = text_arg(l, f, 0), separator = text_arg(l, f, 1);
+  int32_t n = whole_arg(l, f, 2);
+  auto fields = fields_of(s.view(), separator.view(), l.parameter);
+  if (n >= 1 && static_cast<size_t>(n) <= fields.size()) put_text(out, fields[n - 1], s.encoding());
 }
 
 // ---- spaces and case ----
@@ -275,6 +352,24 @@ void run_join(LibCall& l, Frame& f, Slot& out) {
     joined.append(item.view());
   }
   put_text(out, joined, encoding);
+}
+
+// Titlecase: the first letter of every word in capitals, the others as they are.
+void run_titlecase(LibCall& l, Frame& f, Slot& out) {
+  Str s = text_arg(l, f, 0);
+  std::string v = s.str();
+  bool word_start = true;
+  for (char& ch : v) {
+    bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    if (word_start && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    word_start = !letter && !(ch >= '0' && ch <= '9') && ch != '\'';
+  }
+  put_text(out, v, s.encoding());
+}
+
+// The line ending of the machine the program runs on.
+void run_end_of_line(LibCall&, Frame&, Slot& out) {
+  put_text(out, "\n");
 }
 
 // ---- encodings: the host's encoding numbers ----

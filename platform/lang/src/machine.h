@@ -35,7 +35,10 @@ class Machine {
   std::vector<std::string> args;
   FILE* out = stdout;
   FILE* err = stderr;
-  std::string file;   // shown in messages
+  std::string file;  // shown in messages
+  // Quit: the program ends by an exception no Catch takes, with this status.
+  bool quitting = false;
+  int quit_status = 0;
   const unsigned id;  // tells this run's event handlers from those of runs that have ended
 
  private:

@@ -243,7 +243,9 @@ class Parser {
       end_statement();
       return;
     }
-    if (accept(Tok::kw_dim) || accept(Tok::kw_property) || accept(Tok::kw_var)) {
+    // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export.
+    bool bare = is(Tok::identifier) && (tok(1).kind == Tok::kw_as || tok(1).kind == Tok::lparen);
+    if (bare || accept(Tok::kw_dim) || accept(Tok::kw_property) || accept(Tok::kw_var)) {
       do c.properties.push_back(property());
       while (accept(Tok::comma));
       end_statement();

@@ -95,15 +95,17 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
         Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
         main->body->exec(f);
       } catch (const HostError& e) {
-        report_exception(options.err, file_name, e.exception, e.line);
+        if (!m.quitting) report_exception(options.err, file_name, e.exception, e.line);
         status = kRunUnhandledException;
       } catch (const rt::HostException& e) {
-        report_exception(options.err, file_name, Obj::retain(e.exception().get()), 0);
+        if (!m.quitting)
+          report_exception(options.err, file_name, Obj::retain(e.exception().get()), 0);
         status = kRunUnhandledException;
       } catch (const std::exception& e) {
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
         status = kRunUnhandledException;
       }
+      if (m.quitting) status = m.quit_status;
       if (base) {
         for (auto& [slot, type] : main->counted_slots) slot_release(type, base[slot]);
         m.pop_frame(base);

@@ -159,6 +159,8 @@ Flow RaiseStmt::exec(Frame& f) {
 }
 
 Flow TryStmt::handle(Frame& f, HostError& error, bool& handled) {
+  handled = false;
+  if (f.machine->quitting) return Flow::normal;  // Quit passes every Catch
   for (auto& c : catches) {
     if (c.cls && !object_isa(error.exception.get(), c.cls)) continue;
     handled = true;

@@ -640,6 +640,18 @@ const NumberTarget kNumberTargets[] = {
      "Dim m As New MemoryBlock(8)\nm.Int32(4) = v\nPrint Str(m.Int32(4))"},
     {"UInt32", Keeps::whole, "",
      "Dim m As New MemoryBlock(8)\nm.UInt32(4) = v\nPrint Str(m.UInt32(4))"},
+    {"Int8Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int8Value(1) = v\nPrint Str(m.Int8Value(1))"},
+    {"UInt8Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt8Value(1) = v\nPrint Str(m.UInt8Value(1))"},
+    {"Int16Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int16Value(2) = v\nPrint Str(m.Int16Value(2))"},
+    {"UInt16Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt16Value(2) = v\nPrint Str(m.UInt16Value(2))"},
+    {"Int32Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int32Value(4) = v\nPrint Str(m.Int32Value(4))"},
+    {"UInt32Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt32Value(4) = v\nPrint Str(m.UInt32Value(4))"},
     {"SingleValue", Keeps::real, "",
      "Dim m As New MemoryBlock(8)\nm.SingleValue(4) = v\nPrint Str(m.SingleValue(4))"},
     {"DoubleValue", Keeps::real, "",
@@ -708,6 +720,7 @@ TEST(Numbers, BooleansKeepTheirValueInEveryBooleanPlace) {
   const char* targets[] = {
       "Sub Show(x As Boolean)\n  Print Str(x)\nEnd Sub\nShow v",
       "Dim m As New MemoryBlock(4)\nm.LittleEndian = v\nPrint Str(m.LittleEndian)",
+      "Dim m As New MemoryBlock(4)\nm.BooleanValue(1) = v\nPrint Str(m.BooleanValue(1))",
       "Class Holder\n  Dim Kept As Boolean\nEnd Class\nDim h As New Holder\nh.Kept = v\nPrint "
       "Str(h.Kept)",
       "Dim a() As Boolean\na.Append v\nPrint Str(a(0))",
@@ -761,4 +774,101 @@ TEST(Format, FollowsTheSectionsOfItsPattern) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, std::string(c.shows) + "\n");
   }
+}
+
+// ---- the built-ins REALbasic programs reach for ----
+
+const Case kLibrary[] = {
+    {"fields",
+     "Print Str(CountFields(\"a,b,,c\", \",\")) + \" \" + NthField(\"a,b,,c\", \",\", 2) + \"|\" + "
+     "NthField(\"a,b,,c\", \",\", 3) + \"|\" + NthField(\"a,b\", \",\", 9) + \"|\" + "
+     "Str(CountFields(\"\", \",\"))\n"
+     "Print NthField(\"oneXtwoxthree\", \"x\", 3) + \" \" + NthFieldB(\"oneXtwoxthree\", \"x\", 2) "
+     "+ "
+     "\" \" + Str(CountFieldsB(\"oneXtwoxthree\", \"x\"))\n"
+     "Dim s As String = \"red green blue\"\nPrint s.NthField(\" \", 2) + Str(s.CountFields(\" "
+     "\"))\n",
+     "4 b|||0\nthree three 2\ngreen3\n"},
+    {"replace_and_search_family",
+     "Print ReplaceAll(\"aAa\", \"a\", \"-\") + \" \" + ReplaceB(\"aAa\", \"A\", \"-\") + \" \" + "
+     "ReplaceAllB(\"aAa\", \"a\", \"-\")\n"
+     "Print ReplaceLineEndings(\"a\" + Chr(13) + Chr(10) + \"b\" + Chr(13) + \"c\" + Chr(10), "
+     "\"|\")\n"
+     "Print Str(InStr(\"aAa\", \"A\")) + Str(InStrB(\"aAa\", \"A\")) + Str(InStrB(3, \"aAaA\", "
+     "\"A\")) + Str(InStrB(\"aAa\", \"b\"))\n"
+     "Print LeftB(\"hello\", 2) + \" \" + RightB(\"hello\", 3) + \" \" + RightB(\"hi\", 9)\n"
+     "Print Str(StrComp(\"a\", \"B\", 0)) + \" \" + Str(StrComp(\"a\", \"B\", 1)) + \" \" + "
+     "Str(StrComp(\"x\", \"X\", 1))\n"
+     "Print Titlecase(\"hello big world\") + \" \" + Str(Asc(EndOfLine)) + Str(Len(EndOfLine))\n",
+     "--- a-a -A-\na|b|c|\n1240\nhe llo hi\n1 -1 0\nHello Big World 101\n"},
+    {"array_sort",
+     "Dim a() As Integer = Array(3, -1, 2)\na.Sort\nDim s() As String = Array(\"b\", \"C\", "
+     "\"a\")\n"
+     "s.Sort\nDim d() As Double = Array(2.5, 0.5, 1.5)\nd.Sort\n"
+     "Print Str(a(0)) + Str(a(1)) + Str(a(2)) + \" \" + Join(s, \"\") + \" \" + Str(d(0)) + \"/\" "
+     "+ "
+     "Str(d(2))\n",
+     "-123 abC 0.5/2.5\n"},
+    {"stdout_write_and_writeline",
+     "StdOut.Write \"a\"\nStdOut.Write \"b\"\nStdOut.WriteLine \"c\"\nStdOut.WriteLine\n",
+     "abc\n\n"},
+    {"memory_block_value_accessors",
+     "Dim m As New MemoryBlock(16)\nm.Int8Value(0) = -2\nm.Int16Value(2) = -3\n"
+     "m.UInt32Value(4) = &hFFFFFFFF\nm.BooleanValue(8) = True\n"
+     "Print Str(m.Int8Value(0)) + \" \" + Str(m.UInt8Value(0)) + \" \" + Str(m.Int16Value(2)) + "
+     "\" \" + Str(m.UInt16Value(2)) + \" \" + Str(m.Int32Value(4)) + \" \" + "
+     "Str(m.BooleanValue(8)) + \" \" + Str(m.BooleanValue(9))\n"
+     "m.CString(10) = \"hi\"\nPrint m.CString(10) + Str(m.Byte(12))\n"
+     "m.PString(12) = \"abc\"\nPrint Str(m.Byte(12)) + m.PString(12)\n",
+     "-2 254 -3 65533 -1 True False\nhi0\n3abc\n"},
+    {"memory_block_cstring_without_its_zero_byte",
+     "Dim m As New MemoryBlock(2)\nm.Byte(0) = 65\nm.Byte(1) = 66\nTry\n  Print m.CString(0)\n"
+     "Catch e As OutOfBoundsException\n  Print \"no zero byte\"\nEnd Try\n",
+     "no zero byte\n"},
+    {"class_properties_as_name_as_type",
+     "Class Point3\n  X As Integer\n  Tags() As String\n  Dim Y As Double = 1.5\n"
+     "  Private Z As Integer = 7\n  Function Sum() As Double\n    Return X + Y + Z\n  End "
+     "Function\n"
+     "End Class\n"
+     "Dim p As New Point3\np.X = 3\np.Tags.Append \"t\"\nPrint Str(p.Sum) + p.Tags(0)\n",
+     "11.5t\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Library, Programs, ::testing::ValuesIn(kLibrary),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Library, DebugLogAndStdErrWriteToTheErrorStream) {
+  Outcome o = run("System.DebugLog \"note\"\nStdErr.Write \"a\"\nStdErr.WriteLine \"b\"\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "note\nab\n");
+}
+
+TEST(Library, SortRefusesAnArrayOfObjects) {
+  Outcome o = run("Dim a() As LangProbe\na.Sort\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(
+      o.err,
+      "test.rbs:2:3: Sort needs an array of numbers, Booleans or Strings, not of LangProbe\n");
+}
+
+// Quit passes every Catch, runs the Finally blocks on its way and ends with its status, from
+// the main program and from an event a plug-in raised.
+TEST(Library, QuitEndsTheProgramWithItsStatus) {
+  Outcome o =
+      run("Print \"a\"\nTry\n  Quit 3\nCatch\n  Print \"caught\"\nFinally\n  Print \"finally\"\n"
+          "End Try\nPrint \"never\"\n");
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.out, "a\nfinally\n");
+  EXPECT_EQ(o.err, "");
+
+  o =
+      run("Class Quitter Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Quit 4\n"
+          "  End Event\nEnd Class\nDim q As New Quitter(0)\nTry\n  Print Str(q.Fire(1))\n"
+          "Catch e As RuntimeException\n  Print \"caught\"\nEnd Try\nPrint \"never\"\n");
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.live_objects, 0);
+
+  EXPECT_EQ(run("Quit\nPrint \"never\"\n").status, 0);
 }
