@@ -9,6 +9,7 @@
 #include "native_call.h"
 #include "objects.h"
 #include "qvr/runtime/runtime.h"
+#include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "registry.h"
@@ -20,18 +21,14 @@ namespace {
 using support::JournalCall;
 using support::tag;
 
-// Runs an entry point's work; any C++ exception stops at this boundary and the fallback is
-// given instead. A host exception becomes pending when `raise` says so.
+// Runs an entry point's work on the current runtime's state, through the kit's guard: no C++
+// exception leaves, and with no runtime current, or when the work fails, the fallback is given.
 template <typename Result, typename Work>
 Result guarded(Result fallback, Work work) {
-  if (!current_state()) return fallback;
-  try {
-    return work(*current_state());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "qvr runtime: an entry point failed: %s\n", e.what());
-  } catch (...) {
-  }
-  return fallback;
+  return support::guarded(fallback, [&]() -> Result {
+    Runtime::State* state = current_state();
+    return state ? work(*state) : fallback;
+  });
 }
 
 template <typename Work>
