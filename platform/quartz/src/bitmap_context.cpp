@@ -55,6 +55,13 @@ class BitmapTarget final : public Target {
   ~BitmapTarget() override {
     cairo_surface_destroy(surface_);
     if (owns_data_) std::free(data_);
+    if (release_) release_(release_info_, data_);
+  }
+
+  // Called with the data once the context is gone, for memory the caller keeps alive for it.
+  void set_release(CGBitmapContextReleaseDataCallback release, void* info) {
+    release_ = release;
+    release_info_ = info;
   }
 
   bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
@@ -172,6 +179,8 @@ class BitmapTarget final : public Target {
   bool lossless_ = false;
   std::vector<uint32_t> before_;
   std::vector<SolidCmyk> solids_;
+  CGBitmapContextReleaseDataCallback release_ = nullptr;
+  void* release_info_ = nullptr;
 };
 
 constexpr size_t kMaxSide = 32767;  // cairo's image surfaces are no larger
@@ -183,7 +192,9 @@ CGContextRef made(Entry& call, Context* context) {
 }
 
 CGContextRef create_bitmap_context(void* data, size_t width, size_t height, size_t bpc,
-                                   size_t bytes_per_row, CGColorSpaceRef space, CGBitmapInfo info) {
+                                   size_t bytes_per_row, CGColorSpaceRef space, CGBitmapInfo info,
+                                   CGBitmapContextReleaseDataCallback release = nullptr,
+                                   void* release_info = nullptr) {
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   ColorSpace* s = color_space_of(space);
   if (space && !s) return nullptr;
@@ -203,10 +214,12 @@ CGContextRef create_bitmap_context(void* data, size_t width, size_t height, size
   auto target = std::make_unique<BitmapTarget>(*format, static_cast<uint8_t*>(data), owns,
                                                int(width), int(height), bytes_per_row);
   if (!target->ok()) return nullptr;
+  BitmapTarget* drawn_into = target.get();
   cairo_matrix_t flip;
   cairo_matrix_init(&flip, 1, 0, 0, -1, 0, double(height));
   CGRect bounds = {{0, 0}, {CGFloat(width), CGFloat(height)}};
   auto* context = new Context(std::move(target), bounds, flip);
+  if (!owns) drawn_into->set_release(release, release_info);
   context->bitmap.reset(new BitmapInfo{data, width, height, bpc, format->bits_per_pixel,
                                        bytes_per_row,
                                        qvr::cf::Owned<CGColorSpaceRef>::retain(space), info});
@@ -236,18 +249,41 @@ Value bitmap_getter(const char* name, CGContextRef c, Value none, Get get) {
 
 }  // namespace
 
+namespace {
+
+// Both makers of bitmap contexts: the journal line under the call's own name, its fault, and
+// the context.
+CGContextRef bitmap_context_call(const char* name, void* data, size_t width, size_t height,
+                                 size_t bits_per_component, size_t bytes_per_row,
+                                 CGColorSpaceRef space, CGBitmapInfo info,
+                                 CGBitmapContextReleaseDataCallback release, void* release_info) {
+  Entry call(name, tagged(data, kDataTag), unsigned(width), unsigned(height),
+             unsigned(bits_per_component), unsigned(bytes_per_row), space,
+             lazy([&] { return format_hex(info); }));
+  if (call.faulted()) return made(call, nullptr);
+  CGContextRef context = guarded([&] {
+    return create_bitmap_context(data, width, height, bits_per_component, bytes_per_row, space,
+                                 info, release, release_info);
+  });
+  return made(call, context_of(context));
+}
+
+}  // namespace
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space,
                                    CGBitmapInfo bitmapInfo) {
-  Entry call("CGBitmapContextCreate", tagged(data, kDataTag), unsigned(width), unsigned(height),
-             unsigned(bitsPerComponent), unsigned(bytesPerRow), space,
-             lazy([&] { return format_hex(bitmapInfo); }));
-  if (call.faulted()) return made(call, nullptr);
-  CGContextRef context = guarded([&] {
-    return create_bitmap_context(data, width, height, bitsPerComponent, bytesPerRow, space,
-                                 bitmapInfo);
-  });
-  return made(call, context_of(context));
+  return bitmap_context_call("CGBitmapContextCreate", data, width, height, bitsPerComponent,
+                             bytesPerRow, space, bitmapInfo, nullptr, nullptr);
+}
+
+CGContextRef CGBitmapContextCreateWithData(void* data, size_t width, size_t height,
+                                           size_t bitsPerComponent, size_t bytesPerRow,
+                                           CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                                           CGBitmapContextReleaseDataCallback releaseCallback,
+                                           void* releaseInfo) {
+  return bitmap_context_call("CGBitmapContextCreateWithData", data, width, height, bitsPerComponent,
+                             bytesPerRow, space, bitmapInfo, releaseCallback, releaseInfo);
 }
 
 void* CGBitmapContextGetData(CGContextRef c) {

@@ -408,3 +408,40 @@ TEST_F(BitmapContext, CreateImageCopiesThePixels) {
   CGContextDrawImage(copy, CGRectMake(0, 0, 2, 2), image);
   EXPECT_TRUE(near(copy.at(0, 0), {255, 0, 0, 255}));
 }
+
+namespace {
+
+struct Released {
+  int calls = 0;
+  void* data = nullptr;
+};
+
+void note_release(void* info, void* data) {
+  auto* released = static_cast<Released*>(info);
+  ++released->calls;
+  released->data = data;
+}
+
+TEST_F(BitmapContext, CreateWithDataTellsOnceTheContextIsGoneAndNeverWhenNoneWasMade) {
+  std::vector<uint8_t> memory(4 * 4 * 4);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  Released released;
+  CGContextRef context = CGBitmapContextCreateWithData(
+      memory.data(), 4, 4, 8, 16, space, kCGImageAlphaPremultipliedFirst, note_release, &released);
+  ASSERT_NE(context, nullptr);
+  CGContextRetain(context);
+  CGContextRelease(context);
+  EXPECT_EQ(released.calls, 0);
+  CGContextRelease(context);
+  EXPECT_EQ(released.calls, 1);
+  EXPECT_EQ(released.data, memory.data());
+
+  Released refused;
+  EXPECT_EQ(CGBitmapContextCreateWithData(memory.data(), 4, 4, 8, 8, space,
+                                          kCGImageAlphaPremultipliedFirst, note_release, &refused),
+            nullptr);  // rows too short
+  EXPECT_EQ(refused.calls, 0);
+  CGColorSpaceRelease(space);
+}
+
+}  // namespace

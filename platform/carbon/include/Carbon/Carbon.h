@@ -6,3 +6,6 @@
 #include <Carbon/MacErrors.h>
 #include <Carbon/Files.h>
 #include <Carbon/QuickDraw.h>
+#include <Carbon/MacWindows.h>
+#include <Carbon/Gestalt.h>
+#include <Carbon/Processes.h>

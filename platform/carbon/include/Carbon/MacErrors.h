@@ -18,5 +18,19 @@ enum {
   errFSNotAFolder = -1407,
   errFSNameTooLong = -1410,
   errFSRefsDifferent = -1420,
-  pathTooLongErr = -2110  // FSRefMakePath's buffer cannot hold the path
+  pathTooLongErr = -2110,  // FSRefMakePath's buffer cannot hold the path
+
+  gestaltUnknownErr = -5550,
+  gestaltUndefSelectorErr = -5551,
+  gestaltDupSelectorErr = -5552,
+
+  errInvalidWindowPtr = -5600,
+  errInvalidWindowRef = -5600,
+  errUnsupportedWindowAttributesForClass = -5601,
+  errUnrecognizedWindowClass = -5605,
+  windowAttributeImmutableErr = -5612,  // an attribute only creation can give
+  windowAttributesConflictErr = -5613,  // attributes that exclude each other
+  windowWrongStateErr = -5615,
+  windowGroupInvalidErr = -5616,
+  errWindowRegionCodeInvalid = -30593
 };

@@ -36,6 +36,14 @@ typedef struct PixMap PixMap;
 typedef PixMap* PixMapPtr;
 typedef PixMapPtr* PixMapHandle;
 
+// A region: here always a rectangle (or empty), which is all the system needs of regions.
+typedef struct MacRegion {
+  UInt16 rgnSize;
+  Rect rgnBBox;
+} MacRegion;
+typedef MacRegion* RgnPtr;
+typedef RgnPtr* RgnHandle;
+
 typedef struct ColorTable ColorTable;
 typedef ColorTable** CTabHandle;
 typedef struct GDevice GDevice;
@@ -77,11 +85,32 @@ extern Rect* GetPortBounds(CGrafPtr port, Rect* rect);
 extern OSStatus QDBeginCGContext(CGrafPtr inPort, CGContextRef* outContext);
 // Ends the context begun on inPort: *inoutContext must be that context. It is released and
 // *inoutContext set to NULL. paramErr, with nothing changed, for any other context or a port
-// not begun.
+// not begun. A context begun on a window's port is ended so even after the window is gone.
 extern OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef* inoutContext);
 // A new context over the port's pixels, independent of QDBeginCGContext; the caller releases
 // it with CGContextRelease, before the port goes. noErr, or paramErr.
 extern OSStatus CreateCGContextForPort(CGrafPtr inPort, CGContextRef* outContext);
+
+// ---- Window ports ---------------------------------------------------------------------------
+
+// Shows what was drawn into a window's port within the region (port coordinates; NULL for the
+// whole port) on the screen from the next screenshot on. Ports that are not windows' are
+// ignored.
+extern void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+
+// ---- Regions --------------------------------------------------------------------------------
+
+// A new empty region; NULL when out of memory.
+extern RgnHandle NewRgn(void);
+// NULL and unknown regions are ignored.
+extern void DisposeRgn(RgnHandle rgn);
+// The rectangle (left, top) to (right, bottom); an empty or inverted one makes the region empty.
+extern void SetRectRgn(RgnHandle rgn, short left, short top, short right, short bottom);
+extern void RectRgn(RgnHandle rgn, const Rect* r);
+// Copies the region's bounding rectangle into *bounds and returns bounds; an unknown region
+// gives the empty rectangle.
+extern Rect* GetRegionBounds(RgnHandle region, Rect* bounds);
+extern Boolean EmptyRgn(RgnHandle rgn);
 
 #ifdef __cplusplus
 }

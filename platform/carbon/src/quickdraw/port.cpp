@@ -3,7 +3,9 @@
 #include <CoreGraphics/CGBitmapContext.h>
 #include <CoreGraphics/CGColorSpace.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,11 +14,13 @@ namespace qvr::carbon::quickdraw {
 
 namespace {
 
-// The ports that exist, by their own address and by their pixel map handle. Only addresses are
-// compared: a pointer that is not in here is never followed.
+// The ports that exist, by their own address and by their pixel map handle, and the contexts
+// still begun on window ports that are gone. Only addresses are compared: a pointer that is
+// not in here is never followed.
 struct Registry {
   std::unordered_set<const Port*> ports;
   std::unordered_map<PixMapHandle, Port*> pixmaps;
+  std::unordered_map<CGContextRef, CGrafPtr> orphaned_contexts;
 };
 
 Registry& registry() {
@@ -28,20 +32,38 @@ const char* counted_type(PortKind kind) {
   return kind == PortKind::gworld ? "GWorld" : "CGrafPort";
 }
 
-// Rows start on 16-byte boundaries, as QuickDraw lays out off-screen pixels.
 constexpr size_t kRowAlignment = 16;
+
+// A context's share of the pixels it draws into, given back when Quartz lets the context go.
+void release_share(void* share, void*) {
+  delete static_cast<std::shared_ptr<PixelBuffer>*>(share);
+}
 
 }  // namespace
 
-void Port::FreePixels::operator()(uint8_t* pixels) const {
-  std::free(pixels);
+std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  uint64_t row_bytes = (uint64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  uint64_t size = row_bytes * uint64_t(height);
+  if (size > uint64_t(std::numeric_limits<int32_t>::max())) return nullptr;
+  auto* data = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  if (!data) return nullptr;
+  try {
+    return std::shared_ptr<PixelBuffer>(new PixelBuffer(data, size_t(row_bytes), width, height));
+  } catch (...) {
+    std::free(data);
+    throw;
+  }
 }
 
-Port::Port(PortKind kind, const Rect& bounds, uint8_t* pixels, size_t row_bytes)
+PixelBuffer::~PixelBuffer() {
+  std::free(data_);
+}
+
+Port::Port(PortKind kind, const Rect& bounds, std::shared_ptr<PixelBuffer> pixels)
     : kind_(kind),
       bounds_(bounds),
-      pixels_(pixels),
-      row_bytes_(row_bytes),
+      pixels_(std::move(pixels)),
       pixmap_record_{this},
       pixmap_master_(&pixmap_record_),
       live_(support::live_counter(counted_type(kind))) {}
@@ -49,20 +71,9 @@ Port::Port(PortKind kind, const Rect& bounds, uint8_t* pixels, size_t row_bytes)
 Port::~Port() = default;
 
 Port* Port::create(PortKind kind, const Rect& bounds) {
-  int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-  if (width <= 0 || height <= 0) return nullptr;
-  uint64_t row_bytes = (uint64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-  uint64_t size = row_bytes * uint64_t(height);
-  if (size > uint64_t(std::numeric_limits<int32_t>::max())) return nullptr;
-  auto* pixels = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  auto pixels = PixelBuffer::create(bounds.right - bounds.left, bounds.bottom - bounds.top);
   if (!pixels) return nullptr;
-  Port* port;
-  try {
-    port = new Port(kind, bounds, pixels, size_t(row_bytes));
-  } catch (...) {
-    std::free(pixels);
-    throw;
-  }
+  auto* port = new Port(kind, bounds, std::move(pixels));
   Registry& known = registry();
   try {
     known.ports.insert(port);
@@ -80,8 +91,22 @@ void Port::destroy(Port* port) {
   Registry& known = registry();
   known.ports.erase(port);
   known.pixmaps.erase(port->pixmap());
-  if (port->begun_) CGContextRelease(port->begun_);
+  if (port->begun_) {
+    if (port->kind_ == PortKind::window)
+      known.orphaned_contexts[port->begun_] = port->graf_ptr();
+    else
+      CGContextRelease(port->begun_);
+  }
   delete port;
+}
+
+bool Port::end_orphaned_context(CGrafPtr port, CGContextRef context) {
+  Registry& known = registry();
+  auto found = known.orphaned_contexts.find(context);
+  if (found == known.orphaned_contexts.end() || found->second != port) return false;
+  known.orphaned_contexts.erase(found);
+  CGContextRelease(context);
+  return true;
 }
 
 Port* Port::find(CGrafPtr port) {
@@ -96,12 +121,26 @@ Port* Port::find(PixMapHandle pixmap) {
   return found == known.pixmaps.end() ? nullptr : found->second;
 }
 
+bool Port::resize(const Rect& bounds) {
+  auto pixels = PixelBuffer::create(bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (!pixels) return false;
+  int rows = std::min(pixels->height(), pixels_->height());
+  size_t shared_row = size_t(std::min(pixels->width(), pixels_->width())) * 4;
+  for (int y = 0; y < rows; ++y) std::memcpy(pixels->row(y), pixels_->row(y), shared_row);
+  pixels_ = std::move(pixels);
+  bounds_ = bounds;
+  return true;
+}
+
 CGContextRef Port::create_context() const {
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   if (!space) return nullptr;
-  CGContextRef context = CGBitmapContextCreate(pixels_.get(), size_t(width()), size_t(height()), 8,
-                                               row_bytes_, space, kCGImageAlphaPremultipliedFirst);
+  auto* share = new std::shared_ptr<PixelBuffer>(pixels_);
+  CGContextRef context = CGBitmapContextCreateWithData(
+      pixels_->data(), size_t(width()), size_t(height()), 8, pixels_->row_bytes(), space,
+      kCGImageAlphaPremultipliedFirst, release_share, share);
   CGColorSpaceRelease(space);
+  if (!context) delete share;
   return context;
 }
 

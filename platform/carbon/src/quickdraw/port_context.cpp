@@ -31,6 +31,10 @@ OSStatus QDEndCGContext(CGrafPtr inPort, CGContextRef* inoutContext) {
   return guarded(OSStatus(paramErr), [&]() -> OSStatus {
     if (call.faulted()) return finish(paramErr);
     Port* port = Port::find(inPort);
+    if (!port && inoutContext && Port::end_orphaned_context(inPort, *inoutContext)) {
+      *inoutContext = nullptr;  // begun on a window that has been disposed of since
+      return finish(noErr);
+    }
     if (!port || !inoutContext || !port->begun_context() || *inoutContext != port->begun_context())
       return finish(paramErr);
     CGContextRef context = port->begun_context();

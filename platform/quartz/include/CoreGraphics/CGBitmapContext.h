@@ -18,6 +18,13 @@ CG_EXTERN_C_BEGIN
 CG_EXTERN CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height,
                                              size_t bitsPerComponent, size_t bytesPerRow,
                                              CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
+// The same over memory the caller keeps: releaseCallback(releaseInfo, data) runs once the
+// context is gone (never when the context could not be made; NULL for no callback).
+typedef void (*CGBitmapContextReleaseDataCallback)(void* releaseInfo, void* data);
+CG_EXTERN CGContextRef CGBitmapContextCreateWithData(
+    void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+    CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+    CGBitmapContextReleaseDataCallback releaseCallback, void* releaseInfo);
 CG_EXTERN void* CGBitmapContextGetData(CGContextRef c);
 CG_EXTERN size_t CGBitmapContextGetWidth(CGContextRef c);
 CG_EXTERN size_t CGBitmapContextGetHeight(CGContextRef c);
