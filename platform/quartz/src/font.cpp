@@ -1,8 +1,7 @@
-// Fonts by PostScript name, through fontconfig and FreeType.
+// Fonts by PostScript name, read with FreeType from the files fontconfig finds.
 #include "qvr/quartz/font.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -12,34 +11,10 @@
 #include <cstring>
 #include <map>
 
+#include "font_files.h"
+
 namespace qvr::quartz {
 namespace {
-
-// The Mac's base fonts and the metric-compatible fonts installed in their place.
-const std::map<std::string, std::string>& substitutes() {
-  static const std::map<std::string, std::string> table = {
-      {"Helvetica", "LiberationSans"},
-      {"Helvetica-Bold", "LiberationSans-Bold"},
-      {"Helvetica-Oblique", "LiberationSans-Italic"},
-      {"Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
-      {"ArialMT", "LiberationSans"},
-      {"Arial", "LiberationSans"},
-      {"Arial-BoldMT", "LiberationSans-Bold"},
-      {"Arial-ItalicMT", "LiberationSans-Italic"},
-      {"Arial-BoldItalicMT", "LiberationSans-BoldItalic"},
-      {"Times-Roman", "LiberationSerif"},
-      {"Times-Bold", "LiberationSerif-Bold"},
-      {"Times-Italic", "LiberationSerif-Italic"},
-      {"Times-BoldItalic", "LiberationSerif-BoldItalic"},
-      {"TimesNewRomanPSMT", "LiberationSerif"},
-      {"Courier", "LiberationMono"},
-      {"Courier-Bold", "LiberationMono-Bold"},
-      {"Courier-Oblique", "LiberationMono-Italic"},
-      {"Courier-BoldOblique", "LiberationMono-BoldItalic"},
-      {"CourierNewPSMT", "LiberationMono"},
-  };
-  return table;
-}
 
 FT_Library freetype() {
   static FT_Library library = [] {
@@ -48,32 +23,6 @@ FT_Library freetype() {
     return lib;
   }();
   return library;
-}
-
-// The file and face index of the installed font with this PostScript name, or full name.
-bool find_font_file(const std::string& name, std::string* file, int* index) {
-  for (const char* property : {FC_POSTSCRIPT_NAME, FC_FULLNAME}) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, property, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    bool found = false;
-    if (fonts && fonts->nfont > 0) {
-      FcChar8* path = nullptr;
-      int face_index = 0;
-      if (FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
-        FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, &face_index);
-        *file = reinterpret_cast<const char*>(path);
-        *index = face_index;
-        found = true;
-      }
-    }
-    if (fonts) FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    if (found) return true;
-  }
-  return false;
 }
 
 class FreeTypeFont final : public Font {
@@ -124,13 +73,10 @@ class FreeTypeFont final : public Font {
 };
 
 std::shared_ptr<const Font> load(const std::string& name) {
-  auto alias = substitutes().find(name);
-  const std::string& installed = alias == substitutes().end() ? name : alias->second;
-  std::string file;
-  int index = 0;
-  if (!freetype() || !FcInit() || !find_font_file(installed, &file, &index)) return nullptr;
+  std::optional<FontFile> file = font_file_for(name);
+  if (!freetype() || !file) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(freetype(), file.c_str(), index, &face) != 0) return nullptr;
+  if (FT_New_Face(freetype(), file->path.c_str(), file->face_index, &face) != 0) return nullptr;
   if (!FT_IS_SCALABLE(face)) {
     FT_Done_Face(face);
     return nullptr;

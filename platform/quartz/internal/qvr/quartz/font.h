@@ -1,7 +1,8 @@
-// Fonts found by PostScript name through fontconfig and read with FreeType. The Mac's base
-// fonts resolve to metric-compatible ones: Helvetica and Arial to Liberation Sans, Times to
-// Liberation Serif, Courier to Liberation Mono, each with its bold and italic (oblique) styles.
-// Fonts are loaded once and kept for the life of the process.
+// Fonts found by PostScript name through fontconfig and read with FreeType. The fonts a Mac has
+// by default resolve to installed ones that stand in for them, metric-compatible where there are
+// any (Helvetica and Arial to Liberation Sans, Times to Liberation Serif, Courier to Liberation
+// Mono, Symbol to Standard Symbols PS), in the style their names ask for. Fonts are loaded once
+// and kept for the life of the process.
 #pragma once
 
 #include <CoreGraphics/CGFont.h>
