@@ -2,13 +2,13 @@
 // glyphs, in the style its name asks for; a name that is no font changes nothing.
 #include <cstring>
 
-#include "drawing_test.h"
+#include "plugin_test.h"
 
-using namespace drawing_test;
+using namespace plugin_test;
 
 namespace {
 
-using MacFontTest = DrawingTest;
+using MacFontTest = PluginTest;
 
 struct Drawn {
   double advance;             // how far the text position moved
@@ -17,7 +17,7 @@ struct Drawn {
 };
 
 // `text` shown at 24 points from (4, 12) in black, after SelectFont with `names` in turn.
-Drawn draw(DrawingTest& t, std::vector<const char*> names, const char* text) {
+Drawn draw(PluginTest& t, std::vector<const char*> names, const char* text) {
   Bitmap b = t.bitmap(160, 40);
   for (const char* name : names)
     t.call(b.context, "SelectFont",
