@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "object_record.h"
-#include "qvr/runtime/array.h"
+#include "built_in_states.h"
 #include "state.h"
 
 namespace qvr::runtime {
@@ -62,13 +61,14 @@ Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* pro
   ValueKind kind = value.kind();
   if (type.is_array) {
     if (kind == ValueKind::Nil) return Fit::Exact;
-    if (kind != ValueKind::Object || !is_array(value.as_object())) return no(problem, value, type);
+    const ArrayState* array =
+        kind == ValueKind::Object ? built_in_state<ArrayState>(value.as_object().get()) : nullptr;
+    if (!array) return no(problem, value, type);
     TypeRef element = type;
     element.is_array = false;
-    if (same_element_type(array_element_type(value.as_object()), element)) return Fit::Exact;
+    if (same_element_type(array->element_type, element)) return Fit::Exact;
     if (problem)
-      *problem = "is an array of " + array_element_type(value.as_object()).name() + ", expected " +
-                 type.name();
+      *problem = "is an array of " + array->element_type.name() + ", expected " + type.name();
     return Fit::No;
   }
   switch (type.kind) {

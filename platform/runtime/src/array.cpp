@@ -37,7 +37,7 @@ ObjectRef make_array(const TypeRef& element_type, long count) {
   if (element_type.is_array) throw std::invalid_argument("arrays of arrays are not host values");
   if (count < 0) throw std::invalid_argument("an array's size cannot be negative");
   Runtime::State& state = state_of_current();
-  ObjectRef array = ObjectRef::adopt(allocate_object(state, *state.array_class));
+  ObjectRef array = ObjectRef::adopt(allocate_object(state, *state.built_ins.array));
   auto elements = std::make_unique<ArrayState>();
   elements->element_type = element_type;
   elements->elements.assign(static_cast<size_t>(count), zero_of(element_type));

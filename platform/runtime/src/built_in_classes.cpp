@@ -1,7 +1,8 @@
 #include <limits>
 
+#include "built_in_classes.h"
+
 #include "built_in_states.h"
-#include "class_table.h"
 #include "host_fields.h"
 #include "qvr/runtime/folder_item.h"
 #include "qvr/runtime/memory_block.h"
@@ -50,8 +51,8 @@ ObjectRef self_of(Object* object) {
   return ObjectRef::retain(object);
 }
 
-void add_memory_block(Runtime::State& state) {
-  Class& cls = state.classes.add("memoryblock", ClassKind::BuiltIn, nullptr, nullptr);
+const Class* add_memory_block(ClassTable& classes) {
+  Class& cls = classes.add("memoryblock", ClassKind::BuiltIn, nullptr, nullptr);
   add_computed(cls, "Size", kInteger, [](Object* o) {
     return Value::integer(static_cast<int32_t>(memory_block_size(self_of(o))));
   });
@@ -61,11 +62,11 @@ void add_memory_block(Runtime::State& state) {
       [](Object* o, const Value& v) {
         set_memory_block_little_endian(self_of(o), v.as_boolean());
       });
-  state.memory_block_class = &cls;
+  return &cls;
 }
 
-void add_folder_item(Runtime::State& state) {
-  Class& cls = state.classes.add("folderitem", ClassKind::BuiltIn, nullptr, nullptr);
+const Class* add_folder_item(ClassTable& classes) {
+  Class& cls = classes.add("folderitem", ClassKind::BuiltIn, nullptr, nullptr);
   add_computed(cls, "Name", kString,
                [](Object* o) { return Value::text(folder_item_name(self_of(o))); });
   add_computed(cls, "NativePath", kString,
@@ -94,33 +95,35 @@ void add_folder_item(Runtime::State& state) {
     folder_item_create_as_folder(self);
     return Value();
   });
-  state.folder_item_class = &cls;
+  return &cls;
 }
 
-void add_exceptions(Runtime::State& state) {
-  Class& root = state.classes.add("RuntimeException", ClassKind::BuiltIn, nullptr, nullptr);
+const Class* add_exceptions(ClassTable& classes) {
+  Class& root = classes.add("RuntimeException", ClassKind::BuiltIn, nullptr, nullptr);
   add_field(root, "Message", kString, true, Value(StringRef()));
-  state.exception_class = &root;
   for (const char* name : {"NilObjectException", "OutOfBoundsException", "TypeMismatchException",
                            "UnsupportedOperationException"})
-    state.classes.add(name, ClassKind::BuiltIn, &root, nullptr);
+    classes.add(name, ClassKind::BuiltIn, &root, nullptr);
+  return &root;
 }
 
 }  // namespace
 
-void add_built_in_classes(Runtime::State& state) {
-  add_memory_block(state);
-  add_folder_item(state);
-  Class& window = state.classes.add("window", ClassKind::BuiltIn, nullptr, nullptr);
+BuiltInClasses add_built_in_classes(ClassTable& classes) {
+  BuiltInClasses built_ins;
+  built_ins.memory_block = add_memory_block(classes);
+  built_ins.folder_item = add_folder_item(classes);
+  Class& window = classes.add("window", ClassKind::BuiltIn, nullptr, nullptr);
   add_field(window, "Handle", kInteger, true, Value::integer(0));
-  state.window_class = &window;
-  Class& picture = state.classes.add("picture", ClassKind::BuiltIn, nullptr, nullptr);
+  built_ins.window = &window;
+  Class& picture = classes.add("picture", ClassKind::BuiltIn, nullptr, nullptr);
   add_field(picture, "Width", kInteger, false, Value::integer(0));
   add_field(picture, "Height", kInteger, false, Value::integer(0));
-  state.picture_class = &picture;
-  state.classes.add("graphics", ClassKind::BuiltIn, nullptr, nullptr);
-  state.array_class = &state.classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
-  add_exceptions(state);
+  built_ins.picture = &picture;
+  classes.add("graphics", ClassKind::BuiltIn, nullptr, nullptr);
+  built_ins.array = &classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
+  built_ins.exception = add_exceptions(classes);
+  return built_ins;
 }
 
 }  // namespace qvr::runtime

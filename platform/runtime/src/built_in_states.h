@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "object_record.h"
-#include "state.h"
 #include "qvr/runtime/declaration.h"
 #include "qvr/runtime/value.h"
 
@@ -28,9 +27,5 @@ struct ArrayState : BuiltInState {
   TypeRef element_type;
   std::vector<Value> elements;
 };
-
-// Registers memoryblock, folderitem, window, picture, graphics, array and the exception
-// classes with their built-in properties.
-void add_built_in_classes(Runtime::State& state);
 
 }  // namespace qvr::runtime

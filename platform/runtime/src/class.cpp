@@ -4,8 +4,6 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "class_table.h"
-
 namespace qvr::runtime {
 
 Class::Class(std::string name, ClassKind kind, const Class* super, const Plugin* plugin)
@@ -92,7 +90,7 @@ const Property& Class::add_field(std::string_view name, TypeRef type, Value defa
   field.getter_kind = field.setter_kind = AccessorKind::Host;
   field.host_field = host_field_count_++;
   field.default_value = std::move(default_value);
-  return ClassTable::add_property(*this, std::move(field));
+  return adopt(std::move(field));
 }
 
 const Method& Class::define_method(std::string_view declaration, HostFunction body) {
@@ -101,7 +99,7 @@ const Method& Class::define_method(std::string_view declaration, HostFunction bo
   method.owner = this;
   method.declaration = parse_declaration(declaration);
   method.host = std::move(body);
-  return ClassTable::add_method(*this, std::move(method));
+  return adopt(std::move(method));
 }
 
 void Class::set_finalizer(std::function<void(Object*)> finalizer) {
@@ -109,54 +107,26 @@ void Class::set_finalizer(std::function<void(Object*)> finalizer) {
   finalizer_ = std::move(finalizer);
 }
 
-Class& ClassTable::add(std::string_view name, ClassKind kind, const Class* super,
-                       const Plugin* plugin) {
-  if (by_name_.count(name)) throw std::invalid_argument("a class " + std::string(name) + " exists");
-  classes_.push_back(std::unique_ptr<Class>(new Class(std::string(name), kind, super, plugin)));
-  Class& cls = *classes_.back();
-  by_name_.emplace(std::string(name), &cls);
-  order_.push_back(&cls);
-  return cls;
+Property& Class::adopt(Property property) {
+  property.owner = this;
+  return properties_.emplace_back(std::move(property));
 }
 
-Class* ClassTable::find(std::string_view name) const {
-  auto found = by_name_.find(name);
-  return found == by_name_.end() ? nullptr : found->second;
-}
-
-void ClassTable::set_layout(Class& cls, uint32_t data_size, void* destructor, uint32_t flags) {
-  cls.data_size_ = data_size;
-  cls.destructor_ = destructor;
-  cls.flags_ = flags;
-}
-
-Property& ClassTable::add_property(Class& cls, Property property) {
-  property.owner = &cls;
-  return cls.properties_.emplace_back(std::move(property));
-}
-
-Method& ClassTable::add_method(Class& cls, Method method) {
-  method.owner = &cls;
-  Method& added = cls.methods_.emplace_back(std::move(method));
-  cls.methods_by_name_[added.name()].push_back(&added);
+Method& Class::adopt(Method method) {
+  method.owner = this;
+  Method& added = methods_.emplace_back(std::move(method));
+  methods_by_name_[added.name()].push_back(&added);
   return added;
 }
 
-Event& ClassTable::add_event(Class& cls, Event event) {
-  event.owner = &cls;
-  return cls.events_.emplace_back(std::move(event));
+Event& Class::adopt(Event event) {
+  event.owner = this;
+  return events_.emplace_back(std::move(event));
 }
 
-Constant& ClassTable::add_constant(Class& cls, Constant constant) {
-  constant.owner = &cls;
-  return cls.constants_.emplace_back(std::move(constant));
-}
-
-Method& ClassTable::add_global(Method method) {
-  method.owner = nullptr;
-  Method& added = globals_.emplace_back(std::move(method));
-  global_order_.push_back(&added);
-  return added;
+Constant& Class::adopt(Constant constant) {
+  constant.owner = this;
+  return constants_.emplace_back(std::move(constant));
 }
 
 }  // namespace qvr::runtime

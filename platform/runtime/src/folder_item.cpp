@@ -55,7 +55,7 @@ std::string on_disk(const ObjectRef& item) {
 
 ObjectRef make_folder_item(std::string_view path) {
   Runtime::State& state = state_of_current();
-  ObjectRef item = ObjectRef::adopt(allocate_object(state, *state.folder_item_class));
+  ObjectRef item = ObjectRef::adopt(allocate_object(state, *state.built_ins.folder_item));
   auto folder = std::make_unique<FolderItemState>();
   folder->path = absolute(path);
   item.get()->side->built_in = std::move(folder);

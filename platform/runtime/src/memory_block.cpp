@@ -16,7 +16,7 @@ MemoryBlockState& block_state(const ObjectRef& block) {
 
 ObjectRef new_block(std::unique_ptr<MemoryBlockState> block) {
   Runtime::State& state = state_of_current();
-  ObjectRef object = ObjectRef::adopt(allocate_object(state, *state.memory_block_class));
+  ObjectRef object = ObjectRef::adopt(allocate_object(state, *state.built_ins.memory_block));
   object.get()->side->built_in = std::move(block);
   return object;
 }

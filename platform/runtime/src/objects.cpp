@@ -95,9 +95,9 @@ void destroy_all_objects(Runtime::State& state) {
 const char* tag_kind(const Object* object) {
   auto* state = current_state();
   if (!object || !state) return "obj";
-  if (object->cls == state->memory_block_class) return "mb";
-  if (object->cls == state->folder_item_class) return "fi";
-  if (object->cls == state->array_class) return "arr";
+  if (object->cls == state->built_ins.memory_block) return "mb";
+  if (object->cls == state->built_ins.folder_item) return "fi";
+  if (object->cls == state->built_ins.array) return "arr";
   return "obj";
 }
 
@@ -136,6 +136,9 @@ bool is_live_object(const void* address) {
 
 const Class& ObjectRef::object_class() const {
   return class_of(get());
+}
+const std::string& ObjectRef::class_name() const {
+  return class_of(object_).name();
 }
 bool ObjectRef::is_a(const Class& cls) const {
   return runtime::is_a(get(), cls);

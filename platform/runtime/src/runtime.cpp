@@ -62,9 +62,7 @@ std::string fresh_copy(const std::string& path) {
 
 }  // namespace
 
-Runtime::State::State() {
-  add_built_in_classes(*this);
-}
+Runtime::State::State() : built_ins(add_built_in_classes(classes)) {}
 Runtime::State::~State() = default;
 
 Runtime::State* current_state() {
@@ -224,7 +222,8 @@ Class& Runtime::define_class(std::string_view name, std::string_view super_name)
   if (!super_name.empty()) {
     super = find_class(super_name);
     if (!super) throw std::invalid_argument("no superclass " + std::string(super_name));
-    if (super == state_->array_class) throw std::invalid_argument("arrays cannot be subclassed");
+    if (super == state_->built_ins.array)
+      throw std::invalid_argument("arrays cannot be subclassed");
   }
   return state_->classes.add(name, ClassKind::HostDefined, super, nullptr);
 }
@@ -232,19 +231,19 @@ Class& Runtime::define_class(std::string_view name, std::string_view super_name)
 ObjectRef Runtime::new_instance(const Class& cls) {
   ObjectRef object = ObjectRef::adopt(allocate_object(*state_, cls));
   // Built-in classes start in their empty state.
-  if (cls.is_a(*state_->memory_block_class)) {
+  if (cls.is_a(*state_->built_ins.memory_block)) {
     auto block = std::make_unique<MemoryBlockState>();
     block->owned.reset(new uint8_t[1]());
     block->data = block->owned.get();
     block->size = 0;
     block->little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     object.get()->side->built_in = std::move(block);
-  } else if (cls.is_a(*state_->folder_item_class)) {
+  } else if (cls.is_a(*state_->built_ins.folder_item)) {
     auto folder = std::make_unique<FolderItemState>();
     char cwd[4096];
     folder->path = getcwd(cwd, sizeof cwd) ? cwd : "/";
     object.get()->side->built_in = std::move(folder);
-  } else if (cls.is_a(*state_->array_class)) {
+  } else if (cls.is_a(*state_->built_ins.array)) {
     object.get()->side->built_in = std::make_unique<ArrayState>();
   }
   return object;
@@ -255,14 +254,14 @@ ObjectRef Runtime::new_instance(std::string_view class_name) {
 }
 
 ObjectRef Runtime::make_window() {
-  return new_instance(*state_->window_class);
+  return new_instance(*state_->built_ins.window);
 }
 
 ObjectRef Runtime::make_picture(int width, int height) {
-  ObjectRef picture = new_instance(*state_->picture_class);
-  write_host_field(picture.get(), *state_->picture_class->find_property("Width"),
+  ObjectRef picture = new_instance(*state_->built_ins.picture);
+  write_host_field(picture.get(), *state_->built_ins.picture->find_property("Width"),
                    Value::integer(width));
-  write_host_field(picture.get(), *state_->picture_class->find_property("Height"),
+  write_host_field(picture.get(), *state_->built_ins.picture->find_property("Height"),
                    Value::integer(height));
   return picture;
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "built_in_classes.h"
 #include "class_table.h"
 #include "object_record.h"
 #include "qvr/runtime/runtime.h"
@@ -45,13 +46,7 @@ struct Runtime::State {
   // Native functions of host-defined methods, for REALLoadObjectMethod.
   std::map<const Method*, std::unique_ptr<NativeThunk>> method_thunks;
 
-  // The built-in classes, looked up often.
-  const Class* memory_block_class = nullptr;
-  const Class* folder_item_class = nullptr;
-  const Class* array_class = nullptr;
-  const Class* window_class = nullptr;
-  const Class* picture_class = nullptr;
-  const Class* exception_class = nullptr;
+  BuiltInClasses built_ins;
 };
 
 // The state of the current runtime, or null when none is current.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "qvr/runtime/class.h"
 #include "qvr/support/journal.h"
 
 namespace qvr::runtime {
@@ -58,7 +57,7 @@ std::string Value::type_name() const {
     case ValueKind::String:
       return "String";
     case ValueKind::Object:
-      return std::get<7>(data_).object_class().name();
+      return std::get<7>(data_).class_name();
   }
   return "?";
 }

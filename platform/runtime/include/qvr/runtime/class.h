@@ -145,6 +145,11 @@ class Class {
  private:
   friend class ClassTable;
   Class(std::string name, ClassKind kind, const Class* super, const Plugin* plugin);
+  // Adds a member of this class's own, in registration order.
+  Property& adopt(Property property);
+  Method& adopt(Method method);
+  Event& adopt(Event event);
+  Constant& adopt(Constant constant);
 
   std::string name_;
   ClassKind kind_;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "qvr/support/counted.h"
@@ -32,8 +33,9 @@ class ObjectRef : public support::Counted<ObjectRef, Object*> {
  public:
   using Counted::Counted;
 
-  // Class of the object; the object must not be nil.
+  // Class of the object and its name; the object must not be nil.
   const Class& object_class() const;
+  const std::string& class_name() const;
   bool is_a(const Class& cls) const;  // false for nil
 
   friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.get() == b.get(); }
