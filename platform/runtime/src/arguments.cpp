@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "built_in_states.h"
-#include "state.h"
+#include "string_store.h"
 
 namespace qvr::runtime {
 namespace {
@@ -24,12 +24,11 @@ Fit no(std::string* problem, const Value& value, const TypeRef& type) {
 }
 
 // An object of a declared class: that class or a subclass; "object" takes any object.
-Fit object_fit(const Value& value, const TypeRef& element, std::string* problem,
-               const TypeRef& declared) {
+Fit object_fit(const ClassTable& classes, const Value& value, const TypeRef& element,
+               std::string* problem, const TypeRef& declared) {
   Object* object = value.as_object().get();
   if (element.is_any_object()) return Fit::Exact;
-  auto* state = current_state();
-  const Class* cls = state ? state->classes.find(element.class_name) : nullptr;
+  const Class* cls = classes.find(element.class_name);
   if (!cls) {
     if (problem)
       *problem = "is " + what_value_is(value) + ", expected " + declared.name() +
@@ -39,12 +38,11 @@ Fit object_fit(const Value& value, const TypeRef& element, std::string* problem,
   return object->cls->is_a(*cls) ? Fit::Exact : no(problem, value, declared);
 }
 
-bool same_element_type(const TypeRef& held, const TypeRef& declared) {
+bool same_element_type(const ClassTable& classes, const TypeRef& held, const TypeRef& declared) {
   if (held.kind != declared.kind) return false;
   if (held.kind != TypeKind::Object || declared.is_any_object()) return true;
-  auto* state = current_state();
-  const Class* want = state ? state->classes.find(declared.class_name) : nullptr;
-  const Class* have = state ? state->classes.find(held.class_name) : nullptr;
+  const Class* want = classes.find(declared.class_name);
+  const Class* have = classes.find(held.class_name);
   return want && have && have->is_a(*want);
 }
 
@@ -57,7 +55,8 @@ int32_t truncate_to_integer(double value) {
   return static_cast<int32_t>(value);  // C++ truncates toward zero
 }
 
-Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* problem) {
+Fit fit_of(const ClassTable& classes, const Value& value, const TypeRef& type, bool byref,
+           std::string* problem) {
   ValueKind kind = value.kind();
   if (type.is_array) {
     if (kind == ValueKind::Nil) return Fit::Exact;
@@ -66,7 +65,7 @@ Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* pro
     if (!array) return no(problem, value, type);
     TypeRef element = type;
     element.is_array = false;
-    if (same_element_type(array->element_type, element)) return Fit::Exact;
+    if (same_element_type(classes, array->element_type, element)) return Fit::Exact;
     if (problem)
       *problem = "is an array of " + array->element_type.name() + ", expected " + type.name();
     return Fit::No;
@@ -75,7 +74,7 @@ Fit fit_of(const Value& value, const TypeRef& type, bool byref, std::string* pro
     case TypeKind::Object:
       if (kind == ValueKind::Nil) return Fit::Exact;
       if (kind != ValueKind::Object) return no(problem, value, type);
-      return object_fit(value, type, problem, type);
+      return object_fit(classes, value, type, problem, type);
     case TypeKind::String:
       if (kind == ValueKind::String || kind == ValueKind::Nil) return Fit::Exact;
       return no(problem, value, type);
@@ -142,7 +141,7 @@ Value zero_of(const TypeRef& type) {
   return Value();
 }
 
-Value constant_value(std::string_view text) {
+Value constant_value(StringStore& strings, std::string_view text) {
   std::string t(text);
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
   size_t start = t.find_first_not_of(" \t");
@@ -153,7 +152,7 @@ Value constant_value(std::string_view text) {
       inner += t[i];
       if (t[i] == '"' && i + 2 < t.size() && t[i + 1] == '"') ++i;  // "" is one quote
     }
-    return Value::text(inner);
+    return text_value(strings, inner);
   }
   if (same_name(t, "true")) return Value::boolean(true);
   if (same_name(t, "false")) return Value::boolean(false);
@@ -166,13 +165,14 @@ Value constant_value(std::string_view text) {
   if (!t.empty() && *end == 0) return Value::integer(static_cast<int32_t>(integer));
   double real = std::strtod(t.c_str(), &end);
   if (!t.empty() && *end == 0) return Value::number(real);
-  return Value::text(t);  // anything else: its text
+  return text_value(strings, t);  // anything else: its text
 }
 
-Value default_argument(const Parameter& parameter) {
+Value default_argument(ObjectStore& store, const Parameter& parameter) {
   if (parameter.default_text.empty()) return zero_of(parameter.type);
-  Value value = constant_value(parameter.default_text);
-  if (fit_of(value, parameter.type, false) != Fit::No) return convert_to(value, parameter.type);
+  Value value = constant_value(store.strings(), parameter.default_text);
+  if (fit_of(store.classes(), value, parameter.type, false) != Fit::No)
+    return convert_to(value, parameter.type);
   return zero_of(parameter.type);
 }
 

@@ -3,9 +3,8 @@
 #include <stdexcept>
 
 #include "arguments.h"
-#include "built_in_states.h"
-#include "objects.h"
-#include "qvr/runtime/exception.h"
+#include "built_in_objects.h"
+#include "exceptions.h"
 
 namespace qvr::runtime {
 namespace {
@@ -16,28 +15,28 @@ ArrayState& array_state(const ObjectRef& array) {
   return *state;
 }
 
-void check_index(const ArrayState& array, long index, long limit) {
+void check_index(const ObjectRef& object, const ArrayState& array, long index, long limit) {
   if (index < 0 || index > limit)
-    throw_exception("OutOfBoundsException",
+    throw_exception(store_of(object.get()), "OutOfBoundsException",
                     "index " + std::to_string(index) + " is outside 0 to " +
                         std::to_string(static_cast<long>(array.elements.size()) - 1));
 }
 
-Value fitted(const ArrayState& array, const Value& value) {
+Value fitted(const ObjectRef& object, const ArrayState& array, const Value& value) {
+  ObjectStore& store = store_of(object.get());
   std::string problem;
-  if (fit_of(value, array.element_type, false, &problem) == Fit::No)
-    throw_exception("TypeMismatchException",
+  if (fit_of(store.classes(), value, array.element_type, false, &problem) == Fit::No)
+    throw_exception(store, "TypeMismatchException",
                     "an array of " + array.element_type.name() + ": the value " + problem);
   return convert_to(value, array.element_type);
 }
 
 }  // namespace
 
-ObjectRef make_array(const TypeRef& element_type, long count) {
+ObjectRef make_array(ObjectStore& store, const TypeRef& element_type, long count) {
   if (element_type.is_array) throw std::invalid_argument("arrays of arrays are not host values");
   if (count < 0) throw std::invalid_argument("an array's size cannot be negative");
-  Runtime::State& state = state_of_current();
-  ObjectRef array = ObjectRef::adopt(allocate_object(state, *state.built_ins.array));
+  ObjectRef array = ObjectRef::adopt(store.allocate(*store.classes().built_ins().array));
   auto elements = std::make_unique<ArrayState>();
   elements->element_type = element_type;
   elements->elements.assign(static_cast<size_t>(count), zero_of(element_type));
@@ -61,30 +60,30 @@ long array_ubound(const ObjectRef& array) {
 
 Value array_element(const ObjectRef& array, long index) {
   ArrayState& state = array_state(array);
-  check_index(state, index, static_cast<long>(state.elements.size()) - 1);
+  check_index(array, state, index, static_cast<long>(state.elements.size()) - 1);
   return state.elements[static_cast<size_t>(index)];
 }
 
 void array_set_element(const ObjectRef& array, long index, Value value) {
   ArrayState& state = array_state(array);
-  check_index(state, index, static_cast<long>(state.elements.size()) - 1);
-  state.elements[static_cast<size_t>(index)] = fitted(state, value);
+  check_index(array, state, index, static_cast<long>(state.elements.size()) - 1);
+  state.elements[static_cast<size_t>(index)] = fitted(array, state, value);
 }
 
 void array_append(const ObjectRef& array, Value value) {
   ArrayState& state = array_state(array);
-  state.elements.push_back(fitted(state, value));
+  state.elements.push_back(fitted(array, state, value));
 }
 
 void array_insert(const ObjectRef& array, long index, Value value) {
   ArrayState& state = array_state(array);
-  check_index(state, index, static_cast<long>(state.elements.size()));
-  state.elements.insert(state.elements.begin() + index, fitted(state, value));
+  check_index(array, state, index, static_cast<long>(state.elements.size()));
+  state.elements.insert(state.elements.begin() + index, fitted(array, state, value));
 }
 
 void array_remove(const ObjectRef& array, long index) {
   ArrayState& state = array_state(array);
-  check_index(state, index, static_cast<long>(state.elements.size()) - 1);
+  check_index(array, state, index, static_cast<long>(state.elements.size()) - 1);
   Value removed = std::move(state.elements[static_cast<size_t>(index)]);
   state.elements.erase(state.elements.begin() + index);
 }

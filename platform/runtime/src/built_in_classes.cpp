@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <limits>
 
 #include "built_in_classes.h"
@@ -51,6 +53,10 @@ ObjectRef self_of(Object* object) {
   return ObjectRef::retain(object);
 }
 
+Value text_of(Object* object, std::string_view utf8) {
+  return text_value(store_of(object).strings(), utf8);
+}
+
 const Class* add_memory_block(ClassTable& classes) {
   Class& cls = classes.add("memoryblock", ClassKind::BuiltIn, nullptr, nullptr);
   add_computed(cls, "Size", kInteger, [](Object* o) {
@@ -68,9 +74,9 @@ const Class* add_memory_block(ClassTable& classes) {
 const Class* add_folder_item(ClassTable& classes) {
   Class& cls = classes.add("folderitem", ClassKind::BuiltIn, nullptr, nullptr);
   add_computed(cls, "Name", kString,
-               [](Object* o) { return Value::text(folder_item_name(self_of(o))); });
+               [](Object* o) { return text_of(o, folder_item_name(self_of(o))); });
   add_computed(cls, "NativePath", kString,
-               [](Object* o) { return Value::text(folder_item_path(self_of(o))); });
+               [](Object* o) { return text_of(o, folder_item_path(self_of(o))); });
   add_computed(cls, "Exists", kBoolean,
                [](Object* o) { return Value::boolean(folder_item_exists(self_of(o))); });
   add_computed(cls, "Directory", kBoolean,
@@ -109,7 +115,7 @@ const Class* add_exceptions(ClassTable& classes) {
 
 }  // namespace
 
-BuiltInClasses add_built_in_classes(ClassTable& classes) {
+void add_built_in_classes(ClassTable& classes) {
   BuiltInClasses built_ins;
   built_ins.memory_block = add_memory_block(classes);
   built_ins.folder_item = add_folder_item(classes);
@@ -123,7 +129,28 @@ BuiltInClasses add_built_in_classes(ClassTable& classes) {
   classes.add("graphics", ClassKind::BuiltIn, nullptr, nullptr);
   built_ins.array = &classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
   built_ins.exception = add_exceptions(classes);
-  return built_ins;
+  classes.set_built_ins(built_ins);
+}
+
+ObjectRef new_instance(ObjectStore& store, const Class& cls) {
+  const BuiltInClasses& built_ins = store.classes().built_ins();
+  ObjectRef object = ObjectRef::adopt(store.allocate(cls));
+  if (cls.is_a(*built_ins.memory_block)) {
+    auto block = std::make_unique<MemoryBlockState>();
+    block->owned.reset(new uint8_t[1]());
+    block->data = block->owned.get();
+    block->size = 0;
+    block->little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    object.get()->side->built_in = std::move(block);
+  } else if (cls.is_a(*built_ins.folder_item)) {
+    auto folder = std::make_unique<FolderItemState>();
+    char cwd[4096];
+    folder->path = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    object.get()->side->built_in = std::move(folder);
+  } else if (cls.is_a(*built_ins.array)) {
+    object.get()->side->built_in = std::make_unique<ArrayState>();
+  }
+  return object;
 }
 
 }  // namespace qvr::runtime

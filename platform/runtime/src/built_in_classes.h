@@ -1,21 +1,18 @@
-// The classes built into the host, made once for each runtime and looked up often.
+// The classes built into the host: memoryblock, folderitem, window, picture, graphics, array
+// and the exception classes, with their built-in properties, and new objects of any class in
+// the empty state a built-in class starts with.
 #pragma once
 
 #include "class_table.h"
+#include "object_store.h"
 
 namespace qvr::runtime {
 
-struct BuiltInClasses {
-  const Class* memory_block = nullptr;
-  const Class* folder_item = nullptr;
-  const Class* array = nullptr;
-  const Class* window = nullptr;
-  const Class* picture = nullptr;
-  const Class* exception = nullptr;  // RuntimeException, the root of the exception classes
-};
+// Registers the built-in classes and records them as the table's built-ins.
+void add_built_in_classes(ClassTable& classes);
 
-// Registers memoryblock, folderitem, window, picture, graphics, array and the exception
-// classes with their built-in properties.
-BuiltInClasses add_built_in_classes(ClassTable& classes);
+// PluginNewInstance semantics: a new object of `cls` in `store` with zeroed instance data and
+// one reference for the caller; no constructor runs; a built-in class gets its empty state.
+ObjectRef new_instance(ObjectStore& store, const Class& cls);
 
 }  // namespace qvr::runtime

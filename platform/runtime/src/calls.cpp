@@ -4,7 +4,6 @@
 
 #include "arguments.h"
 #include "native_call.h"
-#include "objects.h"
 #include "qvr/runtime/runtime.h"
 #include "state.h"
 
@@ -17,8 +16,8 @@ std::string count_text(size_t n) {
 
 // How well the arguments fit one declaration: the number of converted arguments, or -1 with
 // `problem` saying what does not fit.
-int fit_score(const Declaration& declaration, const std::vector<Value>& args,
-              std::string* problem) {
+int fit_score(const ClassTable& classes, const Declaration& declaration,
+              const std::vector<Value>& args, std::string* problem) {
   size_t required = declaration.required_count(), most = declaration.parameters.size();
   if (args.size() < required || args.size() > most) {
     if (problem) {
@@ -33,7 +32,7 @@ int fit_score(const Declaration& declaration, const std::vector<Value>& args,
   for (size_t i = 0; i < args.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
     std::string why;
-    Fit fit = fit_of(args[i], p.type, p.byref, &why);
+    Fit fit = fit_of(classes, args[i], p.type, p.byref, &why);
     if (fit == Fit::No) {
       if (problem) *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + why;
       return -1;
@@ -46,12 +45,12 @@ int fit_score(const Declaration& declaration, const std::vector<Value>& args,
 
 // The overload with the fewest conversions (the first among equals); a TypeMismatchException
 // naming the closest declaration when none fits.
-const Method& choose_overload(const std::vector<const Method*>& candidates,
+const Method& choose_overload(ObjectStore& store, const std::vector<const Method*>& candidates,
                               const std::vector<Value>& args) {
   const Method* best = nullptr;
   int best_score = -1;
   for (const Method* m : candidates) {
-    int score = fit_score(m->declaration, args, nullptr);
+    int score = fit_score(store.classes(), m->declaration, args, nullptr);
     if (score >= 0 && (!best || score < best_score)) best = m, best_score = score;
   }
   if (best) return *best;
@@ -65,17 +64,17 @@ const Method& choose_overload(const std::vector<const Method*>& candidates,
     }
   }
   std::string problem;
-  fit_score(closest->declaration, args, &problem);
-  throw_exception("TypeMismatchException", problem);
+  fit_score(store.classes(), closest->declaration, args, &problem);
+  throw_exception(store, "TypeMismatchException", problem);
 }
 
 // The arguments in the declared types, the left-out optional ones filled in.
-std::vector<Value> fitted_arguments(const Declaration& declaration,
+std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& declaration,
                                     const std::vector<Value>& args) {
   std::vector<Value> fitted;
   for (size_t i = 0; i < declaration.parameters.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
-    fitted.push_back(i < args.size() ? convert_to(args[i], p.type) : default_argument(p));
+    fitted.push_back(i < args.size() ? convert_to(args[i], p.type) : default_argument(store, p));
   }
   return fitted;
 }
@@ -83,29 +82,31 @@ std::vector<Value> fitted_arguments(const Declaration& declaration,
 }  // namespace
 
 Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
+  ObjectStore& store = state_->objects;
   std::string problem;
-  if (fit_score(method.declaration, args, &problem) < 0)
-    throw_exception("TypeMismatchException", problem);
+  if (fit_score(store.classes(), method.declaration, args, &problem) < 0)
+    throw_exception(store, "TypeMismatchException", problem);
   bool instance_method = !method.is_global();
   if (instance_method && !object)
-    throw_exception("NilObjectException", method.declaration.text + ": called on Nil");
+    throw_exception(store, "NilObjectException", method.declaration.text + ": called on Nil");
   const Declaration& declaration = method.declaration;
-  std::vector<Value> fitted = fitted_arguments(declaration, args);
+  std::vector<Value> fitted = fitted_arguments(store, declaration, args);
 
   if (!method.function) {  // host code
     if (!method.host)
-      throw_exception("UnsupportedOperationException", declaration.text + " has no implementation");
+      throw_exception(store, "UnsupportedOperationException",
+                      declaration.text + " has no implementation");
     Value result = method.host(object, fitted);
     for (size_t i = 0; i < args.size(); ++i)
       if (declaration.parameters[i].byref) args[i] = fitted[i];
     if (!declaration.result || result.is_nil()) return result;
-    if (fit_of(result, *declaration.result, false, &problem) == Fit::No)
-      throw_exception("TypeMismatchException",
+    if (fit_of(store.classes(), result, *declaration.result, false, &problem) == Fit::No)
+      throw_exception(store, "TypeMismatchException",
                       declaration.text + ": host code's result " + problem);
     return convert_to(result, *declaration.result);
   }
 
-  NativeCall call;
+  NativeCall call(store);
   if (instance_method) call.add_pointer(object.get());
   for (size_t i = 0; i < fitted.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
@@ -120,18 +121,20 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
     Value written = call.take_byref(b++);
     if (i < args.size()) args[i] = std::move(written);
   }
-  throw_pending_exception();
+  state_->exceptions.throw_pending();
   return result;
 }
 
 Value Runtime::call_method(const ObjectRef& object, std::string_view name,
                            std::vector<Value>& args) {
-  if (!object) throw_exception("NilObjectException", "Nil has no method " + std::string(name));
+  ObjectStore& store = state_->objects;
+  if (!object)
+    throw_exception(store, "NilObjectException", "Nil has no method " + std::string(name));
   std::vector<const Method*> candidates = object.object_class().methods_named(name);
   if (candidates.empty())
-    throw_exception("UnsupportedOperationException",
+    throw_exception(store, "UnsupportedOperationException",
                     object.object_class().name() + " has no method " + std::string(name));
-  return call(choose_overload(candidates, args), object, args);
+  return call(choose_overload(store, candidates, args), object, args);
 }
 
 Value Runtime::call_method(const ObjectRef& object, std::string_view name,
@@ -140,10 +143,12 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
 }
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
+  ObjectStore& store = state_->objects;
   std::vector<const Method*> candidates = global_methods(name);
   if (candidates.empty())
-    throw_exception("UnsupportedOperationException", "no global method " + std::string(name));
-  return call(choose_overload(candidates, args), ObjectRef(), args);
+    throw_exception(store, "UnsupportedOperationException",
+                    "no global method " + std::string(name));
+  return call(choose_overload(store, candidates, args), ObjectRef(), args);
 }
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
@@ -151,18 +156,20 @@ Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
 }
 
 ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
+  ObjectStore& store = state_->objects;
   ObjectRef object = new_instance(cls);
   for (const Class* c = &cls; c; c = c->super()) {
     std::vector<const Method*> constructors;
     for (const Method& m : c->methods())
       if (m.is_constructor()) constructors.push_back(&m);
     if (constructors.empty()) continue;
-    call(choose_overload(constructors, args), object, args);
+    call(choose_overload(store, constructors, args), object, args);
     return object;
   }
   if (!args.empty())
-    throw_exception("TypeMismatchException", cls.name() + " has no Constructor: " +
-                                                 count_text(args.size()) + " given, expected 0");
+    throw_exception(
+        store, "TypeMismatchException",
+        cls.name() + " has no Constructor: " + count_text(args.size()) + " given, expected 0");
   return object;
 }
 

@@ -12,12 +12,24 @@
 
 namespace qvr::runtime {
 
+// The classes built into the host, looked up often.
+struct BuiltInClasses {
+  const Class* memory_block = nullptr;
+  const Class* folder_item = nullptr;
+  const Class* array = nullptr;
+  const Class* window = nullptr;
+  const Class* picture = nullptr;
+  const Class* exception = nullptr;  // RuntimeException, the root of the exception classes
+};
+
 class ClassTable {
  public:
   // std::invalid_argument when the name is taken.
   Class& add(std::string_view name, ClassKind kind, const Class* super, const Plugin* plugin);
   Class* find(std::string_view name) const;
   const std::vector<const Class*>& in_order() const { return order_; }
+  const BuiltInClasses& built_ins() const { return built_ins_; }
+  void set_built_ins(const BuiltInClasses& built_ins) { built_ins_ = built_ins; }
 
   // Fills in what a class record gives.
   static void set_layout(Class& cls, uint32_t data_size, void* destructor, uint32_t flags);
@@ -37,6 +49,7 @@ class ClassTable {
   std::map<std::string, Class*, NameLess> by_name_;
   std::deque<Method> globals_;
   std::vector<const Method*> global_order_;
+  BuiltInClasses built_ins_;
 };
 
 }  // namespace qvr::runtime

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "folder_item_files.h"
+#include "built_in_objects.h"
 #include "native_call.h"
-#include "objects.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
@@ -39,20 +39,35 @@ void guarded_void(Work work) {
   });
 }
 
+// The journal's kind for an object's tag: "mb", "fi", "arr" or "obj".
+const char* tag_kind(const void* address) {
+  auto* state = current_state();
+  const Object* object = state ? state->objects.live(address) : nullptr;
+  if (!object) return "obj";
+  if (object->cls == state->classes.built_ins().memory_block) return "mb";
+  if (object->cls == state->classes.built_ins().folder_item) return "fi";
+  if (object->cls == state->classes.built_ins().array) return "arr";
+  return "obj";
+}
+
 // Objects are tagged only while the journal records, so that tags cost nothing otherwise.
 JournalCall& journal_object(JournalCall& call, const void* object) {
-  if (call.active()) call.raw(tag(object, tag_kind(live_object(object))));
+  if (call.active()) call.raw(tag(object, tag_kind(object)));
   return call;
 }
 
 void journal_result(JournalCall& call, const void* object) {
-  if (call.active()) call.result(tag(object, tag_kind(live_object(object))));
+  if (call.active()) call.result(tag(object, tag_kind(object)));
 }
 
-StringRecord* live_string(void* address) {
+Object* live_object(const void* address) {
   auto* state = current_state();
-  auto* record = static_cast<StringRecord*>(address);
-  return record && state && state->strings.count(record) ? record : nullptr;
+  return state ? state->objects.live(address) : nullptr;
+}
+
+StringRecord* live_string(const void* address) {
+  auto* state = current_state();
+  return state ? state->strings.live(address) : nullptr;
 }
 
 // Reads and writes a property of one kind for the plug-in, refusing quietly what does not fit.
@@ -142,7 +157,7 @@ static Object* PluginNewInstance(const char* class_name) {
     if (!class_name || qvr::support::fault_hit("PluginNewInstance")) return nullptr;
     const Class* cls = state.classes.find(class_name);
     if (!cls) return nullptr;
-    return Runtime::current().new_instance(*cls).release();
+    return new_instance(state.objects, *cls).release();
   });
   journal_result(call, object);
   return object;
@@ -151,24 +166,26 @@ static Object* PluginNewInstance(const char* class_name) {
 static void REALLockObject(Object* object) {
   JournalCall call("REALLockObject");
   journal_object(call, object);
-  guarded_void([&](Runtime::State&) { lock_object(object); });
+  guarded_void([&](Runtime::State&) { lock_object(live_object(object)); });
 }
 
 static void REALUnlockObject(Object* object) {
   JournalCall call("REALUnlockObject");
   journal_object(call, object);
-  guarded_void([&](Runtime::State&) { unlock_object(object); });
+  guarded_void([&](Runtime::State&) { unlock_object(live_object(object)); });
 }
 
 static StringRecord* REALBuildString(const char* bytes, int count) {
   JournalCall call("REALBuildString");
   call.arg(count);
   // No bytes or no count gives nil: the empty string is nil to a plug-in.
-  StringRecord* record = guarded<StringRecord*>(nullptr, [&](Runtime::State&) -> StringRecord* {
-    if (!bytes || count <= 0) return nullptr;
-    return make_string(std::string_view(bytes, static_cast<size_t>(count)), kEncodingUnknown)
-        .release();
-  });
+  StringRecord* record =
+      guarded<StringRecord*>(nullptr, [&](Runtime::State& state) -> StringRecord* {
+        if (!bytes || count <= 0) return nullptr;
+        return state.strings
+            .make(std::string_view(bytes, static_cast<size_t>(count)), kEncodingUnknown)
+            .release();
+      });
   call.result(tag(record, "str"));
   return record;
 }
@@ -291,9 +308,7 @@ static void* REALLoadObjectMethod(Object* object, const char* declaration) {
     if (!method) return nullptr;
     if (method->function) return method->function;
     if (!method->host) return nullptr;
-    auto& thunk = state.method_thunks[method];
-    if (!thunk) thunk = std::make_unique<NativeThunk>(method->declaration, &method->host);
-    return thunk->address();
+    return state.events.function_for(*method);
   });
   call.result(function ? "function" : "NULL");
   return function;
@@ -332,10 +347,10 @@ static void RuntimeRaiseException(Object* exception) {
     if (!live->cls->is_exception()) {
       std::fprintf(stderr, "qvr runtime: %s raised, which is not an exception class\n",
                    live->cls->name().c_str());
-      raised =
-          make_exception("TypeMismatchException", live->cls->name() + " raised as an exception");
+      raised = make_exception(state.objects, "TypeMismatchException",
+                              live->cls->name() + " raised as an exception");
     }
-    state.pending_exception = std::move(raised);
+    state.exceptions.set_pending(std::move(raised));
   });
 }
 
@@ -377,10 +392,8 @@ static void* GetEventInstance(Object* instance, long host_word) {
   journal_object(call, instance).arg(host_word);
   void* function = guarded<void*>(nullptr, [&](Runtime::State& state) -> void* {
     Object* live = live_object(instance);
-    if (!live || host_word < 1 || static_cast<size_t>(host_word) > state.events_by_word.size())
-      return nullptr;
-    const Event& event = *state.events_by_word[static_cast<size_t>(host_word) - 1];
-    return Runtime::current().event_function(ObjectRef::retain(live), event);
+    const Event* event = live ? state.events.event_of_word(host_word) : nullptr;
+    return event ? state.events.function_for(live, *event) : nullptr;
   });
   call.result(function ? "handler" : "NULL");
   return function;
@@ -405,9 +418,9 @@ static void* memoryBlockGetPtr(Object* block) {
 static Object* PtrToMemoryBlock(void* address) {
   JournalCall call("PtrToMemoryBlock");
   call.arg(address, "ptr");
-  Object* block = guarded<Object*>(nullptr, [&](Runtime::State&) -> Object* {
+  Object* block = guarded<Object*>(nullptr, [&](Runtime::State& state) -> Object* {
     if (!address) return nullptr;
-    return wrap_memory(address).release();
+    return wrap_memory(state.objects, address).release();
   });
   journal_result(call, block);
   return block;

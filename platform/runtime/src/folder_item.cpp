@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "built_in_states.h"
+#include "built_in_objects.h"
+#include "exceptions.h"
 #include "file_names.h"
-#include "objects.h"
-#include "qvr/runtime/exception.h"
 
 namespace qvr::runtime {
 namespace {
@@ -53,9 +52,8 @@ std::string on_disk(const ObjectRef& item) {
 
 }  // namespace
 
-ObjectRef make_folder_item(std::string_view path) {
-  Runtime::State& state = state_of_current();
-  ObjectRef item = ObjectRef::adopt(allocate_object(state, *state.built_ins.folder_item));
+ObjectRef make_folder_item(ObjectStore& store, std::string_view path) {
+  ObjectRef item = ObjectRef::adopt(store.allocate(*store.classes().built_ins().folder_item));
   auto folder = std::make_unique<FolderItemState>();
   folder->path = absolute(path);
   item.get()->side->built_in = std::move(folder);
@@ -80,16 +78,17 @@ ObjectRef folder_item_parent(const ObjectRef& item) {
   const std::string& path = path_of(item);
   if (path == "/") return ObjectRef();
   size_t slash = path.rfind('/');
-  return make_folder_item(slash == 0 ? "/" : path.substr(0, slash));
+  return make_folder_item(store_of(item.get()), slash == 0 ? "/" : path.substr(0, slash));
 }
 
 ObjectRef folder_item_child(const ObjectRef& item, std::string_view name) {
   const std::string& path = path_of(item);
   if (name.empty() || name.find('/') != std::string_view::npos)
     throw_exception(
-        "UnsupportedOperationException",
+        store_of(item.get()), "UnsupportedOperationException",
         "Child needs the name of an item in the folder, not \"" + std::string(name) + "\"");
-  return make_folder_item(path == "/" ? "/" + std::string(name) : path + "/" + std::string(name));
+  return make_folder_item(store_of(item.get()),
+                          path == "/" ? "/" + std::string(name) : path + "/" + std::string(name));
 }
 
 std::string folder_item_path_on_disk(const ObjectRef& item) {

@@ -15,3 +15,14 @@ void write_host_field(Object* object, const Property& property, Value value) {
 }
 
 }  // namespace qvr::runtime
+
+namespace qvr::runtime {
+
+const Property* message_field(const Class& cls) {
+  for (const Class* c = &cls; c; c = c->super())
+    for (const Property& p : c->properties())
+      if (p.getter_kind == AccessorKind::Host && same_name(p.name, "Message")) return &p;
+  return nullptr;
+}
+
+}  // namespace qvr::runtime

@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-#include "built_in_states.h"
-#include "objects.h"
+#include "built_in_objects.h"
 
 namespace qvr::runtime {
 namespace {
@@ -14,9 +13,8 @@ MemoryBlockState& block_state(const ObjectRef& block) {
   return *state;
 }
 
-ObjectRef new_block(std::unique_ptr<MemoryBlockState> block) {
-  Runtime::State& state = state_of_current();
-  ObjectRef object = ObjectRef::adopt(allocate_object(state, *state.built_ins.memory_block));
+ObjectRef new_block(ObjectStore& store, std::unique_ptr<MemoryBlockState> block) {
+  ObjectRef object = ObjectRef::adopt(store.allocate(*store.classes().built_ins().memory_block));
   object.get()->side->built_in = std::move(block);
   return object;
 }
@@ -25,22 +23,22 @@ constexpr bool kMachineIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN_
 
 }  // namespace
 
-ObjectRef make_memory_block(long size) {
+ObjectRef make_memory_block(ObjectStore& store, long size) {
   if (size < 0) throw std::invalid_argument("a memoryblock's size cannot be negative");
   auto block = std::make_unique<MemoryBlockState>();
   block->owned.reset(new uint8_t[size > 0 ? size : 1]());
   block->data = block->owned.get();
   block->size = size;
   block->little_endian = kMachineIsLittleEndian;
-  return new_block(std::move(block));
+  return new_block(store, std::move(block));
 }
 
-ObjectRef wrap_memory(void* address) {
+ObjectRef wrap_memory(ObjectStore& store, void* address) {
   auto block = std::make_unique<MemoryBlockState>();
   block->data = address;
   block->size = -1;
   block->little_endian = kMachineIsLittleEndian;
-  return new_block(std::move(block));
+  return new_block(store, std::move(block));
 }
 
 bool is_memory_block(const ObjectRef& object) {

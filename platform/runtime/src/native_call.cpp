@@ -4,10 +4,8 @@
 #include <stdexcept>
 
 #include "arguments.h"
-#include "objects.h"
 #include "qvr/runtime/exception.h"
 #include "qvr/support/journal.h"
-#include "state.h"
 
 namespace qvr::runtime {
 
@@ -86,27 +84,19 @@ static Value scalar_value(const NativeSlot& slot, const TypeRef& type) {
   }
 }
 
-Value adopt_native(const NativeSlot& slot, const TypeRef& type) {
+Value adopt_native(ObjectStore& store, const NativeSlot& slot, const TypeRef& type) {
   if (type.is_array || type.kind == TypeKind::Object)
-    return Value(ObjectRef::adopt(live_object(slot.pointer)));
-  if (type.kind == TypeKind::String) {
-    auto* record = static_cast<StringRecord*>(slot.pointer);
-    auto* state = current_state();
-    if (!record || !state || !state->strings.count(record)) return Value(StringRef());
-    return Value(StringRef::adopt(record));
-  }
+    return Value(ObjectRef::adopt(store.live(slot.pointer)));
+  if (type.kind == TypeKind::String)
+    return Value(StringRef::adopt(store.strings().live(slot.pointer)));
   return scalar_value(slot, type);
 }
 
-Value borrow_native(const NativeSlot& slot, const TypeRef& type) {
+Value borrow_native(ObjectStore& store, const NativeSlot& slot, const TypeRef& type) {
   if (type.is_array || type.kind == TypeKind::Object)
-    return Value(ObjectRef::retain(live_object(slot.pointer)));
-  if (type.kind == TypeKind::String) {
-    auto* record = static_cast<StringRecord*>(slot.pointer);
-    auto* state = current_state();
-    if (!record || !state || !state->strings.count(record)) return Value(StringRef());
-    return Value(StringRef::retain(record));
-  }
+    return Value(ObjectRef::retain(store.live(slot.pointer)));
+  if (type.kind == TypeKind::String)
+    return Value(StringRef::retain(store.strings().live(slot.pointer)));
   return scalar_value(slot, type);
 }
 
@@ -177,23 +167,19 @@ Value NativeCall::call(void* function, const std::optional<TypeRef>& result) {
     support::JournalCallout callout;  // what the plug-in calls is its own call
     ffi_call(&cif, FFI_FN(function), &raw, addresses_.data());
   }
-  return result ? adopt_native(raw.slot, *result) : Value();
+  return result ? adopt_native(store_, raw.slot, *result) : Value();
 }
 
 Value NativeCall::take_byref(size_t index) {
   Byref& byref = byrefs_.at(index);
-  Value value = adopt_native(*byref.variable, byref.type);
+  Value value = adopt_native(store_, *byref.variable, byref.type);
   std::memset(byref.variable, 0, sizeof *byref.variable);
   return value;
 }
 
-void call_destructor(void* destructor, Object* instance) {
-  support::JournalCallout callout;
-  reinterpret_cast<void (*)(Object*)>(destructor)(instance);
-}
-
-NativeThunk::NativeThunk(Declaration declaration, const HostFunction* body)
-    : declaration_(std::move(declaration)), body_(body) {
+NativeThunk::NativeThunk(Declaration declaration, const HostFunction* body, ObjectStore& store,
+                         Exceptions& exceptions)
+    : declaration_(std::move(declaration)), body_(body), store_(store), exceptions_(exceptions) {
   types_.push_back(&ffi_type_pointer);  // the instance
   for (const Parameter& p : declaration_.parameters)
     types_.push_back(p.byref ? &ffi_type_pointer : native_type(p.type));
@@ -211,11 +197,13 @@ NativeThunk::~NativeThunk() {
 }
 
 // A value host code gives back, in the declared type; Nil stands for the type's zero.
-static Value for_plugin(const Value& value, const TypeRef& type, const Declaration& declaration) {
+static Value for_plugin(ObjectStore& store, const Value& value, const TypeRef& type,
+                        const Declaration& declaration) {
   if (value.is_nil()) return zero_of(type);
   std::string problem;
-  if (fit_of(value, type, false, &problem) == Fit::No)
-    throw_exception("TypeMismatchException", declaration.text + ": host code's value " + problem);
+  if (fit_of(store.classes(), value, type, false, &problem) == Fit::No)
+    throw_exception(store, "TypeMismatchException",
+                    declaration.text + ": host code's value " + problem);
   return convert_to(value, type);
 }
 
@@ -229,14 +217,13 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
   auto* thunk = static_cast<NativeThunk*>(self);
   const Declaration& declaration = thunk->declaration_;
   clear_result(cif, result);
-  Runtime::State* state = current_state();
-  if (!state) return;
+  ObjectStore& store = thunk->store_;
+  Exceptions& exceptions = thunk->exceptions_;
   // An exception pending from before belongs to the plug-in call around us; host code starts
   // with none of its own.
-  ObjectRef outer_pending = std::move(state->pending_exception);
-  state->pending_exception.reset();
+  ObjectRef outer_pending = exceptions.take_pending();
   try {
-    ObjectRef instance = ObjectRef::retain(live_object(*static_cast<void**>(arguments[0])));
+    ObjectRef instance = ObjectRef::retain(store.live(*static_cast<void**>(arguments[0])));
     std::vector<Value> args;
     std::vector<void*> byref_variables;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
@@ -245,9 +232,10 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
       if (p.byref) {
         void* variable = *static_cast<void**>(at);
         byref_variables.push_back(variable);
-        args.push_back(variable ? borrow_native(read_native(variable, p.type), p.type) : Value());
+        args.push_back(variable ? borrow_native(store, read_native(variable, p.type), p.type)
+                                : Value());
       } else {
-        args.push_back(borrow_native(read_native(at, p.type), p.type));
+        args.push_back(borrow_native(store, read_native(at, p.type), p.type));
       }
     }
     Value value;
@@ -266,20 +254,21 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
       void* variable = byref_variables[b++];
       if (!variable) continue;
       NativeSlot old = read_native(variable, p.type);
-      Value stored = for_plugin(args[i], p.type, declaration);
+      Value stored = for_plugin(store, args[i], p.type, declaration);
       NativeSlot now = to_native(stored, p.type);
+      // The old value is what the plug-in left there: given back only when it is live.
       if (p.type.is_array || p.type.kind == TypeKind::Object) {
         lock_object(static_cast<Object*>(now.pointer));
-        unlock_object(static_cast<Object*>(old.pointer));
+        unlock_object(store.live(old.pointer));
       } else if (p.type.kind == TypeKind::String) {
         lock_string(static_cast<StringRecord*>(now.pointer));
-        unlock_string(static_cast<StringRecord*>(old.pointer));
+        unlock_string(store.strings().live(old.pointer));
       }
       write_native(variable, now, p.type);
     }
     if (declaration.result) {
       const TypeRef& type = *declaration.result;
-      Value given = for_plugin(value, type, declaration);
+      Value given = for_plugin(store, value, type, declaration);
       NativeSlot raw = to_native(given, type);
       // A result carries one reference for the plug-in.
       if (type.is_array || type.kind == TypeKind::Object)
@@ -293,20 +282,20 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
       else
         *static_cast<ffi_arg*>(result) = raw.word;
     }
-    if (!state->pending_exception) state->pending_exception = std::move(outer_pending);
+    if (!exceptions.pending()) exceptions.set_pending(std::move(outer_pending));
   } catch (const HostException& e) {
     clear_result(cif, result);
-    state->pending_exception = e.exception();
+    exceptions.set_pending(e.exception());
   } catch (const std::exception& e) {
     clear_result(cif, result);
     try {
-      state->pending_exception = make_exception("RuntimeException", e.what());
+      exceptions.set_pending(make_exception(store, "RuntimeException", e.what()));
     } catch (...) {
     }
   } catch (...) {
     clear_result(cif, result);
     try {
-      state->pending_exception = make_exception("RuntimeException", "host code failed");
+      exceptions.set_pending(make_exception(store, "RuntimeException", "host code failed"));
     } catch (...) {
     }
   }

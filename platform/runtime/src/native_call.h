@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "exceptions.h"
 #include "qvr/runtime/class.h"
 #include "qvr/runtime/declaration.h"
 #include "qvr/runtime/value.h"
@@ -30,10 +31,11 @@ ffi_type* native_type(const TypeRef& type);
 // The raw form of a value that already fits `type` (the declared kind, strings nil for empty).
 // Strings and objects are lent: the Value keeps its reference.
 NativeSlot to_native(const Value& value, const TypeRef& type);
-// A Value for a raw result that carries one reference for the host (adopted).
-Value adopt_native(const NativeSlot& slot, const TypeRef& type);
+// A Value for a raw result that carries one reference for the host (adopted). A pointer that
+// is no live object or string of `store` reads as nil.
+Value adopt_native(ObjectStore& store, const NativeSlot& slot, const TypeRef& type);
 // A Value for a raw argument the host is lent (a reference of its own is taken).
-Value borrow_native(const NativeSlot& slot, const TypeRef& type);
+Value borrow_native(ObjectStore& store, const NativeSlot& slot, const TypeRef& type);
 // Reads a raw value of `type` from memory / writes one (integers and words 4 bytes, doubles 8).
 NativeSlot read_native(const void* address, const TypeRef& type);
 void write_native(void* address, const NativeSlot& slot, const TypeRef& type);
@@ -41,6 +43,8 @@ void write_native(void* address, const NativeSlot& slot, const TypeRef& type);
 // The arguments of one call into a plug-in function, built in order.
 class NativeCall {
  public:
+  // Results and byref variables are read as objects and strings of `store`.
+  explicit NativeCall(ObjectStore& store) : store_(store) {}
   void add_pointer(void* pointer);
   void add_word(uint32_t word);
   // A value lent for the call.
@@ -54,6 +58,7 @@ class NativeCall {
   Value take_byref(size_t index);
 
  private:
+  ObjectStore& store_;
   std::deque<NativeSlot> slots_;  // addresses stay put while arguments are added
   std::vector<void*> addresses_;
   std::vector<ffi_type*> types_;
@@ -64,15 +69,13 @@ class NativeCall {
   std::vector<Byref> byrefs_;
 };
 
-// Calls a plug-in destructor with the instance.
-void call_destructor(void* destructor, Object* instance);
-
 // A native function with a declaration's signature (the instance first) that runs host code.
-// A host exception thrown by the code becomes pending and the function returns zero. The body
-// belongs to whoever owns the thunk and must outlive it.
+// A host exception thrown by the code becomes pending in `exceptions` and the function returns
+// zero. The body belongs to whoever owns the thunk and must outlive it.
 class NativeThunk {
  public:
-  NativeThunk(Declaration declaration, const HostFunction* body);
+  NativeThunk(Declaration declaration, const HostFunction* body, ObjectStore& store,
+              Exceptions& exceptions);
   ~NativeThunk();
   NativeThunk(const NativeThunk&) = delete;
   NativeThunk& operator=(const NativeThunk&) = delete;
@@ -82,6 +85,8 @@ class NativeThunk {
   static void run(ffi_cif* cif, void* result, void** arguments, void* self);
   Declaration declaration_;
   const HostFunction* body_;
+  ObjectStore& store_;
+  Exceptions& exceptions_;
   std::vector<ffi_type*> types_;
   ffi_cif cif_;
   ffi_closure* closure_ = nullptr;

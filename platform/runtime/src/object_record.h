@@ -7,12 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "native_call.h"
 #include "qvr/runtime/class.h"
 #include "qvr/runtime/object.h"
 #include "qvr/support/live_objects.h"
 
 namespace qvr::runtime {
+
+class ObjectStore;
 
 // State of the built-in classes that is not a plain field (memory block bytes, a folder item's
 // path, array elements).
@@ -20,20 +21,13 @@ struct BuiltInState {
   virtual ~BuiltInState() = default;
 };
 
-// A handler added to one instance.
-struct InstanceHandler {
-  const Event* event;
-  HostFunction body;
-  std::unique_ptr<NativeThunk> thunk;  // made when a plug-in first asks for it
-};
-
 // What the host keeps for an object outside its instance data.
 struct HostSide {
-  explicit HostSide(support::LiveCounter& counter) : live(counter) {}
+  HostSide(support::LiveCounter& counter, ObjectStore& owner) : live(counter), store(owner) {}
   support::LiveObject live;                 // "host:" + class name
+  ObjectStore& store;                       // the store that made the object
   std::map<const Property*, Value> fields;  // host fields that were written
   std::unique_ptr<BuiltInState> built_in;
-  std::list<InstanceHandler> handlers;  // stay in place while others come and go
   bool dying = false;
 };
 

@@ -5,7 +5,6 @@
 #include "arguments.h"
 #include "host_fields.h"
 #include "native_call.h"
-#include "objects.h"
 #include "qvr/runtime/runtime.h"
 #include "state.h"
 
@@ -38,31 +37,32 @@ const Method* assignable_method(const Class& cls, std::string_view name, bool fo
   return nullptr;
 }
 
-Value read_standard(Object* object, const Property& p) {
+Value read_standard(ObjectStore& store, Object* object, const Property& p) {
   void* field = standard_field(object, p);
   if (!field)
-    throw_exception("UnsupportedOperationException",
+    throw_exception(store, "UnsupportedOperationException",
                     p.owner->name() + "." + p.name + " lies outside the instance data");
   NativeSlot slot = read_native(field, p.type);
-  return borrow_native(slot, p.type);
+  return borrow_native(store, slot, p.type);
 }
 
-void write_standard(Object* object, const Property& p, const Value& value) {
+void write_standard(ObjectStore& store, Object* object, const Property& p, const Value& value) {
   void* field = standard_field(object, p);
   if (!field)
-    throw_exception("UnsupportedOperationException",
+    throw_exception(store, "UnsupportedOperationException",
                     p.owner->name() + "." + p.name + " lies outside the instance data");
   NativeSlot now = to_native(value, p.type);
   NativeSlot old = read_native(field, p.type);
-  // The field keeps a reference of the host's on what it holds.
+  // The field keeps a reference of the host's on what it holds; the old value is what the
+  // plug-in left there, given back only when it is live.
   if (p.type.is_array || p.type.kind == TypeKind::Object) {
     lock_object(static_cast<Object*>(now.pointer));
     write_native(field, now, p.type);
-    unlock_object(static_cast<Object*>(old.pointer));
+    unlock_object(store.live(old.pointer));
   } else if (p.type.kind == TypeKind::String) {
     lock_string(static_cast<StringRecord*>(now.pointer));
     write_native(field, now, p.type);
-    unlock_string(static_cast<StringRecord*>(old.pointer));
+    unlock_string(store.strings().live(old.pointer));
   } else {
     write_native(field, now, p.type);
   }
@@ -71,23 +71,25 @@ void write_standard(Object* object, const Property& p, const Value& value) {
 }  // namespace
 
 Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
-  if (!object) throw_exception("NilObjectException", "Nil has no property " + std::string(name));
+  ObjectStore& store = state_->objects;
+  if (!object)
+    throw_exception(store, "NilObjectException", "Nil has no property " + std::string(name));
   const Class& cls = object.object_class();
   if (const Property* p = cls.find_property(name)) {
     switch (p->getter_kind) {
       case AccessorKind::None:
-        throw_exception("UnsupportedOperationException",
+        throw_exception(store, "UnsupportedOperationException",
                         member_text(object, name) + " cannot be read");
       case AccessorKind::Standard:
-        return read_standard(object.get(), *p);
+        return read_standard(store, object.get(), *p);
       case AccessorKind::Host:
         return read_host_field(object.get(), *p);
       case AccessorKind::Function: {
-        NativeCall call;
+        NativeCall call(store);
         call.add_pointer(object.get());
         call.add_word(p->parameter);
         Value value = call.call(p->getter, p->type);
-        throw_pending_exception();
+        state_->exceptions.throw_pending();
         return value;
       }
     }
@@ -96,49 +98,53 @@ Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
     std::vector<Value> none;
     return call(*m, object, none);
   }
-  throw_exception("UnsupportedOperationException",
+  throw_exception(store, "UnsupportedOperationException",
                   cls.name() + " has no property " + std::string(name));
 }
 
 void Runtime::set_property(const ObjectRef& object, std::string_view name, Value value) {
-  if (!object) throw_exception("NilObjectException", "Nil has no property " + std::string(name));
+  ObjectStore& store = state_->objects;
+  if (!object)
+    throw_exception(store, "NilObjectException", "Nil has no property " + std::string(name));
   const Class& cls = object.object_class();
   const Property* p = cls.find_property(name);
   const Method* m = p ? nullptr : assignable_method(cls, name, true);
   if (!p && !m) {
     if (assignable_method(cls, name, false))
-      throw_exception("UnsupportedOperationException",
+      throw_exception(store, "UnsupportedOperationException",
                       member_text(object, name) + " cannot be assigned");
-    throw_exception("UnsupportedOperationException",
+    throw_exception(store, "UnsupportedOperationException",
                     cls.name() + " has no property " + std::string(name));
   }
   const TypeRef& type = p ? p->type : *m->declaration.result;
   std::string problem;
-  if (fit_of(value, type, false, &problem) == Fit::No)
-    throw_exception("TypeMismatchException", member_text(object, name) + ": the value " + problem);
+  if (fit_of(store.classes(), value, type, false, &problem) == Fit::No)
+    throw_exception(store, "TypeMismatchException",
+                    member_text(object, name) + ": the value " + problem);
   Value fitted = convert_to(value, type);
   if (m) {
-    NativeCall call;
+    NativeCall call(store);
     call.add_pointer(object.get());
     call.add_value(fitted, type);
     call.call(m->setter, std::nullopt);
-    throw_pending_exception();
+    state_->exceptions.throw_pending();
     return;
   }
   switch (p->setter_kind) {
     case AccessorKind::None:
-      throw_exception("UnsupportedOperationException", member_text(object, name) + " is read-only");
+      throw_exception(store, "UnsupportedOperationException",
+                      member_text(object, name) + " is read-only");
     case AccessorKind::Standard:
-      return write_standard(object.get(), *p, fitted);
+      return write_standard(store, object.get(), *p, fitted);
     case AccessorKind::Host:
       return write_host_field(object.get(), *p, std::move(fitted));
     case AccessorKind::Function: {
-      NativeCall call;
+      NativeCall call(store);
       call.add_pointer(object.get());
       call.add_word(p->parameter);
       call.add_value(fitted, type);
       call.call(p->setter, std::nullopt);
-      throw_pending_exception();
+      state_->exceptions.throw_pending();
       return;
     }
   }

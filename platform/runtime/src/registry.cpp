@@ -190,8 +190,7 @@ void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy
       continue;
     }
     Event& added = ClassTable::add_event(cls, std::move(event));
-    state.events_by_word.push_back(&added);
-    added.host_word = static_cast<uint32_t>(state.events_by_word.size());
+    state.events.number(added);
     entry[event_word::host_word] = added.host_word;
     copy.events[i].host_word = added.host_word;
   }
@@ -205,7 +204,8 @@ void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy
     constant.declaration = record.declaration;
     constant.name = record.declaration.substr(0, equals);
     while (!constant.name.empty() && constant.name.back() == ' ') constant.name.pop_back();
-    constant.value = constant_value(std::string_view(record.declaration).substr(equals + 1));
+    constant.value =
+        constant_value(state.strings, std::string_view(record.declaration).substr(equals + 1));
     ClassTable::add_constant(cls, std::move(constant));
   }
 }

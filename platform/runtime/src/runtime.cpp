@@ -9,11 +9,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "built_in_states.h"
 #include "entry_points.h"
+#include "built_in_classes.h"
 #include "host_fields.h"
-#include "native_call.h"
-#include "objects.h"
 #include "qvr/support/journal.h"
 #include "state.h"
 
@@ -62,16 +60,14 @@ std::string fresh_copy(const std::string& path) {
 
 }  // namespace
 
-Runtime::State::State() : built_ins(add_built_in_classes(classes)) {}
+Runtime::State::State() : objects(classes, strings), events(objects, exceptions) {
+  add_built_in_classes(classes);
+  objects.on_death([this](Object* object) { events.forget(object); });
+}
 Runtime::State::~State() = default;
 
 Runtime::State* current_state() {
   return current_runtime ? &current_runtime->state() : nullptr;
-}
-
-Runtime::State& state_of_current() {
-  if (!current_runtime) throw std::logic_error("no host runtime is current");
-  return current_runtime->state();
 }
 
 Plugin::~Plugin() = default;
@@ -91,19 +87,13 @@ Runtime::Runtime(std::string plugin_directory) {
 
 Runtime::~Runtime() {
   State& state = *state_;
-  state.tearing_down = true;
-  state.pending_exception.reset();
+  state.exceptions.take_pending();
   // Host code's implementations may hold objects; give those back first, so that objects die
   // in their usual order where they can.
-  auto implementations = std::move(state.implementations);
-  for (auto& [key, implementation] : implementations) implementation.body = nullptr;
-  for (auto& handler : state.retired_handlers) handler.body = nullptr;
-  destroy_all_objects(state);
-  state.pending_exception.reset();
-  state.retired_handlers.clear();
-  implementations.clear();
-  state.method_thunks.clear();
-  free_all_strings(state);
+  state.events.release_bodies();
+  state.objects.destroy_all();
+  state.exceptions.take_pending();
+  state.events.clear();
   for (auto plugin = state.plugins.rbegin(); plugin != state.plugins.rend(); ++plugin)
     if ((*plugin)->handle_) dlclose((*plugin)->handle_);
   state.plugins.clear();
@@ -151,7 +141,7 @@ const Plugin& Runtime::load_plugin(const std::string& path) {
     main(resolver());
   }
   state_->loading = nullptr;
-  state_->pending_exception.reset();  // nobody to receive an exception raised while loading
+  state_->exceptions.take_pending();  // nobody to receive an exception raised while loading
   return plugin;
 }
 
@@ -222,31 +212,14 @@ Class& Runtime::define_class(std::string_view name, std::string_view super_name)
   if (!super_name.empty()) {
     super = find_class(super_name);
     if (!super) throw std::invalid_argument("no superclass " + std::string(super_name));
-    if (super == state_->built_ins.array)
+    if (super == state_->classes.built_ins().array)
       throw std::invalid_argument("arrays cannot be subclassed");
   }
   return state_->classes.add(name, ClassKind::HostDefined, super, nullptr);
 }
 
 ObjectRef Runtime::new_instance(const Class& cls) {
-  ObjectRef object = ObjectRef::adopt(allocate_object(*state_, cls));
-  // Built-in classes start in their empty state.
-  if (cls.is_a(*state_->built_ins.memory_block)) {
-    auto block = std::make_unique<MemoryBlockState>();
-    block->owned.reset(new uint8_t[1]());
-    block->data = block->owned.get();
-    block->size = 0;
-    block->little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-    object.get()->side->built_in = std::move(block);
-  } else if (cls.is_a(*state_->built_ins.folder_item)) {
-    auto folder = std::make_unique<FolderItemState>();
-    char cwd[4096];
-    folder->path = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    object.get()->side->built_in = std::move(folder);
-  } else if (cls.is_a(*state_->built_ins.array)) {
-    object.get()->side->built_in = std::make_unique<ArrayState>();
-  }
-  return object;
+  return runtime::new_instance(state_->objects, cls);
 }
 
 ObjectRef Runtime::new_instance(std::string_view class_name) {
@@ -254,16 +227,46 @@ ObjectRef Runtime::new_instance(std::string_view class_name) {
 }
 
 ObjectRef Runtime::make_window() {
-  return new_instance(*state_->built_ins.window);
+  return new_instance(*state_->classes.built_ins().window);
 }
 
 ObjectRef Runtime::make_picture(int width, int height) {
-  ObjectRef picture = new_instance(*state_->built_ins.picture);
-  write_host_field(picture.get(), *state_->built_ins.picture->find_property("Width"),
+  ObjectRef picture = new_instance(*state_->classes.built_ins().picture);
+  write_host_field(picture.get(), *state_->classes.built_ins().picture->find_property("Width"),
                    Value::integer(width));
-  write_host_field(picture.get(), *state_->built_ins.picture->find_property("Height"),
+  write_host_field(picture.get(), *state_->classes.built_ins().picture->find_property("Height"),
                    Value::integer(height));
   return picture;
+}
+
+void Runtime::set_event_implementation(const Class& cls, std::string_view event,
+                                       HostFunction body) {
+  state_->events.set_implementation(cls, event, std::move(body));
+}
+
+void Runtime::add_handler(const ObjectRef& object, std::string_view event, HostFunction body) {
+  if (!object) throw std::invalid_argument("add_handler: nil object");
+  state_->events.add_handler(*object.get(), event, std::move(body));
+}
+
+void Runtime::remove_handler(const ObjectRef& object, std::string_view event) {
+  if (object) state_->events.remove_handler(*object.get(), event);
+}
+
+std::optional<Value> Runtime::raise_event(const ObjectRef& object, std::string_view event,
+                                          std::vector<Value>& args) {
+  if (!object) return std::nullopt;
+  const Event* declared = object.object_class().find_event(event);
+  if (!declared)
+    throw std::invalid_argument(object.class_name() + " has no event " + std::string(event));
+  const HostFunction* body = state_->events.body_for(object.get(), *declared);
+  if (!body || !*body) return std::nullopt;
+  HostFunction keep = *body;  // the handler may remove itself
+  return keep(object, args);
+}
+
+void* Runtime::event_function(const ObjectRef& object, const Event& event) {
+  return state_->events.function_for(object.get(), event);
 }
 
 const std::vector<std::string>& Runtime::message_boxes() const {
@@ -273,11 +276,11 @@ void Runtime::clear_message_boxes() {
   state_->message_boxes.clear();
 }
 const ObjectRef& Runtime::pending_exception() const {
-  return state_->pending_exception;
+  return state_->exceptions.pending();
 }
 
 long Runtime::live_object_count() const {
-  return static_cast<long>(state_->objects.size() + state_->strings.size());
+  return static_cast<long>(state_->objects.count() + state_->strings.count());
 }
 
 }  // namespace qvr::runtime

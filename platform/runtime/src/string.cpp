@@ -6,63 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "state.h"
-
 namespace qvr::runtime {
-namespace {
-
-// The record a plug-in sees comes first, so its address is the box's.
-struct StringBox {
-  StringRecord record;
-  support::LiveObject live;
-  char* storage;  // one byte before the characters, then the characters and a zero byte
-};
-
-support::LiveCounter& string_counter() {
-  static support::LiveCounter& counter = support::live_counter("host:String");
-  return counter;
-}
-
-void free_string(StringRecord* record) {
-  if (auto* state = current_state()) state->strings.erase(record);
-  auto* box = reinterpret_cast<StringBox*>(record);
-  delete[] box->storage;
-  delete box;
-}
-
-bool is_live_string(StringRecord* record) {
-  auto* state = current_state();
-  return record && state && state->strings.count(record);
-}
-
-}  // namespace
-
-StringRef make_string(std::string_view bytes, uint32_t encoding) {
-  Runtime::State& state = state_of_current();
-  auto* storage = new char[bytes.size() + 2];
-  storage[0] = 0;
-  if (!bytes.empty()) std::memcpy(storage + 1, bytes.data(), bytes.size());
-  storage[bytes.size() + 1] = 0;
-  auto* box =
-      new StringBox{StringRecord{1, storage, 0, static_cast<uint32_t>(bytes.size()), encoding},
-                    support::LiveObject(string_counter()), storage};
-  state.strings.insert(&box->record);
-  return StringRef::adopt(&box->record);
-}
-
-void lock_string(StringRecord* record) {
-  if (is_live_string(record)) ++record->reference_count;
-}
-
-void unlock_string(StringRecord* record) {
-  if (!is_live_string(record)) return;
-  if (--record->reference_count == 0) free_string(record);
-}
-
-// Frees every string left when a runtime ends.
-void free_all_strings(Runtime::State& state) {
-  while (!state.strings.empty()) free_string(*state.strings.begin());
-}
 
 std::string_view StringRef::bytes() const {
   const StringRecord* record = get();

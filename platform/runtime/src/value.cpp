@@ -10,10 +10,6 @@ Value::Value(ObjectRef object) {
   if (object) data_ = std::move(object);
 }
 
-Value Value::text(std::string_view utf8) {
-  return Value(make_string(utf8, kEncodingUTF8));
-}
-
 double Value::as_double() const {
   switch (kind()) {
     case ValueKind::Integer:

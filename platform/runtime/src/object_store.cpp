@@ -1,0 +1,155 @@
+#include "object_store.h"
+
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "class_table.h"
+#include "qvr/support/journal.h"
+
+namespace qvr::runtime {
+namespace {
+
+support::LiveCounter& counter_for(const Class& cls) {
+  return support::live_counter("host:" + cls.name());
+}
+
+void call_destructor(void* destructor, Object* instance) {
+  support::JournalCallout callout;
+  reinterpret_cast<void (*)(Object*)>(destructor)(instance);
+}
+
+void free_memory(Object* object) {
+  object->mark = 0;
+  delete object->side;
+  std::free(object);
+}
+
+}  // namespace
+
+Object* ObjectStore::allocate(const Class& cls) {
+  // Plug-ins read the first four words behind the header of objects whose classes they do not
+  // know (a handle, a Core Foundation wrapper's tag), so every object has at least those four
+  // words, zeroed, even when its classes declare less.
+  constexpr size_t kSmallestObject = kObjectHeaderSize + 4 * sizeof(uint32_t);
+  size_t size = cls.instance_size() < kSmallestObject ? kSmallestObject : cls.instance_size();
+  auto* object = static_cast<Object*>(std::calloc(1, size));
+  if (!object) throw std::bad_alloc();
+  object->cls = &cls;
+  object->references = 1;
+  object->side = new HostSide(counter_for(cls), *this);
+  object->mark = kLiveObjectMark;
+  objects_.insert(object);
+  return object;
+}
+
+Object* ObjectStore::live(const void* address) const {
+  auto* object = static_cast<Object*>(const_cast<void*>(address));
+  return object && objects_.count(object) ? object : nullptr;
+}
+
+// Standard properties that hold a string or an object keep a reference of the host's, given
+// back when the object dies. The plug-in may have written anything there: only what is live
+// is given back.
+void ObjectStore::release_standard_references(Object* object) {
+  for (const Class* c = object->cls; c; c = c->super())
+    for (const Property& p : c->properties()) {
+      if (p.getter_kind != AccessorKind::Standard && p.setter_kind != AccessorKind::Standard)
+        continue;
+      if (p.type.kind != TypeKind::String && p.type.kind != TypeKind::Object) continue;
+      void** field = reinterpret_cast<void**>(reinterpret_cast<char*>(object) + c->data_offset() +
+                                              p.parameter);
+      void* held = *field;
+      *field = nullptr;
+      if (p.type.kind == TypeKind::String)
+        unlock_string(strings_.live(held));
+      else
+        unlock_object(live(held));
+    }
+}
+
+void ObjectStore::run_destructors(Object* object) {
+  object->side->dying = true;
+  // Host code's finalizers, then the plug-in destructors, most derived class first.
+  for (const Class* c = object->cls; c; c = c->super())
+    if (const auto& finalizer = ClassTable::finalizer(*c)) {
+      try {
+        finalizer(object);
+      } catch (...) {
+        // A finalizer has no caller to report to.
+      }
+    }
+  for (const Class* c = object->cls; c; c = c->super())
+    if (c->destructor()) call_destructor(c->destructor(), object);
+  release_standard_references(object);
+  support::forget_tag(object);
+}
+
+void ObjectStore::destroy(Object* object) {
+  run_destructors(object);
+  objects_.erase(object);
+  if (on_death_) on_death_(object);
+  free_memory(object);
+}
+
+void ObjectStore::destroy_all() {
+  // Objects may still point at each other here. Each one's destructors run and what it holds
+  // is given back while every object's memory stays, so that giving back a reference on one
+  // that died already finds it dead, not freed; the memory goes at the end.
+  std::vector<Object*> dead;
+  while (!objects_.empty()) {
+    Object* object = *objects_.begin();
+    if (object->side->dying) {  // only inside its own destructor; never loop on one
+      objects_.erase(object);
+      continue;
+    }
+    object->references = 0;
+    run_destructors(object);
+    objects_.erase(object);
+    if (on_death_) on_death_(object);
+    object->side->fields.clear();
+    object->side->built_in.reset();
+    dead.push_back(object);
+  }
+  for (Object* object : dead) free_memory(object);
+}
+
+void lock_object(Object* object) {
+  if (object) ++object->references;
+}
+
+void unlock_object(Object* object) {
+  if (!object || object->references == 0) return;
+  if (--object->references == 0 && !object->side->dying) store_of(object).destroy(object);
+}
+
+long reference_count(const Object* object) {
+  return object ? static_cast<long>(object->references) : 0;
+}
+
+const Class& class_of(const Object* object) {
+  if (!object) throw std::invalid_argument("class_of: nil object");
+  return *object->cls;
+}
+
+bool is_a(const Object* object, const Class& cls) {
+  return object && object->cls->is_a(cls);
+}
+
+void* instance_data(Object* object, const Class& cls) {
+  if (!is_a(object, cls)) return nullptr;
+  return reinterpret_cast<char*>(object) + cls.data_offset();
+}
+
+const Class& ObjectRef::object_class() const {
+  return class_of(get());
+}
+const std::string& ObjectRef::class_name() const {
+  return class_of(get()).name();
+}
+bool ObjectRef::is_a(const Class& cls) const {
+  return runtime::is_a(get(), cls);
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,75 @@
+#include "string_store.h"
+
+#include <cstring>
+
+#include "qvr/runtime/value.h"
+#include "qvr/support/live_objects.h"
+
+namespace qvr::runtime {
+namespace {
+
+// The record a plug-in sees comes first, so its address is the box's.
+struct StringBox {
+  StringRecord record;
+  support::LiveObject live;
+  char* storage;  // one byte before the characters, then the characters and a zero byte
+  StringStore* store;
+};
+
+StringBox* box_of(StringRecord* record) {
+  return reinterpret_cast<StringBox*>(record);
+}
+
+support::LiveCounter& string_counter() {
+  static support::LiveCounter& counter = support::live_counter("host:String");
+  return counter;
+}
+
+}  // namespace
+
+StringStore::~StringStore() {
+  free_all();
+}
+
+StringRef StringStore::make(std::string_view bytes, uint32_t encoding) {
+  auto* storage = new char[bytes.size() + 2];
+  storage[0] = 0;
+  if (!bytes.empty()) std::memcpy(storage + 1, bytes.data(), bytes.size());
+  storage[bytes.size() + 1] = 0;
+  auto* box =
+      new StringBox{StringRecord{1, storage, 0, static_cast<uint32_t>(bytes.size()), encoding},
+                    support::LiveObject(string_counter()), storage, this};
+  strings_.insert(&box->record);
+  return StringRef::adopt(&box->record);
+}
+
+StringRecord* StringStore::live(const void* address) const {
+  auto* record = static_cast<StringRecord*>(const_cast<void*>(address));
+  return record && strings_.count(record) ? record : nullptr;
+}
+
+void StringStore::free(StringRecord* record) {
+  strings_.erase(record);
+  StringBox* box = box_of(record);
+  delete[] box->storage;
+  delete box;
+}
+
+void StringStore::free_all() {
+  while (!strings_.empty()) free(*strings_.begin());
+}
+
+Value text_value(StringStore& strings, std::string_view utf8) {
+  return Value(strings.make(utf8, kEncodingUTF8));
+}
+
+void lock_string(StringRecord* record) {
+  if (record) ++record->reference_count;
+}
+
+void unlock_string(StringRecord* record) {
+  if (!record || record->reference_count == 0) return;
+  if (--record->reference_count == 0) box_of(record)->store->free(record);
+}
+
+}  // namespace qvr::runtime
