@@ -3,6 +3,8 @@
 // (optional ones, overloads by type); the others are checked against their parameters here.
 #include "library.h"
 
+#include "qvr/lang/lang.h"
+
 #include "array_nodes.h"
 #include "library_functions.h"
 #include "names.h"
@@ -162,6 +164,18 @@ const LibraryFunction kLibrary[] = {
 
 LibraryTable library_functions() {
   return {std::begin(kLibrary), std::end(kLibrary)};
+}
+
+std::vector<std::string> library_names() {
+  std::vector<std::string> names;
+  for (const LibraryFunction& fn : kLibrary)
+    names.push_back(fn.name[0] == '.' ? std::string("Array") + fn.name : fn.name);
+  add_block_member_names(names);
+  add_folder_item_member_names(names);
+  names.push_back("RuntimeException.Message");
+  for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture"})
+    names.push_back(made);
+  return names;
 }
 
 const std::map<std::string, Builtin>& library() {

@@ -101,6 +101,11 @@ bool folder_item_has_member(const std::string& name) {
   return false;
 }
 
+void add_folder_item_member_names(std::vector<std::string>& names) {
+  names.push_back("FolderItem.Child");
+  for (const auto& m : item_members) names.push_back(std::string("FolderItem.") + m.name);
+}
+
 ExprPtr folder_item_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                            const std::vector<const ast::Expr*>* args) {
   if (same_name(name, "child")) {

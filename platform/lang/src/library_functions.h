@@ -87,6 +87,7 @@ void run_get_folder_item(LibCall& c, Frame& f, Slot& out);
 void run_temporary_folder(LibCall& c, Frame& f, Slot& out);
 void run_working_folder(LibCall& c, Frame& f, Slot& out);
 bool folder_item_has_member(const std::string& name);
+void add_folder_item_member_names(std::vector<std::string>& names);
 ExprPtr folder_item_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                            const std::vector<const ast::Expr*>* args);
 ExprPtr new_folder_item(Checker& checker, Location at, const ClassInfo* cls,
@@ -94,6 +95,7 @@ ExprPtr new_folder_item(Checker& checker, Location at, const ClassInfo* cls,
 
 // ---- library_memory.cpp ----
 bool block_has_member(const std::string& name);
+void add_block_member_names(std::vector<std::string>& names);
 bool block_member_assignable(const std::string& name);
 ExprPtr block_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                      const std::vector<const ast::Expr*>* args);

@@ -225,6 +225,12 @@ bool block_has_member(const std::string& name) {
   return find_accessor(name) || same_name(name, "size") || same_name(name, "littleendian");
 }
 
+void add_block_member_names(std::vector<std::string>& names) {
+  for (const auto& a : accessors) names.push_back(std::string("MemoryBlock.") + a.name);
+  names.push_back("MemoryBlock.Size");
+  names.push_back("MemoryBlock.LittleEndian");
+}
+
 bool block_member_assignable(const std::string& name) {
   return find_accessor(name) || same_name(name, "littleendian");
 }

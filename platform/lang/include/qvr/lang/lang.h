@@ -37,4 +37,8 @@ __attribute__((visibility("default"))) int run_source(const std::string& file_na
 __attribute__((visibility("default"))) int run_file(const std::string& path,
                                                     const RunOptions& options = {});
 
+// Every built-in function and member of a built-in class, named as the language reference
+// lists them: "InStr", "Encodings.UTF8", "Array.Append", "MemoryBlock.Long", "New MemoryBlock".
+__attribute__((visibility("default"))) std::vector<std::string> library_names();
+
 }  // namespace qvr::lang
