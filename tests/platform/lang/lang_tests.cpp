@@ -721,8 +721,8 @@ TEST(Numbers, BooleansKeepTheirValueInEveryBooleanPlace) {
       "Sub Show(x As Boolean)\n  Print Str(x)\nEnd Sub\nShow v",
       "Dim m As New MemoryBlock(4)\nm.LittleEndian = v\nPrint Str(m.LittleEndian)",
       "Dim m As New MemoryBlock(4)\nm.BooleanValue(1) = v\nPrint Str(m.BooleanValue(1))",
-      "Class Holder\n  Dim Kept As Boolean\nEnd Class\nDim h As New Holder\nh.Kept = v\nPrint "
-      "Str(h.Kept)",
+      ("Class Holder\n  Dim Kept As Boolean\nEnd Class\nDim h As New Holder\nh.Kept = v\n"
+       "Print Str(h.Kept)"),
       "Dim a() As Boolean\na.Append v\nPrint Str(a(0))",
   };
   for (const char* value : {"True", "False"}) {
