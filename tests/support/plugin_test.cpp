@@ -8,10 +8,6 @@
 
 namespace plugin_test {
 
-std::ostream& operator<<(std::ostream& out, const Rgba& p) {
-  return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
-}
-
 std::ostream& operator<<(std::ostream& out, const Box& b) {
   return out << "{" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "}";
 }
@@ -134,8 +130,7 @@ CGContextRef Bitmap::quartz() const {
 }
 
 Rgba Bitmap::at(int x, int y) const {
-  const uint8_t* p = bytes() + (height - 1 - y) * bytes_per_row + 4 * x;
-  return {p[2], p[1], p[0], p[3]};
+  return test_support::native_pixel(bytes() + (height - 1 - y) * bytes_per_row + 4 * x);
 }
 
 int Bitmap::painted() const {

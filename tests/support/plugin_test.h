@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pixels.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
@@ -44,13 +45,8 @@ inline Value text(const char* utf8) {
 // cairo's own layout: premultiplied, alpha first, little-endian 32-bit (B, G, R, A in memory).
 constexpr uint32_t kNativeFormat = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
 
-struct Rgba {
-  int r, g, b, a;
-  friend bool operator==(const Rgba& x, const Rgba& y) {
-    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
-  }
-};
-std::ostream& operator<<(std::ostream& out, const Rgba& p);
+using test_support::near;
+using test_support::Rgba;
 
 struct Box {
   double x, y, width, height;

@@ -19,7 +19,7 @@ std::string text_of(CGRect r) {
   return out.str();
 }
 
-std::string text_of(Pixel p) {
+std::string text_of(Rgba p) {
   std::ostringstream out;
   out << p.r << " " << p.g << " " << p.b << " " << p.a;
   return out.str();
@@ -152,7 +152,7 @@ TEST_F(ContextTest, AllowsAntialiasingOutlivesARestore) {
   CGContextSetAllowsAntialiasing(bitmap, false);
   CGContextRestoreGState(bitmap);
   CGContextFillRect(bitmap, CGRectMake(2.5f, 2, 4, 4));
-  Pixel edge = bitmap.at(2, 3);
+  Rgba edge = bitmap.at(2, 3);
   EXPECT_TRUE(edge.a == 0 || edge.a == 255) << edge.a;
 }
 
@@ -254,9 +254,9 @@ TEST_F(ContextTest, BlendModesCombineSourceAndDestinationAsQuartzDefines) {
     CGContextSetBlendMode(bitmap, m.mode);
     CGContextSetRGBFillColor(bitmap, s[0], s[1], s[2], 1);
     CGContextFillRect(bitmap, CGRectMake(0, 0, 4, 4));
-    Pixel expected = {int(std::lround(255 * m.blend(s[0], d[0]))),
-                      int(std::lround(255 * m.blend(s[1], d[1]))),
-                      int(std::lround(255 * m.blend(s[2], d[2]))), 255};
+    Rgba expected = {int(std::lround(255 * m.blend(s[0], d[0]))),
+                     int(std::lround(255 * m.blend(s[1], d[1]))),
+                     int(std::lround(255 * m.blend(s[2], d[2]))), 255};
     EXPECT_TRUE(near(bitmap.at(1, 1), expected, 2)) << "blend mode " << m.mode;
   }
 }
@@ -278,7 +278,7 @@ TEST_F(ContextTest, ShadowWithColourBlursAndNullTurnsItOff) {
   Color blue(CGColorCreateGenericRGB(0, 0, 1, 1));
   CGContextSetShadowWithColor(bitmap, CGSizeMake(0, -20), 4, blue);
   CGContextFillRect(bitmap, CGRectMake(10, 25, 10, 10));
-  Pixel centre = bitmap.at(15, 10), rim = bitmap.at(15, 4), outside = bitmap.at(15, 0);
+  Rgba centre = bitmap.at(15, 10), rim = bitmap.at(15, 4), outside = bitmap.at(15, 0);
   EXPECT_EQ(centre.b, centre.a);
   EXPECT_GT(centre.a, 200);
   EXPECT_GT(rim.a, 0);  // blurred past the edge at y = 5
@@ -327,7 +327,7 @@ TEST_F(ContextTest, ShadowsOfWideDrawingsAreMadeWhereTheyLandOrLeftOut) {
     EXPECT_TRUE(near(bitmap.at(c.width - 1, 12), {255, 255, 255, 255})) << c.name;
     int shadowed = 0;
     for (int y = 0; y < 8; ++y) {
-      Pixel wide = bitmap.at(100, y), expected = narrow.at(100, y);
+      Rgba wide = bitmap.at(100, y), expected = narrow.at(100, y);
       if (c.shadow_shows) {
         EXPECT_TRUE(near(wide, expected)) << c.name << " at y = " << y;
       }

@@ -17,7 +17,7 @@ using namespace shading_test;
 
 namespace {
 
-using DrawShadingTest = NothingLeaks;
+using DrawShadingTest = QuartzTest;
 
 constexpr Rgba kBackground = {0, 0, 255, 255};
 const Rgba kWhite = {255, 255, 255, 255};
@@ -35,11 +35,6 @@ void ramp(const CGFloat* in, CGFloat* out) {
 
 Rgba ramp_color(double s) {
   return {level(s), level(1 - s), level(0.25), 255};
-}
-
-bool near(const Rgba& a, const Rgba& b, int tolerance) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance && std::abs(a.alpha - b.alpha) <= tolerance;
 }
 
 // A shading with a client of its own, made over a colour space and drawn into bitmaps.
@@ -65,7 +60,7 @@ class Drawing {
       return CGShadingCreateRadial(cs, start, r0, end, r1, f, extend_start, extend_end);
     });
   }
-  void draw(const Bitmap& bitmap) const { CGContextDrawShading(bitmap.context(), shading); }
+  void draw(const RgbaBitmap& bitmap) const { CGContextDrawShading(bitmap.context(), shading); }
 
   Client client;
   CGShadingRef shading = nullptr;
@@ -86,7 +81,7 @@ class Drawing {
 }  // namespace
 
 TEST_F(DrawShadingTest, AnAxialRampMatchesItsFunctionAlongTheAxis) {
-  Bitmap bitmap(256, 3);
+  RgbaBitmap bitmap(256, 3, kBackground);
   Drawing d;
   d.axial({0, 0}, {256, 0});
   d.draw(bitmap);
@@ -99,7 +94,7 @@ TEST_F(DrawShadingTest, AnAxialRampMatchesItsFunctionAlongTheAxis) {
 TEST_F(DrawShadingTest, EvaluationsAreBoundedAndDoNotGrowWithTheArea) {
   std::optional<size_t> first;
   for (int height : {1, 48}) {
-    Bitmap bitmap(2048, height);
+    RgbaBitmap bitmap(2048, height, kBackground);
     Drawing d;
     d.axial({0, 0}, {2048, 0});
     d.draw(bitmap);
@@ -119,7 +114,7 @@ TEST_F(DrawShadingTest, EvaluationsAreBoundedAndDoNotGrowWithTheArea) {
 
 TEST_F(DrawShadingTest, SamplesFollowTheDeviceLengthOfTheAxis) {
   // One user-space unit scaled to 256 pixels: a curved function stays curved.
-  Bitmap bitmap(256, 2);
+  RgbaBitmap bitmap(256, 2, kBackground);
   Drawing d([](const CGFloat* in, CGFloat* out) {
     out[0] = in[0] * in[0];
     out[1] = out[2] = 0;
@@ -129,7 +124,7 @@ TEST_F(DrawShadingTest, SamplesFollowTheDeviceLengthOfTheAxis) {
   d.draw(bitmap);
   for (int x = 0; x < 256; x += 5) {
     double s = (x + 0.5) / 256;
-    EXPECT_NEAR(bitmap.at(x, 0).red, 255 * s * s, 1.01) << x;
+    EXPECT_NEAR(bitmap.at(x, 0).r, 255 * s * s, 1.01) << x;
   }
 }
 
@@ -138,7 +133,7 @@ TEST_F(DrawShadingTest, ExtendsEachEndOnlyWhenAsked) {
     for (bool extend_end : {false, true}) {
       SCOPED_TRACE(std::string("extend start ") + (extend_start ? "yes" : "no") + ", end " +
                    (extend_end ? "yes" : "no"));
-      Bitmap line(256, 1);
+      RgbaBitmap line(256, 1, kBackground);
       Drawing a;
       a.axial({64, 0}, {192, 0}, extend_start, extend_end);
       a.draw(line);
@@ -146,7 +141,7 @@ TEST_F(DrawShadingTest, ExtendsEachEndOnlyWhenAsked) {
       EXPECT_EQ(line.at(250, 0), extend_end ? ramp_color(1) : kBackground);
       EXPECT_TRUE(near(line.at(128, 0), ramp_color(64.5 / 128), 1));
 
-      Bitmap disc(256, 256);
+      RgbaBitmap disc(256, 256, kBackground);
       Drawing r;
       r.radial({128, 128}, 32, {128, 128}, 96, extend_start, extend_end);
       r.draw(disc);
@@ -222,7 +217,7 @@ TEST_F(DrawShadingTest, PaintsTheFamilyOfLinesOrCirclesWithEachExtend) {
       for (bool ee : {false, true}) {
         SCOPED_TRACE(std::string(g.name) + (es ? ", extend start" : "") +
                      (ee ? ", extend end" : ""));
-        Bitmap bitmap(64, 64);
+        RgbaBitmap bitmap(64, 64, kBackground);
         Drawing d;
         if (g.radial)
           d.radial(g.start, g.r0, g.end, g.r1, es, ee);
@@ -254,7 +249,7 @@ TEST_F(DrawShadingTest, PaintsTheFamilyOfLinesOrCirclesWithEachExtend) {
 }
 
 TEST_F(DrawShadingTest, PaintsThroughTheClipWithTheAlphaAndTheCtm) {
-  Bitmap bitmap(64, 8, kWhite);
+  RgbaBitmap bitmap(64, 8, kWhite);
   // Gray from black at the start to half white at the end.
   auto gray = [](double s) { return 0.5 * s; };
   Drawing d([&](const CGFloat* in, CGFloat* out) { out[0] = out[1] = out[2] = gray(in[0]); });
@@ -280,7 +275,7 @@ TEST_F(DrawShadingTest, PaintsThroughTheClipWithTheAlphaAndTheCtm) {
 }
 
 TEST_F(DrawShadingTest, UsesTheBlendMode) {
-  Bitmap bitmap(8, 8, {200, 100, 50, 255});
+  RgbaBitmap bitmap(8, 8, {200, 100, 50, 255});
   Drawing d([](const CGFloat*, CGFloat* out) {
     out[0] = 0.5f;
     out[1] = 1;
@@ -308,7 +303,7 @@ TEST_F(DrawShadingTest, ReadsTheFunctionInItsColourSpaceWithOptionalAlpha) {
       {"cmyk, half black", CGColorSpaceCreateDeviceCMYK, {0, 0, 0, 0.5f, 1}, {128, 128, 128, 255}},
   };
   for (const Case& c : cases) {
-    Bitmap bitmap(4, 4, kWhite);
+    RgbaBitmap bitmap(4, 4, kWhite);
     std::vector<CGFloat> outputs = c.outputs;
     Drawing d([&](const CGFloat*, CGFloat* out) { std::copy(outputs.begin(), outputs.end(), out); },
               outputs.size());
@@ -320,7 +315,7 @@ TEST_F(DrawShadingTest, ReadsTheFunctionInItsColourSpaceWithOptionalAlpha) {
 }
 
 TEST_F(DrawShadingTest, TheDomainOfTheFunctionHoldsItsInput) {
-  Bitmap bitmap(256, 1);
+  RgbaBitmap bitmap(256, 1, kBackground);
   Client client;
   client.body = ramp;
   const CGFloat domain[2] = {0, 0.5f};
@@ -339,7 +334,7 @@ TEST_F(DrawShadingTest, TheDomainOfTheFunctionHoldsItsInput) {
 }
 
 TEST_F(DrawShadingTest, ShadingsWithoutExtentPaintAndEvaluateNothing) {
-  Bitmap bitmap(16, 16);
+  RgbaBitmap bitmap(16, 16, kBackground);
   Drawing axis, same_circle, points;
   axis.axial({4, 4}, {4, 4}, true, true);
   same_circle.radial({8, 8}, 3, {8, 8}, 3, true, true);
@@ -354,7 +349,7 @@ TEST_F(DrawShadingTest, ShadingsWithoutExtentPaintAndEvaluateNothing) {
 }
 
 TEST_F(DrawShadingTest, NothingToShowAsksNothing) {
-  Bitmap bitmap(16, 16);
+  RgbaBitmap bitmap(16, 16, kBackground);
   Drawing d;
   d.radial({8, 8}, 0, {8, 8}, 4);
   CGContextClipToRect(bitmap.context(), CGRectMake(13, 13, 3, 3));
@@ -366,7 +361,7 @@ TEST_F(DrawShadingTest, NothingToShowAsksNothing) {
 }
 
 TEST_F(DrawShadingTest, TheFunctionRunsDuringTheCallAndItsCallsAreJournaled) {
-  Bitmap bitmap(4, 1);
+  RgbaBitmap bitmap(4, 1, kBackground);
   CGContextRef c = bitmap.context();
   Drawing d([c](const CGFloat* in, CGFloat* out) {
     CGContextGetCTM(c);  // client code may ask Quartz things while it computes
@@ -408,7 +403,7 @@ namespace {
 
 // Draws the shading on a one-page PDF document, reads the document back and draws its page
 // into the bitmap.
-void draw_through_pdf(const Drawing& d, const Bitmap& bitmap, CGRect box) {
+void draw_through_pdf(const Drawing& d, const RgbaBitmap& bitmap, CGRect box) {
   char path[] = "/tmp/qvr-shading-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -445,7 +440,7 @@ TEST_F(DrawShadingTest, APdfPageCarriesTheShadingWithItsExtends) {
         d.radial(g.start, g.r0, g.end, g.r1, es, ee);
       else
         d.axial(g.start, g.end, es, ee);
-      Bitmap bitmap(64, 64);
+      RgbaBitmap bitmap(64, 64, kBackground);
       draw_through_pdf(d, bitmap, CGRectMake(0, 0, 64, 64));
       int compared = 0, painted = 0, wrong = 0;
       for (int y = 2; y < 62; y += 2)

@@ -10,7 +10,7 @@ using namespace shading_test;
 
 namespace {
 
-using FunctionTest = NothingLeaks;
+using FunctionTest = QuartzTest;
 
 void no_evaluate(void*, const CGFloat*, CGFloat*) {}
 

@@ -1,5 +1,5 @@
 // Small fixtures for the Quartz stand-in's tests: owned references, an RGBA bitmap to draw
-// into and read back, and the check that every Quartz object made was given back.
+// into and read back, and the check that every object made was given back.
 #pragma once
 
 #include <ApplicationServices/ApplicationServices.h>
@@ -10,21 +10,27 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "pixels.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
 
 namespace quartz_test {
 
-inline const char* const kQuartzTypes[] = {"CGContext", "CGPath",  "CGColorSpace",
-                                           "CGColor",   "CGImage", "CGDataProvider"};
+using test_support::near;
+using test_support::Rgba;
 
-// Every test starts and ends with no Quartz object alive.
+// Every test ends with the objects alive that were alive when it began.
 class QuartzTest : public ::testing::Test {
  protected:
+  void SetUp() override { live_before_ = qvr::support::live_objects(); }
   void TearDown() override {
-    for (const char* type : kQuartzTypes)
-      EXPECT_EQ(qvr::support::live_count(type), 0) << type << " objects left alive";
+    EXPECT_EQ(qvr::support::live_objects(), live_before_) << qvr::support::describe_live_objects();
   }
+
+ private:
+  std::map<std::string, long> live_before_;
 };
 
 template <typename Ref>
@@ -46,15 +52,14 @@ using Color = Ref_<CGColorRef>;
 using Image = Ref_<CGImageRef>;
 using Provider = Ref_<CGDataProviderRef>;
 
-struct Pixel {
-  int r, g, b, a;
-};
-
 // A w × h bitmap in device RGB, premultiplied alpha first, little-endian 32-bit (cairo's own
-// layout), starting transparent.
+// layout), transparent to start with or filled with `background`, so that what a drawing leaves
+// alone shows.
 class RgbaBitmap {
  public:
-  RgbaBitmap(int width, int height) : width_(width), height_(height), bytes_(width * height * 4) {
+  RgbaBitmap(int width, int height, Rgba background = {0, 0, 0, 0})
+      : width_(width), height_(height), bytes_(size_t(width) * height * 4) {
+    fill_memory(background);
     Space rgb(CGColorSpaceCreateDeviceRGB());
     context_.ref =
         CGBitmapContextCreate(bytes_.data(), width, height, 8, width * 4, rgb,
@@ -63,12 +68,11 @@ class RgbaBitmap {
   CGContextRef context() const { return context_; }
   operator CGContextRef() const { return context_; }
   // (x, y) in user space: y counts up from the bottom row.
-  Pixel at(int x, int y) const {
-    const uint8_t* p = &bytes_[((height_ - 1 - y) * width_ + x) * 4];
-    return {p[2], p[1], p[0], p[3]};
+  Rgba at(int x, int y) const {
+    return test_support::native_pixel(&bytes_[(size_t(height_ - 1 - y) * width_ + x) * 4]);
   }
   // Writes every pixel straight into memory, as the caller of a bitmap context may.
-  void fill_memory(Pixel p) {
+  void fill_memory(Rgba p) {
     for (size_t i = 0; i < bytes_.size(); i += 4) {
       bytes_[i] = uint8_t(p.b), bytes_[i + 1] = uint8_t(p.g), bytes_[i + 2] = uint8_t(p.r);
       bytes_[i + 3] = uint8_t(p.a);
@@ -85,17 +89,6 @@ class RgbaBitmap {
   std::vector<uint8_t> bytes_;
   Context context_;
 };
-
-inline ::testing::AssertionResult near(Pixel actual, Pixel expected, int tolerance = 0) {
-  auto off = [&](int a, int e) { return a > e + tolerance || a < e - tolerance; };
-  if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
-      off(actual.a, expected.a))
-    return ::testing::AssertionFailure()
-           << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
-           << ") is not (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
-           << expected.a << ") within " << tolerance;
-  return ::testing::AssertionSuccess();
-}
 
 inline bool same_rect(CGRect a, CGRect b, float tolerance = 0) {
   return std::fabs(a.origin.x - b.origin.x) <= tolerance &&

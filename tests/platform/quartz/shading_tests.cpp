@@ -9,7 +9,7 @@ using namespace shading_test;
 
 namespace {
 
-using ShadingTest = NothingLeaks;
+using ShadingTest = QuartzTest;
 
 CGShadingRef axial(CGColorSpaceRef space, CGFunctionRef f) {
   return CGShadingCreateAxial(space, {0, 0}, {10, 0}, f, false, false);

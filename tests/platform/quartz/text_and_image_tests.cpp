@@ -164,18 +164,18 @@ TEST_F(Images, DrawImageScalesIntoTheRectangle) {
   RgbaBitmap bitmap(6, 6);
   CGContextSetInterpolationQuality(bitmap, kCGInterpolationNone);
   CGContextDrawImage(bitmap, CGRectMake(1, 1, 4, 4), image);
-  const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255},
-              white = {255, 255, 255, 255};
+  const Rgba red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255},
+             white = {255, 255, 255, 255};
   for (int y = 1; y < 5; ++y)
     for (int x = 1; x < 5; ++x) {
       bool top = y >= 3, left = x < 3;
-      Pixel expected = top ? (left ? red : green) : (left ? blue : white);
+      Rgba expected = top ? (left ? red : green) : (left ? blue : white);
       EXPECT_TRUE(near(bitmap.at(x, y), expected)) << x << ", " << y;
     }
   EXPECT_EQ(bitmap.count_painted(), 16);
   CGContextSetInterpolationQuality(bitmap, kCGInterpolationHigh);
   CGContextDrawImage(bitmap, CGRectMake(1, 1, 4, 4), image);
-  Pixel mixed = bitmap.at(2, 3);
+  Rgba mixed = bitmap.at(2, 3);
   EXPECT_FALSE(near(mixed, red, 8)) << "smoothing between the pixels";
 }
 
