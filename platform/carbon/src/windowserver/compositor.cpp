@@ -43,14 +43,16 @@ void draw_window(cairo_t* cr, const Window& window) {
   float alpha = std::clamp(window.alpha, 0.0f, 1.0f);
   if (alpha <= 0) return;
   cairo_save(cr);
-  cairo_rectangle(cr, s.left, s.top, s.right - s.left, s.bottom - s.top);
-  cairo_clip(cr);
   bool translucent = alpha < 1;
-  if (translucent) cairo_push_group(cr);
+  if (translucent) {
+    cairo_rectangle(cr, s.left, s.top, s.right - s.left, s.bottom - s.top);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+  }
   draw_frame(cr, window);
+  // The flushed store is as large as the content, and nothing lies outside it.
   cairo_set_source_surface(cr, window.flushed(), c.left, c.top);
-  cairo_rectangle(cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
-  cairo_fill(cr);
+  cairo_paint(cr);
   if (translucent) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);

@@ -1,5 +1,7 @@
 #include "windowserver/window.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -39,6 +41,23 @@ cairo_surface_t* new_flushed_store(int width, int height, cairo_surface_t* old) 
     cairo_destroy(cr);
   }
   return store;
+}
+
+// Reverses the bytes of `count` 32-bit words, four at a time with SSE2 (bytes swapped within
+// each 16-bit half, then the halves swapped).
+void swap_words(const uint8_t* from, uint32_t* to, int count) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+    words = _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), words);
+  }
+  for (; x < count; ++x) {
+    uint32_t word;
+    std::memcpy(&word, from + 4 * x, 4);
+    to[x] = word << 24 | (word & 0xFF00) << 8 | (word >> 8 & 0xFF00) | word >> 24;
+  }
 }
 
 }  // namespace
@@ -138,11 +157,12 @@ void Window::flush(const Rect& area) {
   uint8_t* store = cairo_image_surface_get_data(flushed_);
   size_t stride = size_t(cairo_image_surface_get_stride(flushed_));
   const quickdraw::PixelBuffer& pixels = port_->pixel_buffer();
+  // The port holds each pixel's bytes in the order alpha, red, green, blue: a big-endian word,
+  // which the flushed store holds in the machine's order (little-endian).
   for (int y = top; y < bottom; ++y) {
     const uint8_t* from = pixels.row(y) + 4 * left;
     auto* to = reinterpret_cast<uint32_t*>(store + size_t(y) * stride) + left;
-    for (int x = left; x < right; ++x, from += 4)
-      *to++ = uint32_t(from[0]) << 24 | uint32_t(from[1]) << 16 | uint32_t(from[2]) << 8 | from[3];
+    swap_words(from, to, right - left);
   }
   cairo_surface_mark_dirty_rectangle(flushed_, left, top, right - left, bottom - top);
 }

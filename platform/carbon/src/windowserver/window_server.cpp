@@ -19,7 +19,7 @@ server::WindowServer& the_server() {
 bool ScreenImage::write_png(const std::string& path) const {
   if (width <= 0 || height <= 0) return false;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.get())), CAIRO_FORMAT_ARGB32,
       width, height, width * 4);
   bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
@@ -74,17 +74,13 @@ ScreenImage screenshot() {
   ScreenImage image;
   cairo_surface_t* screen = the_server().composite();
   if (!screen) return image;
-  int width = cairo_image_surface_get_width(screen),
-      height = cairo_image_surface_get_height(screen);
-  size_t stride = size_t(cairo_image_surface_get_stride(screen));
-  const uint8_t* data = cairo_image_surface_get_data(screen);
-  image.pixels.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&image.pixels[size_t(y) * size_t(width)], data + size_t(y) * stride,
-                size_t(width) * 4);
-  image.width = width;
-  image.height = height;
-  cairo_surface_destroy(screen);
+  image.width = cairo_image_surface_get_width(screen);
+  image.height = cairo_image_surface_get_height(screen);
+  // ARGB32 rows are whole 32-bit words, so the surface's rows lie back to back; the image keeps
+  // the surface rather than a copy of it.
+  image.pixels = std::shared_ptr<const uint32_t>(
+      reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(screen)),
+      [screen](const uint32_t*) { cairo_surface_destroy(screen); });
   return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ namespace qvr::carbon::window_server {
 struct ScreenImage {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  std::shared_ptr<const uint32_t> pixels;  // width × height words, rows back to back
 
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+  uint32_t at(int x, int y) const { return pixels.get()[size_t(y) * size_t(width) + size_t(x)]; }
   // False when the file cannot be written.
   bool write_png(const std::string& path) const;
 };
