@@ -2,6 +2,7 @@
 // length gives, the permissions asked for, and passwords that never show anywhere but,
 // encrypted, inside the document.
 #include <gmock/gmock.h>
+#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -235,6 +236,81 @@ TEST_F(Protection, PasswordsShowNowhereButEncryptedInTheDocument) {
       EXPECT_EQ(pdf_test::file_contents(file).find(secret), std::string::npos) << file;
   }
   EXPECT_TRUE(read("protected.pdf", kUser));
+}
+
+// Each way a protected document's making can end, with the journal recording from before the
+// passwords become host strings: no line may hold a password, whether or not Quartz was reached
+// and whatever it had read of its dictionary when it stopped.
+TEST_F(Protection, NoJournalLineHoldsAPasswordWhereverTheMakingEnds) {
+  const char* const kInfoOwner = "inf0-0wner-S3cret";
+  const char* const kInfoUser = "inf0-us3r-S3cret";
+  const std::string not_utf8_user = std::string(kUser) + "\xFF";
+  auto passwords = [&](Value owner, Value user, std::vector<Value> tail) {
+    std::vector<Value> args = {
+        rect(0, 0, 10, 10), text("T"),     Value(), Value(), Value(), Value(), owner, user,
+        boolean(false),     boolean(false)};
+    args.insert(args.end(), tail.begin(), tail.end());
+    return args;
+  };
+  // A CFDictionaryQVR whose permission comes first, as a string Quartz refuses, and whose own
+  // passwords come after it.
+  auto info_with_string_permission = [&] {
+    ObjectRef info = runtime.construct(runtime.get_class("CFDictionaryQVR"));
+    call(info, "SetString", {text("kCGPDFContextAllowsPrinting"), text("yes")});
+    call(info, "SetString", {text("kCGPDFContextOwnerPassword"), text(kInfoOwner)});
+    call(info, "SetString", {text("kCGPDFContextUserPassword"), text(kInfoUser)});
+    return info;
+  };
+  const struct {
+    const char* label;
+    std::function<ObjectRef(const ObjectRef& file)> make;
+  } cases[] = {
+      {"a key length of 64, read before the passwords",
+       [&](const ObjectRef& file) {
+         return new_document(declaration::kItemKeyLength,
+                             passwords(text(kOwner), text(kUser), {integer(64)}), file);
+       }},
+      {"a permission given as a string in a CFDictionaryQVR",
+       [&](const ObjectRef& file) {
+         return new_document(declaration::kItemWithInfo,
+                             {rect(0, 0, 10, 10), info_with_string_permission()}, file);
+       }},
+      {"a user password that is not valid UTF-8",
+       [&](const ObjectRef& file) {
+         return new_document(declaration::kItemProtected,
+                             passwords(text(kOwner), text(not_utf8_user.c_str()), {}), file);
+       }},
+      {"an owner password that is not valid UTF-8",
+       [&](const ObjectRef& file) {
+         std::string owner = std::string(kOwner) + "\xFE";
+         return new_document(declaration::kItemProtected,
+                             passwords(text(owner.c_str()), text(kUser), {}), file);
+       }},
+      {"a fault armed on CGPDFContextCreateWithURL",
+       [&](const ObjectRef& file) {
+         support::ScopedFault fault("CGPDFContextCreateWithURL");
+         return new_document(declaration::kItemProtected, passwords(text(kOwner), text(kUser), {}),
+                             file);
+       }},
+      {"the plug-in refusing before Quartz: no password's string can be made",
+       [&](const ObjectRef& file) {
+         support::ScopedFault fault("CFStringCreateWithCString");
+         return new_document(declaration::kItemProtected, passwords(text(kOwner), text(kUser), {}),
+                             file);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ObjectRef file = item("refused.pdf");
+    journal_on();
+    EXPECT_FALSE(c.make(file));
+    std::vector<std::string> lines = journal_off();
+    ASSERT_FALSE(lines.empty());
+    for (const char* secret : {kOwner, kUser, kInfoOwner, kInfoUser})
+      for (const std::string& line : lines)
+        EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+  }
+  EXPECT_THAT(pdf_test::directory_entries(dir.path()), IsEmpty());
 }
 
 }  // namespace

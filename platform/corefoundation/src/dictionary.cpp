@@ -232,7 +232,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
     bool valid = numValues >= 0 && (numValues == 0 || (keys && values));
     if (call.faulted() || !valid) return finish(call, nullptr);
     auto* made = new Dictionary(keyCallBacks, valueCallBacks, false);
-    for (CFIndex i = 0; i < numValues; ++i) made->put(keys[i], values[i], Dictionary::Mode::set);
+    for (CFIndex i = 0; i < numValues; ++i) {
+      if (made->holds_objects()) journal_redact_if_secret(keys[i], values[i]);
+      made->put(keys[i], values[i], Dictionary::Mode::set);
+    }
     return finish(call, made);
   });
 }
@@ -328,7 +331,9 @@ void put(const char* name, CFMutableDictionaryRef theDict, const void* key, cons
          Dictionary::Mode mode) {
   Dictionary* dict = mutable_dictionary_of(theDict);
   Entry call(name, theDict, entry_arg(dict, key), entry_arg(dict, value));
-  if (dict) guarded([&] { dict->put(key, value, mode); });
+  if (!dict) return;
+  if (dict->holds_objects()) journal_redact_if_secret(key, value);
+  guarded([&] { dict->put(key, value, mode); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qvr/cf/object.h"
+#include "qvr/cf/string.h"
 #include "qvr/support/journal.h"
 
 namespace qvr::cf {
@@ -33,6 +34,19 @@ std::string journal_hex(unsigned long value) {
 
 std::string journal_allocator(CFAllocatorRef allocator) {
   return allocator ? "<allocator>" : "NULL";
+}
+
+void journal_redact(CFTypeRef string) {
+  const auto* text = cast<const String>(string);
+  if (!text || !support::journal_enabled()) return;
+  std::string utf8 = utf8_of(static_cast<CFStringRef>(string));
+  support::journal_redact(utf8);
+  support::journal_redact_shown(journal_text(utf8));
+}
+
+void journal_redact_if_secret(CFTypeRef key, CFTypeRef value) {
+  if (!support::journal_enabled() || !cast<const String>(key) || !cast<const String>(value)) return;
+  if (support::journal_is_secret_key(utf8_of(static_cast<CFStringRef>(key)))) journal_redact(value);
 }
 
 std::string JournalFormat::text(CFRange range) {

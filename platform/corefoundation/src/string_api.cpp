@@ -19,25 +19,13 @@ String* mutable_string_of(CFMutableStringRef string) {
   return object && object->is_mutable() ? object : nullptr;
 }
 
-// Bytes as a journal line shows them: the decoded text when the bytes are valid in their
-// encoding, else the bytes quoted with everything beyond ASCII written as \xNN.
-std::string journal_bytes(std::string_view bytes, const std::optional<std::u16string>& decoded) {
-  if (decoded) return journal_text(utf8_from_utf16_lossy(*decoded));
-  std::string quoted = "\"";
-  for (unsigned char byte : bytes) {
-    if (quoted.size() > 60) {
-      quoted += "...";
-      break;
-    }
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-      quoted += static_cast<char>(byte);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      quoted += hex;
-    }
-  }
-  return quoted + "\"";
+// Text as a journal line shows it: only once it has become a string. Bytes that did not (they
+// are not valid in their encoding, or the call failed) show as their count, <4 bytes>: they
+// may be a secret that its caller never got to declare one.
+std::string journal_made_text(bool given, size_t count, const std::u16string* made) {
+  if (!given) return "NULL";
+  if (made) return journal_text(utf8_from_utf16_lossy(*made));
+  return "<" + std::to_string(count) + (count == 1 ? " byte>" : " bytes>");
 }
 
 CFStringRef finish(Entry& call, CFStringRef made) {
@@ -93,9 +81,11 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
   return guarded<CFStringRef>(nullptr, [&]() -> CFStringRef {
     std::string_view bytes = cStr ? std::string_view(cStr) : std::string_view();
     auto units = cStr ? decode(bytes, encoding) : std::nullopt;
-    call.args(alloc, lazy([&] { return cStr ? journal_bytes(bytes, units) : "NULL"; }),
+    bool made = !call.faulted() && units;
+    call.args(alloc,
+              lazy([&] { return journal_made_text(cStr, bytes.size(), made ? &*units : nullptr); }),
               hex(encoding));
-    if (call.faulted() || !units) return finish(call, nullptr);
+    if (!made) return finish(call, nullptr);
     return finish(call, make_string(std::move(*units)));
   });
 }
@@ -107,10 +97,13 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* ch
     bool valid = numChars >= 0 && (chars || numChars == 0);
     std::u16string units;
     if (valid) units.assign(reinterpret_cast<const char16_t*>(chars), numChars);
-    call.args(alloc,
-              lazy([&] { return valid ? journal_text(utf8_from_utf16_lossy(units)) : "NULL"; }),
+    bool made = !call.faulted() && valid;
+    call.args(alloc, lazy([&] {
+                return journal_made_text(valid, units.size() * sizeof(UniChar),
+                                         made ? &units : nullptr);
+              }),
               numChars);
-    if (call.faulted() || !valid) return finish(call, nullptr);
+    if (!made) return finish(call, nullptr);
     return finish(call, make_string(std::move(units)));
   });
 }
@@ -124,9 +117,11 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CF
                                 ? std::string_view(reinterpret_cast<const char*>(bytes), numBytes)
                                 : std::string_view();
     auto units = valid ? decode(text, encoding, isExternalRepresentation) : std::nullopt;
-    call.args(alloc, lazy([&] { return valid ? journal_bytes(text, units) : "NULL"; }), numBytes,
-              hex(encoding), isExternalRepresentation != 0);
-    if (call.faulted() || !units) return finish(call, nullptr);
+    bool made = !call.faulted() && units;
+    call.args(alloc,
+              lazy([&] { return journal_made_text(valid, text.size(), made ? &*units : nullptr); }),
+              numBytes, hex(encoding), isExternalRepresentation != 0);
+    if (!made) return finish(call, nullptr);
     return finish(call, make_string(std::move(*units)));
   });
 }
@@ -305,7 +300,10 @@ void CFStringAppendCString(CFMutableStringRef theString, const char* cStr,
   Entry call("CFStringAppendCString");
   guarded([&] {
     auto units = cStr ? decode(cStr, encoding) : std::nullopt;
-    call.args(theString, lazy([&] { return cStr ? journal_bytes(cStr, units) : "NULL"; }),
+    call.args(theString, lazy([&] {
+                return journal_made_text(cStr, cStr ? std::strlen(cStr) : 0,
+                                         units ? &*units : nullptr);
+              }),
               hex(encoding));
     String* target = mutable_string_of(theString);
     if (target && units) target->set_units(target->units() + *units);

@@ -86,6 +86,7 @@ CGContextRef CGPDFContextCreate(CGDataConsumerRef consumer, const CGRect* mediaB
                                 CFDictionaryRef auxiliaryInfo) {
   Entry call("CGPDFContextCreate", consumer, lazy([&] { return format_optional_rect(mediaBox); }),
              lazy([&] { return journal_auxiliary_info(auxiliaryInfo); }));
+  guarded([&] { journal_redact_passwords(auxiliaryInfo); });
   DataConsumer* output = data_consumer_of(consumer);
   if (!output || call.faulted()) return made(call, nullptr);
   return made(call, guarded([&]() -> CGContextRef {
@@ -99,6 +100,7 @@ CGContextRef CGPDFContextCreateWithURL(CFURLRef url, const CGRect* mediaBox,
                                        CFDictionaryRef auxiliaryInfo) {
   Entry call("CGPDFContextCreateWithURL", url, lazy([&] { return format_optional_rect(mediaBox); }),
              lazy([&] { return journal_auxiliary_info(auxiliaryInfo); }));
+  guarded([&] { journal_redact_passwords(auxiliaryInfo); });
   if (!url || call.faulted()) return made(call, nullptr);
   return made(call, guarded([&]() -> CGContextRef {
                 // What the dictionary asks for is settled before the file system is touched.

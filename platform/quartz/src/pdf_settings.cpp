@@ -146,9 +146,6 @@ std::optional<PdfCipher> cipher_of(CFTypeRef value) {
 std::optional<Secret> password_of(CFTypeRef value) {
   if (!is_string(value)) return std::nullopt;
   std::string utf8 = cf::utf8_of(static_cast<CFStringRef>(value));
-  // The text passed through Core Foundation calls before it became a password; their journal
-  // lines must not keep it.
-  support::journal_redact(utf8);
   std::string encoded;
   bool exact = QUtil::utf8_to_pdf_doc(utf8, encoded, '?');
   wipe(utf8);
@@ -245,7 +242,21 @@ bool is_password_key(CFTypeRef key) {
   return which == Key::owner_password || which == Key::user_password;
 }
 
+// The passwords are secrets wherever a caller stores them, in this dictionary or any other:
+// Core Foundation redacts a value from the journal as it is stored under one of these keys.
+[[maybe_unused]] const bool kPasswordKeysDeclared = [] {
+  support::journal_declare_secret_key("kCGPDFContextOwnerPassword");
+  support::journal_declare_secret_key("kCGPDFContextUserPassword");
+  return true;
+}();
+
 }  // namespace
+
+void journal_redact_passwords(CFTypeRef auxiliary_info) {
+  if (!support::journal_enabled() || !is_dictionary(auxiliary_info)) return;
+  for (const auto& [key, value] : entries_of(static_cast<CFDictionaryRef>(auxiliary_info)))
+    if (is_password_key(key)) cf::journal_redact(value);
+}
 
 std::string journal_auxiliary_info(CFTypeRef auxiliary_info) {
   if (!is_dictionary(auxiliary_info)) return cf::journal_name(auxiliary_info);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <unordered_map>
 
 namespace qvr::support {
@@ -66,12 +67,33 @@ void journal_record(std::string line) {
 }
 
 void journal_redact(std::string_view secret) {
+  if (!secret.empty()) journal_redact_shown(quote(secret));
+}
+
+void journal_redact_shown(std::string_view shown) {
   // With the journal off nothing holds the secret, and nothing is kept of it here either.
-  if (secret.empty() || !journal_gate.enabled) return;
+  if (shown.empty() || !journal_gate.enabled) return;
   auto& j = journal();
-  std::string quoted = quote(secret);
-  for (auto& line : j.lines) redact_in(line, quoted);
-  j.secrets.push_back(std::move(quoted));
+  std::string form(shown);
+  for (auto& line : j.lines) redact_in(line, form);
+  j.secrets.push_back(std::move(form));
+}
+
+namespace {
+
+std::set<std::string, std::less<>>& secret_keys() {
+  static auto* keys = new std::set<std::string, std::less<>>;
+  return *keys;
+}
+
+}  // namespace
+
+void journal_declare_secret_key(std::string_view key) {
+  secret_keys().emplace(key);
+}
+
+bool journal_is_secret_key(std::string_view key) {
+  return secret_keys().count(key) != 0;
 }
 
 std::vector<std::string> journal_lines() {

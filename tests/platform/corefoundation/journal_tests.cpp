@@ -23,7 +23,7 @@ TEST_F(JournalTest, CallsAreRecordedWithTheirArgumentsAndResults) {
             (std::vector<std::string>{
                 "CFStringCreateWithCString(NULL, \"abc\", 0x08000100) -> str1",
                 "CFStringCreateWithCString(NULL, \"caf\xC3\xA9\", 0x00000000) -> str2",
-                "CFStringCreateWithCString(NULL, \"caf\\xE9\", 0x08000100) -> NULL",
+                "CFStringCreateWithCString(NULL, <4 bytes>, 0x08000100) -> NULL",
                 "CFRelease(str2)",
                 "CFRelease(str1)",
             }));
@@ -74,6 +74,40 @@ TEST_F(JournalTest, LongTextIsCutAndCallsMadeInsideACallAreNotRecorded) {
                 "CFRelease(url1)",
                 "CFRelease(str1)",
             }));
+}
+
+// Text shows only once it is a string, and a string stored under a key that names a secret
+// vanishes from every line, whatever length it has: a password leaves no trace on any path.
+TEST_F(JournalTest, SecretsShowNeitherWhenRefusedNorWhenStoredUnderASecretKey) {
+  qvr::support::journal_declare_secret_key("TestSecret");
+  std::string long_secret = "a-secret-long-enough-to-be-cut-short-in-the-line-of-its-string-1234";
+  CFStringRef key = CFStringCreateWithCString(nullptr, "TestSecret", kCFStringEncodingUTF8);
+  CFStringRef secret =
+      CFStringCreateWithCString(nullptr, long_secret.c_str(), kCFStringEncodingUTF8);
+  CFStringRef plain = CFStringCreateWithCString(nullptr, "plain", kCFStringEncodingUTF8);
+  CFStringRef refused;
+  {
+    qvr::support::ScopedFault fault("CFStringCreateWithCString");
+    refused = CFStringCreateWithCString(nullptr, "hunter2", kCFStringEncodingUTF8);
+  }
+  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFDictionarySetValue(dict, CFSTR("Other"), plain);
+  CFDictionarySetValue(dict, key, secret);
+  CFRelease(dict);
+  CFRelease(plain);
+  CFRelease(secret);
+  CFRelease(key);
+  EXPECT_EQ(refused, nullptr);
+  std::vector<std::string> lines = journal_lines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[1], "CFStringCreateWithCString(NULL, <redacted>, 0x08000100) -> str2");
+  EXPECT_EQ(lines[2], "CFStringCreateWithCString(NULL, \"plain\", 0x08000100) -> str3");
+  EXPECT_EQ(lines[3], "CFStringCreateWithCString(NULL, <7 bytes>, 0x08000100) -> NULL");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("a-secret-long"), std::string::npos) << line;
+    EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+  }
 }
 
 TEST_F(CFTest, WithTheJournalOffCallsGiveOutNoTags) {

@@ -32,6 +32,12 @@ inline Hex hex(unsigned long value) {
   return {value};
 }
 
+// Redacts a string's text from the journal, in every form a line shows it (quoted whole, or
+// cut short). Nothing for anything that is not a string.
+void journal_redact(CFTypeRef string);
+// Redacts `value` when `key` is a string naming a secret (support::journal_declare_secret_key).
+void journal_redact_if_secret(CFTypeRef key, CFTypeRef value);
+
 struct JournalFormat : support::BasicJournalFormat {
   using BasicJournalFormat::text;
   // Any CF object. Memory that holds no CF object goes in as support::tagged or present.

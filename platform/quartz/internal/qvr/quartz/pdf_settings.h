@@ -65,5 +65,8 @@ std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info);
 // <redacted>, "kCGPDFContextAllowsPrinting": kCFBooleanTrue}. NULL for none; an object that is
 // not a dictionary by its tag.
 std::string journal_auxiliary_info(CFTypeRef auxiliary_info);
+// Redacts the dictionary's passwords from every journal line, before anything of it is read:
+// what the call then reads first, or where it stops, decides nothing about them.
+void journal_redact_passwords(CFTypeRef auxiliary_info);
 
 }  // namespace qvr::quartz

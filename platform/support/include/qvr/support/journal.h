@@ -44,6 +44,16 @@ std::string quote(std::string_view text);
 // this before it returns, so the secret never outlives the call in the journal. With the
 // journal off it does nothing.
 void journal_redact(std::string_view secret);
+// The same for a secret as a line shows it, when that is not simply its text quoted (text cut
+// short, say): every occurrence of `shown` becomes <redacted>.
+void journal_redact_shown(std::string_view shown);
+
+// Keys whose values are secrets, wherever they are stored (the PDF passwords): a stand-in that
+// stores a value under such a key redacts the value then, so that no later path of the caller
+// decides whether the secret stays in the journal. Declared once by the framework that defines
+// the keys; journal_clear keeps them.
+void journal_declare_secret_key(std::string_view key);
+bool journal_is_secret_key(std::string_view key);
 
 // Builds one journal line. The line takes its place in the journal when the call starts and
 // gets its text when the call ends, so calls made from callbacks follow it. Only the outermost
