@@ -3,9 +3,8 @@
 #include <CoreGraphics/CGWindowLevel.h>
 
 #include <climits>
-#include <string>
 
-#include "qvr/support/journal.h"
+#include "qvr/quartz/entry.h"
 
 namespace {
 
@@ -41,9 +40,6 @@ constexpr CGWindowLevel kLevels[kCGNumberOfWindowLevelKeys] = {
 }  // namespace
 
 CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key) {
-  qvr::support::JournalCall call("CGWindowLevelForKey");
-  if (call.active()) call.arg(int(key));
-  CGWindowLevel level = key >= 0 && key < kCGNumberOfWindowLevelKeys ? kLevels[key] : 0;
-  if (call.active()) call.result(std::to_string(level));
-  return level;
+  qvr::quartz::Entry call("CGWindowLevelForKey", int(key));
+  return call.returns(key >= 0 && key < kCGNumberOfWindowLevelKeys ? kLevels[key] : 0);
 }
