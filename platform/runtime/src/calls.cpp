@@ -5,7 +5,7 @@
 #include "arguments.h"
 #include "native_call.h"
 #include "qvr/runtime/runtime.h"
-#include "state.h"
+#include "runtime_owners.h"
 
 namespace qvr::runtime {
 namespace {
@@ -82,7 +82,7 @@ std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& decla
 }  // namespace
 
 Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   std::string problem;
   if (fit_score(store.classes(), method.declaration, args, &problem) < 0)
     throw_exception(store, "TypeMismatchException", problem);
@@ -121,13 +121,13 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
     Value written = call.take_byref(b++);
     if (i < args.size()) args[i] = std::move(written);
   }
-  state_->exceptions.throw_pending();
+  owners_->exceptions.throw_pending();
   return result;
 }
 
 Value Runtime::call_method(const ObjectRef& object, std::string_view name,
                            std::vector<Value>& args) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no method " + std::string(name));
   std::vector<const Method*> candidates = object.object_class().methods_named(name);
@@ -143,7 +143,7 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
 }
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   std::vector<const Method*> candidates = global_methods(name);
   if (candidates.empty())
     throw_exception(store, "UnsupportedOperationException",
@@ -156,7 +156,7 @@ Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
 }
 
 ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   ObjectRef object = new_instance(cls);
   for (const Class* c = &cls; c; c = c->super()) {
     std::vector<const Method*> constructors;

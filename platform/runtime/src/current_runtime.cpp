@@ -3,13 +3,13 @@
 #include "built_in_objects.h"
 #include "exceptions.h"
 #include "qvr/runtime/runtime.h"
-#include "state.h"
+#include "runtime_owners.h"
 
 namespace qvr::runtime {
 namespace {
 
 ObjectStore& current_store() {
-  return Runtime::current().state().objects;
+  return Runtime::current().owners().objects;
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void throw_exception(std::string_view class_name, std::string_view message) {
 
 bool is_live_object(const void* address) {
   Runtime* runtime = Runtime::current_or_null();
-  return runtime && runtime->state().objects.live(address);
+  return runtime && runtime->owners().objects.live(address);
 }
 
 }  // namespace qvr::runtime

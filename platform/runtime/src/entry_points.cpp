@@ -1,19 +1,19 @@
 // The C entry points. Each one journals itself, never lets a C++ exception reach the plug-in's
 // C frames, and does nothing (giving 0, nil or false) when no runtime is current.
-#include "entry_points.h"
-
 #include <cstdio>
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
-#include "folder_item_files.h"
+#include "built_in_classes.h"
 #include "built_in_objects.h"
+#include "folder_item_files.h"
 #include "native_call.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/entry.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
-#include "registry.h"
-#include "state.h"
+#include "runtime_owners.h"
 
 namespace qvr::runtime {
 namespace {
@@ -21,19 +21,26 @@ namespace {
 using support::JournalCall;
 using support::tag;
 
+// The owners of the current runtime, or null when none is current. The host's C entry points
+// carry no state: here, and only here, the runtime's parts are reached through the current one.
+RuntimeOwners* current_state() {
+  Runtime* runtime = Runtime::current_or_null();
+  return runtime ? &runtime->owners() : nullptr;
+}
+
 // Runs an entry point's work on the current runtime's state, through the kit's guard: no C++
 // exception leaves, and with no runtime current, or when the work fails, the fallback is given.
 template <typename Result, typename Work>
 Result guarded(Result fallback, Work work) {
   return support::guarded(fallback, [&]() -> Result {
-    Runtime::State* state = current_state();
+    RuntimeOwners* state = current_state();
     return state ? work(*state) : fallback;
   });
 }
 
 template <typename Work>
 void guarded_void(Work work) {
-  guarded(0, [&](Runtime::State& state) {
+  guarded(0, [&](RuntimeOwners& state) {
     work(state);
     return 0;
   });
@@ -76,7 +83,7 @@ unsigned char get_property_for_plugin(const char* entry, Object* object, const c
                                       Read read) {
   JournalCall call(entry);
   journal_object(call, object).text(name);
-  bool done = guarded(false, [&](Runtime::State&) {
+  bool done = guarded(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name) return false;
     try {
@@ -91,7 +98,7 @@ unsigned char get_property_for_plugin(const char* entry, Object* object, const c
 
 unsigned char set_property_for_plugin(JournalCall& call, Object* object, const char* name,
                                       Value value) {
-  bool done = guarded(false, [&](Runtime::State&) {
+  bool done = guarded(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name) return false;
     try {
@@ -117,43 +124,43 @@ extern "C" {
 static void RegisterPluginVersion(int version) {
   JournalCall call("RegisterPluginVersion");
   call.arg(version);
-  guarded_void([&](Runtime::State& state) { register_version(state, version); });
+  guarded_void([&](RuntimeOwners& state) { state.registry.add_version(version); });
 }
 
 static void PluginRegisterClass(void* record) {
   JournalCall call("PluginRegisterClass");
-  guarded_void([&](Runtime::State& state) {
+  guarded_void([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(record);
     if (call.active())
       call.text(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
-    register_class(state, words);
+    state.registry.add_class(words);
   });
 }
 
 static void PluginRegisterClassExtension(void* record) {
   JournalCall call("PluginRegisterClassExtension");
-  guarded_void([&](Runtime::State& state) {
+  guarded_void([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(record);
     if (call.active())
       call.text(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
-    register_extension(state, words);
+    state.registry.add_extension(words);
   });
 }
 
 static void PluginRegisterMethod(void* entry) {
   JournalCall call("PluginRegisterMethod");
-  guarded_void([&](Runtime::State& state) {
+  guarded_void([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(entry);
     if (call.active())
       call.text(words && words[2] ? reinterpret_cast<const char*>(words[2]) : nullptr);
-    register_global(state, words);
+    state.registry.add_global(words);
   });
 }
 
 static Object* PluginNewInstance(const char* class_name) {
   JournalCall call("PluginNewInstance");
   call.text(class_name);
-  Object* object = guarded<Object*>(nullptr, [&](Runtime::State& state) -> Object* {
+  Object* object = guarded<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
     if (!class_name || qvr::support::fault_hit("PluginNewInstance")) return nullptr;
     const Class* cls = state.classes.find(class_name);
     if (!cls) return nullptr;
@@ -166,13 +173,13 @@ static Object* PluginNewInstance(const char* class_name) {
 static void REALLockObject(Object* object) {
   JournalCall call("REALLockObject");
   journal_object(call, object);
-  guarded_void([&](Runtime::State&) { lock_object(live_object(object)); });
+  guarded_void([&](RuntimeOwners&) { lock_object(live_object(object)); });
 }
 
 static void REALUnlockObject(Object* object) {
   JournalCall call("REALUnlockObject");
   journal_object(call, object);
-  guarded_void([&](Runtime::State&) { unlock_object(live_object(object)); });
+  guarded_void([&](RuntimeOwners&) { unlock_object(live_object(object)); });
 }
 
 static StringRecord* REALBuildString(const char* bytes, int count) {
@@ -180,7 +187,7 @@ static StringRecord* REALBuildString(const char* bytes, int count) {
   call.arg(count);
   // No bytes or no count gives nil: the empty string is nil to a plug-in.
   StringRecord* record =
-      guarded<StringRecord*>(nullptr, [&](Runtime::State& state) -> StringRecord* {
+      guarded<StringRecord*>(nullptr, [&](RuntimeOwners& state) -> StringRecord* {
         if (!bytes || count <= 0) return nullptr;
         return state.strings
             .make(std::string_view(bytes, static_cast<size_t>(count)), kEncodingUnknown)
@@ -193,7 +200,7 @@ static StringRecord* REALBuildString(const char* bytes, int count) {
 static void REALSetStringEncoding(StringRecord* string, unsigned long encoding) {
   JournalCall call("REALSetStringEncoding");
   call.arg(string, "str").arg(encoding);
-  guarded_void([&](Runtime::State&) {
+  guarded_void([&](RuntimeOwners&) {
     if (StringRecord* record = live_string(string))
       record->encoding = static_cast<uint32_t>(encoding);
   });
@@ -202,19 +209,19 @@ static void REALSetStringEncoding(StringRecord* string, unsigned long encoding) 
 static void REALLockString(StringRecord* string) {
   JournalCall call("REALLockString");
   call.arg(string, "str");
-  guarded_void([&](Runtime::State&) { lock_string(live_string(string)); });
+  guarded_void([&](RuntimeOwners&) { lock_string(live_string(string)); });
 }
 
 static void REALUnlockString(StringRecord* string) {
   JournalCall call("REALUnlockString");
   call.arg(string, "str");
-  guarded_void([&](Runtime::State&) { unlock_string(live_string(string)); });
+  guarded_void([&](RuntimeOwners&) { unlock_string(live_string(string)); });
 }
 
 static unsigned char REALGetPropValueInt(Object* object, const char* name, long* result) {
   JournalCall call("REALGetPropValueInt");
   journal_object(call, object).text(name);
-  bool read = guarded(false, [&](Runtime::State&) {
+  bool read = guarded(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name || !result) return false;
     try {
@@ -301,7 +308,7 @@ static unsigned char REALSetPropValueObject(Object* object, const char* name, Ob
 static void* REALLoadObjectMethod(Object* object, const char* declaration) {
   JournalCall call("REALLoadObjectMethod");
   journal_object(call, object).text(declaration);
-  void* function = guarded<void*>(nullptr, [&](Runtime::State& state) -> void* {
+  void* function = guarded<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
     Object* live = live_object(object);
     if (!live || !declaration) return nullptr;
     const Method* method = live->cls->find_declaration(declaration);
@@ -317,7 +324,7 @@ static void* REALLoadObjectMethod(Object* object, const char* declaration) {
 static unsigned char REALFSRefFromFolderItem(Object* item, FSRef* ref, HFSUniStr255* name) {
   JournalCall call("REALFSRefFromFolderItem");
   journal_object(call, item).raw(name ? "name" : "NULL");
-  bool done = guarded(false, [&](Runtime::State&) {
+  bool done = guarded(false, [&](RuntimeOwners&) {
     Object* live = live_object(item);
     return live && fs_ref_from_folder_item(ObjectRef::retain(live), ref, name);
   });
@@ -328,7 +335,7 @@ static unsigned char REALFSRefFromFolderItem(Object* item, FSRef* ref, HFSUniStr
 static unsigned char REALFSSpecFromFolderItem(FSSpec* itemSpec, Object* item) {
   JournalCall call("REALFSSpecFromFolderItem");
   journal_object(call, item);
-  bool done = guarded(false, [&](Runtime::State&) {
+  bool done = guarded(false, [&](RuntimeOwners&) {
     Object* live = live_object(item);
     return live && fs_spec_from_folder_item(ObjectRef::retain(live), itemSpec);
   });
@@ -339,7 +346,7 @@ static unsigned char REALFSSpecFromFolderItem(FSSpec* itemSpec, Object* item) {
 static void RuntimeRaiseException(Object* exception) {
   JournalCall call("RuntimeRaiseException");
   journal_object(call, exception);
-  guarded_void([&](Runtime::State& state) {
+  guarded_void([&](RuntimeOwners& state) {
     Object* live = live_object(exception);
     if (!live) return;
     // The host takes a reference of its own; the plug-in still gives back its own.
@@ -357,17 +364,15 @@ static void RuntimeRaiseException(Object* exception) {
 static void RuntimeMsgBox(StringRecord* message) {
   JournalCall call("RuntimeMsgBox");
   call.arg(message, "str");
-  guarded_void([&](Runtime::State& state) {
-    std::string text = string_to_utf8(StringRef::retain(live_string(message)));
-    state.message_boxes.push_back(text);
-    std::fprintf(stderr, "%s\n", text.c_str());
+  guarded_void([&](RuntimeOwners& state) {
+    state.message_boxes.show(string_to_utf8(StringRef::retain(live_string(message))));
   });
 }
 
 static long RuntimeUBound(Object* array) {
   JournalCall call("RuntimeUBound");
   journal_object(call, array);
-  long last = guarded(-1L, [&](Runtime::State&) {
+  long last = guarded(-1L, [&](RuntimeOwners&) {
     ObjectRef live = ObjectRef::retain(live_object(array));
     return is_array(live) ? array_ubound(live) : -1L;
   });
@@ -378,7 +383,7 @@ static long RuntimeUBound(Object* array) {
 static Object* RuntimeDirectReadObjectArray(Object* array, long index) {
   JournalCall call("RuntimeDirectReadObjectArray");
   journal_object(call, array).arg(index);
-  Object* element = guarded<Object*>(nullptr, [&](Runtime::State&) -> Object* {
+  Object* element = guarded<Object*>(nullptr, [&](RuntimeOwners&) -> Object* {
     ObjectRef live = ObjectRef::retain(live_object(array));
     if (!is_array(live) || index < 0 || index >= array_size(live)) return nullptr;
     return array_element(live, index).as_object().release();  // one reference for the caller
@@ -390,7 +395,7 @@ static Object* RuntimeDirectReadObjectArray(Object* array, long index) {
 static void* GetEventInstance(Object* instance, long host_word) {
   JournalCall call("GetEventInstance");
   journal_object(call, instance).arg(host_word);
-  void* function = guarded<void*>(nullptr, [&](Runtime::State& state) -> void* {
+  void* function = guarded<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
     Object* live = live_object(instance);
     const Event* event = live ? state.events.event_of_word(host_word) : nullptr;
     return event ? state.events.function_for(live, *event) : nullptr;
@@ -409,7 +414,7 @@ static unsigned char REALinRuntime(void) {
 static void* memoryBlockGetPtr(Object* block) {
   JournalCall call("memoryBlockGetPtr");
   journal_object(call, block);
-  return guarded<void*>(nullptr, [&](Runtime::State&) -> void* {
+  return guarded<void*>(nullptr, [&](RuntimeOwners&) -> void* {
     ObjectRef live = ObjectRef::retain(live_object(block));
     return is_memory_block(live) ? memory_block_data(live) : nullptr;
   });
@@ -418,7 +423,7 @@ static void* memoryBlockGetPtr(Object* block) {
 static Object* PtrToMemoryBlock(void* address) {
   JournalCall call("PtrToMemoryBlock");
   call.arg(address, "ptr");
-  Object* block = guarded<Object*>(nullptr, [&](Runtime::State& state) -> Object* {
+  Object* block = guarded<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
     if (!address) return nullptr;
     return wrap_memory(state.objects, address).release();
   });
@@ -429,7 +434,7 @@ static Object* PtrToMemoryBlock(void* address) {
 static long memoryBlockGetSize(Object* block) {
   JournalCall call("memoryBlockGetSize");
   journal_object(call, block);
-  long size = guarded(-1L, [&](Runtime::State&) {
+  long size = guarded(-1L, [&](RuntimeOwners&) {
     ObjectRef live = ObjectRef::retain(live_object(block));
     return is_memory_block(live) ? memory_block_size(live) : -1L;
   });
@@ -440,7 +445,9 @@ static long memoryBlockGetSize(Object* block) {
 }  // extern "C"
 
 namespace qvr::runtime {
+namespace {
 
+// Every entry point this host offers, by name.
 const std::map<std::string_view, void*>& entry_point_table() {
 #define QVR_ENTRY(name) \
   { #name, reinterpret_cast < void*>(&name) }
@@ -483,13 +490,30 @@ const std::map<std::string_view, void*>& entry_point_table() {
   return table;
 }
 
+// The resolver: null for a name not offered or withheld, and when no runtime is current.
 void* resolve_entry_point(const char* name) {
-  Runtime::State* state = current_state();
+  RuntimeOwners* state = current_state();
   if (!state || !name) return nullptr;
-  if (state->withheld.count(std::string_view(name))) return nullptr;
+  if (state->plugins.is_withheld(name)) return nullptr;
   const auto& table = entry_point_table();
   auto found = table.find(name);
   return found == table.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+Resolver Runtime::resolver() const {
+  return &resolve_entry_point;
+}
+
+void* Runtime::resolve(const char* name) const {
+  return resolve_entry_point(name);
+}
+
+std::vector<std::string> Runtime::entry_point_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, address] : entry_point_table()) names.emplace_back(name);
+  return names;
 }
 
 }  // namespace qvr::runtime

@@ -6,7 +6,7 @@
 #include "host_fields.h"
 #include "native_call.h"
 #include "qvr/runtime/runtime.h"
-#include "state.h"
+#include "runtime_owners.h"
 
 namespace qvr::runtime {
 namespace {
@@ -71,7 +71,7 @@ void write_standard(ObjectStore& store, Object* object, const Property& p, const
 }  // namespace
 
 Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no property " + std::string(name));
   const Class& cls = object.object_class();
@@ -89,7 +89,7 @@ Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
         call.add_pointer(object.get());
         call.add_word(p->parameter);
         Value value = call.call(p->getter, p->type);
-        state_->exceptions.throw_pending();
+        owners_->exceptions.throw_pending();
         return value;
       }
     }
@@ -103,7 +103,7 @@ Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
 }
 
 void Runtime::set_property(const ObjectRef& object, std::string_view name, Value value) {
-  ObjectStore& store = state_->objects;
+  ObjectStore& store = owners_->objects;
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no property " + std::string(name));
   const Class& cls = object.object_class();
@@ -127,7 +127,7 @@ void Runtime::set_property(const ObjectRef& object, std::string_view name, Value
     call.add_pointer(object.get());
     call.add_value(fitted, type);
     call.call(m->setter, std::nullopt);
-    state_->exceptions.throw_pending();
+    owners_->exceptions.throw_pending();
     return;
   }
   switch (p->setter_kind) {
@@ -144,7 +144,7 @@ void Runtime::set_property(const ObjectRef& object, std::string_view name, Value
       call.add_word(p->parameter);
       call.add_value(fitted, type);
       call.call(p->setter, std::nullopt);
-      state_->exceptions.throw_pending();
+      owners_->exceptions.throw_pending();
       return;
     }
   }

@@ -5,11 +5,6 @@
 
 namespace qvr::runtime {
 
-class PluginRecords {
- public:
-  static void add(Plugin& plugin, size_t index) { plugin.registrations_.push_back(index); }
-};
-
 namespace {
 
 // Word places in a class record (25 words), a property entry (10), a method entry (4), an
@@ -132,8 +127,10 @@ ClassRecordCopy copy_record(const uint32_t* w, Registration& registration) {
   return copy;
 }
 
-void add_methods(Runtime::State& state, Class& cls, const uint32_t* w, uint32_t count,
-                 bool extension, Registration& registration) {
+}  // namespace
+
+void Registry::add_methods(Class& cls, const uint32_t* w, uint32_t count, bool extension,
+                           Registration& registration) {
   for (uint32_t i = 0; i < count && w[class_word::methods]; ++i) {
     const uint32_t* entry = table_at(w[class_word::methods]) + i * method_word::size;
     Method method;
@@ -147,15 +144,15 @@ void add_methods(Runtime::State& state, Class& cls, const uint32_t* w, uint32_t 
     method.setter = address_of(entry[method_word::setter]);
     method.flags = entry[method_word::flags];
     method.from_extension = extension;
-    method.plugin = state.loading;
+    method.plugin = plugins_.loading();
     if (!method.function)
       note(registration, "the method " + method.declaration.text + " has no function");
     ClassTable::add_method(cls, std::move(method));
   }
 }
 
-void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy& copy,
-                 Registration& registration) {
+void Registry::add_members(Class& cls, uint32_t* w, ClassRecordCopy& copy,
+                           Registration& registration) {
   for (size_t i = 0; i < copy.properties.size(); ++i) {
     const uint32_t* entry = table_at(w[class_word::properties]) + i * property_word::size;
     const PropertyRecord& record = copy.properties[i];
@@ -179,7 +176,7 @@ void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy
                              std::to_string(cls.data_size()) + " bytes of instance data");
     ClassTable::add_property(cls, std::move(p));
   }
-  add_methods(state, cls, w, static_cast<uint32_t>(copy.methods.size()), false, registration);
+  add_methods(cls, w, static_cast<uint32_t>(copy.methods.size()), false, registration);
   for (size_t i = 0; i < copy.events.size(); ++i) {
     uint32_t* entry = table_at(w[class_word::events]) + i * event_word::size;
     Event event;
@@ -190,7 +187,7 @@ void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy
       continue;
     }
     Event& added = ClassTable::add_event(cls, std::move(event));
-    state.events.number(added);
+    events_.number(added);
     entry[event_word::host_word] = added.host_word;
     copy.events[i].host_word = added.host_word;
   }
@@ -205,61 +202,51 @@ void add_members(Runtime::State& state, Class& cls, uint32_t* w, ClassRecordCopy
     constant.name = record.declaration.substr(0, equals);
     while (!constant.name.empty() && constant.name.back() == ' ') constant.name.pop_back();
     constant.value =
-        constant_value(state.strings, std::string_view(record.declaration).substr(equals + 1));
+        constant_value(strings_, std::string_view(record.declaration).substr(equals + 1));
     ClassTable::add_constant(cls, std::move(constant));
   }
 }
 
-Registration& new_registration(Runtime::State& state, RegistrationKind kind) {
-  Registration& registration = state.registrations.emplace_back();
-  registration.kind = kind;
-  registration.plugin = state.loading;
-  if (state.loading) PluginRecords::add(*state.loading, state.registrations.size() - 1);
-  return registration;
+void Registry::add_version(int version) {
+  plugins_.add_registration(RegistrationKind::Version).version = version;
 }
 
-}  // namespace
-
-void register_version(Runtime::State& state, int version) {
-  new_registration(state, RegistrationKind::Version).version = version;
-}
-
-void register_class(Runtime::State& state, uint32_t* w) {
-  Registration& registration = new_registration(state, RegistrationKind::Class);
+void Registry::add_class(uint32_t* w) {
+  Registration& registration = plugins_.add_registration(RegistrationKind::Class);
   if (!w) return note(registration, "no class record");
   registration.record = copy_record(w, registration);
   ClassRecordCopy& copy = registration.record;
   if (copy.name.empty()) return note(registration, "the class has no name");
-  if (state.classes.find(copy.name))
+  if (classes_.find(copy.name))
     return note(registration, "a class " + copy.name + " exists already");
   const Class* super = nullptr;
   if (!copy.super_name.empty()) {
-    super = state.classes.find(copy.super_name);
+    super = classes_.find(copy.super_name);
     if (!super)
       note(registration,
            "the superclass " + copy.super_name + " is not known; registered without one");
   }
-  Class& cls = state.classes.add(copy.name, ClassKind::Plugin, super, state.loading);
+  Class& cls = classes_.add(copy.name, ClassKind::Plugin, super, plugins_.loading());
   ClassTable::set_layout(cls, copy.size, address_of(w[class_word::destructor]), copy.flags);
   w[class_word::host_word] = cls.data_offset();
   copy.host_word = cls.data_offset();
-  add_members(state, cls, w, copy, registration);
+  add_members(cls, w, copy, registration);
 }
 
-void register_extension(Runtime::State& state, uint32_t* w) {
-  Registration& registration = new_registration(state, RegistrationKind::Extension);
+void Registry::add_extension(uint32_t* w) {
+  Registration& registration = plugins_.add_registration(RegistrationKind::Extension);
   if (!w) return note(registration, "no class record");
   registration.record = copy_record(w, registration);
   ClassRecordCopy& copy = registration.record;
-  Class* cls = state.classes.find(copy.name);
+  Class* cls = classes_.find(copy.name);
   if (!cls) return note(registration, "the extended class " + copy.name + " is not known");
   if (!copy.properties.empty() || !copy.events.empty() || !copy.constants.empty())
     note(registration, "a class extension adds methods only; its other tables are ignored");
-  add_methods(state, *cls, w, static_cast<uint32_t>(copy.methods.size()), true, registration);
+  add_methods(*cls, w, static_cast<uint32_t>(copy.methods.size()), true, registration);
 }
 
-void register_global(Runtime::State& state, uint32_t* entry) {
-  Registration& registration = new_registration(state, RegistrationKind::Global);
+void Registry::add_global(uint32_t* entry) {
+  Registration& registration = plugins_.add_registration(RegistrationKind::Global);
   if (!entry) return note(registration, "no method entry");
   registration.method = MethodRecord{text_of(entry[method_word::declaration]),
                                      entry[method_word::flags], entry[method_word::setter] != 0};
@@ -272,10 +259,10 @@ void register_global(Runtime::State& state, uint32_t* entry) {
   method.function = address_of(entry[method_word::function]);
   method.setter = address_of(entry[method_word::setter]);
   method.flags = registration.method.flags;
-  method.plugin = state.loading;
+  method.plugin = plugins_.loading();
   if (!method.function)
     return note(registration, "the global method " + method.declaration.text + " has no function");
-  state.classes.add_global(std::move(method));
+  classes_.add_global(std::move(method));
 }
 
 }  // namespace qvr::runtime

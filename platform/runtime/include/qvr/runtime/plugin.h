@@ -7,6 +7,9 @@
 
 namespace qvr::runtime {
 
+// The plug-ins' resolver: an entry-point name to its address, or null.
+using Resolver = void* (*)(const char* name);
+
 class Plugin {
  public:
   Plugin(const Plugin&) = delete;
@@ -19,8 +22,7 @@ class Plugin {
   const std::vector<size_t>& registrations() const { return registrations_; }
 
  private:
-  friend class Runtime;
-  friend class PluginRecords;
+  friend class Plugins;
   Plugin(std::string path, void* handle) : path_(std::move(path)), handle_(handle) {}
   std::string path_;
   void* handle_;

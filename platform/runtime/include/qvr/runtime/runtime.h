@@ -59,8 +59,7 @@
 
 namespace qvr::runtime {
 
-// The plug-ins' resolver: an entry-point name to its address, or null.
-using Resolver = void* (*)(const char* name);
+struct RuntimeOwners;
 
 class Runtime {
  public:
@@ -180,11 +179,11 @@ class Runtime {
   // The number of live host objects of this runtime (all classes) and of strings.
   long live_object_count() const;
 
-  struct State;
-  State& state() { return *state_; }
+  // The owners this runtime is made of, for the runtime's own parts.
+  RuntimeOwners& owners() { return *owners_; }
 
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<RuntimeOwners> owners_;
 };
 
 }  // namespace qvr::runtime

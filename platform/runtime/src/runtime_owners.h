@@ -1,0 +1,36 @@
+// What a Runtime is made of: one owner for each concern. The parts of the runtime are handed
+// the owners they need; only the runtime's set-up and its C entry points see them all.
+#pragma once
+
+#include <string>
+
+#include "class_table.h"
+#include "event_table.h"
+#include "exceptions.h"
+#include "message_boxes.h"
+#include "object_store.h"
+#include "plugins.h"
+#include "registry.h"
+#include "string_store.h"
+
+namespace qvr::runtime {
+
+struct RuntimeOwners {
+  explicit RuntimeOwners(const std::string& plugin_directory);
+  RuntimeOwners(const RuntimeOwners&) = delete;
+  RuntimeOwners& operator=(const RuntimeOwners&) = delete;
+
+  // Declared in the order they are made; each is handed only those above it. Strings outlive
+  // the classes, whose constants hold some.
+  StringStore strings;
+  ClassTable classes;
+  ObjectStore objects;
+  Exceptions exceptions;
+  EventTable events;
+  Plugins plugins;
+  Registry registry;
+  MessageBoxes message_boxes;
+  // Windows and pictures, and the event loop, get owners of their own here.
+};
+
+}  // namespace qvr::runtime
