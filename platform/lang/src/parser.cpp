@@ -81,11 +81,39 @@ class Parser {
     while (!at_end_of_statement()) advance();
     skip_newlines();
   }
-  void expect_end(Tok kind, const char* what) {
-    Location at = tok().at;
-    if (!accept(Tok::kw_end)) fail(at, std::string("expected End ") + what);
-    if (!accept(kind)) fail(tok().at, std::string("expected End ") + what);
-    end_statement();
+  // The closing line of a block begun at `start` (`closer` is "End If", "Next"...). A missing
+  // one is reported at the block's start, and the block taken as ended there, so that what
+  // follows (the End of an enclosing block) still closes its own.
+  bool block_closed(Tok kind, const char* what, const char* closer, Location start) {
+    bool end = std::string(closer).rfind("End ", 0) == 0;
+    if (end ? is(Tok::kw_end) && tok(1).kind == kind : is(kind)) {
+      advance();
+      if (end) advance();
+      return true;
+    }
+    diagnostics_.error(start, std::string(what) + " at " + std::to_string(start.line) + ":" +
+                                  std::to_string(start.column) + " has no " + closer);
+    return false;
+  }
+  void expect_end(Tok kind, const char* what, Location start) {
+    if (block_closed(kind, what, (std::string("End ") + what).c_str(), start)) end_statement();
+  }
+  // No statement starts with these words: they close a block, this one or one around it.
+  bool at_block_end() const {
+    switch (tok().kind) {
+      case Tok::kw_end:
+      case Tok::kw_next:
+      case Tok::kw_wend:
+      case Tok::kw_loop:
+      case Tok::kw_else:
+      case Tok::kw_elseif:
+      case Tok::kw_case:
+      case Tok::kw_catch:
+      case Tok::kw_finally:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // ---- declarations ----
@@ -108,20 +136,20 @@ class Parser {
     }
     if (is(Tok::kw_module)) {
       // Module Name … End Module groups methods and constants; they stay global here.
-      advance();
+      Location start = advance().at;
       name("a module name");
       end_statement();
       for (;;) {
         skip_newlines();
         if (is(Tok::kw_end) && tok(1).kind == Tok::kw_module) break;
-        if (is(Tok::end_of_file)) fail_here("End Module");
+        if (is(Tok::end_of_file)) break;
         try {
           top_level(program);
         } catch (const SyntaxError&) {
           recover();
         }
       }
-      expect_end(Tok::kw_module, "Module");
+      expect_end(Tok::kw_module, "Module", start);
       return;
     }
     pos_ = mark;
@@ -130,6 +158,7 @@ class Parser {
 
   Method method() {
     skip_modifiers();
+    Location start = tok().at;
     Method m;
     m.at = tok().at;
     bool is_event = accept(Tok::kw_event);
@@ -140,6 +169,21 @@ class Parser {
     }
     m.at = tok().at;
     m.name = name("a method name");
+    // A fault in the rest of the first line is reported once; the body is still read as the
+    // method's, up to its End, so that its lines are not taken for declarations.
+    try {
+      method_header(m);
+    } catch (const SyntaxError&) {
+      recover();
+    }
+    Tok closer = is_event ? Tok::kw_event : m.is_function ? Tok::kw_function : Tok::kw_sub;
+    m.body = block_until([&] { return is(Tok::kw_end) && tok(1).kind == closer; });
+    expect_end(closer, is_event ? "Event" : m.is_function ? "Function" : "Sub", start);
+    return m;
+  }
+
+  // The parameters and result type of a method, up to the end of its first line.
+  void method_header(Method& m) {
     if (accept(Tok::lparen)) {
       if (!is(Tok::rparen)) {
         do m.params.push_back(param());
@@ -149,16 +193,12 @@ class Parser {
     }
     if (accept(Tok::kw_as)) {
       m.result = type_ref();
-      if (!m.is_function && !is_event) fail(m.result.at, "a Sub has no result type");
+      if (!m.is_function && !m.is_event) fail(m.result.at, "a Sub has no result type");
       m.is_function = true;
     } else if (m.is_function) {
       fail(tok().at, "expected As and the result type of Function " + m.name);
     }
     end_statement();
-    Tok closer = is_event ? Tok::kw_event : m.is_function ? Tok::kw_function : Tok::kw_sub;
-    m.body = block_until([&] { return is(Tok::kw_end) && tok(1).kind == closer; });
-    expect_end(closer, is_event ? "Event" : m.is_function ? "Function" : "Sub");
-    return m;
   }
 
   Param param() {
@@ -206,7 +246,7 @@ class Parser {
 
   Class class_decl() {
     Class c;
-    expect(Tok::kw_class, "Class");
+    Location start = expect(Tok::kw_class, "Class").at;
     c.at = tok().at;
     c.name = name("a class name");
     if (accept(Tok::kw_inherits)) c.base = type_ref();
@@ -214,14 +254,14 @@ class Parser {
     for (;;) {
       skip_newlines();
       if (is(Tok::kw_end) && tok(1).kind == Tok::kw_class) break;
-      if (is(Tok::end_of_file)) fail(c.at, "Class " + c.name + " has no End Class");
+      if (is(Tok::end_of_file)) break;
       try {
         class_member(c);
       } catch (const SyntaxError&) {
         recover();
       }
     }
-    expect_end(Tok::kw_class, "Class");
+    expect_end(Tok::kw_class, "Class", start);
     return c;
   }
 
@@ -291,7 +331,7 @@ class Parser {
     Block block;
     for (;;) {
       skip_newlines();
-      if (is(Tok::end_of_file) || stop()) break;
+      if (is(Tok::end_of_file) || stop() || at_block_end()) break;
       try {
         statement_into(block);
       } catch (const SyntaxError&) {
@@ -527,7 +567,7 @@ class Parser {
         break;
       }
     }
-    expect_end(Tok::kw_if, "If");
+    expect_end(Tok::kw_if, "If", s->at);
     return s;
   }
 
@@ -569,7 +609,7 @@ class Parser {
       clause.body = block_until(clause_end);
       s->cases.push_back(std::move(clause));
     }
-    expect_end(Tok::kw_select, "Select");
+    expect_end(Tok::kw_select, "Select", s->at);
     return s;
   }
 
@@ -588,7 +628,7 @@ class Parser {
       s->value = expression();
       end_statement();
       s->body = block_until([&] { return is(Tok::kw_next); });
-      next_clause();
+      next_clause(at);
       return s;
     }
     auto s = make(StmtKind::for_to, at);
@@ -603,12 +643,12 @@ class Parser {
     if (accept(Tok::kw_step)) s->step = expression();
     end_statement();
     s->body = block_until([&] { return is(Tok::kw_next); });
-    next_clause();
+    next_clause(at);
     return s;
   }
 
-  void next_clause() {
-    expect(Tok::kw_next, "Next");
+  void next_clause(Location start) {
+    if (!block_closed(Tok::kw_next, "For", "Next", start)) return;
     if (is(Tok::identifier)) advance();
     end_statement();
   }
@@ -619,8 +659,7 @@ class Parser {
     s->value = expression();
     end_statement();
     s->body = block_until([&] { return is(Tok::kw_wend); });
-    expect(Tok::kw_wend, "Wend");
-    end_statement();
+    if (block_closed(Tok::kw_wend, "While", "Wend", s->at)) end_statement();
     return s;
   }
 
@@ -633,7 +672,7 @@ class Parser {
     }
     end_statement();
     s->body = block_until([&] { return is(Tok::kw_loop); });
-    expect(Tok::kw_loop, "Loop");
+    if (!block_closed(Tok::kw_loop, "Do", "Loop", s->at)) return s;
     if (is(Tok::kw_until) || is(Tok::kw_while)) {
       if (s->value) fail(tok().at, "a Do loop has its condition at the top or at the bottom");
       s->until = advance().kind == Tok::kw_until;
@@ -670,7 +709,7 @@ class Parser {
       end_statement();
       s->finally_body = block_until(part_end);
     }
-    expect_end(Tok::kw_try, "Try");
+    expect_end(Tok::kw_try, "Try", s->at);
     return s;
   }
 

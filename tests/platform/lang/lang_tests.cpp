@@ -415,8 +415,26 @@ TEST_P(Refused, WithEveryErrorAndNothingRun) {
 const ErrorCase kErrors[] = {
     {"syntax_errors_are_all_reported", "Print \"before\"\nDim x As\nIf x Then\nPrint (1\n",
      "test.rbs:2:9: expected a type name, found end of line\n"
-     "test.rbs:4:9: expected ')', found end of line\n"
-     "test.rbs:5:1: expected End If\n"},
+     "test.rbs:3:1: If at 3:1 has no End If\n"
+     "test.rbs:4:9: expected ')', found end of line\n"},
+    // A block without its end is reported where it starts; the End of the block around it
+    // still closes that one.
+    {"blocks_without_their_end",
+     "Sub S(x As Integer)\n  If x > 1 Then\n    Print \"big\"\nEnd Sub\n"
+     "For i As Integer = 1 To 2\n  While i < 2\n    Do\nNext\n"
+     "Select Case 1\nCase 1\n  Try\nCase 2\nEnd Select\nClass C\n",
+     "test.rbs:2:3: If at 2:3 has no End If\n"
+     "test.rbs:6:3: While at 6:3 has no Wend\n"
+     "test.rbs:7:5: Do at 7:5 has no Loop\n"
+     "test.rbs:11:3: Try at 11:3 has no End Try\n"
+     "test.rbs:14:1: Class at 14:1 has no End Class\n"},
+    // A fault in a method's first line is reported once; its body is still its own.
+    {"fault_in_a_method_header_reported_once",
+     "Class Ramp Inherits LangProbe\n  Event Measure(x As Double\n    Print \"a\"\n    Print "
+     "\"b\"\n  End Event\n  Sub Ok()\n  End Sub\nEnd Class\nSub Two(a As Integer, b As)\n"
+     "  Print \"c\"\nEnd Sub\n",
+     "test.rbs:2:28: expected ')', found end of line\n"
+     "test.rbs:9:27: expected a type name, found ')'\n"},
     {"unclosed_string", "Print \"abc\n", "test.rbs:1:7: string literal is not closed\n"},
     {"type_errors",
      "Print \"before\"\nDim s As String = 5\nDim i As Integer = \"x\" + 1\nPrint 3\n",
