@@ -84,6 +84,16 @@ TEST_F(EntryJournal, TheFaultCheckUsesTheCallsName) {
   EXPECT_NE(journal_lines()[0].find(") -> -1"), std::string::npos) << journal_lines()[0];
 }
 
+TEST_F(EntryJournal, AStatusResultNamesWhatTheCallMadeWhenItMadeSomething) {
+  journal_enable(true);
+  int made = 0;
+  EXPECT_EQ(TestEntry("New", 1).returns_status(0, tagged(&made, "obj")), 0);
+  EXPECT_EQ(TestEntry("New", 2).returns_status(-108, tagged(nullptr, "obj")), -108);
+  EXPECT_EQ(TestEntry("New", 3).returns_status(-50, nullptr), -50);
+  EXPECT_EQ(journal_lines(),
+            (std::vector<std::string>{"New(1) -> 0, obj1", "New(2) -> -108", "New(3) -> -50"}));
+}
+
 TEST(Guarded, NoExceptionLeavesAndTheNeutralResultIsGiven) {
   EXPECT_EQ(guarded(-1, []() -> int { throw std::bad_alloc(); }), -1);
   EXPECT_EQ(guarded(nullptr, []() -> const char* { throw 42; }), nullptr);

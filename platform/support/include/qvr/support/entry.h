@@ -77,6 +77,7 @@ Raw present(const Pointer& pointer, const char* placeholder) {
 struct Tagged {
   const void* pointer;
   const char* kind;
+  explicit operator bool() const { return pointer != nullptr; }
 };
 inline Tagged tagged(const void* pointer, const char* kind) {
   return {pointer, kind};
@@ -144,7 +145,9 @@ class Entry {
   Status returns_status(Status status, const Made& made) {
     if (call_.active()) {
       std::string text = Format::text(status);
-      if (made) text += ", " + Format::text(made);
+      if constexpr (!std::is_null_pointer_v<Made>) {
+        if (made) text += ", " + Format::text(made);
+      }
       call_.result(text);
     }
     return status;
