@@ -2,7 +2,6 @@
 // C frames, and does nothing (giving 0, nil or false) when no runtime is current.
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <string_view>
 
 #include "built_in_classes.h"
@@ -11,14 +10,11 @@
 #include "native_call.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/entry.h"
-#include "qvr/support/faults.h"
-#include "qvr/support/journal.h"
 #include "runtime_owners.h"
 
 namespace qvr::runtime {
 namespace {
 
-using support::JournalCall;
 using support::tag;
 
 // The owners of the current runtime, or null when none is current. The host's C entry points
@@ -28,10 +24,10 @@ RuntimeOwners* current_state() {
   return runtime ? &runtime->owners() : nullptr;
 }
 
-// Runs an entry point's work on the current runtime's state, through the kit's guard: no C++
+// Runs an entry point's work on the current runtime's owners, inside the kit's guard: no C++
 // exception leaves, and with no runtime current, or when the work fails, the fallback is given.
 template <typename Result, typename Work>
-Result guarded(Result fallback, Work work) {
+Result on_current_runtime(Result fallback, Work work) {
   return support::guarded(fallback, [&]() -> Result {
     RuntimeOwners* state = current_state();
     return state ? work(*state) : fallback;
@@ -39,8 +35,8 @@ Result guarded(Result fallback, Work work) {
 }
 
 template <typename Work>
-void guarded_void(Work work) {
-  guarded(0, [&](RuntimeOwners& state) {
+void on_current_runtime(Work work) {
+  on_current_runtime(0, [&](RuntimeOwners& state) {
     work(state);
     return 0;
   });
@@ -57,15 +53,14 @@ const char* tag_kind(const void* address) {
   return "obj";
 }
 
-// Objects are tagged only while the journal records, so that tags cost nothing otherwise.
-JournalCall& journal_object(JournalCall& call, const void* object) {
-  if (call.active()) call.raw(tag(object, tag_kind(object)));
-  return call;
-}
-
-void journal_result(JournalCall& call, const void* object) {
-  if (call.active()) call.result(tag(object, tag_kind(object)));
-}
+// How the host's entry points show their arguments: objects by a tag of their kind (obj1, mb1,
+// fi1, arr1), strings as str1, C strings quoted. Formatted only for a recorded line.
+struct JournalFormat : support::BasicJournalFormat {
+  using BasicJournalFormat::text;
+  static std::string text(const Object* object) { return tag(object, tag_kind(object)); }
+  static std::string text(const StringRecord* string) { return tag(string, "str"); }
+};
+using Entry = support::Entry<JournalFormat>;
 
 Object* live_object(const void* address) {
   auto* state = current_state();
@@ -81,9 +76,8 @@ StringRecord* live_string(const void* address) {
 template <typename Read>
 unsigned char get_property_for_plugin(const char* entry, Object* object, const char* name,
                                       Read read) {
-  JournalCall call(entry);
-  journal_object(call, object).text(name);
-  bool done = guarded(false, [&](RuntimeOwners&) {
+  Entry call(entry, object, name);
+  bool done = on_current_runtime(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name) return false;
     try {
@@ -92,13 +86,12 @@ unsigned char get_property_for_plugin(const char* entry, Object* object, const c
       return false;
     }
   });
-  call.result(done ? "true" : "false");
+  call.result(done);
   return done ? 1 : 0;
 }
 
-unsigned char set_property_for_plugin(JournalCall& call, Object* object, const char* name,
-                                      Value value) {
-  bool done = guarded(false, [&](RuntimeOwners&) {
+unsigned char set_property_for_plugin(Entry& call, Object* object, const char* name, Value value) {
+  bool done = on_current_runtime(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name) return false;
     try {
@@ -108,7 +101,7 @@ unsigned char set_property_for_plugin(JournalCall& call, Object* object, const c
       return false;
     }
   });
-  call.result(done ? "true" : "false");
+  call.result(done);
   return done ? 1 : 0;
 }
 
@@ -116,112 +109,100 @@ unsigned char set_property_for_plugin(JournalCall& call, Object* object, const c
 }  // namespace qvr::runtime
 
 using namespace qvr::runtime;
-using qvr::support::JournalCall;
-using qvr::support::tag;
+using qvr::support::present;
+using qvr::support::tagged;
 
 extern "C" {
 
 static void RegisterPluginVersion(int version) {
-  JournalCall call("RegisterPluginVersion");
-  call.arg(version);
-  guarded_void([&](RuntimeOwners& state) { state.registry.add_version(version); });
+  Entry call("RegisterPluginVersion", version);
+  on_current_runtime([&](RuntimeOwners& state) { state.registry.add_version(version); });
 }
 
 static void PluginRegisterClass(void* record) {
-  JournalCall call("PluginRegisterClass");
-  guarded_void([&](RuntimeOwners& state) {
+  Entry call("PluginRegisterClass");
+  on_current_runtime([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(record);
-    if (call.active())
-      call.text(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
+    call.args(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
     state.registry.add_class(words);
   });
 }
 
 static void PluginRegisterClassExtension(void* record) {
-  JournalCall call("PluginRegisterClassExtension");
-  guarded_void([&](RuntimeOwners& state) {
+  Entry call("PluginRegisterClassExtension");
+  on_current_runtime([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(record);
-    if (call.active())
-      call.text(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
+    call.args(words && words[1] ? reinterpret_cast<const char*>(words[1]) : nullptr);
     state.registry.add_extension(words);
   });
 }
 
 static void PluginRegisterMethod(void* entry) {
-  JournalCall call("PluginRegisterMethod");
-  guarded_void([&](RuntimeOwners& state) {
+  Entry call("PluginRegisterMethod");
+  on_current_runtime([&](RuntimeOwners& state) {
     auto* words = static_cast<uint32_t*>(entry);
-    if (call.active())
-      call.text(words && words[2] ? reinterpret_cast<const char*>(words[2]) : nullptr);
+    call.args(words && words[2] ? reinterpret_cast<const char*>(words[2]) : nullptr);
     state.registry.add_global(words);
   });
 }
 
 static Object* PluginNewInstance(const char* class_name) {
-  JournalCall call("PluginNewInstance");
-  call.text(class_name);
-  Object* object = guarded<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
-    if (!class_name || qvr::support::fault_hit("PluginNewInstance")) return nullptr;
+  Entry call("PluginNewInstance", class_name);
+  Object* object = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
+    if (!class_name || call.faulted()) return nullptr;
     const Class* cls = state.classes.find(class_name);
     if (!cls) return nullptr;
     return new_instance(state.objects, *cls).release();
   });
-  journal_result(call, object);
+  call.result(object);
   return object;
 }
 
 static void REALLockObject(Object* object) {
-  JournalCall call("REALLockObject");
-  journal_object(call, object);
-  guarded_void([&](RuntimeOwners&) { lock_object(live_object(object)); });
+  Entry call("REALLockObject", object);
+  on_current_runtime([&](RuntimeOwners&) { lock_object(live_object(object)); });
 }
 
 static void REALUnlockObject(Object* object) {
-  JournalCall call("REALUnlockObject");
-  journal_object(call, object);
-  guarded_void([&](RuntimeOwners&) { unlock_object(live_object(object)); });
+  Entry call("REALUnlockObject", object);
+  on_current_runtime([&](RuntimeOwners&) { unlock_object(live_object(object)); });
 }
 
 static StringRecord* REALBuildString(const char* bytes, int count) {
-  JournalCall call("REALBuildString");
-  call.arg(count);
+  Entry call("REALBuildString", count);
   // No bytes or no count gives nil: the empty string is nil to a plug-in.
   StringRecord* record =
-      guarded<StringRecord*>(nullptr, [&](RuntimeOwners& state) -> StringRecord* {
+      on_current_runtime<StringRecord*>(nullptr, [&](RuntimeOwners& state) -> StringRecord* {
         if (!bytes || count <= 0) return nullptr;
         return state.strings
             .make(std::string_view(bytes, static_cast<size_t>(count)), kEncodingUnknown)
             .release();
       });
-  call.result(tag(record, "str"));
+  call.result(record);
   return record;
 }
 
 static void REALSetStringEncoding(StringRecord* string, unsigned long encoding) {
-  JournalCall call("REALSetStringEncoding");
-  call.arg(string, "str").arg(encoding);
-  guarded_void([&](RuntimeOwners&) {
+  Entry call("REALSetStringEncoding", string, encoding);
+  on_current_runtime([&](RuntimeOwners&) {
     if (StringRecord* record = live_string(string))
       record->encoding = static_cast<uint32_t>(encoding);
   });
 }
 
 static void REALLockString(StringRecord* string) {
-  JournalCall call("REALLockString");
-  call.arg(string, "str");
-  guarded_void([&](RuntimeOwners&) { lock_string(live_string(string)); });
+  Entry call("REALLockString", string);
+  on_current_runtime([&](RuntimeOwners&) { lock_string(live_string(string)); });
 }
 
 static void REALUnlockString(StringRecord* string) {
-  JournalCall call("REALUnlockString");
-  call.arg(string, "str");
-  guarded_void([&](RuntimeOwners&) { unlock_string(live_string(string)); });
+  Entry call("REALUnlockString", string);
+  on_current_runtime([&](RuntimeOwners&) { unlock_string(live_string(string)); });
 }
 
 static unsigned char REALGetPropValueInt(Object* object, const char* name, long* result) {
-  JournalCall call("REALGetPropValueInt");
-  journal_object(call, object).text(name);
-  bool read = guarded(false, [&](RuntimeOwners&) {
+  Entry call("REALGetPropValueInt", object, name);
+  bool read = on_current_runtime(false, [&](RuntimeOwners&) {
     Object* live = live_object(object);
     if (!live || !name || !result) return false;
     try {
@@ -233,7 +214,7 @@ static unsigned char REALGetPropValueInt(Object* object, const char* name, long*
       return false;
     }
   });
-  call.result(read ? "true" : "false");
+  call.result(read);
   return read ? 1 : 0;
 }
 
@@ -274,41 +255,34 @@ static unsigned char REALGetPropValueObject(Object* object, const char* name, Ob
 
 static unsigned char REALSetPropValueString(Object* object, const char* name,
                                             StringRecord* string) {
-  JournalCall call("REALSetPropValueString");
-  journal_object(call, object).text(name).arg(string, "str");
+  Entry call("REALSetPropValueString", object, name, string);
   // The host takes a reference of its own; the plug-in keeps its own.
   return set_property_for_plugin(call, object, name, Value(StringRef::retain(live_string(string))));
 }
 
 static unsigned char REALSetPropValueInt(Object* object, const char* name, long value) {
-  JournalCall call("REALSetPropValueInt");
-  journal_object(call, object).text(name).arg(value);
+  Entry call("REALSetPropValueInt", object, name, value);
   return set_property_for_plugin(call, object, name, Value::integer(static_cast<int32_t>(value)));
 }
 
 static unsigned char REALSetPropValueDouble(Object* object, const char* name, double value) {
-  JournalCall call("REALSetPropValueDouble");
-  journal_object(call, object).text(name).arg(value);
+  Entry call("REALSetPropValueDouble", object, name, value);
   return set_property_for_plugin(call, object, name, Value::number(value));
 }
 
 static unsigned char REALSetPropValueBoolean(Object* object, const char* name, int value) {
-  JournalCall call("REALSetPropValueBoolean");
-  journal_object(call, object).text(name).arg((value & 0xFF) != 0);
+  Entry call("REALSetPropValueBoolean", object, name, (value & 0xFF) != 0);
   return set_property_for_plugin(call, object, name, Value::boolean((value & 0xFF) != 0));
 }
 
 static unsigned char REALSetPropValueObject(Object* object, const char* name, Object* value) {
-  JournalCall call("REALSetPropValueObject");
-  journal_object(call, object).text(name);
-  journal_object(call, value);
+  Entry call("REALSetPropValueObject", object, name, value);
   return set_property_for_plugin(call, object, name, Value(ObjectRef::retain(live_object(value))));
 }
 
 static void* REALLoadObjectMethod(Object* object, const char* declaration) {
-  JournalCall call("REALLoadObjectMethod");
-  journal_object(call, object).text(declaration);
-  void* function = guarded<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
+  Entry call("REALLoadObjectMethod", object, declaration);
+  void* function = on_current_runtime<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
     Object* live = live_object(object);
     if (!live || !declaration) return nullptr;
     const Method* method = live->cls->find_declaration(declaration);
@@ -317,36 +291,33 @@ static void* REALLoadObjectMethod(Object* object, const char* declaration) {
     if (!method->host) return nullptr;
     return state.events.function_for(*method);
   });
-  call.result(function ? "function" : "NULL");
+  call.result(present(function, "function"));
   return function;
 }
 
 static unsigned char REALFSRefFromFolderItem(Object* item, FSRef* ref, HFSUniStr255* name) {
-  JournalCall call("REALFSRefFromFolderItem");
-  journal_object(call, item).raw(name ? "name" : "NULL");
-  bool done = guarded(false, [&](RuntimeOwners&) {
+  Entry call("REALFSRefFromFolderItem", item, present(name, "name"));
+  bool done = on_current_runtime(false, [&](RuntimeOwners&) {
     Object* live = live_object(item);
     return live && fs_ref_from_folder_item(ObjectRef::retain(live), ref, name);
   });
-  call.result(done ? "true" : "false");
+  call.result(done);
   return done ? 1 : 0;
 }
 
 static unsigned char REALFSSpecFromFolderItem(FSSpec* itemSpec, Object* item) {
-  JournalCall call("REALFSSpecFromFolderItem");
-  journal_object(call, item);
-  bool done = guarded(false, [&](RuntimeOwners&) {
+  Entry call("REALFSSpecFromFolderItem", item);
+  bool done = on_current_runtime(false, [&](RuntimeOwners&) {
     Object* live = live_object(item);
     return live && fs_spec_from_folder_item(ObjectRef::retain(live), itemSpec);
   });
-  call.result(done ? "true" : "false");
+  call.result(done);
   return done ? 1 : 0;
 }
 
 static void RuntimeRaiseException(Object* exception) {
-  JournalCall call("RuntimeRaiseException");
-  journal_object(call, exception);
-  guarded_void([&](RuntimeOwners& state) {
+  Entry call("RuntimeRaiseException", exception);
+  on_current_runtime([&](RuntimeOwners& state) {
     Object* live = live_object(exception);
     if (!live) return;
     // The host takes a reference of its own; the plug-in still gives back its own.
@@ -362,83 +333,76 @@ static void RuntimeRaiseException(Object* exception) {
 }
 
 static void RuntimeMsgBox(StringRecord* message) {
-  JournalCall call("RuntimeMsgBox");
-  call.arg(message, "str");
-  guarded_void([&](RuntimeOwners& state) {
+  Entry call("RuntimeMsgBox", message);
+  on_current_runtime([&](RuntimeOwners& state) {
     state.message_boxes.show(string_to_utf8(StringRef::retain(live_string(message))));
   });
 }
 
 static long RuntimeUBound(Object* array) {
-  JournalCall call("RuntimeUBound");
-  journal_object(call, array);
-  long last = guarded(-1L, [&](RuntimeOwners&) {
+  Entry call("RuntimeUBound", array);
+  long last = on_current_runtime(-1L, [&](RuntimeOwners&) {
     ObjectRef live = ObjectRef::retain(live_object(array));
     return is_array(live) ? array_ubound(live) : -1L;
   });
-  call.result(std::to_string(last));
+  call.result(last);
   return last;
 }
 
 static Object* RuntimeDirectReadObjectArray(Object* array, long index) {
-  JournalCall call("RuntimeDirectReadObjectArray");
-  journal_object(call, array).arg(index);
-  Object* element = guarded<Object*>(nullptr, [&](RuntimeOwners&) -> Object* {
+  Entry call("RuntimeDirectReadObjectArray", array, index);
+  Object* element = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners&) -> Object* {
     ObjectRef live = ObjectRef::retain(live_object(array));
     if (!is_array(live) || index < 0 || index >= array_size(live)) return nullptr;
     return array_element(live, index).as_object().release();  // one reference for the caller
   });
-  journal_result(call, element);
+  call.result(element);
   return element;
 }
 
 static void* GetEventInstance(Object* instance, long host_word) {
-  JournalCall call("GetEventInstance");
-  journal_object(call, instance).arg(host_word);
-  void* function = guarded<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
+  Entry call("GetEventInstance", instance, host_word);
+  void* function = on_current_runtime<void*>(nullptr, [&](RuntimeOwners& state) -> void* {
     Object* live = live_object(instance);
     const Event* event = live ? state.events.event_of_word(host_word) : nullptr;
     return event ? state.events.function_for(live, *event) : nullptr;
   });
-  call.result(function ? "handler" : "NULL");
+  call.result(present(function, "handler"));
   return function;
 }
 
 static unsigned char REALinRuntime(void) {
-  JournalCall call("REALinRuntime");
+  Entry call("REALinRuntime");
   bool in_runtime = current_state() != nullptr;
-  call.result(in_runtime ? "true" : "false");
+  call.result(in_runtime);
   return in_runtime ? 1 : 0;
 }
 
 static void* memoryBlockGetPtr(Object* block) {
-  JournalCall call("memoryBlockGetPtr");
-  journal_object(call, block);
-  return guarded<void*>(nullptr, [&](RuntimeOwners&) -> void* {
+  Entry call("memoryBlockGetPtr", block);
+  return on_current_runtime<void*>(nullptr, [&](RuntimeOwners&) -> void* {
     ObjectRef live = ObjectRef::retain(live_object(block));
     return is_memory_block(live) ? memory_block_data(live) : nullptr;
   });
 }
 
 static Object* PtrToMemoryBlock(void* address) {
-  JournalCall call("PtrToMemoryBlock");
-  call.arg(address, "ptr");
-  Object* block = guarded<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
+  Entry call("PtrToMemoryBlock", tagged(address, "ptr"));
+  Object* block = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
     if (!address) return nullptr;
     return wrap_memory(state.objects, address).release();
   });
-  journal_result(call, block);
+  call.result(block);
   return block;
 }
 
 static long memoryBlockGetSize(Object* block) {
-  JournalCall call("memoryBlockGetSize");
-  journal_object(call, block);
-  long size = guarded(-1L, [&](RuntimeOwners&) {
+  Entry call("memoryBlockGetSize", block);
+  long size = on_current_runtime(-1L, [&](RuntimeOwners&) {
     ObjectRef live = ObjectRef::retain(live_object(block));
     return is_memory_block(live) ? memory_block_size(live) : -1L;
   });
-  call.result(std::to_string(size));
+  call.result(size);
   return size;
 }
 
