@@ -72,6 +72,29 @@ TEST(Faults, OnceIsUsedUpAlwaysStays) {
   EXPECT_FALSE(fault_hit("NewGWorld"));
 }
 
+TEST(Faults, ARaisingFaultSaysWhatToRaiseAndAPlainOneDoesNot) {
+  std::optional<FaultRaise> raise;
+  fault_arm_raise("-[NSGraphicsContext graphicsPort]",
+                  {"NSException", "NSGenericException", "no port"});
+  EXPECT_TRUE(fault_hit("-[NSGraphicsContext graphicsPort]", raise));
+  ASSERT_TRUE(raise.has_value());
+  EXPECT_EQ(raise->class_name, "NSException");
+  EXPECT_EQ(raise->name, "NSGenericException");
+  EXPECT_EQ(raise->reason, "no port");
+  EXPECT_FALSE(fault_hit("-[NSGraphicsContext graphicsPort]", raise)) << "armed once";
+  EXPECT_FALSE(raise.has_value());
+
+  // Arming the same call plainly replaces the raise: the call then fails without raising.
+  fault_arm_raise("+[NSGraphicsContext currentContext]", {"NSObject", "", ""}, FaultMode::always);
+  fault_arm("+[NSGraphicsContext currentContext]", FaultMode::always);
+  EXPECT_TRUE(fault_hit("+[NSGraphicsContext currentContext]", raise));
+  EXPECT_FALSE(raise.has_value());
+  // A call that cannot raise fails as for a plain fault.
+  fault_arm_raise("CGContextRetain", {"NSException", "N", "R"});
+  EXPECT_TRUE(fault_hit("CGContextRetain"));
+  faults_clear();
+}
+
 TEST(LiveObjects, CountsPerTypeWhileObjectsExist) {
   LiveCounter& counter = live_counter("TestThing");
   EXPECT_EQ(&counter, &live_counter("TestThing"));

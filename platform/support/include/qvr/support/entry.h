@@ -19,7 +19,8 @@
 //   the entry costs a counter and nothing else: no formatting, no tags, no allocation. Text
 //   that needs work to show (an array, a flag word) goes in as lazy([&] { ... }), which is run
 //   only for a recorded line. Arguments known only later are added with call.args(...).
-// - call.faulted() is the fault check of the call's own name (see faults.h).
+// - call.faulted() is the fault check of the call's own name (see faults.h); a call that can
+//   raise asks call.faulted(raise) and throws what `raise` names.
 // - call.returns(result, also...) records " -> result, also" and gives result back;
 //   call.returns_status(status, made) records a status and the object made, if any
 //   (" -> 0, gworld1", " -> -108"). call.result(...) records a result that is not the
@@ -43,6 +44,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -129,6 +131,8 @@ class Entry {
   }
 
   bool faulted() const { return fault_hit(name_); }
+  // For a call that can raise: when the fault is armed to raise, `raise` says what.
+  bool faulted(std::optional<FaultRaise>& raise) const { return fault_hit(name_, raise); }
 
   template <typename Result, typename... Also>
   Result returns(Result result, const Also&... also) {

@@ -1,0 +1,7 @@
+#ifndef QVR_OBJC_OBJC_RUNTIME_H
+#define QVR_OBJC_OBJC_RUNTIME_H
+
+#include <objc/message.h>
+#include <objc/runtime.h>
+
+#endif
