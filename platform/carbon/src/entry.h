@@ -5,6 +5,9 @@
 //   Rect         {top, left, bottom, right}
 //   ports        gworld1 for a GWorld, port1 for any other port; pixmap1; ctx1
 //   CGContextRef* passed in and out: var1 {ctx1}
+//   windows      window1, groups group1, regions rgn1
+//   Gestalt selectors as their four characters: 'sysv' (Selector{selector})
+//   flag words in hex: 0x0000001f (cf::hex)
 //   output arguments by what they receive, present(outRef, "<FSRef>"), or NULL
 // and Core Foundation's objects as Core Foundation shows them. A status result with the object
 // the call made reads " -> 0, gworld1" (call.returns_status).
@@ -27,8 +30,21 @@
 
 namespace qvr::carbon {
 
+// A Gestalt selector, shown as its four characters.
+struct Selector {
+  OSType value;
+};
+
 struct JournalFormat : cf::JournalFormat {
   using cf::JournalFormat::text;
+  static std::string text(WindowRef window) { return support::tag(window, "window"); }
+  static std::string text(WindowGroupRef group) { return support::tag(group, "group"); }
+  static std::string text(RgnHandle region) { return support::tag(region, "rgn"); }
+  static std::string text(Selector selector) {
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8) text += char((selector.value >> shift) & 0xFF);
+    return text + "'";
+  }
   static std::string text(const FSRef* ref) { return files::journal_ref(ref); }
   static std::string text(const FSSpec* spec) { return files::journal_spec(spec); }
   static std::string text(const Rect* rect) { return quickdraw::journal_rect(rect); }
@@ -41,6 +57,7 @@ struct JournalFormat : cf::JournalFormat {
 };
 
 using Entry = support::Entry<JournalFormat>;
+using cf::hex;
 using support::guarded;
 using support::lazy;
 using support::present;

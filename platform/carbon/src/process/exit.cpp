@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "qvr/carbon/exit.h"
-#include "windows/journal_format.h"
+#include "entry.h"
 
 namespace qvr::carbon {
 
@@ -25,7 +25,7 @@ ExitHandler set_exit_handler(ExitHandler handler) {
 }  // namespace qvr::carbon
 
 void ExitToShell(void) {
-  { qvr::carbon::windows::Entry call("ExitToShell"); }
+  { qvr::carbon::Entry call("ExitToShell"); }
   qvr::carbon::ExitHandler handler = qvr::carbon::installed();
   if (!handler) std::exit(0);
   try {

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "qvr/carbon/gestalt.h"
-#include "windows/journal_format.h"
+#include "entry.h"
 
-using namespace qvr::carbon::windows;
+using namespace qvr::carbon;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Flushing a window port's pixels to the window server.
 #include "windows/calls.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {

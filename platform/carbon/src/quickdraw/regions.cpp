@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "qvr/support/live_objects.h"
-#include "windows/journal_format.h"
+#include "entry.h"
 
-using namespace qvr::carbon::windows;
+using namespace qvr::carbon;
 
 namespace {
 

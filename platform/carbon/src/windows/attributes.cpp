@@ -4,6 +4,7 @@
 
 #include "windows/calls.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 
 namespace {

@@ -1,6 +1,7 @@
 // Where windows are and how large: the structure and content regions in global coordinates.
 #include "windows/calls.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <Carbon/Carbon.h>
 
-#include "windows/journal_format.h"
+#include "entry.h"
 #include "windowserver/server.h"
 
 namespace qvr::carbon::windows {

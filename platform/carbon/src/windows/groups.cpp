@@ -1,6 +1,7 @@
 // Window groups: made, counted, nested, levelled, and windows moved between them.
 #include "windows/calls.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 
 OSStatus CreateWindowGroup(WindowGroupAttributes inAttributes, WindowGroupRef* outGroup) {

@@ -1,6 +1,7 @@
 // Windows made, given back, shown and hidden, and what they are.
 #include "windows/calls.h"
 
+using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 
 namespace {
