@@ -213,7 +213,7 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
     return error_node(e.at);
   }
-  error(e.at, "unknown name '" + e.text + "'");
+  error(e.at, "unknown name '" + e.text + "'" + host_.did_you_mean(e.text));
   return error_node(e.at);
 }
 
@@ -315,7 +315,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       }
       return std::make_unique<CastExpr>(types().object(cls), e.at, std::move(value), cls);
     }
-    error(callee.at, "unknown method '" + callee.text + "'");
+    error(callee.at, "unknown method '" + callee.text + "'" + host_.did_you_mean(callee.text));
     for (auto* a : args)
       if (a) expr(*a);
     return error_node(e.at);

@@ -51,6 +51,9 @@ class Host {
   ExprPtr construct(Checker& checker, Location at, const ClassInfo* cls,
                     const std::vector<const ast::Expr*>& args);
   StmtPtr handler_stmt(Checker& checker, const ast::Stmt& s);
+  // For a name host code used alone: "; did you mean CGContextQVR.kCGLineCapRound?" when a
+  // plug-in class has a constant, property or method of that name; "" otherwise.
+  std::string did_you_mean(const std::string& name) const;
 
   // The static type host code sees for a type of a declaration.
   const Type* type_of(Checker& checker, const rt::TypeRef& t);

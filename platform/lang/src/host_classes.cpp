@@ -160,6 +160,16 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
   remember_host_class(rc, &cls);
   if (!cls.base || !cls.base->host_defined) rc->set_finalizer(finalize_host_object);
 
+  // A method named like an event of a base class would never be called by it.
+  for (auto& [key, fns] : cls.methods) {
+    const rt::Event* event = fns.empty() ? nullptr : rc->find_event(fns.front()->name);
+    if (!event || !fns.front()->decl) continue;
+    const Function& fn = *fns.front();
+    checker.error(fn.decl->at, std::string(fn.decl->is_function ? "Function " : "Sub ") + fn.name +
+                                   " would never be called: " + event->name() + " is an event of " +
+                                   event->owner->name() + ", implemented as Event " +
+                                   event->declaration.text + " … End Event");
+  }
   // Event implementations must match an event a base class declares.
   for (auto& [key, fn] : cls.events) {
     const rt::Event* event = rc->find_event(fn->name);

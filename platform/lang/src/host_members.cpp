@@ -245,4 +245,25 @@ const Type* types_object(Checker& checker, const ClassInfo* cls) {
   return checker.types().object(cls);
 }
 
+std::string Host::did_you_mean(const std::string& name) const {
+  for (const rt::Class* rc : runtime_.classes()) {
+    if (rc->kind() != rt::ClassKind::Plugin) continue;
+    for (const rt::Constant& k : rc->constants())
+      if (rt::same_name(k.name, name)) return "; did you mean " + rc->name() + "." + k.name + "?";
+  }
+  // A short name (x, y, w) is more often a variable left undeclared than a member.
+  if (name.size() < 4) return "";
+  for (const rt::Class* rc : runtime_.classes()) {
+    if (rc->kind() != rt::ClassKind::Plugin) continue;
+    auto member = [&](const std::string& own) {
+      return "; did you mean " + own + " of a " + rc->name() + ", as in object." + own + "?";
+    };
+    for (const rt::Property& p : rc->properties())
+      if (rt::same_name(p.name, name)) return member(p.name);
+    for (const rt::Method& m : rc->methods())
+      if (rt::same_name(m.name(), name) && !m.is_constructor()) return member(m.name());
+  }
+  return "";
+}
+
 }  // namespace qvr::lang

@@ -428,6 +428,19 @@ const ErrorCase kErrors[] = {
      "test.rbs:7:5: Do at 7:5 has no Loop\n"
      "test.rbs:11:3: Try at 11:3 has no End Try\n"
      "test.rbs:14:1: Class at 14:1 has no End Class\n"},
+    {"plugin_members_used_without_their_class",
+     "Print Str(kProbeLimit)\nPrint Shout(\"x\")\nDim r As Double = Ratio\nNoSuchThing 1\n",
+     "test.rbs:1:11: unknown name 'kProbeLimit'; did you mean LangProbe.kProbeLimit?\n"
+     "test.rbs:2:7: unknown method 'Shout'; did you mean Shout of a LangProbe, as in "
+     "object.Shout?\n"
+     "test.rbs:3:19: unknown name 'Ratio'; did you mean Ratio of a LangProbe, as in "
+     "object.Ratio?\n"
+     "test.rbs:4:1: unknown method 'NoSuchThing'\n"},
+    {"sub_named_like_an_event_of_the_superclass",
+     "Class Doubler Inherits LangProbe\n  Function Measure(x As Double) As Double\n    Return x\n"
+     "  End Function\nEnd Class\n",
+     "test.rbs:2:12: Function Measure would never be called: Measure is an event of LangProbe, "
+     "implemented as Event Measure(x as double) as double … End Event\n"},
     // A fault in a method's first line is reported once; its body is still its own.
     {"fault_in_a_method_header_reported_once",
      "Class Ramp Inherits LangProbe\n  Event Measure(x As Double\n    Print \"a\"\n    Print "
