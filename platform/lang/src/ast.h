@@ -77,6 +77,7 @@ struct Expr {
   ExprPtr right;               // right operand
   std::vector<ExprPtr> args;   // call and New arguments; a null entry is an omitted argument
   bool parenthesised = false;  // `(x)` passes a copy, not the variable itself
+  int depth = 1;               // the longest chain of nodes from here down, this one counted
 };
 
 struct Param {

@@ -16,7 +16,15 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
   if (!fn->compiled) return rt::Value();
   size_t n = fn->params.size();
   std::vector<Slot> refs(n, Slot{});
-  Slot* base = m.push_frame(fn->frame_size);
+  Slot* base = nullptr;
+  try {
+    // While a stack overflow unwinds, host code that a plug-in calls again (for each sample of
+    // a shading whose Evaluate drew it once more) fails at once instead of recursing anew.
+    if (m.overflowing) m.overflow();
+    base = m.push_frame(fn->frame_size);
+  } catch (HostError& e) {
+    throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
+  }
   Frame nf{base, me, me ? host_slots(me) : nullptr, &m, Slot{}, 0};
   try {
     for (size_t i = 0; i < n; ++i) {

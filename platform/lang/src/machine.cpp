@@ -1,5 +1,8 @@
 #include "machine.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +14,21 @@ namespace {
 Machine* current_machine = nullptr;
 // Enough for deep recursion in host code; a call beyond it raises StackOverflowException.
 constexpr size_t kStackSlots = 1 << 20;
+// What is kept of the native stack for the deepest walk of one call's statements and
+// expressions (bounded by the parser's nesting limit) and one pass through a plug-in.
+constexpr size_t kNativeReserve = 2 << 20;
+
+// The lowest address a call may start from on this thread's stack; 0 when it is not known.
+uintptr_t native_floor() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  int got = pthread_attr_getstack(&attr, &low, &size);
+  pthread_attr_destroy(&attr);
+  if (got != 0 || !low) return 0;
+  return reinterpret_cast<uintptr_t>(low) + std::min(kNativeReserve, size / 2);
+}
 }  // namespace
 
 static unsigned next_machine_id = 1;
@@ -19,10 +37,12 @@ Machine::Machine()
     : id(next_machine_id++),
       stack_(new Slot[kStackSlots]),
       sp_(stack_.get()),
-      limit_(stack_.get() + kStackSlots) {}
+      limit_(stack_.get() + kStackSlots),
+      native_floor_(native_floor()) {}
 Machine::~Machine() = default;
 
 void Machine::overflow() {
+  overflowing = true;
   raise_error("StackOverflowException", "the stack of host code is full (endless recursion?)");
 }
 

@@ -2,6 +2,7 @@
 // goes, and the command-line arguments.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,9 +19,14 @@ class Machine {
   Machine();
   ~Machine();
 
-  // Frames come from one stack of slots; a call takes `count` zeroed slots.
+  // Frames come from one stack of slots; a call takes `count` zeroed slots. A call is also
+  // refused when the native stack runs low: host code that re-enters itself through plug-in
+  // calls (an Evaluate that draws a shading) spends native stack in the plug-in and its
+  // libraries at each level, beyond what its own frames count.
   Slot* push_frame(int count) {
-    if (limit_ - sp_ < count || depth >= kMaxDepth) overflow();
+    if (limit_ - sp_ < count || depth >= kMaxDepth ||
+        reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_floor_)
+      overflow();
     Slot* base = sp_;
     sp_ += count;
     for (int i = 0; i < count; ++i) base[i].d = 0;
@@ -29,6 +35,10 @@ class Machine {
   static constexpr int kMaxDepth = 4000;
   void pop_frame(Slot* base) { sp_ = base; }
   int depth = 0;
+  // Raises StackOverflowException, and notes that one is unwinding until host code catches
+  // an exception.
+  [[noreturn]] void overflow();
+  bool overflowing = false;
 
   std::vector<Slot> globals;
   std::vector<const Type*> global_types;
@@ -42,10 +52,10 @@ class Machine {
   const unsigned id;  // tells this run's event handlers from those of runs that have ended
 
  private:
-  [[noreturn]] void overflow();
   std::unique_ptr<Slot[]> stack_;
   Slot* sp_;
   Slot* limit_;
+  uintptr_t native_floor_ = 0;  // the lowest frame address at which a call may start
 };
 
 // The machine that is running now (host code runs on one thread, one program at a time).

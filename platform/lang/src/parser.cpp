@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "names.h"
@@ -11,6 +12,12 @@ namespace {
 using namespace ast;
 
 struct SyntaxError {};  // unwinds to the statement being read; already reported
+struct TooDeep {};      // ends the reading of the whole program; already reported
+
+// The checker, the interpreter and the tree's own destruction walk blocks and expressions
+// recursively; past this depth of nesting, counting blocks, parentheses, operators and calls,
+// a program is refused, so that those walks stay well inside the native stack.
+constexpr int kMaxNesting = 1000;
 
 class Parser {
  public:
@@ -20,18 +27,51 @@ class Parser {
   Program program() {
     Program program;
     skip_newlines();
-    while (!is(Tok::end_of_file)) {
-      try {
-        top_level(program);
-      } catch (const SyntaxError&) {
-        recover();
+    try {
+      while (!is(Tok::end_of_file)) {
+        try {
+          top_level(program);
+        } catch (const SyntaxError&) {
+          recover();
+        }
+        skip_newlines();
       }
-      skip_newlines();
+    } catch (const TooDeep&) {
     }
     return program;
   }
 
  private:
+  // ---- nesting ----
+  [[noreturn]] void too_deep(Location at) {
+    diagnostics_.error(at, "nesting too deep");
+    throw TooDeep{};
+  }
+  // One more level of recursion in the parser for as long as it lives.
+  class Nest {
+   public:
+    explicit Nest(Parser& parser) : parser_(parser) {
+      if (++parser_.open_ > kMaxNesting) parser_.too_deep(parser_.tok().at);
+    }
+    ~Nest() { --parser_.open_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+  // Notes the depth of a node just built from its operands, and refuses one too deep.
+  ExprPtr nested(ExprPtr e) {
+    int below = 0;
+    if (e->left) below = std::max(below, e->left->depth);
+    if (e->right) below = std::max(below, e->right->depth);
+    for (const auto& a : e->args)
+      if (a) below = std::max(below, a->depth);
+    e->depth = below + 1;
+    if (e->depth + blocks_ > kMaxNesting) too_deep(e->at);
+    return e;
+  }
+
   // ---- tokens ----
   const Token& tok(size_t ahead = 0) const {
     size_t i = pos_ + ahead;
@@ -136,6 +176,7 @@ class Parser {
     }
     if (is(Tok::kw_module)) {
       // Module Name … End Module groups methods and constants; they stay global here.
+      Nest nest(*this);
       Location start = advance().at;
       name("a module name");
       end_statement();
@@ -328,6 +369,12 @@ class Parser {
   // ---- statements ----
   template <typename Stop>
   Block block_until(Stop stop) {
+    Nest nest(*this);
+    ++blocks_;
+    struct Leave {
+      int& blocks;
+      ~Leave() { --blocks; }
+    } leave{blocks_};
     Block block;
     for (;;) {
       skip_newlines();
@@ -488,7 +535,7 @@ class Parser {
     call->at = callee->at;
     call->left = std::move(callee);
     call->args = arguments(Tok::newline);
-    s->value = std::move(call);
+    s->value = nested(std::move(call));
     return s;
   }
 
@@ -721,10 +768,13 @@ class Parser {
     e->op = op;
     e->left = std::move(left);
     e->right = std::move(right);
-    return e;
+    return nested(std::move(e));
   }
 
-  ExprPtr expression() { return disjunction(); }
+  ExprPtr expression() {
+    Nest nest(*this);
+    return disjunction();
+  }
 
   ExprPtr disjunction() {
     ExprPtr left = conjunction();
@@ -750,12 +800,13 @@ class Parser {
 
   ExprPtr negation() {
     if (!is(Tok::kw_not)) return comparison();
+    Nest nest(*this);
     auto e = std::make_unique<Expr>();
     e->kind = ExprKind::unary;
     e->at = advance().at;
     e->op = Op::logical_not;
     e->left = negation();
-    return e;
+    return nested(std::move(e));
   }
 
   ExprPtr comparison() {
@@ -792,7 +843,7 @@ class Parser {
           e->at = at;
           e->left = std::move(left);
           e->text = name("a class name after IsA");
-          left = std::move(e);
+          left = nested(std::move(e));
           continue;
         }
         default:
@@ -854,6 +905,7 @@ class Parser {
 
   ExprPtr unary() {
     if (is(Tok::minus) || is(Tok::plus)) {
+      Nest nest(*this);
       bool negate = tok().kind == Tok::minus;
       Location at = advance().at;
       ExprPtr operand = unary();
@@ -863,7 +915,7 @@ class Parser {
       e->at = at;
       e->op = Op::negate;
       e->left = std::move(operand);
-      return e;
+      return nested(std::move(e));
     }
     return power();
   }
@@ -881,6 +933,7 @@ class Parser {
         right->at = neg;
         right->op = Op::negate;
         right->left = postfix();
+        right = nested(std::move(right));
       } else {
         right = postfix();
       }
@@ -924,7 +977,7 @@ class Parser {
         else
           fail_here("a member name after '.'");
         m->left = std::move(e);
-        e = std::move(m);
+        e = nested(std::move(m));
       } else if (is(Tok::lparen)) {
         if (last_paren) {
           *last_paren = pos_;
@@ -936,7 +989,7 @@ class Parser {
         c->at = e->at;
         c->left = std::move(e);
         c->args = arguments(Tok::rparen);
-        e = std::move(c);
+        e = nested(std::move(c));
       } else {
         return e;
       }
@@ -1016,7 +1069,7 @@ class Parser {
         e->at = tok().at;
         e->text = name("a class name after New");
         if (accept(Tok::lparen)) e->args = arguments(Tok::rparen);
-        return e;
+        return nested(std::move(e));
       }
       case Tok::kw_addressof: {
         advance();
@@ -1042,6 +1095,8 @@ class Parser {
   Diagnostics& diagnostics_;
   size_t pos_ = 0;
   ExprPtr pending_callee_;
+  int open_ = 0;    // levels of recursion in the parser
+  int blocks_ = 0;  // blocks around the statement being read
 };
 
 }  // namespace

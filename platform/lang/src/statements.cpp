@@ -164,6 +164,7 @@ Flow TryStmt::handle(Frame& f, HostError& error, bool& handled) {
   for (auto& c : catches) {
     if (c.cls && !object_isa(error.exception.get(), c.cls)) continue;
     handled = true;
+    f.machine->overflowing = false;
     if (c.variable) {
       Slot s{};
       s.p = Obj(error.exception).release();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,17 @@ std::string read_all(FILE* f) {
   return text;
 }
 
-// Each program gets a runtime of its own with the probe plug-in loaded.
-Outcome run(const std::string& source, std::vector<std::string> args = {}) {
+enum class Plugins { probe, standard };
+
+// Each program gets a runtime of its own with the probe plug-in loaded, or with the sibling
+// plug-in and libqvr.so.
+Outcome run(const std::string& source, std::vector<std::string> args = {},
+            Plugins plugins = Plugins::probe) {
   rt::Runtime runtime;
-  runtime.load_plugin(PROBE_PLUGIN_PATH);
+  if (plugins == Plugins::probe)
+    runtime.load_plugin(PROBE_PLUGIN_PATH);
+  else
+    runtime.load_standard_plugins();
   long before = runtime.live_object_count();  // what the plug-in's registration keeps
   qvr::lang::RunOptions options;
   options.args = std::move(args);
@@ -495,6 +503,105 @@ const ErrorCase kErrors[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- nesting ----
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::string joined(const std::string& term, const std::string& op, int terms) {
+  return term + repeated(op + term, terms - 1);
+}
+
+// Nesting past the parser's limit is refused with one error where the limit is crossed,
+// whatever nests: parentheses, signs, Not, calls, blocks, or long chains of operators (whose
+// trees are as deep as they are long). Just inside the limit, each runs.
+TEST(Nesting, TooDeepIsAnErrorAtItsPlaceAndJustInsideRuns) {
+  struct DeepCase {
+    const char* name;
+    std::function<std::string(int)> program;  // nested this deep
+    std::string out;                          // what it prints just inside the limit
+    std::string where;                        // test.rbs:LINE:COLUMN of the error past it
+  };
+  const DeepCase cases[] = {
+      {"parentheses",
+       [](int n) {
+         return "Dim x As Integer = " + repeated("(", n) + "1" + repeated(")", n) +
+                "\nPrint Str(x)\n";
+       },
+       "1\n", "test.rbs:1:1020"},
+      {"unary minus",
+       [](int n) { return "Dim x As Integer = " + repeated("-", n) + "1\nPrint Str(x)\n"; }, "1\n",
+       "test.rbs:1:1019"},
+      {"Not", [](int n) { return "Print Str(" + repeated("Not ", n) + "True)\n"; }, "True\n",
+       "test.rbs:1:4003"},
+      {"calls",
+       [](int n) {
+         return "Print Str(" + repeated("Abs(", n / 2) + "-1" + repeated(")", n / 2) + ")\n";
+       },
+       "1\n", "test.rbs:1:4007"},
+      {"If blocks",
+       [](int n) {
+         return repeated("If True Then\n", n) + "Print \"deep\"\n" + repeated("End If\n", n);
+       },
+       "deep\n", "test.rbs:1001:4"},
+      {"a sum",
+       [](int n) { return "Dim x As Integer = " + joined("1", " + ", n) + "\nPrint Str(x)\n"; },
+       "996\n", "test.rbs:1:4018"},
+      {"a concatenation",
+       [](int n) { return "Print Str(Len(" + joined("\"a\"", " & ", n) + "))\n"; }, "996\n",
+       "test.rbs:1:6013"},
+  };
+  for (const DeepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome inside = run(c.program(996));
+    EXPECT_EQ(inside.status, 0) << inside.err.substr(0, 200);
+    EXPECT_EQ(inside.out, c.out);
+    for (int n : {2000, 100001}) {
+      Outcome deep = run(c.program(n));
+      EXPECT_EQ(deep.status, 2);
+      EXPECT_EQ(deep.out, "");
+      EXPECT_EQ(deep.err, c.where + ": nesting too deep\n");
+    }
+  }
+}
+
+// Host code that re-enters itself through a plug-in spends native stack at each level beyond
+// its own frames; it ends in a StackOverflowException that host code catches, not a crash.
+TEST(Nesting, ReenteringThroughAPluginIsACatchableStackOverflow) {
+  Outcome probe =
+      run("Class Again Inherits LangProbe\n  Dim Depth As Integer\n  Event Measure(x As Double) As "
+          "Double\n    Depth = Depth + 1\n    Return Fire(x)\n  End Event\nEnd Class\n"
+          "Dim a As New Again(0)\nTry\n  Print Str(a.Fire(1))\nCatch e As StackOverflowException\n"
+          "  Print \"caught \" + Str(a.Depth > 100)\nEnd Try\n");
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.out, "caught True\n");
+  EXPECT_EQ(probe.live_objects, 0);
+
+  // An Evaluate that draws its own shading again, for every sample Quartz asks of it.
+  Outcome shading = run(
+      "Class Again Inherits CGFunctionQVR\n  Dim Depth As Integer\n"
+      "  Event Evaluate(Input As MemoryBlock, Output As MemoryBlock)\n    Depth = Depth + 1\n"
+      "    Output.SingleValue(12) = 1\n    ctx.DrawShading(shading)\n  End Event\nEnd Class\n"
+      "Dim space As CGColorSpaceQVR = CGColorSpaceCreateDeviceRGBQVR\nDim pixels As New "
+      "MemoryBlock(64)\n"
+      "Dim ctx As CGBitmapContextQVR = CGBitmapContextCreateQVR(pixels, 4, 4, 8, 16, space, 1)\n"
+      "Dim domain As New MemoryBlock(8)\ndomain.SingleValue(4) = 1\n"
+      "Dim range As New MemoryBlock(32)\nFor i As Integer = 0 To 3\n  range.SingleValue(i * 8 "
+      "+ 4) = 1\nNext\nDim again As New Again\nagain.Create(1, domain, 4, range)\n"
+      "Dim shading As CGShadingQVR = CGShadingCreateAxialQVR(space, New CGPointQVR(0, 0), New "
+      "CGPointQVR(4, 0), again, False, False)\n"
+      "Try\n  ctx.DrawShading(shading)\nCatch e As StackOverflowException\n"
+      "  Print \"caught \" + Str(again.Depth > 100)\nEnd Try\nctx.DrawShading(Nil)\n"
+      "Print \"goes on\"\n",
+      {}, Plugins::standard);
+  EXPECT_EQ(shading.status, 0) << shading.err;
+  EXPECT_EQ(shading.out, "caught True\ngoes on\n");
+  EXPECT_EQ(shading.live_objects, 0);
+}
 
 // ---- exceptions nobody catches ----
 
