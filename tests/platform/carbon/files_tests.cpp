@@ -168,7 +168,8 @@ TEST_F(FilesTest, SpecOfAFileNotYetMadeIsFilledAndBecomesAnFSRefOnceItExists) {
   std::memset(&itemSpec, 0, sizeof itemSpec);
   std::string name = Pascal("new.pdf");
   ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(name), &itemSpec), fnfErr);
-  EXPECT_EQ(itemSpec.parID, static_cast<long>(folder_id));
+  // FSSpec is packed and parID misaligned: it is compared by value, never bound by reference.
+  EXPECT_EQ(long{itemSpec.parID}, static_cast<long>(folder_id));
   EXPECT_EQ(NameOf(itemSpec), "new.pdf");
   FSRef ref;
   EXPECT_EQ(FSpMakeFSRef(&itemSpec, &ref), fnfErr);
@@ -203,7 +204,7 @@ TEST_F(FilesTest, PartialPathsWalkThroughFolders) {
   FSSpec itemSpec;
   std::string partial = Pascal(":sub:deep.txt");
   ASSERT_EQ(FSMakeFSSpec(0, folder_id, P(partial), &itemSpec), noErr);
-  EXPECT_EQ(itemSpec.parID, static_cast<long>(NodeIdOf(Path("sub"))));
+  EXPECT_EQ(long{itemSpec.parID}, static_cast<long>(NodeIdOf(Path("sub"))));
   FSRef ref;
   ASSERT_EQ(FSpMakeFSRef(&itemSpec, &ref), noErr);
   EXPECT_EQ(PathOf(ref), file);
@@ -231,7 +232,7 @@ TEST_F(FilesTest, CatalogInfoGivesIdsNameSpecAndParent) {
   EXPECT_EQ(info.volume, itemSpec.vRefNum);
   EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name.unicode), name.length), u"data.bin");
   EXPECT_EQ(PathOf(parent), folder_);
-  EXPECT_EQ(itemSpec.parID, static_cast<long>(info.parentDirID));
+  EXPECT_EQ(long{itemSpec.parID}, static_cast<long>(info.parentDirID));
   EXPECT_EQ(NameOf(itemSpec), "data.bin");
   FSRef from_spec;
   ASSERT_EQ(FSpMakeFSRef(&itemSpec, &from_spec), noErr);
