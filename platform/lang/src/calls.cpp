@@ -73,6 +73,9 @@ void CallFunction::invoke(Frame& f, Slot& result) {
       target->body->exec(callee);
   } catch (HostError& e) {
     if (!e.line && target->single) e.line = target->single->at.line;
+    if (!e.here && target->single) e.here = target->single->at.line;
+    e.calls.push_back({target->signature(), e.here});
+    e.here = 0;
     slot_release(target->result, callee.result);
     for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
     for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);

@@ -29,8 +29,17 @@ struct Frame {
 
 // A host exception on its way through the interpreter to a Catch or out of the program.
 struct HostError {
+  HostError() = default;
+  HostError(Obj exception, int line) : exception(std::move(exception)), line(line) {}
   Obj exception;
   int line = 0;  // where it was raised; 0 until a statement claims it
+  // The calls it has left, innermost first: each method and the line it was at in it.
+  struct Call {
+    std::string method;
+    int line;
+  };
+  std::vector<Call> calls;
+  int here = 0;  // the line of the frame it is leaving now; 0 until a statement claims it
 };
 
 class Expr {

@@ -48,7 +48,11 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
     for (auto& [slot, type] : fn->counted_slots) slot_release(type, base[slot]);
     slot_release(fn->result, nf.result);
     m.pop_frame(base);
-    // The runtime carries the exception through the plug-in back to the host code that called.
+    // The runtime carries the exception through the plug-in back to the host code that called;
+    // the calls it has left go with it by the machine.
+    e.calls.push_back({fn->signature(), e.here ? e.here : e.line});
+    m.carried = HostError(e.exception, e.line);
+    m.carried.calls = std::move(e.calls);
     throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
   }
   rt::Value result;

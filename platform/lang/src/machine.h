@@ -46,6 +46,8 @@ class Machine {
   FILE* out = stdout;
   FILE* err = stderr;
   std::string file;  // shown in messages
+  // The calls an exception left in host code called by a plug-in, for when it comes back.
+  HostError carried;
   // Quit: the program ends by an exception no Catch takes, with this status.
   bool quitting = false;
   int quit_status = 0;

@@ -40,11 +40,17 @@ class RuntimeForRun {
   std::unique_ptr<rt::Runtime> own_;
 };
 
-void report_exception(FILE* err, const std::string& file, const Obj& exception, int line) {
-  rt::ObjectRef e = rt::ObjectRef::retain(static_cast<rt::Object*>(exception.get()));
+// The exception's class and message at the line it was raised, then the calls it left: each
+// method and the line it was at, and the line of the main program.
+void report_exception(FILE* err, const std::string& file, const HostError& error) {
+  rt::ObjectRef e = rt::ObjectRef::retain(static_cast<rt::Object*>(error.exception.get()));
   std::string name = e ? e.object_class().name() : "RuntimeException";
   std::string message = rt::exception_message(e);
-  std::fprintf(err, "%s:%d: %s: %s\n", file.c_str(), line, name.c_str(), message.c_str());
+  std::fprintf(err, "%s:%d: %s: %s\n", file.c_str(), error.line, name.c_str(), message.c_str());
+  if (error.calls.empty()) return;
+  for (const HostError::Call& call : error.calls)
+    std::fprintf(err, "  in %s at %s:%d\n", call.method.c_str(), file.c_str(), call.line);
+  std::fprintf(err, "  in the main program at %s:%d\n", file.c_str(), error.here);
 }
 
 }  // namespace
@@ -95,11 +101,11 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
         Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
         main->body->exec(f);
       } catch (const HostError& e) {
-        if (!m.quitting) report_exception(options.err, file_name, e.exception, e.line);
+        if (!m.quitting) report_exception(options.err, file_name, e);
         status = kRunUnhandledException;
       } catch (const rt::HostException& e) {
         if (!m.quitting)
-          report_exception(options.err, file_name, Obj::retain(e.exception().get()), 0);
+          report_exception(options.err, file_name, HostError(Obj::retain(e.exception().get()), 0));
         status = kRunUnhandledException;
       } catch (const std::exception& e) {
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());

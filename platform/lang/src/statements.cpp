@@ -9,6 +9,7 @@ Flow BlockStmt::exec(Frame& f) {
       flow = s->exec(f);
     } catch (HostError& e) {
       if (!e.line) e.line = s->at.line;
+      if (!e.here) e.here = s->at.line;
       throw;
     }
     if (flow != Flow::normal) return flow;

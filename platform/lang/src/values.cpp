@@ -143,7 +143,14 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
 }
 
 void rethrow_host(const rt::HostException& e) {
-  throw HostError{Obj::retain(e.exception().get()), 0};
+  HostError error{Obj::retain(e.exception().get()), 0};
+  HostError& carried = machine().carried;
+  if (carried.exception.get() == error.exception.get() && error.exception) {
+    error.line = carried.line;
+    error.calls = std::move(carried.calls);
+  }
+  carried = HostError{};
+  throw error;
 }
 
 [[noreturn]] void raise_error(const char* class_name, const std::string& message) {

@@ -612,12 +612,47 @@ TEST(Unhandled, ExceptionPrintsFileLineClassAndMessage) {
   EXPECT_EQ(o.err.rfind("test.rbs:4: NilObjectException: ", 0), 0u) << o.err;
 }
 
+// Under the message, each call the exception left: the method and the line it was at.
+TEST(Unhandled, ExceptionPrintsTheCallsItLeft) {
+  Outcome o =
+      run("Sub Inner(n As Integer)\n  Dim m As New MemoryBlock(2)\n  m.Long(n) = 1\nEnd Sub\n"
+          "Function Outer(n As Integer) As Integer\n  Inner n\n  Return 1\nEnd Function\n"
+          "Print \"start\"\nCall Outer(4)\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "start\n");
+  EXPECT_EQ(o.err,
+            "test.rbs:3: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of "
+            "2 bytes\n"
+            "  in Inner(n As Integer) at test.rbs:3\n"
+            "  in Outer(n As Integer) As Integer at test.rbs:6\n"
+            "  in the main program at test.rbs:10\n");
+}
+
+// Through a plug-in: the event that raised, the method that called the plug-in, the program.
+TEST(Unhandled, ExceptionPrintsTheCallsItLeftThroughAPlugin) {
+  Outcome o =
+      run("Class Failing Inherits LangProbe\n  Event Measure(x As Double) As Double\n    Raise New "
+          "UnsupportedOperationException\n  End Event\nEnd Class\n"
+          "Sub Measure(p As LangProbe)\n  Print Str(p.Fire(1))\nEnd Sub\n"
+          "Dim f As New Failing(0)\nMeasure f\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("test.rbs:3: UnsupportedOperationException: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("\n  in Failing.Measure(x As Double) As Double at test.rbs:3\n"
+                       "  in Measure(p As LangProbe) at test.rbs:7\n"
+                       "  in the main program at test.rbs:10\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.live_objects, 0);
+}
+
 TEST(Unhandled, PluginExceptionArrivesAtTheCallThatRaisedIt) {
   Outcome o =
       run("Dim p As New LangProbe(0)\nSub Deep(q As LangProbe)\n  q.Fail \"deep down\"\nEnd "
           "Sub\nDeep p\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "test.rbs:3: LangProbeError: deep down\n");
+  EXPECT_EQ(o.err,
+            "test.rbs:3: LangProbeError: deep down\n  in Deep(q As LangProbe) at test.rbs:3\n"
+            "  in the main program at test.rbs:5\n");
 }
 
 TEST(Unhandled, TypeMismatchNamesTheDeclaration) {
