@@ -94,6 +94,15 @@ void* EventTable::function_for(const Method& method) {
   return native_function(method_thunks_[&method], method.declaration, &method.host);
 }
 
+void EventTable::forget(const Object* object) {
+  auto found = handlers_.find(object);
+  if (found == handlers_.end()) return;
+  // The bodies go once the table is whole again: what they give back may end other objects,
+  // whose handlers are dropped in turn.
+  std::list<Handler> dropped = std::move(found->second);
+  handlers_.erase(found);
+}
+
 void EventTable::release_bodies() {
   // Implementations are found no more while the objects die.
   ending_ = std::move(implementations_);
@@ -103,6 +112,12 @@ void EventTable::release_bodies() {
 }
 
 void EventTable::clear() {
+  // As in forget: the table is empty before anything it held goes.
+  auto handlers = std::move(handlers_);
+  auto retired = std::move(retired_);
+  auto ending = std::move(ending_);
+  auto implementations = std::move(implementations_);
+  auto method_thunks = std::move(method_thunks_);
   handlers_.clear();
   retired_.clear();
   ending_.clear();

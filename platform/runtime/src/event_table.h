@@ -46,7 +46,7 @@ class EventTable {
   void* function_for(const Method& method);
 
   // Drops the handlers of an object that dies.
-  void forget(const Object* object) { handlers_.erase(object); }
+  void forget(const Object* object);
   // When the runtime ends: host code's bodies give back what they hold before the objects
   // die; the native functions go after them.
   void release_bodies();

@@ -64,6 +64,22 @@ TEST_F(EventTest, AnAddedHandlerComesFirstAndWithoutAnyTheFunctionIsNull) {
   EXPECT_EQ(get_event(nullptr, 1), nullptr);
 }
 
+TEST_F(EventTest, AnObjectKeptOnlyByAHandlerEndsWithTheObjectOfThatHandler) {
+  // Each object's handler keeps the one made before it; the last one's end ends them all,
+  // one inside the other's, and every handler answers until then.
+  ObjectRef last;
+  for (int i = 0; i < 40; ++i) {
+    ObjectRef object = rt().new_instance("TestBase");
+    rt().add_handler(object, "Changed", [kept = last, i](const ObjectRef&, std::vector<Value>&) {
+      return Value::integer(i);
+    });
+    last = object;
+  }
+  EXPECT_EQ(rt().call_method(last, "Fire", {Value::number(0)}), Value::integer(39));
+  last.reset();
+  EXPECT_EQ(live_objects(), "none");
+}
+
 TEST_F(EventTest, AHostExceptionInTheHandlerReachesTheCallerAfterThePluginReturns) {
   ObjectRef object = rt().new_instance("TestBase");
   rt().add_handler(object, "Changed", [](const ObjectRef&, std::vector<Value>&) -> Value {
