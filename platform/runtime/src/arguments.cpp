@@ -38,6 +38,29 @@ Fit object_fit(const ClassTable& classes, const Value& value, const TypeRef& ele
   return object->cls->is_a(*cls) ? Fit::Exact : no(problem, value, declared);
 }
 
+// The rule's kind of a value.
+ArgumentKind argument_kind(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Nil:
+      return ArgumentKind::Nil;
+    case ValueKind::Integer:
+      return ArgumentKind::Integer;
+    case ValueKind::Double:
+      return ArgumentKind::Double;
+    case ValueKind::Single:
+      return ArgumentKind::Single;
+    case ValueKind::Boolean:
+      return ArgumentKind::Boolean;
+    case ValueKind::Color:
+      return ArgumentKind::Color;
+    case ValueKind::String:
+      return ArgumentKind::String;
+    case ValueKind::Object:
+      break;
+  }
+  return ArgumentKind::Object;
+}
+
 bool same_element_type(const ClassTable& classes, const TypeRef& held, const TypeRef& declared) {
   if (held.kind != declared.kind) return false;
   if (held.kind != TypeKind::Object || declared.is_any_object()) return true;
@@ -75,30 +98,11 @@ Fit fit_of(const ClassTable& classes, const Value& value, const TypeRef& type, b
       if (kind == ValueKind::Nil) return Fit::Exact;
       if (kind != ValueKind::Object) return no(problem, value, type);
       return object_fit(classes, value, type, problem, type);
-    case TypeKind::String:
-      if (kind == ValueKind::String || kind == ValueKind::Nil) return Fit::Exact;
-      return no(problem, value, type);
-    case TypeKind::Boolean:
-      return kind == ValueKind::Boolean ? Fit::Exact : no(problem, value, type);
-    case TypeKind::Color:
-      return kind == ValueKind::Color ? Fit::Exact : no(problem, value, type);
-    case TypeKind::Integer:
-    case TypeKind::Double:
-    case TypeKind::Single: {
-      static const ValueKind same[] = {ValueKind::Integer, ValueKind::Double, ValueKind::Single};
-      ValueKind wanted = type.kind == TypeKind::Integer  ? same[0]
-                         : type.kind == TypeKind::Double ? same[1]
-                                                         : same[2];
-      if (kind == wanted) return Fit::Exact;
-      // A byref variable must be of the declared type: the callee writes that type back.
-      if (byref || !value.is_number()) return no(problem, value, type);
-      bool narrowing = type.kind == TypeKind::Integer ||
-                       (type.kind == TypeKind::Single && kind == ValueKind::Double);
-      return narrowing ? Fit::Narrowed : Fit::Converted;
-      return no(problem, value, type);
+    default: {
+      Fit fit = scalar_fit(argument_kind(kind), type.kind, byref);
+      return fit == Fit::No ? no(problem, value, type) : fit;
     }
   }
-  return no(problem, value, type);
 }
 
 Value convert_to(const Value& value, const TypeRef& type) {

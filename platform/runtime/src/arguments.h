@@ -7,13 +7,10 @@
 #include "class_table.h"
 #include "object_store.h"
 #include "qvr/runtime/declaration.h"
+#include "qvr/runtime/overloads.h"
 #include "qvr/runtime/value.h"
 
 namespace qvr::runtime {
-
-// Converted: a number widened or changed without loss in range (Integer to Double); Narrowed: a
-// number that may lose precision (Double to Integer or Single). Overloads prefer fewer of each.
-enum class Fit { Exact, Converted, Narrowed, No };
 
 // `problem` gets, for Fit::No, what is wrong: "is a CGPointQVR, expected CGRectQVR".
 // Classes named in `type` are looked up in `classes`.

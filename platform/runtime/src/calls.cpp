@@ -14,51 +14,40 @@ std::string count_text(size_t n) {
   return std::to_string(n) + (n == 1 ? " argument" : " arguments");
 }
 
-// How well the arguments fit one declaration: the number of converted arguments, or -1 with
+// How the arguments fit one declaration, scored by the one rule of overloads; -1 with
 // `problem` saying what does not fit.
 int fit_score(const ClassTable& classes, const Declaration& declaration,
               const std::vector<Value>& args, std::string* problem) {
-  size_t required = declaration.required_count(), most = declaration.parameters.size();
-  if (args.size() < required || args.size() > most) {
-    if (problem) {
-      std::string expected = required == most
-                                 ? std::to_string(most)
-                                 : std::to_string(required) + " to " + std::to_string(most);
-      *problem = declaration.text + ": " + count_text(args.size()) + " given, expected " + expected;
-    }
+  if (!takes_count(declaration, args.size())) {
+    if (problem) *problem = count_problem(declaration, args.size());
     return -1;
   }
-  int converted = 0;
+  std::vector<Fit> fits;
   for (size_t i = 0; i < args.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
     std::string why;
-    Fit fit = fit_of(classes, args[i], p.type, p.byref, &why);
-    if (fit == Fit::No) {
+    fits.push_back(fit_of(classes, args[i], p.type, p.byref, &why));
+    if (fits.back() == Fit::No) {
       if (problem) *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + why;
       return -1;
     }
-    if (fit == Fit::Converted) converted += 1;
-    if (fit == Fit::Narrowed) converted += 100;  // any lossless overload comes first
   }
-  return converted;
+  return overload_score(fits);
 }
 
-// The overload with the fewest conversions (the first among equals); a TypeMismatchException
-// naming the closest declaration when none fits.
+// The overload the rule picks; a TypeMismatchException naming the closest declaration when
+// none fits.
 const Method& choose_overload(ObjectStore& store, const std::vector<const Method*>& candidates,
                               const std::vector<Value>& args) {
-  const Method* best = nullptr;
-  int best_score = -1;
-  for (const Method* m : candidates) {
-    int score = fit_score(store.classes(), m->declaration, args, nullptr);
-    if (score >= 0 && (!best || score < best_score)) best = m, best_score = score;
-  }
-  if (best) return *best;
+  std::vector<int> scores;
+  for (const Method* m : candidates)
+    scores.push_back(fit_score(store.classes(), m->declaration, args, nullptr));
+  size_t best = best_overload(scores);
+  if (best < candidates.size()) return *candidates[best];
   // Report against an overload taking that many arguments if there is one.
   const Method* closest = candidates.front();
   for (const Method* m : candidates) {
-    const Declaration& d = m->declaration;
-    if (args.size() >= d.required_count() && args.size() <= d.parameters.size()) {
+    if (takes_count(m->declaration, args.size())) {
       closest = m;
       break;
     }
