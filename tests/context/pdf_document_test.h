@@ -45,7 +45,7 @@ class PDFDocumentTest : public PluginTest {
   std::optional<pdf_test::ReadBack> read(const std::string& name,
                                          const std::string& password = "") const;
 
-  pdf_test::TemporaryDirectory dir;
+  pdf_test::TemporaryFolder dir;
 };
 
 }  // namespace pdf_plugin

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "files.h"
 #include "plugin_test.h"
 
 using namespace plugin_test;
@@ -13,23 +14,9 @@ namespace {
 
 class SiblingMakerTest : public PluginTest {
  protected:
-  void SetUp() override {
-    PluginTest::SetUp();
-    char pattern[] = "/tmp/qvr-drawing-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& file : files) unlink(file.c_str());
-    rmdir(folder.c_str());
-    PluginTest::TearDown();
-  }
-  std::string file(const std::string& name) {
-    files.push_back(folder + "/" + name);
-    return files.back();
-  }
-  std::string folder;
-  std::vector<std::string> files;
+  std::string file(const std::string& name) const { return temporary.file(name); }
+  test_support::TemporaryFolder temporary;
+  const std::string& folder = temporary.path();
 };
 
 }  // namespace

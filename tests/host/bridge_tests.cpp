@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/bridge.h"
+#include "files.h"
 #include "host/host.h"
 #include "plugin_test.h"
 
@@ -174,19 +175,7 @@ TEST_F(Bridge, BuildEncodedStringSetsTheEncoding) {
 
 // ---- Folder items ------------------------------------------------------------------------------
 
-// A fresh folder under the system's temporary folder, removed with what it holds.
-struct TemporaryFolder {
-  std::string path;
-  TemporaryFolder() {
-    char name[] = "/tmp/qvr-frame-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TemporaryFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string make_file(const std::string& name) const {
-    std::ofstream(path + "/" + name) << "x";
-    return path + "/" + name;
-  }
-};
+using test_support::TemporaryFolder;
 
 std::string url_path(CFURLRef url) {
   CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
@@ -198,7 +187,7 @@ std::string url_path(CFURLRef url) {
 
 TEST_F(Bridge, ExistingFolderItemGivesItsURL) {
   TemporaryFolder folder;
-  std::string file = folder.make_file("plain.pdf");
+  std::string file = folder.make_file("plain.pdf", "x");
   ObjectRef item = make_folder_item(file);
   auto before = support::live_objects();
   CFURLRef url = FolderItemToCFURL(reinterpret_cast<REALfolderItem>(item.get()));
@@ -210,7 +199,7 @@ TEST_F(Bridge, ExistingFolderItemGivesItsURL) {
 
 TEST_F(Bridge, NotYetExistingItemGetsItsNameDecomposed) {
   TemporaryFolder folder;
-  ObjectRef item = make_folder_item(folder.path + "/caf\xC3\xA9.pdf");  // U+00E9, one character
+  ObjectRef item = make_folder_item(folder.path() + "/caf\xC3\xA9.pdf");  // U+00E9, one character
   auto before = support::live_objects();
   CFURLRef url = FolderItemToCFURL(reinterpret_cast<REALfolderItem>(item.get()));
   ASSERT_NE(url, nullptr);
@@ -218,7 +207,7 @@ TEST_F(Bridge, NotYetExistingItemGetsItsNameDecomposed) {
   EXPECT_EQ(units(last), u"cafe\u0301.pdf");
   CFRelease(last);
   CFURLRef parent = CFURLCreateCopyDeletingLastPathComponent(kCFAllocatorDefault, url);
-  EXPECT_EQ(url_path(parent), folder.path);
+  EXPECT_EQ(url_path(parent), folder.path());
   CFRelease(parent);
   CFRelease(url);
   EXPECT_EQ(support::live_objects(), before) << "every intermediate object was released";
@@ -260,7 +249,7 @@ void* resolve(const char* name) {
 
 TEST_F(Bridge, AnEmptyNameIsTriedOnceMoreThroughTheFSSpec) {
   TemporaryFolder folder;
-  std::string file = folder.make_file("itemSpec.pdf");
+  std::string file = folder.make_file("itemSpec.pdf", "x");
   ObjectRef item = make_folder_item(file);
   empty_name_host::runtime = &runtime;
   empty_name_host::calls.clear();

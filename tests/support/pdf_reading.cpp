@@ -97,53 +97,6 @@ uint32_t Rendering::pixel(int x, int y) const {
   return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
-std::string file_contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-bool file_exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> directory_entries(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-  char pattern[] = "/tmp/qvr-pdf-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
-  path_ = pattern;
-}
-
-// Two levels at most: what the tests make. Only ever under the directory made above.
-TemporaryDirectory::~TemporaryDirectory() {
-  if (path_.rfind("/tmp/qvr-pdf-", 0) != 0) return;
-  for (const std::string& name : directory_entries(path_)) {
-    std::string entry = file(name);
-    struct stat info;
-    if (lstat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      chmod(entry.c_str(), 0700);
-      for (const std::string& inner : directory_entries(entry)) {
-        unlink((entry + "/" + inner).c_str());
-      }
-      rmdir(entry.c_str());
-    } else {
-      unlink(entry.c_str());
-    }
-  }
-  rmdir(path_.c_str());
-}
-
 CF string(const char* utf8) {
   return CF(CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8));
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 namespace pdf_test {
 
 struct Box {
@@ -57,24 +59,10 @@ class Rendering {
   cairo_surface_t* surface_ = nullptr;
 };
 
-std::string file_contents(const std::string& path);
-bool file_exists(const std::string& path);
-// The names in a directory, "." and ".." left out.
-std::vector<std::string> directory_entries(const std::string& path);
-
-// A new, empty directory under /tmp that goes, with what is in it, when the object does.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test_support::directory_entries;
+using test_support::file_contents;
+using test_support::file_exists;
+using test_support::TemporaryFolder;
 
 // One reference to a CF object, given back when it goes.
 class CF {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
@@ -22,17 +23,10 @@ class FilesTest : public ::testing::Test {
     qvr::support::journal_enable(false);
     qvr::support::journal_clear();
     qvr::support::faults_clear();
-    char pattern[] = "/tmp/qvr-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char* resolved = realpath(pattern, nullptr);
-    folder_ = resolved;
-    free(resolved);
   }
   void TearDown() override {
     qvr::support::journal_enable(false);
     qvr::support::faults_clear();
-    for (auto made = made_.rbegin(); made != made_.rend(); ++made) remove(made->c_str());
-    rmdir(folder_.c_str());
     EXPECT_EQ(qvr::support::live_total(), 0) << qvr::support::describe_live_objects();
   }
 
@@ -42,16 +36,13 @@ class FilesTest : public ::testing::Test {
     int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
     EXPECT_GE(fd, 0) << path;
     if (fd >= 0) close(fd);
-    made_.push_back(path);
     return path;
   }
   std::string MakeFolder(const std::string& name) {
     std::string path = Path(name);
     EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-    made_.push_back(path);
     return path;
   }
-  void Forget(const std::string& path) { made_.push_back(path); }
 
   static FSRef RefFor(const std::string& path) {
     FSRef ref;
@@ -81,8 +72,8 @@ class FilesTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]);
   }
 
-  std::string folder_;
-  std::vector<std::string> made_;
+  test_support::TemporaryFolder temporary_;
+  const std::string& folder_ = temporary_.path();
 };
 
 TEST_F(FilesTest, ExistingItemsGiveAnFSRefThatLeadsBackToTheirPath) {
@@ -125,7 +116,6 @@ TEST_F(FilesTest, AnFSRefIsTheSameForEveryPathToTheItem) {
   std::string file = MakeFile("same.txt");
   std::string link = Path("link.txt");
   ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
-  Forget(link);
   FSRef direct = RefFor(file);
   FSRef dotted = RefFor(folder_ + "/./../" + folder_.substr(folder_.rfind('/') + 1) + "/same.txt");
   FSRef linked = RefFor(link);

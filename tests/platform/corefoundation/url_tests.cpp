@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cf_test.h"
+#include "files.h"
 #include "qvr/cf/file_items.h"
 
 namespace {
@@ -110,28 +111,9 @@ TEST_F(UrlTest, UrlsCompareByValue) {
 
 class UrlFileTest : public CFTest {
  protected:
-  void SetUp() override {
-    CFTest::SetUp();
-    char pattern[] = "/tmp/qvr-cf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char* resolved = realpath(pattern, nullptr);
-    directory_ = resolved;
-    free(resolved);
-  }
-  void TearDown() override {
-    for (const auto& file : files_) unlink(file.c_str());
-    rmdir(directory_.c_str());
-    CFTest::TearDown();
-  }
-  std::string MakeFile(const char* name) {
-    std::string path = directory_ + "/" + name;
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    close(fd);
-    files_.push_back(path);
-    return path;
-  }
-  std::string directory_;
-  std::vector<std::string> files_;
+  std::string MakeFile(const char* name) { return temporary_.make_file(name); }
+  test_support::TemporaryFolder temporary_;
+  const std::string& directory_ = temporary_.path();
 };
 
 TEST_F(UrlFileTest, FSRefOfAnExistingItemGivesItsUrlBack) {

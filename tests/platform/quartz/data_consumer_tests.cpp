@@ -106,7 +106,7 @@ TEST(DataConsumer, WhatIsNotCFDataGivesNull) {
 }
 
 TEST(DataConsumer, AFileAppearsCompleteAtTheLastReleaseAndNotBefore) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("out.pdf");
   CF url = url_of(path);
   CGDataConsumerRef consumer = CGDataConsumerCreateWithURL(url.as<CFURLRef>());
@@ -120,7 +120,7 @@ TEST(DataConsumer, AFileAppearsCompleteAtTheLastReleaseAndNotBefore) {
 }
 
 TEST(DataConsumer, AnExistingFileStaysUntilTheNewOneIsComplete) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("out.pdf");
   CF url = url_of(path);
   CGDataConsumerRef old_file = CGDataConsumerCreateWithURL(url.as<CFURLRef>());
@@ -136,7 +136,7 @@ TEST(DataConsumer, AnExistingFileStaysUntilTheNewOneIsComplete) {
 }
 
 TEST(DataConsumer, AnAbandonedFileLeavesNothingAndKeepsWhatWasThere) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   CF kept = url_of(dir.file("kept.pdf")), never = url_of(dir.file("never.pdf"));
   CGDataConsumerRef first = CGDataConsumerCreateWithURL(kept.as<CFURLRef>());
   write(first, "complete document");
@@ -154,7 +154,7 @@ TEST(DataConsumer, AnAbandonedFileLeavesNothingAndKeepsWhatWasThere) {
 }
 
 TEST(DataConsumer, APathThatCannotBeCreatedGivesNull) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   mkdir(dir.file("folder").c_str(), 0700);
   const std::string paths[] = {
       dir.file("missing/out.pdf"),  // no such directory

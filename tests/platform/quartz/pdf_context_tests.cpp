@@ -357,7 +357,7 @@ TEST(PDFContext, JournalShowsTheDictionaryKeyByKey) {
 }
 
 TEST(PDFContext, FaultsMakeCreationFail) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   CF url = url_of(dir.file("out.pdf"));
   {
     qvr::support::ScopedFault fault("CGPDFContextCreateWithURL");

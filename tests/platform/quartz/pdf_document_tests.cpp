@@ -47,7 +47,7 @@ class PDFDocumentTest : public testing::Test {
     return CGPDFDocumentCreateWithURL(url.as<CFURLRef>());
   }
 
-  TemporaryDirectory dir_;
+  TemporaryFolder dir_;
   std::string path_;
 };
 

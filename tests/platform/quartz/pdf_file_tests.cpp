@@ -26,7 +26,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 TEST(PDFFile, TheDocumentAppearsCompleteWhenTheContextGoesAndReplacesWhatWasThere) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("report.pdf");
   write_file(path, "the previous report");
   CF url = url_of(path);
@@ -45,7 +45,7 @@ TEST(PDFFile, TheDocumentAppearsCompleteWhenTheContextGoesAndReplacesWhatWasTher
 }
 
 TEST(PDFFile, ClosingPutsTheFileInPlaceBeforeTheContextGoes) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("closed.pdf");
   CF url = url_of(path);
   CGContextRef c = CGPDFContextCreateWithURL(url.as<CFURLRef>(), &kMedia, nullptr);
@@ -60,7 +60,7 @@ TEST(PDFFile, ClosingPutsTheFileInPlaceBeforeTheContextGoes) {
 
 // The consumer has an owner of its own: the file is in place once both have let it go.
 TEST(PDFFile, OverAFileConsumerTheFileAppearsWhenTheLastOwnerLetsGo) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("consumer.pdf");
   CF url = url_of(path);
   for (bool context_first : {true, false}) {
@@ -86,7 +86,7 @@ TEST(PDFFile, OverAFileConsumerTheFileAppearsWhenTheLastOwnerLetsGo) {
 }
 
 TEST(PDFFile, ARefusedDocumentTouchesNoFile) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("kept.pdf");
   write_file(path, "kept");
   CF url = url_of(path);
@@ -101,7 +101,7 @@ TEST(PDFFile, ARefusedDocumentTouchesNoFile) {
 }
 
 TEST(PDFFile, APathThatCannotBeCreatedGivesNull) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   mkdir(dir.file("folder").c_str(), 0700);
   for (const std::string& path : {dir.file("missing/out.pdf"), dir.file("folder")}) {
     CF url = url_of(path);
@@ -112,7 +112,7 @@ TEST(PDFFile, APathThatCannotBeCreatedGivesNull) {
 }
 
 TEST(PDFFile, ADocumentWithNoPageIsWrittenToo) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("empty.pdf");
   CF url = url_of(path);
   CGContextRelease(CGPDFContextCreateWithURL(url.as<CFURLRef>(), nullptr, nullptr));

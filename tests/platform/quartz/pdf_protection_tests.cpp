@@ -172,7 +172,7 @@ TEST(PDFProtection, WhatCannotBeHonouredGivesNull) {
 }
 
 TEST(PDFProtection, PasswordsNeverReachTheJournalStandardErrorOrAnyFileInTheClear) {
-  TemporaryDirectory dir;
+  TemporaryFolder dir;
   std::string path = dir.file("protected.pdf");
   CF url = url_of(path);
   CF owner = string("0wnerPa55");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "files.h"
 #include "qvr/support/faults.h"
 #include "runtime_test.h"
 
@@ -43,19 +44,14 @@ class FolderItemTest : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    char pattern[] = "/tmp/qvr-runtime-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::ofstream(folder_ + "/present.txt") << "12345";
+    temporary_.make_file("present.txt", "12345");
   }
   void TearDown() override {
-    std::remove((folder_ + "/present.txt").c_str());
-    rmdir((folder_ + "/made").c_str());
-    rmdir(folder_.c_str());
     support::faults_clear();
     RuntimeTest::TearDown();
   }
-  std::string folder_;
+  test_support::TemporaryFolder temporary_;
+  const std::string& folder_ = temporary_.path();
 };
 
 TEST_F(FolderItemTest, HelpersSeeTheFileSystem) {
@@ -139,7 +135,6 @@ TEST_F(FolderItemTest, ExtensionMethodsGetTheFolderItemFirst) {
             Value::boolean(false));
   EXPECT_THROW(rt().call_method(base(), "TestExists"), HostException);
 }
-
 
 TEST_F(FolderItemTest, FSRefOfAnExistingItem) {
   auto fs_ref = rt().entry_point<FSRefEntry>("REALFSRefFromFolderItem");
