@@ -15,6 +15,9 @@ void ContextDestructor(REALobject instance);
 long ContextGetInterpolationQuality(REALobject instance, long parameter);
 void ContextSetInterpolationQuality(REALobject instance, long parameter, long quality);
 
+// The current Cocoa graphics context's Quartz context, or nil (GetCurrentCGContextQVR).
+REALobject GetCurrentCGContext(void);
+
 // ---- Graphics state and transformation matrix ------------------------------------------------
 
 void ContextSaveGState(REALobject instance);

@@ -6,10 +6,10 @@
 #include "plugin/registration.h"
 
 // GetCurrentCGContextQVR, CGShadingCreateAxialQVR, CGShadingCreateRadialQVR, the four
-// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order;
-// GetCurrentCGContextQVR joins at its place with the code that implements it.
+// CGNewPDFDocumentQVR forms (consumer first) and CGBitmapContextCreateQVR, in that order.
 // clang-format off
 static REALmethodDefinition sGlobalMethods[] = {
+    QVR_METHOD(GetCurrentCGContext, "GetCurrentCGContextQVR as CGContextQVR"),
     QVR_METHOD(ShadingCreateAxial,
                "CGShadingCreateAxialQVR(colorspace as CGColorSpaceQVR, startPoint as CGPointQVR, endPoint as CGPointQVR, func as CGFunctionQVR, extendStart as boolean, extendEnd as boolean) as CGShadingQVR"),
     QVR_METHOD(ShadingCreateRadial,

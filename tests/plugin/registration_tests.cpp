@@ -178,7 +178,8 @@ TEST(Loading, CallsNoCoreFoundationGestaltOrCocoaFunction) {
   for (const std::string& line : qvr::support::journal_lines()) {
     std::string_view l = line;
     if (l.substr(0, 2) == "CF" || l.substr(0, 7) == "Gestalt" || l.substr(0, 2) == "NS" ||
-        l.substr(0, 4) == "objc")
+        l.substr(0, 4) == "objc" || l.substr(0, 3) == "sel" || l.substr(0, 2) == "+[" ||
+        l.substr(0, 2) == "-[")
       platform_calls.push_back(line);
   }
   // The journal was on for the load: it holds the registrations themselves.

@@ -1,10 +1,13 @@
 #include "plugin_test.h"
 
+#include <Carbon/Carbon.h>
 #include <REALplugin.h>
 
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
+
+#include "qvr/cocoa/autorelease.h"
 
 namespace plugin_test {
 
@@ -22,6 +25,11 @@ void PluginTest::SetUp() {
 void PluginTest::TearDown() {
   support::journal_enable(false);
   support::journal_clear();
+  // Cocoa's pools are drained as at the end of the process; the dictionary that the plug-in
+  // family shares under 'QVRi' lives as long as the process.
+  qvr::cocoa::drain_all_autorelease_pools();
+  SInt32 shared_dictionary = 0;
+  if (Gestalt(0x51565269, &shared_dictionary) == noErr) expect_left_alive({{"CFDictionary", 1}});
   EXPECT_EQ(runtime.live_object_count(), host_objects_at_end_) << support::describe_live_objects();
   EXPECT_EQ(support::live_objects(), live_at_end_) << support::describe_live_objects();
 }

@@ -145,15 +145,14 @@ id exception_reason(id exception) {
 
 namespace {
 
-id text_or_nil(std::string_view value) {
-  if (value.empty()) return nil;
+id text(std::string_view value) {
   return autorelease(as_id(cf::object_of(cf::make_string_lossy(value))));
 }
 
 }  // namespace
 
 id make_exception(std::string_view name, std::string_view reason) {
-  return exception_with(exception_class(), text_or_nil(name), text_or_nil(reason), nil);
+  return exception_with(exception_class(), text(name), text(reason), nil);
 }
 
 id raised_object(const std::optional<support::FaultRaise>& raise) {
@@ -161,7 +160,7 @@ id raised_object(const std::optional<support::FaultRaise>& raise) {
   ClassObject* cls = find_class(raise->class_name);
   if (!cls) cls = &exception_class();
   if (cls->inherits_from(exception_class()))
-    return exception_with(*cls, text_or_nil(raise->name), text_or_nil(raise->reason), nil);
+    return exception_with(*cls, text(raise->name), text(raise->reason), nil);
   return autorelease(as_id(cls->maker()(*cls)));
 }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "built_in_classes.h"
+#include "qvr/carbon/gestalt.h"
+#include "qvr/cocoa/exceptions.h"
 #include "host_fields.h"
 #include "runtime_owners.h"
 
@@ -41,6 +43,11 @@ Runtime::~Runtime() {
   owners.objects.destroy_all();
   owners.exceptions.take_pending();
   owners.events.clear();
+  // The process ends here for what it set up: Cocoa's pools are drained and its handler and
+  // shared objects forgotten before the code they may point into is unloaded, and Gestalt
+  // forgets the selectors the plug-ins published.
+  cocoa::reset_process_state();
+  carbon::reset_gestalt();
   owners.plugins.unload_all();
   current_runtime = nullptr;
 }

@@ -1,6 +1,5 @@
 // The fixture of the Cocoa tests: a clean journal, no armed faults and a pool in place at the
-// start; the pool drained and every object given back by the end. Messages are sent through
-// objc_msgSend cast to the implementation's type, as C code on the platform sends them.
+// start; the pool drained and every object given back by the end.
 #pragma once
 
 #include <AppKit/AppKit.h>
@@ -13,6 +12,7 @@
 
 #include <string>
 
+#include "cocoa_messages.h"
 #include "qvr/cf/string.h"
 #include "qvr/cocoa/autorelease.h"
 #include "qvr/cocoa/exceptions.h"
@@ -20,42 +20,16 @@
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
 
-template <typename Result = id, typename... Args>
-Result send(id receiver, const char* selector, Args... args) {
-  return reinterpret_cast<Result (*)(id, SEL, Args...)>(objc_msgSend)(
-      receiver, sel_registerName(selector), args...);
-}
+using test_support::ns_string;
+using test_support::send;
+using test_support::thrown_by;
 
 inline id cls(const char* name) {
   return objc_getClass(name);
 }
 
-inline id ns_string(const char* text) {
-  return send(cls("NSString"), "stringWithUTF8String:", text);
-}
-
 inline std::string text_of(id string) {
   return qvr::cf::utf8_of(reinterpret_cast<CFStringRef>(string));
-}
-
-// The frame a guarded region keeps on its stack.
-struct LocalExceptionData {
-  jmp_buf buf;
-  void* pointers[4];
-};
-
-// Runs `body` in a guarded region and gives what was thrown in it, or nil. A throw jumps
-// straight back here, so `body` must hold no C++ object with a destructor of its own.
-template <typename Body>
-id thrown_by(Body&& body) {
-  LocalExceptionData frame;
-  objc_exception_try_enter(&frame);
-  if (_setjmp(frame.buf) == 0) {
-    body();
-    objc_exception_try_exit(&frame);
-    return nil;
-  }
-  return objc_exception_extract(&frame);
 }
 
 class CocoaTest : public ::testing::Test {

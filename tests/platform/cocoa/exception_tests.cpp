@@ -10,14 +10,7 @@
 
 using ::testing::HasSubstr;
 
-namespace {
-
-id exception_named(const char* name, const char* reason) {
-  return send(cls("NSException"), "exceptionWithName:reason:userInfo:", ns_string(name),
-              reason ? ns_string(reason) : nil, nil);
-}
-
-}  // namespace
+using test_support::exception_named;
 
 TEST_F(CocoaTest, AnExceptionKeepsItsNameReasonAndUserInfo) {
   long before = qvr::support::live_count("NSException");

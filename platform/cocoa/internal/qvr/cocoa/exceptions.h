@@ -14,7 +14,7 @@ namespace qvr::cocoa {
 id exception_name(id exception);
 id exception_reason(id exception);
 
-// A new autoreleased NSException with that name and reason (nil for empty text).
+// A new autoreleased NSException with that name and reason.
 id make_exception(std::string_view name, std::string_view reason);
 // The autoreleased object an armed fault raises: an exception of its class (NSException when
 // the class is not one this runtime knows) with its name and reason, or a new instance of
