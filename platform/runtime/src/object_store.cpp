@@ -11,10 +11,6 @@
 namespace qvr::runtime {
 namespace {
 
-support::LiveCounter& counter_for(const Class& cls) {
-  return support::live_counter("host:" + cls.name());
-}
-
 void call_destructor(void* destructor, Object* instance) {
   support::JournalCallout callout;
   reinterpret_cast<void (*)(Object*)>(destructor)(instance);
@@ -27,6 +23,13 @@ void free_memory(Object* object) {
 }
 
 }  // namespace
+
+// Each class looks its counter up once, not with a new name for every object.
+support::LiveCounter& ObjectStore::counter_for(const Class& cls) {
+  support::LiveCounter*& counter = counters_[&cls];
+  if (!counter) counter = &support::live_counter("host:" + cls.name());
+  return *counter;
+}
 
 Object* ObjectStore::allocate(const Class& cls) {
   // Plug-ins read the first four words behind the header of objects whose classes they do not

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "object_record.h"
@@ -41,10 +42,12 @@ class ObjectStore {
   void destroy(Object* object);
   void run_destructors(Object* object);
   void release_standard_references(Object* object);
+  support::LiveCounter& counter_for(const Class& cls);
 
   const ClassTable& classes_;
   StringStore& strings_;
   std::unordered_set<Object*> objects_;
+  std::unordered_map<const Class*, support::LiveCounter*> counters_;
   std::function<void(Object*)> on_death_;
 };
 
