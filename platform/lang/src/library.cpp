@@ -36,6 +36,17 @@ const LibraryFunction kLibrary[] = {
     {"Args", run_args, T::strings},
     {"System.CommandLine", run_command_line, T::string},
 
+    // the stand-ins' fault switches
+    {"Faults.Arm", run_fault_arm, T::none, {T::string, T::boolean}, 1},
+    {"Faults.ArmCocoaException",
+     run_fault_arm_cocoa_exception,
+     T::none,
+     {T::string, T::string, T::string, T::boolean},
+     3},
+    {"Faults.Disarm", run_fault_disarm, T::none, {T::string}, 1},
+    {"Faults.Clear", run_faults_clear, T::none},
+    {"Faults.IsArmed", run_fault_armed, T::boolean, {T::string}, 1},
+
     // conversions
     {"Str", run_str, T::string, {}, 1, check_str, 0},
     {"CStr", run_str, T::string, {}, 1, check_str, 1},

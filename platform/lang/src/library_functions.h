@@ -17,6 +17,13 @@ void run_quit(LibCall& c, Frame& f, Slot& out);
 void run_args(LibCall& c, Frame& f, Slot& out);
 void run_command_line(LibCall& c, Frame& f, Slot& out);
 
+// ---- library_faults.cpp ----
+void run_fault_arm(LibCall& c, Frame& f, Slot& out);
+void run_fault_arm_cocoa_exception(LibCall& c, Frame& f, Slot& out);
+void run_fault_disarm(LibCall& c, Frame& f, Slot& out);
+void run_faults_clear(LibCall& c, Frame& f, Slot& out);
+void run_fault_armed(LibCall& c, Frame& f, Slot& out);
+
 // ---- library_conversions.cpp ----
 ExprPtr check_str(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 void run_str(LibCall& c, Frame& f, Slot& out);

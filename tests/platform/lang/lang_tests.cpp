@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qvr/lang/lang.h"
+#include "qvr/support/faults.h"
 #include "qvr/runtime/runtime.h"
 
 namespace {
@@ -400,6 +401,75 @@ const Case kPlugin[] = {
      "refused\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Plugin, Programs, ::testing::ValuesIn(kPlugin),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the stand-ins' fault switches, armed from host code ----
+
+const Case kFaults[] = {
+    {"a_call_armed_once_fails_once",
+     "Dim pixels As New MemoryBlock(64)\n"
+     "Faults.Arm \"CGBitmapContextCreate\"\n"
+     "Print Str(Faults.IsArmed(\"CGBitmapContextCreate\"))\n"
+     "Dim first As CGBitmapContextQVR = CGBitmapContextCreateQVR(pixels, 4, 4, 8, 16, "
+     "CGColorSpaceCreateDeviceRGBQVR, 2)\n"
+     "Dim second As CGBitmapContextQVR = CGBitmapContextCreateQVR(pixels, 4, 4, 8, 16, "
+     "CGColorSpaceCreateDeviceRGBQVR, 2)\n"
+     "Print Str(first Is Nil) + \" \" + Str(second Is Nil) + \" \" + "
+     "Str(Faults.IsArmed(\"CGBitmapContextCreate\"))\n",
+     "True\nTrue False False\n"},
+    {"a_call_armed_always_fails_until_disarmed",
+     "Dim pixels As New MemoryBlock(64)\n"
+     "Faults.Arm \"CGBitmapContextCreate\", True\n"
+     "For i As Integer = 1 To 2\n"
+     "  Print Str(CGBitmapContextCreateQVR(pixels, 4, 4, 8, 16, CGColorSpaceCreateDeviceRGBQVR, 2) "
+     "Is Nil)\n"
+     "Next\n"
+     "Faults.Disarm \"CGBitmapContextCreate\"\n"
+     "Print Str(CGBitmapContextCreateQVR(pixels, 4, 4, 8, 16, CGColorSpaceCreateDeviceRGBQVR, 2) "
+     "Is Nil)\n",
+     "True\nTrue\nFalse\n"},
+    {"a_cocoa_exception_reaches_host_code_as_NSExceptionQVR",
+     "Faults.ArmCocoaException \"+[NSGraphicsContext currentContext]\", "
+     "\"NSInternalInconsistencyException\", \"no window draws\"\n"
+     "Try\n"
+     "  Dim ctx As CGContextQVR = GetCurrentCGContextQVR\n"
+     "  Print \"not here\"\n"
+     "Catch e As NSExceptionQVR\n"
+     "  Print e.Name\n  Print e.Reason\n  Print e.Message\n"
+     "End Try\n"
+     "Print Str(GetCurrentCGContextQVR Is Nil)\n",
+     "NSInternalInconsistencyException\nno window draws\n"
+     "A Cocoa NSInternalInconsistencyException was not handled: no window draws\nTrue\n"},
+    {"clear_disarms_every_call",
+     "Faults.Arm \"CGBitmapContextCreate\", True\nFaults.Arm \"PluginNewInstance\"\n"
+     "Faults.Clear\n"
+     "Print Str(Faults.IsArmed(\"CGBitmapContextCreate\")) + \" \" + "
+     "Str(Faults.IsArmed(\"PluginNewInstance\"))\n",
+     "False False\n"},
+    {"an_empty_name_is_refused",
+     "Try\n  Faults.Arm \"\"\nCatch e As UnsupportedOperationException\n  Print e.Message\n"
+     "End Try\n"
+     "Try\n  Faults.ArmCocoaException \"-[NSGraphicsContext graphicsPort]\", \"\", \"r\"\n"
+     "Catch e As UnsupportedOperationException\n  Print e.Message\nEnd Try\n",
+     "Faults.Arm: the name of the call is empty\n"
+     "Faults.ArmCocoaException: an NSException needs a name\n"},
+};
+
+class FaultPrograms : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override { qvr::support::faults_clear(); }
+};
+
+TEST_P(FaultPrograms, PrintWhatTheyShould) {
+  const Case& c = GetParam();
+  Outcome o = run(c.source, {}, Plugins::standard);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, c.out);
+  EXPECT_EQ(o.live_objects, 0) << "objects were left alive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultPrograms, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- errors found before the program runs ----
