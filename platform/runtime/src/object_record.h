@@ -2,10 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "qvr/runtime/class.h"
 #include "qvr/runtime/object.h"

@@ -10,7 +10,8 @@
 
 namespace qvr::runtime {
 
-// A new array of `count` elements, each the element type's default (0, "", Nil...).
+// A new array of `count` elements, each the element type's default (0, "", Nil...), in the
+// current runtime.
 ObjectRef make_array(const TypeRef& element_type, long count = 0);
 bool is_array(const ObjectRef& object);
 

@@ -34,7 +34,8 @@ class HostException : public std::exception {
 };
 
 // A new exception object of a class derived from RuntimeException (by name, case-insensitive),
-// with its Message set. Throws std::invalid_argument for an unknown or non-exception class.
+// with its Message set, in the current runtime. Throws std::invalid_argument for an unknown or
+// non-exception class.
 ObjectRef make_exception(std::string_view class_name, std::string_view message);
 // Throws a HostException of a new exception of that class with that message.
 [[noreturn]] void throw_exception(std::string_view class_name, std::string_view message);

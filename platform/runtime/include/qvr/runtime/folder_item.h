@@ -12,8 +12,8 @@
 
 namespace qvr::runtime {
 
-// A folder item for `path`; a relative path is taken from the current directory. "." and ".."
-// components, doubled and trailing slashes are dropped ("/" stays).
+// A folder item for `path`, in the current runtime; a relative path is taken from the current
+// directory. "." and ".." components, doubled and trailing slashes are dropped ("/" stays).
 ObjectRef make_folder_item(std::string_view path);
 bool is_folder_item(const ObjectRef& object);
 

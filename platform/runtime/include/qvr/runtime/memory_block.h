@@ -9,6 +9,7 @@
 
 namespace qvr::runtime {
 
+// Blocks are made in the current runtime.
 // A block of `size` zero bytes (size < 0 is refused with std::invalid_argument).
 ObjectRef make_memory_block(long size);
 // A block over `address`, nothing copied, size unknown.

@@ -22,13 +22,15 @@ constexpr int kObjectHeaderSize = 16;
 struct Object;  // opaque; the address a plug-in sees as its REALobject
 class Class;
 
-// Reference counting by hand, as a plug-in does it (nil is ignored).
+// Reference counting by hand, as a plug-in does it: nil is ignored, anything else is a live
+// object (the entry points check what a plug-in hands them).
 void lock_object(Object* object);
 void unlock_object(Object* object);
 
-// A counted reference to a host object, or nil. Copying takes a reference, destruction gives
-// one back; adopt takes over a reference the caller holds (e.g. a plug-in's result), release
-// hands it to the caller, who must give it back (e.g. a result for a plug-in).
+// A counted reference to a host object, or nil, given back before the object's runtime ends.
+// Copying takes a reference, destruction gives one back; adopt takes over a reference the
+// caller holds (e.g. a plug-in's result), release hands it to the caller, who must give it
+// back (e.g. a result for a plug-in).
 class ObjectRef : public support::Counted<ObjectRef, Object*> {
  public:
   using Counted::Counted;

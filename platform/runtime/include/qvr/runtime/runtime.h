@@ -3,6 +3,8 @@
 // destructor destroys every object it made (running destructors), unloads its plug-ins and
 // makes no runtime current. Each runtime loads fresh copies of the plug-ins, so the static
 // state of a plug-in (its entry-point cache, its registration records) is new each time.
+// References to its objects and strings (ObjectRef, StringRef, Value) are given back before a
+// runtime ends: its objects and strings go with it.
 //
 // Ownership at the host boundary (plug-ins written against this host follow it):
 // - What the host hands a plug-in as a result (PluginNewInstance, REALBuildString,

@@ -35,7 +35,7 @@ struct StringRecord {
 };
 static_assert(sizeof(StringRecord) == 20, "a host string record is five 32-bit words");
 
-// Reference counting by hand (nil is ignored).
+// Reference counting by hand: nil is ignored, anything else is a live string.
 void lock_string(StringRecord* record);
 void unlock_string(StringRecord* record);
 
@@ -57,8 +57,9 @@ class StringRef : public support::Counted<StringRef, StringRecord*> {
   static void release_pointer(StringRecord* record) { unlock_string(record); }
 };
 
-// A new string holding the bytes as given (any bytes, zero bytes included), with a closing
-// zero byte after them. The empty text gives a real record of length 0, not nil.
+// A new string in the current runtime, holding the bytes as given (any bytes, zero bytes
+// included), with a closing zero byte after them. The empty text gives a real record of length 0,
+// not nil.
 StringRef make_string(std::string_view bytes, uint32_t encoding = kEncodingUTF8);
 
 // The same string in UTF-8, converted from its encoding (Mac Roman, UTF-16, Latin-1, ASCII);

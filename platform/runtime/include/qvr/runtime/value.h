@@ -33,7 +33,7 @@ class Value {
   static Value boolean(bool v) { return Value(Data(std::in_place_index<4>, v)); }
   static Value color(uint32_t rgb) { return Value(Data(std::in_place_index<5>, Color{rgb})); }
   static Value string(StringRef s) { return Value(std::move(s)); }
-  // A UTF-8 string made from the text.
+  // A UTF-8 string made from the text, in the current runtime.
   static Value text(std::string_view utf8);
   static Value object(ObjectRef o) { return Value(std::move(o)); }
 
