@@ -438,34 +438,23 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
     if (values.back() && values.back()->type->kind == Kind::error) failed = true;
   }
   if (failed) return nullptr;
-  Function* best = nullptr;
-  int best_score = -1;
+  // The runtime's rule of overloads, on the static types: a host Sub takes what a plug-in
+  // method of the same declaration takes, and the same overload wins.
+  std::vector<int> scores;
   for (Function* fn : overloads) {
-    if (args.size() > fn->params.size()) continue;
-    int score = 0;
-    bool ok = true;
+    std::vector<rt::Fit> fitted;
+    bool ok = args.size() <= fn->params.size();
     for (size_t i = 0; i < fn->params.size() && ok; ++i) {
       const ParamInfo& p = fn->params[i];
-      if (i >= values.size() || !values[i]) {
+      if (i >= values.size() || !values[i])
         ok = p.optional;
-        continue;
-      }
-      const Type* t = values[i]->type;
-      if (p.by_ref)
-        ok = t == p.type ||
-             (t->kind == Kind::object && p.type->kind == Kind::object && fits(t, p.type));
       else
-        ok = fits(t, p.type);
-      if (t == p.type)
-        score += 2;
-      else if (t->kind == Kind::integer && p.type->kind == Kind::double_)
-        score += 1;
+        fitted.push_back(argument_fit(values[i]->type, p.type, p.by_ref));
     }
-    if (ok && score > best_score) {
-      best = fn;
-      best_score = score;
-    }
+    scores.push_back(ok ? rt::overload_score(fitted) : -1);
   }
+  size_t pick = rt::best_overload(scores);
+  Function* best = pick < overloads.size() ? overloads[pick] : nullptr;
   if (!best) {
     if (overloads.size() == 1) {
       const Function* fn = overloads[0];
@@ -489,7 +478,7 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
           continue;
         }
         const ParamInfo& p = fn->params[i];
-        if (!fits(values[i]->type, p.type) || (p.by_ref && values[i]->type != p.type))
+        if (argument_fit(values[i]->type, p.type, p.by_ref) == rt::Fit::No)
           error(values[i]->at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
                                    " must be " + (p.by_ref ? "exactly " : "") + a_type(p.type) +
                                    ", not " + type_name(values[i]->type));

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qvr/runtime/overloads.h"
 #include "qvr/runtime/runtime.h"
 
 #include "ast.h"
@@ -20,6 +21,11 @@ class Checker;
 struct CompiledProgram;
 
 namespace rt = qvr::runtime;
+
+// How a value of static type `from` fits a parameter of type `to`, by the runtime's rule of
+// overloads. `maybe` is set when it does not fit as far as the types tell, but a value of that
+// type could at run time (an object of a base class where a subclass is declared).
+rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe = nullptr);
 
 class Host {
  public:
@@ -59,6 +65,13 @@ class Host {
   const Type* type_of(Checker& checker, const rt::TypeRef& t);
 
  private:
+  // The rule's score of a declaration for the arguments (-1: they do not fit); `maybe` set
+  // when only the run can tell.
+  int score(Checker& checker, const rt::Declaration& declaration,
+            const std::vector<ExprPtr>& values, bool* maybe);
+  // Reports why no declaration takes the arguments, as the checker does for host Subs.
+  void refuse(Checker& checker, Location at, const std::string& name,
+              const std::vector<const rt::Method*>& methods, const std::vector<ExprPtr>& values);
   // The method candidates of a call: plug-in, built-in, extension.
   ExprPtr call(Checker& checker, Location at, ExprPtr self, const ClassInfo* cls,
                const std::string& name, std::vector<const rt::Method*> methods,

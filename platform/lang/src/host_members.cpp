@@ -19,18 +19,52 @@ bool Host::has_member(const ClassInfo* cls, const std::string& name) const {
          runtime_.has_property(*rc, name) || rc->find_constant(name);
 }
 
-// How well a value of static type `from` fits a declared parameter: -1 not at all, 1
-// converted, 2 exactly (the runtime's own rules of passing).
-static int fit(Checker& checker, Host& host, const Type* from, const rt::Parameter& p) {
-  const Type* to = host.type_of(checker, p.type);
-  if (from == to) return 2;
-  if (from->kind == Kind::nil)
-    return to->kind == Kind::object || to->kind == Kind::array || to->kind == Kind::string ? 1 : -1;
-  if (p.byref) return -1;
-  if (from->is_number() && to->is_number()) return 1;
-  if (from->kind == Kind::object && to->kind == Kind::object)
-    return checker.fits(from, to) ? 1 : -1;
-  return -1;
+namespace {
+
+// "2 arguments", "1 to 3 arguments".
+std::string argument_count(const rt::Declaration& d) {
+  size_t required = d.required_count(), most = d.parameters.size();
+  return (required == most ? std::to_string(most)
+                           : std::to_string(required) + " to " + std::to_string(most)) +
+         (most == 1 ? " argument" : " arguments");
+}
+
+}  // namespace
+
+int Host::score(Checker& checker, const rt::Declaration& d, const std::vector<ExprPtr>& values,
+                bool* maybe) {
+  if (!rt::takes_count(d, values.size())) return -1;
+  std::vector<rt::Fit> fits;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const rt::Parameter& p = d.parameters[i];
+    fits.push_back(argument_fit(values[i]->type, type_of(checker, p.type), p.byref, maybe));
+  }
+  return rt::overload_score(fits);
+}
+
+void Host::refuse(Checker& checker, Location at, const std::string& name,
+                  const std::vector<const rt::Method*>& methods,
+                  const std::vector<ExprPtr>& values) {
+  if (methods.size() > 1) {
+    std::string list;
+    for (const rt::Method* m : methods) list += "\n  " + m->declaration.text;
+    checker.error(at, "no version of " + name + " takes these arguments; there are:" + list);
+    return;
+  }
+  const rt::Declaration& d = methods.front()->declaration;
+  if (!rt::takes_count(d, values.size())) {
+    checker.error(at, name + " takes " + argument_count(d) + ", not " +
+                          std::to_string(values.size()) + ": " + d.text);
+    return;
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    const rt::Parameter& p = d.parameters[i];
+    const Type* to = type_of(checker, p.type);
+    if (argument_fit(values[i]->type, to, p.byref) != rt::Fit::No) continue;
+    checker.error(values[i]->at, "argument " + std::to_string(i + 1) + " of " + d.text +
+                                     " must be " + (p.byref ? "exactly " : "") + a_type(to) +
+                                     ", not " + type_name(values[i]->type));
+  }
 }
 
 ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo*,
@@ -45,27 +79,19 @@ ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo*
     values.push_back(checker.expr(*a));
     if (values.back()->type->kind == Kind::error) return checker.error_node(at);
   }
-  // Choose as the runtime will; when nothing fits, the runtime refuses the call when it is
-  // made, with a TypeMismatchException that names the declaration.
-  const rt::Method* best = nullptr;
-  int best_score = -1;
-  int fitting = 0;
-  for (const rt::Method* m : methods) {
-    const auto& params = m->declaration.parameters;
-    if (values.size() < m->declaration.required_count() || values.size() > params.size()) continue;
-    int score = 0;
-    for (size_t i = 0; i < values.size() && score >= 0; ++i) {
-      int f = fit(checker, *this, values[i]->type, params[i]);
-      score = f < 0 ? -1 : score + f;
-    }
-    if (score < 0) continue;
-    ++fitting;
-    if (score > best_score) {
-      best = m;
-      best_score = score;
-    }
+  // The runtime's rule on the static types. When an argument's class only tells at run time
+  // whether it fits, the runtime chooses then (and refuses then, with a
+  // TypeMismatchException that names the declaration).
+  std::vector<int> scores;
+  bool maybe = false;
+  for (const rt::Method* m : methods)
+    scores.push_back(score(checker, m->declaration, values, &maybe));
+  size_t best = rt::best_overload(scores);
+  if (best >= methods.size() && !maybe) {
+    refuse(checker, at, name, methods, values);
+    return checker.error_node(at);
   }
-  const rt::Method* shape = best;
+  const rt::Method* shape = best < methods.size() ? methods[best] : nullptr;
   if (!shape)
     for (const rt::Method* m : methods)
       if (m->declaration.parameters.size() == values.size()) shape = m;
@@ -73,7 +99,7 @@ ExprPtr Host::call(Checker& checker, Location at, ExprPtr self, const ClassInfo*
   const Type* result = shape->declaration.result ? type_of(checker, *shape->declaration.result)
                                                  : checker.types().none();
   auto node = std::make_unique<RuntimeCall>(result, at, name);
-  node->method = fitting == 1 ? best : nullptr;
+  node->method = maybe ? nullptr : shape;
   node->global = !self;
   node->self = std::move(self);
   const auto& params = shape->declaration.parameters;
@@ -186,6 +212,24 @@ ExprPtr Host::construct(Checker& checker, Location at, const ClassInfo* cls,
     }
     node->args.push_back(checker.expr(*a));
     if (node->args.back()->type->kind == Kind::error) return checker.error_node(at);
+  }
+  // The Constructors of the nearest class that has any, as the runtime finds them.
+  std::vector<const rt::Method*> constructors;
+  for (const rt::Class* c = runtime_class(cls); c && constructors.empty(); c = c->super())
+    for (const rt::Method& m : c->methods())
+      if (m.is_constructor()) constructors.push_back(&m);
+  if (constructors.empty()) {
+    if (node->args.empty()) return node;
+    checker.error(at, cls->name + " has no Constructor: New " + cls->name + " takes no arguments");
+    return checker.error_node(at);
+  }
+  std::vector<int> scores;
+  bool maybe = false;
+  for (const rt::Method* m : constructors)
+    scores.push_back(score(checker, m->declaration, node->args, &maybe));
+  if (rt::best_overload(scores) >= constructors.size() && !maybe) {
+    refuse(checker, at, "Constructor", constructors, node->args);
+    return checker.error_node(at);
   }
   return node;
 }

@@ -348,6 +348,7 @@ class Parser {
     if (accept(Tok::kw_new)) {
       p.as_new = true;
       p.type = type_ref();
+      p.type.array = false;
       if (accept(Tok::lparen)) p.new_args = arguments(Tok::rparen);
     } else {
       p.type = type_ref();
@@ -557,6 +558,7 @@ class Parser {
       if (accept(Tok::kw_new)) {
         s->as_new = true;
         s->type = type_ref();
+        s->type.array = false;  // Dim p As New T(): no arguments, not an array
         if (accept(Tok::lparen)) s->new_args = arguments(Tok::rparen);
       } else {
         s->type = type_ref();

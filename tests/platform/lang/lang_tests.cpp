@@ -514,6 +514,19 @@ const ErrorCase kErrors[] = {
      "test.rbs:3:19: unknown name 'Ratio'; did you mean Ratio of a LangProbe, as in "
      "object.Ratio?\n"
      "test.rbs:4:1: unknown method 'NoSuchThing'\n"},
+    // Plug-in methods, globals and constructors whose arguments fit no declaration are refused
+    // before anything runs, by the rule the runtime applies when it calls.
+    {"plugin_calls_checked_before_running",
+     "Print \"never\"\nDim p As New LangProbe(0)\nPrint Str(p.Add(\"seven\"))\n"
+     "Print Str(p.Scale(1, 2))\nDim q As New LangProbe\nPrint Str(ProbeTwice(\"x\"))\n"
+     "Dim a As Integer\nDim d As Double\np.Swap a, d\np.Advance p\n",
+     "test.rbs:3:17: argument 1 of Add(n as integer) as integer must be an Integer, not String\n"
+     "test.rbs:4:13: Scale takes 1 argument, not 2: Scale(by as double) as double\n"
+     "test.rbs:5:14: Constructor takes 1 argument, not 0: Constructor(start as integer)\n"
+     "test.rbs:6:11: no version of ProbeTwice takes these arguments; there are:\n"
+     "  ProbeTwice(n as integer) as integer\n  ProbeTwice(d as double) as double\n"
+     "test.rbs:9:11: argument 2 of Swap(byref a as integer, byref b as integer) must be exactly "
+     "an Integer, not Double\n"},
     {"sub_named_like_an_event_of_the_superclass",
      "Class Doubler Inherits LangProbe\n  Function Measure(x As Double) As Double\n    Return x\n"
      "  End Function\nEnd Class\n",
@@ -725,12 +738,15 @@ TEST(Unhandled, PluginExceptionArrivesAtTheCallThatRaisedIt) {
             "  in the main program at test.rbs:5\n");
 }
 
+// What only the run can tell (an Object that is not a LangProbe) is refused by the runtime.
 TEST(Unhandled, TypeMismatchNamesTheDeclaration) {
-  Outcome o = run("Dim p As New LangProbe(0)\nPrint \"before\"\nPrint Str(p.Add(\"seven\"))\n");
+  Outcome o =
+      run("Dim p As New LangProbe(0)\nDim o As Object = New MemoryBlock(4)\nPrint \"before\"\n"
+          "p.Advance o\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "before\n");
-  EXPECT_EQ(o.err.rfind("test.rbs:3: TypeMismatchException: ", 0), 0u) << o.err;
-  EXPECT_NE(o.err.find("Add(n as integer) as integer"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.rfind("test.rbs:4: TypeMismatchException: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("Advance(byref probe as LangProbe)"), std::string::npos) << o.err;
 }
 
 TEST(Unhandled, EndlessRecursionIsAStackOverflowNotACrash) {
@@ -1114,4 +1130,29 @@ TEST(Library, QuitEndsTheProgramWithItsStatus) {
   EXPECT_EQ(o.live_objects, 0);
 
   EXPECT_EQ(run("Quit\nPrint \"never\"\n").status, 0);
+}
+
+// Host Subs and plug-in methods pick among overloads by one rule: the fewest conversions, a
+// lossless one before one that may lose.
+TEST(Overloads, HostCodeAndPluginsPickTheSameVersion) {
+  const struct {
+    const char* type;
+    const char* value;
+    const char* shows;
+  } cases[] = {
+      {"Integer", "3", "Integer 6"},
+      {"Single", "2.5", "Double 5"},
+      {"Double", "2.5", "Double 5"},
+  };
+  for (const auto& c : cases) {
+    std::string program =
+        "Function Which(n As Integer) As String\n  Return \"Integer\"\nEnd Function\n"
+        "Function Which(d As Double) As String\n  Return \"Double\"\nEnd Function\n"
+        "Dim v As " +
+        std::string(c.type) + " = " + c.value + "\nPrint Which(v) + \" \" + Str(ProbeTwice(v))\n";
+    SCOPED_TRACE(program);
+    Outcome o = run(program);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, std::string(c.shows) + "\n");
+  }
 }
