@@ -17,9 +17,7 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 
 void PluginTest::SetUp() {
   runtime.load_standard_plugins();
-  support::journal_enable(false);
-  support::journal_clear();
-  live_at_end_ = support::live_objects();
+  StandInTest::SetUp();
 }
 
 void PluginTest::TearDown() {
@@ -30,29 +28,11 @@ void PluginTest::TearDown() {
   qvr::cocoa::drain_all_autorelease_pools();
   SInt32 shared_dictionary = 0;
   if (Gestalt(0x51565269, &shared_dictionary) == noErr) expect_left_alive({{"CFDictionary", 1}});
-  EXPECT_EQ(runtime.live_object_count(), host_objects_at_end_) << support::describe_live_objects();
-  EXPECT_EQ(support::live_objects(), live_at_end_) << support::describe_live_objects();
-}
-
-void PluginTest::expect_left_alive(const std::map<std::string, long>& objects) {
-  for (const auto& [type, count] : objects) {
-    live_at_end_[type] += count;
-    if (type.rfind("host:", 0) == 0) host_objects_at_end_ += count;
-  }
-}
-
-void PluginTest::journal_on() {
-  support::journal_clear();
-  support::journal_enable(true);
-}
-
-std::vector<std::string> PluginTest::journal_off(std::string_view prefix) {
-  support::journal_enable(false);
-  return support::journal_lines_starting(prefix);
-}
-
-std::vector<std::string> PluginTest::lines_of(const std::string& call) const {
-  return support::journal_lines_starting(call + "(");
+  long host_objects = 0;
+  for (const auto& [type, count] : left_alive())
+    if (type.rfind("host:", 0) == 0) host_objects += count;
+  EXPECT_EQ(runtime.live_object_count(), host_objects) << support::describe_live_objects();
+  StandInTest::TearDown();
 }
 
 std::vector<std::string> PluginTest::quartz_calls() const {

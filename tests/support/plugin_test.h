@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pixels.h"
+#include "stand_in_test.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
@@ -81,25 +82,22 @@ struct Bitmap {
 // The Quartz object a sibling handle object or a CGContextQVR holds in its first word.
 void* first_word(const ObjectRef& object);
 
-class PluginTest : public ::testing::Test {
+class PluginTest : public test_support::StandInTest {
  public:
   Runtime runtime;
 
+  // Loads the plug-ins, then begins as every stand-in test does.
   void SetUp() override;
-  // Every host object given back, and every Core Foundation and Quartz object made since
-  // SetUp given back exactly once, but for what the test said it leaves alive.
+  // Every host object given back, but for those the test says it leaves alive, and every Core
+  // Foundation and Quartz object made since the plug-ins were loaded given back exactly once.
   void TearDown() override;
-  // Objects that the test leaves alive on purpose, by type ("host:" for host objects), for the
-  // end of the test to expect beside what was alive before it.
-  void expect_left_alive(const std::map<std::string, long>& objects);
+  using StandInTest::expect_left_alive;
 
   // ---- The journal ----
-  // Starts recording afresh.
-  void journal_on();
-  // Stops recording, giving the lines that begin with `prefix`.
-  std::vector<std::string> journal_off(std::string_view prefix = "");
-  // The recorded lines of calls of that name, and those that begin with "CG" (the Quartz calls).
-  std::vector<std::string> lines_of(const std::string& call) const;
+  using StandInTest::journal_off;
+  using StandInTest::journal_on;
+  using StandInTest::lines_of;
+  // The recorded lines that begin with "CG" (the Quartz calls).
   std::vector<std::string> quartz_calls() const;
 
   // ---- Calls ----
@@ -152,10 +150,6 @@ class PluginTest : public ::testing::Test {
                 const ObjectRef& space, uint32_t bitmap_info) {
     return Bitmap(runtime, width, height, bits_per_component, bytes_per_row, space, bitmap_info);
   }
-
- private:
-  std::map<std::string, long> live_at_end_;
-  long host_objects_at_end_ = 0;
 };
 
 }  // namespace plugin_test

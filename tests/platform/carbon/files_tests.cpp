@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files.h"
+#include "stand_in_test.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
@@ -17,19 +18,8 @@
 namespace {
 
 // Each test works in a fresh temporary folder of its own, removed afterwards.
-class FilesTest : public ::testing::Test {
+class FilesTest : public test_support::StandInTest {
  protected:
-  void SetUp() override {
-    qvr::support::journal_enable(false);
-    qvr::support::journal_clear();
-    qvr::support::faults_clear();
-  }
-  void TearDown() override {
-    qvr::support::journal_enable(false);
-    qvr::support::faults_clear();
-    EXPECT_EQ(qvr::support::live_total(), 0) << qvr::support::describe_live_objects();
-  }
-
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   std::string MakeFile(const std::string& name) {
     std::string path = Path(name);

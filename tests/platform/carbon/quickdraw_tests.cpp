@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_test.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
@@ -16,20 +17,8 @@ namespace {
 
 namespace support = qvr::support;
 
-class QuickDrawTest : public ::testing::Test {
+class QuickDrawTest : public test_support::StandInTest {
  protected:
-  void SetUp() override {
-    support::journal_enable(false);
-    support::journal_clear();
-    support::faults_clear();
-  }
-  void TearDown() override {
-    support::journal_enable(false);
-    support::journal_clear();
-    support::faults_clear();
-    EXPECT_EQ(support::live_total(), 0) << support::describe_live_objects();
-  }
-
   static GWorldPtr MakeGWorld(Rect bounds) {
     GWorldPtr world = nullptr;
     EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);

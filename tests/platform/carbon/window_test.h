@@ -8,23 +8,21 @@
 #include <cstdint>
 
 #include "qvr/carbon/window_server.h"
+#include "stand_in_test.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public test_support::StandInTest {
  protected:
   void SetUp() override {
-    qvr::support::journal_enable(false);
-    qvr::support::journal_clear();
-    qvr::support::faults_clear();
+    StandInTest::SetUp();
     qvr::carbon::window_server::reset();
   }
   void TearDown() override {
-    qvr::support::journal_enable(false);
     qvr::support::faults_clear();
     qvr::carbon::window_server::reset();
-    EXPECT_EQ(qvr::support::live_total(), 0) << qvr::support::describe_live_objects();
+    StandInTest::TearDown();
   }
 
   static Rect Bounds(short left, short top, short width, short height) {

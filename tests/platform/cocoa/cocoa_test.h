@@ -16,6 +16,7 @@
 #include "qvr/cf/string.h"
 #include "qvr/cocoa/autorelease.h"
 #include "qvr/cocoa/exceptions.h"
+#include "stand_in_test.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
@@ -32,29 +33,19 @@ inline std::string text_of(id string) {
   return qvr::cf::utf8_of(reinterpret_cast<CFStringRef>(string));
 }
 
-class CocoaTest : public ::testing::Test {
+// Each test runs inside an autorelease pool, drained at its end.
+class CocoaTest : public test_support::StandInTest {
  protected:
   void SetUp() override {
-    qvr::support::journal_enable(false);
-    qvr::support::journal_clear();
-    qvr::support::faults_clear();
-    live_before_ = qvr::support::live_total();
+    StandInTest::SetUp();
     pool_ = send(send(cls("NSAutoreleasePool"), "alloc"), "init");
   }
   void TearDown() override {
     qvr::support::journal_enable(false);
     qvr::support::faults_clear();
     qvr::cocoa::drain_all_autorelease_pools();
-    EXPECT_EQ(qvr::support::live_total(), live_before_)
-        << "left alive: " << qvr::support::describe_live_objects();
-  }
-  void journal_on() {
-    qvr::support::journal_clear();
-    qvr::support::journal_enable(true);
+    StandInTest::TearDown();
   }
 
   id pool_ = nil;
-
- private:
-  long live_before_ = 0;
 };

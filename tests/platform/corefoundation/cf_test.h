@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "qvr/cf/object.h"
+#include "stand_in_test.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
 
-class CFTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qvr::support::journal_enable(false);
-    qvr::support::journal_clear();
-    qvr::support::faults_clear();
-    live_before_ = qvr::support::live_total();
-  }
-  void TearDown() override {
-    qvr::support::journal_enable(false);
-    qvr::support::faults_clear();
-    EXPECT_EQ(qvr::support::live_total(), live_before_)
-        << "left alive: " << qvr::support::describe_live_objects();
-  }
-
- private:
-  long live_before_ = 0;
-};
+using CFTest = test_support::StandInTest;
 
 template <typename Ref>
 using Owned = qvr::cf::Owned<Ref>;

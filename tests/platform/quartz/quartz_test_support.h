@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <map>
-
 #include "pixels.h"
+#include "stand_in_test.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
 
@@ -22,16 +21,7 @@ using test_support::near;
 using test_support::Rgba;
 
 // Every test ends with the objects alive that were alive when it began.
-class QuartzTest : public ::testing::Test {
- protected:
-  void SetUp() override { live_before_ = qvr::support::live_objects(); }
-  void TearDown() override {
-    EXPECT_EQ(qvr::support::live_objects(), live_before_) << qvr::support::describe_live_objects();
-  }
-
- private:
-  std::map<std::string, long> live_before_;
-};
+using QuartzTest = test_support::StandInTest;
 
 template <typename Ref>
 struct Ref_ {
