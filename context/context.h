@@ -155,3 +155,18 @@ REALmemoryBlock BitmapContextGetData(REALobject instance, long parameter);
 REALobject BitmapContextGetColorSpace(REALobject instance, long parameter);
 long BitmapContextGetAlphaInfo(REALobject instance, long parameter);
 REALobject BitmapContextCGImage(REALobject instance, int shouldInterpolate, long intent);
+
+// ---- CGPictureContextQVR ---------------------------------------------------------------------
+
+void PictureContextConstructor(REALobject instance, long width, long height);
+void PictureContextDestructor(REALobject instance);
+long PictureContextGetGWorldHandle(REALobject instance, long parameter);
+void PictureContextSetGWorldHandle(REALobject instance, long parameter, long value);
+REALpicture PictureContextCopyPicture(REALobject instance);
+REALpicture PictureContextCopyPictureMask(REALobject instance);
+bool PictureContextSetMask(REALobject instance, REALpicture mask);
+
+// ---- The window method -----------------------------------------------------------------------
+
+// "CGContextQVR as CGContextQVR" of the host class window.
+REALobject WindowContext(REALwindow window);

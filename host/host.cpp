@@ -174,3 +174,33 @@ long HostMemoryBlockGetSize(REALmemoryBlock block) {
   HOST_FIND(function, "memoryBlockGetSize");
   return function ? function(block) : -1;
 }
+
+REALpicture HostBuildPictureFromGWorld(GWorldPtr world, bool giveAway) {
+  REALBuildPictureFromGWorldProc function;
+  HOST_FIND(function, "REALBuildPictureFromGWorld");
+  return function ? function(world, giveAway) : NULL;
+}
+
+void HostLockPictureDescription(REALpicture picture, REALpictureDescription* description) {
+  lockPictureDescriptionProc function;
+  HOST_FIND(function, "lockPictureDescription");
+  if (function) function(picture, description);
+}
+
+void HostUnlockPictureDescription(REALpicture picture) {
+  unlockPictureDescriptionProc function;
+  HOST_FIND(function, "unlockPictureDescription");
+  if (function) function(picture);
+}
+
+REALgraphics HostPictureGraphics(REALpicture picture) {
+  pluginPictureGraphicsGetterProc function;
+  HOST_FIND(function, "pluginPictureGraphicsGetter");
+  return function ? function(picture) : NULL;
+}
+
+REALpicture HostNewPicture(long width, long height, long depth) {
+  newPictureProc function;
+  HOST_FIND(function, "newPicture");
+  return function ? function(width, height, depth) : NULL;
+}

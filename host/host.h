@@ -60,3 +60,11 @@ void* HostMemoryBlockGetPtr(REALmemoryBlock block);   // memoryBlockGetPtr
 REALmemoryBlock HostPtrToMemoryBlock(void* address);  // PtrToMemoryBlock
 // memoryBlockGetSize; -1 (not known) also when the host does not offer it.
 long HostMemoryBlockGetSize(REALmemoryBlock block);
+
+REALpicture HostBuildPictureFromGWorld(GWorldPtr world,
+                                       bool giveAway);  // REALBuildPictureFromGWorld
+void HostLockPictureDescription(REALpicture picture,
+                                REALpictureDescription* description);  // lockPictureDescription
+void HostUnlockPictureDescription(REALpicture picture);                // unlockPictureDescription
+REALgraphics HostPictureGraphics(REALpicture picture);            // pluginPictureGraphicsGetter
+REALpicture HostNewPicture(long width, long height, long depth);  // newPicture

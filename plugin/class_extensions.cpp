@@ -1,4 +1,5 @@
 // The methods added to two host classes; each receives the host class's instance first.
+#include "context/context.h"
 #include "context/pdf_documents.h"
 #include "plugin/registration.h"
 
@@ -9,9 +10,11 @@
    QVR_NO_TABLE, {0, 0, 0, 0, 0}, QVR_NO_TABLE, kClassExtensionFlags, {0, 0, 0, 0}}
 // clang-format on
 
-// window: "CGContextQVR as CGContextQVR" goes into a method table here with its function
-// (context/), as a QVR_WINDOW_OR_PICTURE_METHOD.
-REALclassDefinition gWindowExtension = QVR_CLASS_EXTENSION("window", QVR_NO_TABLE);
+// window: a Quartz context on the window's port.
+static REALmethodDefinition sWindowMethods[] = {
+    QVR_WINDOW_OR_PICTURE_METHOD(WindowContext, "CGContextQVR as CGContextQVR"),
+};
+REALclassDefinition gWindowExtension = QVR_CLASS_EXTENSION("window", QVR_TABLE(sWindowMethods));
 
 // folderitem: the three NewCGPDFDocumentQVR forms and NewCGPDFDocumentWithInfoQVR. The folder
 // item takes the place of the file parameter of the global CGNewPDFDocumentQVR forms, so each

@@ -1,16 +1,20 @@
 // CGPictureContextQVR: a bitmap context over an off-screen GWorld, read out as host pictures.
 // It works on the CGContextQVR record and has no instance data of its own.
+#include "context/context.h"
 #include "plugin/registration.h"
 
-// GWorldHandle's accessor functions join when they are written (context/).
 static REALproperty sProperties[] = {
-    QVR_PROPERTY("GWorldHandle", "Integer", NULL, NULL),
+    QVR_PROPERTY("GWorldHandle", "Integer", PictureContextGetGWorldHandle,
+                 PictureContextSetGWorldHandle),
 };
 
-// The methods SetMask, CopyPictureMask, CopyPicture (QVR_WINDOW_OR_PICTURE_METHOD) and
-// Constructor go into a method table here, in that order, with their functions (context/); the
-// destructor goes into the record likewise.
+static REALmethodDefinition sMethods[] = {
+    QVR_WINDOW_OR_PICTURE_METHOD(PictureContextSetMask, "SetMask(mask as picture) as boolean"),
+    QVR_WINDOW_OR_PICTURE_METHOD(PictureContextCopyPictureMask, "CopyPictureMask as picture"),
+    QVR_WINDOW_OR_PICTURE_METHOD(PictureContextCopyPicture, "CopyPicture as picture"),
+    QVR_METHOD(PictureContextConstructor, "Constructor(width as integer, height as integer)"),
+};
 
 REALclassDefinition gCGPictureContextQVRClass =
-    QVR_CLASS("CGPictureContextQVR", "CGBitmapContextQVR", 0, NULL, QVR_TABLE(sProperties),
-              QVR_NO_TABLE, QVR_NO_TABLE, QVR_NO_TABLE);
+    QVR_CLASS("CGPictureContextQVR", "CGBitmapContextQVR", 0, PictureContextDestructor,
+              QVR_TABLE(sProperties), QVR_TABLE(sMethods), QVR_NO_TABLE, QVR_NO_TABLE);

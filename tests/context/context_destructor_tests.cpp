@@ -13,14 +13,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// The CGContextQVR record as the host lays it out in the instance.
-struct ContextFields {
-  uint32_t context;
-  uint32_t gworld;
-  uint32_t port;
-  int32_t status;
-};
-
 uint32_t word(const void* pointer) {
   return uint32_t(reinterpret_cast<uintptr_t>(pointer));
 }
@@ -28,10 +20,7 @@ uint32_t word(const void* pointer) {
 class ContextDestructorTest : public PluginTest {
  protected:
   ObjectRef new_context_instance() { return runtime.new_instance("CGContextQVR"); }
-  ContextFields* fields(const ObjectRef& instance) {
-    return static_cast<ContextFields*>(
-        instance_data(instance.get(), runtime.get_class("CGContextQVR")));
-  }
+  ContextFields* fields(const ObjectRef& instance) { return context_fields(runtime, instance); }
   // Runs the destructor the plug-in registered, as the host does when an instance dies, but
   // on a live instance so that its record can be read afterwards.
   void run_destructor(const ObjectRef& instance) {

@@ -93,6 +93,11 @@ CGPoint PluginTest::point_of(const Value& point_value) {
           CGFloat(runtime.get_property(p, "Y").as_double())};
 }
 
+ContextFields* context_fields(Runtime& runtime, const ObjectRef& instance) {
+  return static_cast<ContextFields*>(
+      instance_data(instance.get(), runtime.get_class("CGContextQVR")));
+}
+
 void* first_word(const ObjectRef& object) {
   uint32_t word;
   std::memcpy(&word, reinterpret_cast<char*>(object.get()) + kREALObjectHeaderSize, sizeof word);

@@ -82,6 +82,16 @@ struct Bitmap {
 // The Quartz object a sibling handle object or a CGContextQVR holds in its first word.
 void* first_word(const ObjectRef& object);
 
+// The CGContextQVR record as the host lays it out in an instance of CGContextQVR or of one of
+// its subclasses, which share it.
+struct ContextFields {
+  uint32_t context;
+  uint32_t gworld;
+  uint32_t port;
+  int32_t status;
+};
+ContextFields* context_fields(Runtime& runtime, const ObjectRef& instance);
+
 class PluginTest : public test_support::StandInTest {
  public:
   Runtime runtime;

@@ -169,6 +169,12 @@ const LibraryFunction kLibrary[] = {
     {"GetFolderItem", run_get_folder_item, T::folder_item, {T::string, T::integer}, 1},
     {"SpecialFolder.Temporary", run_temporary_folder, T::folder_item},
     {"SpecialFolder.CurrentWorkingDirectory", run_working_folder, T::folder_item},
+
+    // the window server
+    {"WindowServer.Screenshot", run_screenshot, T::none, {T::folder_item}, 1},
+    {"WindowServer.Run", run_window_server, T::none, {T::double_}, 1},
+    {"WindowServer.ScreenWidth", run_screen_size, T::integer, {}, 0, nullptr, 0},
+    {"WindowServer.ScreenHeight", run_screen_size, T::integer, {}, 0, nullptr, 1},
 };
 
 }  // namespace

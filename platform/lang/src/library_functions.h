@@ -91,6 +91,12 @@ ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunctio
 
 // ---- library_files.cpp ----
 void run_get_folder_item(LibCall& c, Frame& f, Slot& out);
+
+// ---- the window server (library_windows.cpp) ----
+
+void run_screenshot(LibCall& c, Frame& f, Slot& out);
+void run_window_server(LibCall& c, Frame& f, Slot& out);
+void run_screen_size(LibCall& c, Frame& f, Slot& out);
 void run_temporary_folder(LibCall& c, Frame& f, Slot& out);
 void run_working_folder(LibCall& c, Frame& f, Slot& out);
 bool folder_item_has_member(const std::string& name);

@@ -38,9 +38,18 @@ bool is_message(const ClassInfo* cls, const std::string& name) {
 void run_new_picture(LibCall& c, Frame& f, Slot& out) {
   int32_t w = c.args[0]->integer(f);
   int32_t h = c.args[1]->integer(f);
-  if (w <= 0 || h <= 0)
+  int32_t depth = c.args.size() > 2 ? c.args[2]->integer(f) : 32;
+  if (w <= 0 || h <= 0 || w > 32767 || h > 32767)
     raise_out_of_bounds("a Picture of " + std::to_string(w) + " x " + std::to_string(h));
-  put_object(out, rt::Runtime::current().make_picture(w, h));
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 &&
+      depth != 32)
+    raise_out_of_bounds("a Picture of depth " + std::to_string(depth) +
+                        " (1, 2, 4, 8, 16, 24 or 32)");
+  rt::ObjectRef picture = rt::Runtime::current().make_picture(w, h, depth);
+  if (!picture)
+    raise_error("RuntimeException",
+                "no memory for a Picture of " + std::to_string(w) + " x " + std::to_string(h));
+  put_object(out, std::move(picture));
 }
 
 ExprPtr new_picture(Checker& checker, Location at, const ClassInfo* cls,

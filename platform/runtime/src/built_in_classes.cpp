@@ -4,58 +4,17 @@
 
 #include "built_in_classes.h"
 
+#include "built_in_members.h"
 #include "built_in_states.h"
+#include "graphics.h"
 #include "host_fields.h"
+#include "pictures.h"
+#include "windows.h"
 #include "qvr/runtime/folder_item.h"
 #include "qvr/runtime/memory_block.h"
 
 namespace qvr::runtime {
 namespace {
-
-Property host_property(std::string_view name, TypeRef type, bool writable) {
-  Property p;
-  p.name = std::string(name);
-  p.type_text = type.name();
-  p.type = std::move(type);
-  p.getter_kind = AccessorKind::Host;
-  p.setter_kind = writable ? AccessorKind::Host : AccessorKind::None;
-  return p;
-}
-
-// A kept field, with the zero of its type to start with.
-void add_field(Class& cls, std::string_view name, TypeRef type, bool writable, Value start) {
-  Property p = host_property(name, std::move(type), writable);
-  p.default_value = std::move(start);
-  ClassTable::add_property(cls, std::move(p));
-}
-
-void add_computed(Class& cls, std::string_view name, TypeRef type,
-                  std::function<Value(Object*)> get,
-                  std::function<void(Object*, const Value&)> set = {}) {
-  Property p = host_property(name, std::move(type), static_cast<bool>(set));
-  p.host_get = std::move(get);
-  p.host_set = std::move(set);
-  ClassTable::add_property(cls, std::move(p));
-}
-
-void add_host_method(Class& cls, std::string_view declaration, HostFunction body) {
-  Method m;
-  m.declaration = parse_declaration(declaration);
-  m.host = std::move(body);
-  ClassTable::add_method(cls, std::move(m));
-}
-
-const TypeRef kInteger = TypeRef::scalar(TypeKind::Integer);
-const TypeRef kBoolean = TypeRef::scalar(TypeKind::Boolean);
-const TypeRef kString = TypeRef::scalar(TypeKind::String);
-
-ObjectRef self_of(Object* object) {
-  return ObjectRef::retain(object);
-}
-
-Value text_of(Object* object, std::string_view utf8) {
-  return text_value(store_of(object).strings(), utf8);
-}
 
 const Class* add_memory_block(ClassTable& classes) {
   Class& cls = classes.add("memoryblock", ClassKind::BuiltIn, nullptr, nullptr);
@@ -101,6 +60,9 @@ const Class* add_folder_item(ClassTable& classes) {
     folder_item_create_as_folder(self);
     return Value();
   });
+  add_host_method(cls, "OpenAsPicture as picture", [](const ObjectRef& self, std::vector<Value>&) {
+    return Value(load_picture(store_of(self.get()), folder_item_path_on_disk(self)));
+  });
   return &cls;
 }
 
@@ -119,14 +81,9 @@ void add_built_in_classes(ClassTable& classes) {
   BuiltInClasses built_ins;
   built_ins.memory_block = add_memory_block(classes);
   built_ins.folder_item = add_folder_item(classes);
-  Class& window = classes.add("window", ClassKind::BuiltIn, nullptr, nullptr);
-  add_field(window, "Handle", kInteger, true, Value::integer(0));
-  built_ins.window = &window;
-  Class& picture = classes.add("picture", ClassKind::BuiltIn, nullptr, nullptr);
-  add_field(picture, "Width", kInteger, false, Value::integer(0));
-  add_field(picture, "Height", kInteger, false, Value::integer(0));
-  built_ins.picture = &picture;
-  classes.add("graphics", ClassKind::BuiltIn, nullptr, nullptr);
+  built_ins.window = add_window(classes);
+  built_ins.picture = add_picture(classes);
+  built_ins.graphics = add_graphics(classes);
   built_ins.array = &classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
   built_ins.exception = add_exceptions(classes);
   classes.set_built_ins(built_ins);
@@ -149,6 +106,12 @@ ObjectRef new_instance(ObjectStore& store, const Class& cls) {
     object.get()->side->built_in = std::move(folder);
   } else if (cls.is_a(*built_ins.array)) {
     object.get()->side->built_in = std::make_unique<ArrayState>();
+  } else if (cls.is_a(*built_ins.window)) {
+    object.get()->side->built_in = std::make_unique<WindowState>();
+  } else if (cls.is_a(*built_ins.picture)) {
+    object.get()->side->built_in = std::make_unique<PictureState>();
+  } else if (cls.is_a(*built_ins.graphics)) {
+    object.get()->side->built_in = std::make_unique<GraphicsState>();
   }
   return object;
 }

@@ -19,6 +19,7 @@ struct BuiltInClasses {
   const Class* array = nullptr;
   const Class* window = nullptr;
   const Class* picture = nullptr;
+  const Class* graphics = nullptr;
   const Class* exception = nullptr;  // RuntimeException, the root of the exception classes
 };
 

@@ -1,5 +1,7 @@
 // The C entry points. Each one journals itself, never lets a C++ exception reach the plug-in's
 // C frames, and does nothing (giving 0, nil or false) when no runtime is current.
+#include <REALplugin.h>
+
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "built_in_objects.h"
 #include "folder_item_files.h"
 #include "native_call.h"
+#include "pictures.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/entry.h"
 #include "runtime_owners.h"
@@ -50,6 +53,8 @@ const char* tag_kind(const void* address) {
   if (object->cls == state->classes.built_ins().memory_block) return "mb";
   if (object->cls == state->classes.built_ins().folder_item) return "fi";
   if (object->cls == state->classes.built_ins().array) return "arr";
+  if (object->cls == state->classes.built_ins().picture) return "pic";
+  if (object->cls == state->classes.built_ins().graphics) return "gfx";
   return "obj";
 }
 
@@ -406,6 +411,57 @@ static long memoryBlockGetSize(Object* block) {
   return size;
 }
 
+// ---- Pictures ----
+
+static Object* REALBuildPictureFromGWorld(GWorldPtr world, unsigned char giveAway) {
+  Entry call("REALBuildPictureFromGWorld", tagged(world, "gworld"), giveAway != 0);
+  Object* picture = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
+    return make_picture_from_gworld(state.objects, world, giveAway != 0).release();
+  });
+  call.result(picture);
+  return picture;
+}
+
+static void lockPictureDescription(Object* picture, REALpictureDescription* description) {
+  Entry call("lockPictureDescription", picture, present(description, "<description>"));
+  on_current_runtime([&](RuntimeOwners&) {
+    if (!description) return;
+    *description = REALpictureDescription{};
+    auto* state = built_in_state<PictureState>(live_object(picture));
+    if (!state) return;
+    description->pictureType = long(state->kind());
+    description->pictureData = state->gworld ? static_cast<void*>(state->gworld)
+                                             : static_cast<void*>(state->pixels().data);
+    description->width = state->width;
+    description->height = state->height;
+    description->hostWords[0] = state->depth;
+  });
+}
+
+static void unlockPictureDescription(Object* picture) {
+  Entry call("unlockPictureDescription", picture);
+}
+
+static Object* pluginPictureGraphicsGetter(Object* picture) {
+  Entry call("pluginPictureGraphicsGetter", picture);
+  Object* graphics = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners&) -> Object* {
+    Object* live = live_object(picture);
+    return live ? picture_graphics(live).release() : nullptr;
+  });
+  call.result(graphics);
+  return graphics;
+}
+
+static Object* newPicture(long width, long height, long depth) {
+  Entry call("newPicture", width, height, depth);
+  Object* picture = on_current_runtime<Object*>(nullptr, [&](RuntimeOwners& state) -> Object* {
+    if (width > 32767 || height > 32767) return nullptr;
+    return make_picture(state.objects, int(width), int(height), int(depth)).release();
+  });
+  call.result(picture);
+  return picture;
+}
+
 }  // extern "C"
 
 namespace qvr::runtime {
@@ -449,6 +505,11 @@ const std::map<std::string_view, void*>& entry_point_table() {
       QVR_ENTRY(memoryBlockGetPtr),
       QVR_ENTRY(PtrToMemoryBlock),
       QVR_ENTRY(memoryBlockGetSize),
+      QVR_ENTRY(REALBuildPictureFromGWorld),
+      QVR_ENTRY(lockPictureDescription),
+      QVR_ENTRY(unlockPictureDescription),
+      QVR_ENTRY(pluginPictureGraphicsGetter),
+      QVR_ENTRY(newPicture),
   };
 #undef QVR_ENTRY
   return table;

@@ -8,6 +8,7 @@
 #include "qvr/carbon/gestalt.h"
 #include "qvr/cocoa/exceptions.h"
 #include "host_fields.h"
+#include "pictures.h"
 #include "runtime_owners.h"
 
 namespace qvr::runtime {
@@ -23,8 +24,10 @@ RuntimeOwners::RuntimeOwners(const std::string& plugin_directory)
     : objects(classes, strings),
       events(objects, exceptions),
       plugins(plugin_directory),
-      registry(plugins, classes, events, strings) {
+      registry(plugins, classes, events, strings),
+      windows(objects, events) {
   add_built_in_classes(classes);
+  windows.add_members(*classes.find("window"));
   objects.on_death([this](Object* object) { events.forget(object); });
 }
 
@@ -148,13 +151,8 @@ ObjectRef Runtime::make_window() {
   return new_instance(*owners_->classes.built_ins().window);
 }
 
-ObjectRef Runtime::make_picture(int width, int height) {
-  ObjectRef picture = new_instance(*owners_->classes.built_ins().picture);
-  write_host_field(picture.get(), *owners_->classes.built_ins().picture->find_property("Width"),
-                   Value::integer(width));
-  write_host_field(picture.get(), *owners_->classes.built_ins().picture->find_property("Height"),
-                   Value::integer(height));
-  return picture;
+ObjectRef Runtime::make_picture(int width, int height, int depth) {
+  return runtime::make_picture(owners_->objects, width, height, depth);
 }
 
 void Runtime::set_event_implementation(const Class& cls, std::string_view event,

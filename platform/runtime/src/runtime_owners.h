@@ -12,6 +12,7 @@
 #include "plugins.h"
 #include "registry.h"
 #include "string_store.h"
+#include "windows.h"
 
 namespace qvr::runtime {
 
@@ -30,7 +31,8 @@ struct RuntimeOwners {
   Plugins plugins;
   Registry registry;
   MessageBoxes message_boxes;
-  // Windows and pictures, and the event loop, get owners of their own here.
+  Windows windows;
+  // The event loop gets an owner of its own here.
 };
 
 }  // namespace qvr::runtime

@@ -195,6 +195,33 @@ typedef void* (*memoryBlockGetPtrProc)(REALmemoryBlock block);
 typedef REALmemoryBlock (*PtrToMemoryBlockProc)(void* address);
 typedef long (*memoryBlockGetSizeProc)(REALmemoryBlock block);
 
+/* ---- Pictures ------------------------------------------------------------------------------ */
+
+/* What lockPictureDescription fills in: the picture's kind, its data (for a 32-bit GWorld, the
+   GWorld itself), its size, and words of the host's own after them. The record is as large as
+   the host's whole description, so that a plug-in giving the host one of these gives it room
+   for all it writes. */
+enum { kREALPictureGWorld = 4 };
+typedef struct REALpictureDescription {
+  long pictureType;  /* kREALPictureGWorld, or another kind of the host's */
+  void* pictureData; /* for kREALPictureGWorld a GWorldPtr */
+  long width;
+  long height;
+  long hostWords[4];
+} REALpictureDescription;
+
+/* A new picture made from a GWorld; with giveAway true the host takes the GWorld over (and
+   disposes of it), else the caller keeps it. One reference for the caller, or null. */
+typedef REALpicture (*REALBuildPictureFromGWorldProc)(GWorldPtr world, unsigned char giveAway);
+/* Fills *description; between this and unlockPictureDescription a GWorld it names may be read. */
+typedef void (*lockPictureDescriptionProc)(REALpicture picture,
+                                           REALpictureDescription* description);
+typedef void (*unlockPictureDescriptionProc)(REALpicture picture);
+/* The picture's graphics object, with one reference for the caller, or null. */
+typedef REALgraphics (*pluginPictureGraphicsGetterProc)(REALpicture picture);
+/* A new picture of that size and depth, with one reference for the caller, or null. */
+typedef REALpicture (*newPictureProc)(long width, long height, long depth);
+
 #ifdef __cplusplus
 }
 #endif

@@ -115,13 +115,12 @@ TEST_F(LoadingTest, AWithheldEntryPointMakesThePluginsCallDoNothing) {
   EXPECT_THROW(rt().call_method(base(), "Fail", {Value::text("loud")}), HostException);
 }
 
-TEST_F(LoadingTest, PictureEntryPointsAreNotOfferedYet) {
+TEST_F(LoadingTest, TheResolverAnswersTheHostsEntryPointsAndNothingElse) {
+  EXPECT_EQ(rt().resolve("NoSuchEntryPoint"), nullptr);
   for (const char* name :
-       {"REALBuildPictureFromGWorld", "lockPictureDescription", "unlockPictureDescription",
-        "pluginPictureGraphicsGetter", "newPicture", "NoSuchEntryPoint"})
-    EXPECT_EQ(rt().resolve(name), nullptr) << name;
-  for (const char* name :
-       {"PluginNewInstance", "GetEventInstance", "REALinRuntime", "memoryBlockGetSize"})
+       {"PluginNewInstance", "GetEventInstance", "REALinRuntime", "memoryBlockGetSize",
+        "REALBuildPictureFromGWorld", "lockPictureDescription", "unlockPictureDescription",
+        "pluginPictureGraphicsGetter", "newPicture"})
     EXPECT_NE(rt().resolve(name), nullptr) << name;
 }
 

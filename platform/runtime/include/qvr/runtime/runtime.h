@@ -88,8 +88,8 @@ class Runtime {
   const std::vector<std::unique_ptr<Plugin>>& plugins() const;
   const Plugin* find_plugin(std::string_view file_name) const;  // e.g. "libqvr.so"
 
-  // The resolver handed to plug-ins. It answers null for a withheld name, for the picture
-  // entry points not offered yet, and for any name the host does not know.
+  // The resolver handed to plug-ins. It answers null for a withheld name and for any name the
+  // host does not know.
   Resolver resolver() const;
   void* resolve(const char* name) const;
   template <typename Function>
@@ -166,9 +166,20 @@ class Runtime {
   // The native function GetEventInstance gives for (object, event), or null.
   void* event_function(const ObjectRef& object, const Event& event);
 
-  // ---- Windows and pictures (more later) ----
-  ObjectRef make_window();  // Handle 0
-  ObjectRef make_picture(int width, int height);
+  // ---- Windows and pictures ----
+  ObjectRef make_window();  // Handle 0, no Carbon window (New Window in host code opens one)
+  // A blank picture: depth 32 is a GWorld, the other depths (1, 2, 4, 8, 16, 24) an image of
+  // the host's own. Nil for an empty size or another depth.
+  ObjectRef make_picture(int width, int height, int depth = 32);
+
+  // ---- The window server (WindowServer in host code) ----
+  // The screen's size in pixels; the server's clock run on by `seconds`, delivering what falls
+  // due (the windows' paint requests: their Paint events); the whole screen written as a PNG
+  // file, false when it cannot be written.
+  int screen_width() const;
+  int screen_height() const;
+  void run_window_server(double seconds);
+  bool write_screenshot(const std::string& path) const;
 
   // ---- What host code saw ----
   // Every RuntimeMsgBox message in order (also printed to stderr).

@@ -1,0 +1,114 @@
+#include "windows.h"
+
+#include "class_table.h"
+#include "graphics.h"
+#include "qvr/runtime/runtime.h"
+#include "host_fields.h"
+#include "qvr/carbon/window_server.h"
+
+namespace qvr::runtime {
+
+namespace {
+
+const Property& handle_property(const Object* window) {
+  return *window->cls->find_property("Handle");
+}
+
+}  // namespace
+
+WindowState::~WindowState() {
+  if (!made) return;
+  if (owner) owner->forget(made);
+  DisposeWindow(made);
+}
+
+Windows::Windows(ObjectStore& store, EventTable& events) : store_(store), events_(events) {
+  carbon::window_server::set_paint_handler([this](WindowRef window) { paint(window); });
+}
+
+Windows::~Windows() {
+  carbon::window_server::reset();
+}
+
+void Windows::add_members(Class& window) {
+  Method constructor;
+  constructor.declaration = parse_declaration("Constructor");
+  constructor.host = [this](const ObjectRef& self, std::vector<Value>&) {
+    open(self.get());
+    return Value();
+  };
+  ClassTable::add_method(window, std::move(constructor));
+  Method close_method;
+  close_method.declaration = parse_declaration("Close");
+  close_method.host = [this](const ObjectRef& self, std::vector<Value>&) {
+    close(self.get());
+    return Value();
+  };
+  ClassTable::add_method(window, std::move(close_method));
+}
+
+bool Windows::open(Object* window) {
+  auto* state = built_in_state<WindowState>(window);
+  if (!state) return false;
+  if (state->made) close(window);
+  Rect content = {kDefaultTop, kDefaultLeft, short(kDefaultTop + kDefaultHeight),
+                  short(kDefaultLeft + kDefaultWidth)};
+  WindowRef made = nullptr;
+  if (CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &made) !=
+      noErr)
+    return false;
+  state->made = made;
+  state->owner = this;
+  by_ref_[made] = window;
+  write_host_field(window, handle_property(window), Value::integer(int32_t(uintptr_t(made))));
+  return true;
+}
+
+void Windows::close(Object* window) {
+  auto* state = built_in_state<WindowState>(window);
+  if (state && state->made) {
+    WindowRef made = state->made;
+    state->made = nullptr;
+    forget(made);
+    DisposeWindow(made);
+  }
+  write_host_field(window, handle_property(window), Value::integer(0));
+}
+
+Object* Windows::find(WindowRef window) const {
+  auto found = by_ref_.find(window);
+  return found == by_ref_.end() ? nullptr : found->second;
+}
+
+void Windows::paint(WindowRef window) {
+  Object* object = find(window);
+  if (!object) return;
+  ObjectRef self = ObjectRef::retain(object);
+  const Event* event = object->cls->find_event("Paint");
+  const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
+  if (body && *body) {
+    HostFunction keep = *body;
+    std::vector<Value> args{Value(make_window_graphics(store_, window))};
+    keep(self, args);
+  }
+  // The window may have closed while it painted.
+  if (find(window)) QDFlushPortBuffer(GetWindowPort(window), nullptr);
+}
+
+int Runtime::screen_width() const {
+  return carbon::window_server::screen_width();
+}
+
+int Runtime::screen_height() const {
+  return carbon::window_server::screen_height();
+}
+
+void Runtime::run_window_server(double seconds) {
+  carbon::window_server::run(seconds);
+}
+
+bool Runtime::write_screenshot(const std::string& path) const {
+  return carbon::window_server::write_screenshot(path);
+}
+
+}  // namespace qvr::runtime

@@ -1,0 +1,111 @@
+// Windows in the host: New Window opens a hidden document window at the host's place, its
+// content's bounds read and written in global coordinates, Show, Hide and Close, and the Paint
+// event that the window server's paint requests raise, with a graphics object on the port.
+#include <Carbon/Carbon.h>
+
+#include "qvr/carbon/window_server.h"
+#include "runtime_test.h"
+
+namespace qvr::runtime {
+namespace {
+
+class WindowTest : public testing::RuntimeTest {
+ protected:
+  WindowRef ref_of(const ObjectRef& window) {
+    return reinterpret_cast<WindowRef>(
+        uintptr_t(uint32_t(rt().get_property(window, "Handle").as_integer())));
+  }
+  Value get(const ObjectRef& window, const char* name) { return rt().get_property(window, name); }
+};
+
+TEST_F(WindowTest, ANewWindowIsAHiddenDocumentWindowAtTheHostsPlace) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  WindowRef ref = ref_of(window);
+  ASSERT_NE(ref, nullptr);
+  WindowClass window_class = 0;
+  EXPECT_EQ(GetWindowClass(ref, &window_class), noErr);
+  EXPECT_EQ(window_class, WindowClass(kDocumentWindowClass));
+  EXPECT_EQ(get(window, "Visible"), Value::boolean(false));
+  EXPECT_EQ(get(window, "Left"), Value::integer(60));
+  EXPECT_EQ(get(window, "Top"), Value::integer(80));
+  EXPECT_EQ(get(window, "Width"), Value::integer(600));
+  EXPECT_EQ(get(window, "Height"), Value::integer(400));
+  rt().set_property(window, "Left", Value::integer(10));
+  rt().set_property(window, "Height", Value::integer(50));
+  Rect content;
+  GetWindowBounds(ref, kWindowContentRgn, &content);
+  EXPECT_EQ((std::vector<int>{content.left, content.top, content.right, content.bottom}),
+            (std::vector<int>{10, 80, 610, 130}));
+  rt().set_property(window, "Width", Value::integer(0));  // refused by the Window Manager
+  EXPECT_EQ(get(window, "Width"), Value::integer(600));
+  rt().set_property(window, "Title", Value::text("Drawing"));
+  EXPECT_EQ(get(window, "Title"), Value::text("Drawing"));
+  rt().call_method(window, "Show");
+  EXPECT_TRUE(IsWindowVisible(ref));
+  rt().set_property(window, "Visible", Value::boolean(false));
+  EXPECT_FALSE(IsWindowVisible(ref));
+}
+
+TEST_F(WindowTest, CloseGivesTheWindowBackAndLeavesHandleZero) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  EXPECT_EQ(support::live_count("Window"), 1);
+  rt().call_method(window, "Close");
+  EXPECT_EQ(get(window, "Handle"), Value::integer(0));
+  EXPECT_EQ(support::live_count("Window"), 0);
+  EXPECT_EQ(get(window, "Width"), Value::integer(0));
+  rt().call_method(window, "Show");  // nothing to show
+  ObjectRef dropped = rt().construct(rt().get_class("window"));
+  dropped = nullptr;
+  EXPECT_EQ(support::live_count("Window"), 0) << "a window dies with its object";
+}
+
+TEST_F(WindowTest, PaintIsRaisedWhenTheServerAsksAndWhatItDrawsIsFlushed) {
+  Class& canvas = rt().define_class("Canvas", "window");
+  int paints = 0;
+  rt().set_event_implementation(canvas, "Paint", [&](const ObjectRef&, std::vector<Value>& args) {
+    ++paints;
+    ObjectRef g = args.at(0).as_object();
+    rt().set_property(g, "ForeColor", Value::color(0x00FF00));
+    rt().call_method(g, "FillRect",
+                     {Value::integer(0), Value::integer(0), Value::integer(4), Value::integer(4)});
+    return Value();
+  });
+  ObjectRef window = rt().construct(canvas);
+  rt().call_method(window, "Show");
+  EXPECT_EQ(paints, 0) << "painting waits for the server's clock";
+  rt().run_window_server(0);
+  EXPECT_EQ(paints, 1);
+  auto shot = carbon::window_server::screenshot();
+  EXPECT_EQ(shot.at(60 + 1, 80 + 1), 0xFF00FF00u);
+  EXPECT_EQ(shot.at(60 + 5, 80 + 1), 0xFFFFFFFFu);
+  rt().call_method(window, "Refresh");
+  rt().run_window_server(0.25);
+  EXPECT_EQ(paints, 2);
+  rt().call_method(window, "Hide");
+  rt().call_method(window, "Refresh");
+  rt().run_window_server(0);
+  EXPECT_EQ(paints, 2) << "a hidden window is not painted";
+}
+
+TEST_F(WindowTest, AnExceptionRaisedInPaintReachesWhoeverRanTheServer) {
+  Class& failing = rt().define_class("Failing", "window");
+  rt().set_event_implementation(failing, "Paint", [&](const ObjectRef&, std::vector<Value>&) {
+    rt().call_method(rt().make_window(), "NoSuchMethod");
+    return Value();
+  });
+  ObjectRef window = rt().construct(failing);
+  rt().call_method(window, "Show");
+  EXPECT_EQ(host_exception_of([&] {
+              rt().run_window_server(0);
+            }).rfind("UnsupportedOperationException", 0),
+            0u);
+}
+
+TEST_F(WindowTest, TheScreenshotAndTheScreenSizeReachHostCode) {
+  EXPECT_EQ(rt().screen_width(), 1440);
+  EXPECT_EQ(rt().screen_height(), 900);
+  EXPECT_FALSE(rt().write_screenshot("/nonexistent-folder/screen.png"));
+}
+
+}  // namespace
+}  // namespace qvr::runtime
