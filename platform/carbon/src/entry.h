@@ -6,7 +6,10 @@
 //   ports        gworld1 for a GWorld, port1 for any other port; pixmap1; ctx1
 //   CGContextRef* passed in and out: var1 {ctx1}
 //   windows      window1, groups group1, regions rgn1
-//   Gestalt selectors as their four characters: 'sysv' (Selector{selector})
+//   Gestalt selectors, event classes and parameter codes as their four characters: 'sysv'
+//     (Selector{selector}, Code{code})
+//   events event1, targets target1, handlers handler1, handler calls call1, tracking regions
+//     tracking1
 //   flag words in hex: 0x0000001f (cf::hex)
 //   output arguments by what they receive, present(outRef, "<FSRef>"), or NULL
 // and Core Foundation's objects as Core Foundation shows them. A status result with the object
@@ -34,10 +37,18 @@ namespace qvr::carbon {
 struct Selector {
   OSType value;
 };
+// Any other four-character code (an event class, a parameter's name or type), shown the same
+// way.
+using Code = Selector;
 
 struct JournalFormat : cf::JournalFormat {
   using cf::JournalFormat::text;
   static std::string text(WindowRef window) { return support::tag(window, "window"); }
+  static std::string text(EventRef event) { return support::tag(event, "event"); }
+  static std::string text(EventTargetRef target) { return support::tag(target, "target"); }
+  static std::string text(EventHandlerRef handler) { return support::tag(handler, "handler"); }
+  static std::string text(EventHandlerCallRef call) { return support::tag(call, "call"); }
+  static std::string text(MouseTrackingRef region) { return support::tag(region, "tracking"); }
   static std::string text(WindowGroupRef group) { return support::tag(group, "group"); }
   static std::string text(RgnHandle region) { return support::tag(region, "rgn"); }
   static std::string text(Selector selector) {

@@ -7,5 +7,6 @@
 #include <Carbon/Files.h>
 #include <Carbon/QuickDraw.h>
 #include <Carbon/MacWindows.h>
+#include <Carbon/CarbonEvents.h>
 #include <Carbon/Gestalt.h>
 #include <Carbon/Processes.h>

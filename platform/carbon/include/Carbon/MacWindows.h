@@ -130,6 +130,8 @@ extern OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attrib
 // unknown window is ignored. A Quartz context still begun on its port stays usable until
 // QDEndCGContext ends it.
 extern void DisposeWindow(WindowRef window);
+// Whether the window exists (was made and not disposed of).
+extern Boolean IsValidWindowPtr(WindowRef possibleWindow);
 extern void ShowWindow(WindowRef window);
 extern void HideWindow(WindowRef window);
 extern Boolean IsWindowVisible(WindowRef window);

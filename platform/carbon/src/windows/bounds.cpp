@@ -12,8 +12,8 @@ bool is_region(WindowRegionCode code) {
 
 // Moves the window's content to (left, top) at width × height.
 bool place(Window* window, short left, short top, short width, short height) {
-  return the_server().set_content(window,
-                                  Rect{top, left, short(top + height), short(left + width)});
+  return the_server().change_bounds(window,
+                                    Rect{top, left, short(top + height), short(left + width)});
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
       regionCode == kWindowContentRgn ? *globalBounds : known->content_for_structure(*globalBounds);
   if (content.bottom <= content.top || content.right <= content.left)
     return call.returns(OSStatus(paramErr));
-  bool placed = guarded(false, [&] { return the_server().set_content(known, content); });
+  bool placed = guarded(false, [&] { return the_server().change_bounds(known, content); });
   return call.returns(placed ? OSStatus(noErr) : OSStatus(memFullErr));
 }
 
@@ -60,6 +60,6 @@ void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front) {
     const Rect& content = known->content();
     place(known, hGlobal, vGlobal, short(content.right - content.left),
           short(content.bottom - content.top));
-    if (front) the_server().bring_to_front(known);
+    if (front && the_server().find(window)) the_server().bring_to_front(known);
   });
 }

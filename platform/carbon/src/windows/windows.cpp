@@ -45,6 +45,11 @@ void DisposeWindow(WindowRef window) {
   });
 }
 
+Boolean IsValidWindowPtr(WindowRef possibleWindow) {
+  Entry call("IsValidWindowPtr", possibleWindow);
+  return call.returns(the_server().find(possibleWindow) != nullptr);
+}
+
 void ShowWindow(WindowRef window) {
   Entry call("ShowWindow", window);
   guarded([&] {

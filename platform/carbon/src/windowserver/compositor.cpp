@@ -75,7 +75,7 @@ cairo_surface_t* WindowServer::composite() const {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   for (auto window = order_.rbegin(); window != order_.rend(); ++window)
-    if ((*window)->visible) draw_window(cr, **window);
+    if ((*window)->visible && !(*window)->collapsed) draw_window(cr, **window);
   cairo_destroy(cr);
   cairo_surface_flush(screen);
   return screen;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "events/tracking_region.h"
 #include "qvr/support/journal.h"
 
 namespace qvr::carbon::server {
@@ -54,6 +55,9 @@ Window* WindowServer::create_window(const WindowClassInfo& info, WindowAttribute
   if (!window) return nullptr;
   group->retain();
   try {
+    WindowRef ref = window->ref();
+    window->set_target(events::EventTarget::create(
+        [this, ref](events::Event& event) { return default_handling(ref, event); }));
     windows_.insert(window);
     insert_in_order(window, true);
   } catch (...) {
@@ -67,7 +71,14 @@ Window* WindowServer::create_window(const WindowClassInfo& info, WindowAttribute
 }
 
 void WindowServer::dispose_window(Window* window) {
+  WindowRef ref = window->ref();
   hide(window);
+  // Handlers may dispose of the window themselves on the way.
+  if (find(ref)) send_window_event(window, kEventWindowClosed);
+  if (find(ref)) send_window_event(window, kEventWindowDispose);
+  if (!find(ref)) return;
+  events::TrackingRegions::shared().remove_window(ref);
+  if (pointer_.pressed_in == ref) pointer_.pressed_in = nullptr;
   remove_from_order(window);
   windows_.erase(window);
   WindowGroup* group = window->group();
@@ -79,14 +90,25 @@ void WindowServer::dispose_window(Window* window) {
 
 void WindowServer::show(Window* window) {
   if (window->visible) return;
+  WindowRef ref = window->ref();
+  send_window_event(window, kEventWindowShowing);
+  if (!find(ref) || window->visible) return;
   window->visible = true;
+  window->hidden_by_collapse = false;
   request_paint(window);
+  send_window_event(window, kEventWindowShown);
+  if (find(ref)) update_tracking();
 }
 
 void WindowServer::hide(Window* window) {
   if (!window->visible) return;
+  WindowRef ref = window->ref();
+  send_window_event(window, kEventWindowHiding);
+  if (!find(ref) || !window->visible) return;
   window->visible = false;
   uncover(window, window->structure());
+  send_window_event(window, kEventWindowHidden);
+  if (find(ref)) update_tracking();
 }
 
 std::vector<Window*> WindowServer::moving_with(Window* window) const {
@@ -244,6 +266,8 @@ void WindowServer::request_paint(Window* window) {
 }
 
 void WindowServer::reset() {
+  events::TrackingRegions::shared().clear();
+  pointer_ = Pointer();
   for (Window* window : windows_) {
     support::forget_tag(window->port().graf_ptr());
     support::forget_tag(window->ref());

@@ -15,7 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "events/event.h"
 #include "windowserver/clock.h"
+#include "windowserver/pointer.h"
 #include "windowserver/screen.h"
 #include "windowserver/window.h"
 #include "windowserver/window_class.h"
@@ -39,15 +41,54 @@ class WindowServer {
   // when its stores cannot be had.
   Window* create_window(const WindowClassInfo& info, WindowAttributes attributes,
                         const Rect& content);
+  // Sends the window hidden, closed and dispose events, then gives it back with its target,
+  // its handlers and its tracking regions.
   void dispose_window(Window* window);
+  // Each sends the window's showing and shown (hiding and hidden) events around the change.
   void show(Window* window);
   void hide(Window* window);
   // Moves and sizes the content; with kWindowGroupAttrMoveTogether the other windows of the
-  // group move by as much. False when the new stores cannot be had.
+  // group move by as much. False when the new stores cannot be had. Sends no events.
   bool set_content(Window* window, const Rect& content);
+  // The same as the Window Manager does it: the bounds-changing event first, whose handler may
+  // change the bounds proposed, then the change, then the bounds-changed event. `attributes`
+  // are the kWindowBoundsChange bits of a user's drag or resize; the size and origin bits are
+  // added as they apply.
+  bool change_bounds(Window* window, const Rect& content, UInt32 attributes = 0);
   void bring_to_front(Window* window);
   // Front to back.
   const std::vector<Window*>& order() const { return order_; }
+
+  // ---- Events ----
+  // Sends the event to the window's target; the answer of its handlers.
+  OSStatus send(Window* window, events::Event& event);
+  // A window event (class 'wind') with the window as its direct object, sent to the window.
+  OSStatus send_window_event(Window* window, UInt32 kind);
+  // The pointer, moved, pressed and scrolled as a user would, sending the mouse events
+  // (clicks to the front visible window under the pointer that does not ignore clicks, the
+  // others to the front visible window under it, drags to the window the press began in) and
+  // the tracking regions' entered and exited events.
+  const Pointer& pointer() const { return pointer_; }
+  void move_pointer(float x, float y);
+  void press(EventMouseButton button);
+  void release_button();
+  void scroll(EventMouseWheelAxis axis, SInt32 delta);
+  void set_modifiers(UInt32 modifiers) { pointer_.modifiers = modifiers; }
+  // The user's own window actions: dragging the window by (dx, dy) and resizing its content,
+  // each in a few steps with a bounds-changing event for each and bounds-changed at the end;
+  // collapsing or expanding it; clicking its close box (the close event; a window with the
+  // standard handler is then disposed of).
+  void drag(Window* window, int dx, int dy);
+  void resize(Window* window, int width, int height);
+  void collapse(Window* window, bool collapse);
+  void close(Window* window);
+  // The front visible window under the global point; for clicks, windows that ignore them are
+  // passed over.
+  Window* window_under(float x, float y, bool for_clicks) const;
+  // Sends entered and exited events for the tracking regions the pointer has crossed.
+  void update_tracking();
+  // Asks every visible window for its opaque region, as compositing does.
+  void ask_opaque_regions();
 
   // ---- Groups ----
   WindowGroup* find(WindowGroupRef group) const;
@@ -83,6 +124,16 @@ class WindowServer {
   // The windows that move with `window`: those under its outermost move-together group.
   std::vector<Window*> moving_with(Window* window) const;
   void destroy_group(WindowGroup* group);
+  // What a window's target does with an event no handler took.
+  OSStatus default_handling(WindowRef window, events::Event& event);
+  // The pointer's location and modifiers and the window's own mouse parameters.
+  void put_mouse_parameters(events::Event& event, Window* window) const;
+  // One change of bounds: the bounds-changing event, the change, and with `changed` the
+  // bounds-changed event. `original` is where a user's drag or resize began.
+  bool step_bounds(Window* window, const Rect& original, Rect content, UInt32 attributes,
+                   bool changed);
+  // Steps the window's bounds from where they are to `content`, as a user's drag or resize.
+  void track_user_change(Window* window, const Rect& content, UInt32 attributes);
 
   Screen screen_;
   Clock clock_;
@@ -92,6 +143,7 @@ class WindowServer {
   std::unordered_set<Window*> windows_;
   std::vector<Window*> order_;
   PaintHandler paint_handler_;
+  Pointer pointer_;
 };
 
 }  // namespace qvr::carbon::server

@@ -96,6 +96,7 @@ Window* Window::create(const WindowClassInfo& info, WindowAttributes attributes,
 }
 
 Window::~Window() {
+  if (target_) target_->dispose();
   set_group(nullptr);
   quickdraw::Port::destroy(port_);
   cairo_surface_destroy(flushed_);

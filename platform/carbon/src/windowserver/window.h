@@ -7,6 +7,9 @@
 #include <Carbon/MacWindows.h>
 #include <cairo.h>
 
+#include <memory>
+
+#include "events/event_target.h"
 #include "qvr/support/live_objects.h"
 #include "quickdraw/port.h"
 #include "windowserver/window_class.h"
@@ -42,6 +45,14 @@ class Window {
   bool visible = false;
   float alpha = 1;
   bool paint_pending = false;
+  bool collapsed = false;
+  // Hidden because a window of a group that hides on collapse was collapsed.
+  bool hidden_by_collapse = false;
+
+  // The window's event target, which lives as long as the window (longer only while an event
+  // sent to it is still being handled).
+  events::EventTarget& target() const { return *target_; }
+  void set_target(std::shared_ptr<events::EventTarget> target) { target_ = std::move(target); }
 
   WindowGroup* group() const { return group_; }
   void set_group(WindowGroup* group);
@@ -62,6 +73,7 @@ class Window {
   WindowAttributes attributes_;
   Rect content_;
   WindowGroup* group_ = nullptr;
+  std::shared_ptr<events::EventTarget> target_;
   quickdraw::Port* port_;
   cairo_surface_t* flushed_;
   support::LiveObject live_;

@@ -72,6 +72,7 @@ void request_paint(WindowRef window) {
 
 ScreenImage screenshot() {
   ScreenImage image;
+  the_server().ask_opaque_regions();
   cairo_surface_t* screen = the_server().composite();
   if (!screen) return image;
   image.width = cairo_image_surface_get_width(screen);
@@ -85,11 +86,68 @@ ScreenImage screenshot() {
 }
 
 bool write_screenshot(const std::string& path) {
+  the_server().ask_opaque_regions();
   cairo_surface_t* screen = the_server().composite();
   if (!screen) return false;
   bool written = cairo_surface_write_to_png(screen, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(screen);
   return written;
+}
+
+void mouse_move(double x, double y) {
+  the_server().move_pointer(float(x), float(y));
+}
+
+double mouse_x() {
+  return the_server().pointer().location.x;
+}
+
+double mouse_y() {
+  return the_server().pointer().location.y;
+}
+
+void mouse_down(int button) {
+  the_server().press(EventMouseButton(button));
+}
+
+void mouse_up() {
+  the_server().release_button();
+}
+
+void scroll(int axis, int delta) {
+  the_server().scroll(EventMouseWheelAxis(axis), SInt32(delta));
+}
+
+void set_modifiers(uint32_t modifiers) {
+  the_server().set_modifiers(modifiers);
+}
+
+uint32_t modifiers() {
+  return the_server().pointer().modifiers;
+}
+
+bool drag_window(WindowRef window, int dx, int dy) {
+  server::Window* known = the_server().find(window);
+  if (known) the_server().drag(known, dx, dy);
+  return known != nullptr;
+}
+
+bool resize_window(WindowRef window, int width, int height) {
+  server::Window* known = the_server().find(window);
+  if (known) the_server().resize(known, width, height);
+  return known != nullptr;
+}
+
+bool collapse_window(WindowRef window, bool collapse) {
+  server::Window* known = the_server().find(window);
+  if (known) the_server().collapse(known, collapse);
+  return known != nullptr;
+}
+
+bool close_window(WindowRef window) {
+  server::Window* known = the_server().find(window);
+  if (known) the_server().close(known);
+  return known != nullptr;
 }
 
 std::vector<WindowRef> windows_in_order() {

@@ -45,11 +45,37 @@ void set_paint_handler(PaintHandler handler);
 // Asks the window to draw (as a refresh does); ignored for an unknown window.
 void request_paint(WindowRef window);
 
-// Every visible window's flushed pixels in the window order over the desktop colour. An
-// empty image (width 0) when out of memory.
+// Every visible window's flushed pixels in the window order over the desktop colour, after
+// each visible window was asked for its opaque region (kEventWindowGetRegion), as compositing
+// does. An empty image (width 0) when out of memory.
 ScreenImage screenshot();
 // The same, straight into a PNG file; false when it cannot be made or written.
 bool write_screenshot(const std::string& path);
+
+// ---- Input, as a user gives it ----
+// The pointer moves to the global point, sending the mouse-moved event (mouse-dragged while a
+// button is down) and the tracking regions' entered and exited events.
+void mouse_move(double x, double y);
+double mouse_x();
+double mouse_y();
+// A button (1 primary, 2 secondary, 3 tertiary) goes down, or the one down comes up: the
+// mouse-down and mouse-up events, with the click count of a multiple click.
+void mouse_down(int button = 1);
+void mouse_up();
+// The wheel turns on an axis (0 horizontal, 1 vertical) by `delta` (positive: up).
+void scroll(int axis, int delta);
+// The modifier keys held from now on, as Carbon's modifier bits (cmdKey 0x100, shiftKey
+// 0x200, ...).
+void set_modifiers(uint32_t modifiers);
+uint32_t modifiers();
+// The user's own window actions; each false, doing nothing, for an unknown window. A drag or
+// resize takes a few steps, each sending a bounds-changing event, and sends bounds-changed at
+// its end; sizes below 1 are refused.
+bool drag_window(WindowRef window, int dx, int dy);
+bool resize_window(WindowRef window, int width, int height);
+bool collapse_window(WindowRef window, bool collapse = true);
+// A click on the close box: the window's close event.
+bool close_window(WindowRef window);
 
 // Front to back, hidden windows included.
 std::vector<WindowRef> windows_in_order();

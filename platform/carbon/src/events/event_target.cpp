@@ -1,0 +1,135 @@
+#include "events/event_target.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "qvr/support/journal.h"
+
+namespace qvr::carbon::events {
+
+namespace {
+
+// What exists, so that a reference naming nothing is never followed. Never destroyed:
+// windows, and so targets, may outlive statics.
+std::unordered_set<EventTarget*>& live_targets() {
+  static auto* targets = new std::unordered_set<EventTarget*>;
+  return *targets;
+}
+std::unordered_set<Handler*>& installed_handlers() {
+  static auto* handlers = new std::unordered_set<Handler*>;
+  return *handlers;
+}
+std::vector<CallFrame*>& active_frames() {
+  static auto* frames = new std::vector<CallFrame*>;
+  return *frames;
+}
+
+}  // namespace
+
+bool Handler::wants(UInt32 event_class, UInt32 kind) const {
+  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec& type) {
+    return type.eventClass == event_class && type.eventKind == kind;
+  });
+}
+
+EventTarget::EventTarget(DefaultHandling default_handling)
+    : default_handling_(std::move(default_handling)) {}
+
+std::shared_ptr<EventTarget> EventTarget::create(DefaultHandling default_handling) {
+  std::shared_ptr<EventTarget> target(new EventTarget(std::move(default_handling)));
+  live_targets().insert(target.get());
+  return target;
+}
+
+EventTarget::~EventTarget() {
+  dispose();
+}
+
+EventTarget* EventTarget::find(EventTargetRef target) {
+  auto* candidate = reinterpret_cast<EventTarget*>(target);
+  return live_targets().count(candidate) ? candidate : nullptr;
+}
+
+Handler* EventTarget::find(EventHandlerRef handler) {
+  auto* candidate = reinterpret_cast<Handler*>(handler);
+  return installed_handlers().count(candidate) ? candidate : nullptr;
+}
+
+Handler* EventTarget::install(EventHandlerUPP procedure, std::vector<EventTypeSpec> types,
+                              void* user_data) {
+  for (const auto& handler : handlers_)
+    if (handler->procedure == procedure && handler->user_data == user_data) return nullptr;
+  auto handler = std::make_shared<Handler>();
+  handler->procedure = procedure;
+  handler->user_data = user_data;
+  handler->types = std::move(types);
+  handler->target = this;
+  installed_handlers().insert(handler.get());
+  try {
+    handlers_.insert(handlers_.begin(), handler);
+  } catch (...) {
+    installed_handlers().erase(handler.get());
+    throw;
+  }
+  return handler.get();
+}
+
+void EventTarget::remove(Handler* handler) {
+  handler->removed = true;
+  installed_handlers().erase(handler);
+  support::forget_tag(handler);
+  handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
+                                 [&](const auto& installed) { return installed.get() == handler; }),
+                  handlers_.end());
+}
+
+void EventTarget::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  while (!handlers_.empty()) remove(handlers_.front().get());
+  live_targets().erase(this);
+  support::forget_tag(this);
+}
+
+OSStatus EventTarget::send(Event& event) {
+  std::shared_ptr<EventTarget> self = shared_from_this();
+  std::vector<std::shared_ptr<Handler>> stack = handlers_;
+  return dispatch(self, stack, 0, event);
+}
+
+OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
+                  const std::vector<std::shared_ptr<Handler>>& stack, size_t first, Event& event) {
+  event.retain();
+  struct Release {
+    Event& event;
+    ~Release() { event.release(); }
+  } release{event};
+  for (size_t i = first; i < stack.size(); ++i) {
+    Handler& handler = *stack[i];
+    if (handler.removed || !handler.wants(event.event_class(), event.kind())) continue;
+    CallFrame frame{target, &stack, i + 1, &event};
+    active_frames().push_back(&frame);
+    OSStatus status;
+    {
+      support::JournalCallout callout;  // the handler's own calls are the client's
+      status = handler.procedure(frame.ref(), event.ref(), handler.user_data);
+    }
+    active_frames().erase(std::find(active_frames().begin(), active_frames().end(), &frame));
+    if (status != eventNotHandledErr || frame.passed_on) return status;
+  }
+  if (target->disposed_ || !target->default_handling_) return eventNotHandledErr;
+  return target->default_handling_(event);
+}
+
+CallFrame* CallFrame::find(EventHandlerCallRef call) {
+  auto* candidate = reinterpret_cast<CallFrame*>(call);
+  auto& frames = active_frames();
+  return std::find(frames.begin(), frames.end(), candidate) != frames.end() ? candidate : nullptr;
+}
+
+OSStatus CallFrame::pass_on(Event& given) {
+  passed_on = true;
+  return dispatch(target, *stack, next, given);
+}
+
+}  // namespace qvr::carbon::events

@@ -1,0 +1,309 @@
+// The events the window server sends by itself: the windows' own, the pointer's, and those of
+// tracking regions.
+#include "event_test.h"
+
+namespace {
+
+namespace server = qvr::carbon::window_server;
+using WindowEventTest = WindowTest;
+
+const std::vector<EventTypeSpec> kMouseTypes = {
+    {kEventClassMouse, kEventMouseDown},      {kEventClassMouse, kEventMouseUp},
+    {kEventClassMouse, kEventMouseMoved},     {kEventClassMouse, kEventMouseDragged},
+    {kEventClassMouse, kEventMouseEntered},   {kEventClassMouse, kEventMouseExited},
+    {kEventClassMouse, kEventMouseWheelMoved}};
+const std::vector<EventTypeSpec> kBoundsTypes = {{kEventClassWindow, kEventWindowBoundsChanging},
+                                                 {kEventClassWindow, kEventWindowBoundsChanged}};
+
+TEST_F(WindowEventTest, ShowingAndHidingSendTheirEventsOnlyWhenTheVisibilityChanges) {
+  WindowRef window = Make(kOverlayWindowClass, Bounds(0, 0, 50, 50));
+  Recorder recorder{};
+  Record(window, recorder,
+         {{kEventClassWindow, kEventWindowShowing},
+          {kEventClassWindow, kEventWindowShown},
+          {kEventClassWindow, kEventWindowHiding},
+          {kEventClassWindow, kEventWindowHidden}});
+  ShowWindow(window);
+  ShowWindow(window);
+  HideWindow(window);
+  HideWindow(window);
+  EXPECT_EQ(recorder.kinds(), (std::vector<UInt32>{kEventWindowShowing, kEventWindowShown,
+                                                   kEventWindowHiding, kEventWindowHidden}));
+}
+
+// Moves the proposed bounds 5 points to the right and takes the event.
+OSStatus ShiftProposal(EventHandlerCallRef, EventRef event, void*) {
+  Rect current;
+  GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof current,
+                    nullptr, &current);
+  current.left += 5;
+  current.right += 5;
+  SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, sizeof current, &current);
+  return noErr;
+}
+
+TEST_F(WindowEventTest, BoundsChangesAskFirstAndTellAfterwardsWithTheirBounds) {
+  WindowRef window = Make(kOverlayWindowClass, Bounds(10, 20, 100, 50));
+  Recorder recorder{};
+  recorder.pass_on = true;
+  Record(window, recorder, kBoundsTypes);
+  SizeWindow(window, 200, 60, false);
+  ASSERT_EQ(recorder.kinds(),
+            (std::vector<UInt32>{kEventWindowBoundsChanging, kEventWindowBoundsChanged}));
+
+  // A bounds-changing handler that takes the event decides the bounds.
+  const EventTypeSpec changing = {kEventClassWindow, kEventWindowBoundsChanging};
+  EventHandlerRef shift = nullptr;
+  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(ShiftProposal), 1, &changing,
+                      nullptr, &shift);
+  Rect wanted = {0, 0, 30, 40};
+  EXPECT_EQ(SetWindowBounds(window, kWindowContentRgn, &wanted), noErr);
+  Rect now;
+  GetWindowBounds(window, kWindowContentRgn, &now);
+  EXPECT_EQ(now.left, 5);
+  EXPECT_EQ(now.right, 45);
+  RemoveEventHandler(shift);
+}
+
+// Records the bounds events' parameters: the attribute bits and the three rectangles.
+struct BoundsSeen {
+  UInt32 kind, attributes;
+  Rect original, previous, current;
+};
+OSStatus RecordBounds(EventHandlerCallRef next, EventRef event, void* data) {
+  auto* seen = static_cast<std::vector<BoundsSeen>*>(data);
+  seen->push_back({GetEventKind(event), Parameter<UInt32>(event, kEventParamAttributes, typeUInt32),
+                   Parameter<Rect>(event, kEventParamOriginalBounds, typeQDRectangle),
+                   Parameter<Rect>(event, kEventParamPreviousBounds, typeQDRectangle),
+                   Parameter<Rect>(event, kEventParamCurrentBounds, typeQDRectangle)});
+  return CallNextEventHandler(next, event);
+}
+
+TEST_F(WindowEventTest, AUsersDragAsksAtEveryStepAndTellsOnceAtItsEnd) {
+  WindowRef window = Make(kDocumentWindowClass, Bounds(100, 100, 80, 60));
+  std::vector<BoundsSeen> seen;
+  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordBounds), 2,
+                      kBoundsTypes.data(), &seen, nullptr);
+  ASSERT_TRUE(server::drag_window(window, 40, -20));
+  ASSERT_GE(seen.size(), 3u);
+  for (size_t i = 0; i + 1 < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].kind, UInt32(kEventWindowBoundsChanging));
+    EXPECT_EQ(seen[i].original.left, 100);
+    EXPECT_TRUE(seen[i].attributes & kWindowBoundsChangeUserDrag);
+    EXPECT_FALSE(seen[i].attributes & kWindowBoundsChangeSizeChanged);
+  }
+  const BoundsSeen& last = seen.back();
+  EXPECT_EQ(last.kind, UInt32(kEventWindowBoundsChanged));
+  EXPECT_EQ(last.current.left, 140);
+  EXPECT_EQ(last.current.top, 80);
+  EXPECT_EQ(last.attributes,
+            UInt32(kWindowBoundsChangeUserDrag | kWindowBoundsChangeOriginChanged));
+
+  seen.clear();
+  ASSERT_TRUE(server::resize_window(window, 120, 90));
+  EXPECT_EQ(seen.back().kind, UInt32(kEventWindowBoundsChanged));
+  EXPECT_EQ(seen.back().attributes,
+            UInt32(kWindowBoundsChangeUserResize | kWindowBoundsChangeSizeChanged));
+  Rect now;
+  GetWindowBounds(window, kWindowContentRgn, &now);
+  EXPECT_EQ(now.right - now.left, 120);
+  EXPECT_EQ(now.bottom - now.top, 90);
+  EXPECT_FALSE(server::drag_window(nullptr, 1, 1));
+}
+
+TEST_F(WindowEventTest, ClicksPassOverWindowsThatIgnoreThemAndMovesDoNot) {
+  WindowRef below = Make(kDocumentWindowClass, Bounds(0, 30, 200, 200));
+  WindowRef overlay =
+      Make(kOverlayWindowClass, Bounds(0, 30, 200, 200), kWindowIgnoreClicksAttribute);
+  ShowWindow(below);
+  ShowWindow(overlay);
+  Recorder at_below{}, at_overlay{};
+  Record(below, at_below, kMouseTypes);
+  Record(overlay, at_overlay, kMouseTypes);
+  server::set_modifiers(shiftKey);
+  server::mouse_move(50, 60);
+  server::mouse_down(kEventMouseButtonSecondary);
+  server::mouse_move(70, 65);  // a drag, to the window the press began in
+  server::mouse_up();
+  EXPECT_EQ(at_overlay.kinds(), (std::vector<UInt32>{kEventMouseMoved}));
+  ASSERT_EQ(at_below.kinds(),
+            (std::vector<UInt32>{kEventMouseDown, kEventMouseDragged, kEventMouseUp}));
+  EXPECT_EQ(at_below.locations[1].x, 70);
+  EXPECT_EQ(at_below.locations[1].y, 65);
+}
+
+// Reads what the mouse events carry.
+struct MouseSeen {
+  UInt32 kind, modifiers, clicks;
+  EventMouseButton button;
+  HIPoint location, local, delta;
+  EventMouseWheelAxis axis;
+  SInt32 wheel;
+};
+OSStatus RecordMouse(EventHandlerCallRef, EventRef event, void* data) {
+  MouseSeen seen{};
+  seen.kind = GetEventKind(event);
+  auto read = [&](EventParamName name, EventParamType type, auto& value) {
+    GetEventParameter(event, name, type, nullptr, sizeof value, nullptr, &value);
+  };
+  read(kEventParamKeyModifiers, typeUInt32, seen.modifiers);
+  read(kEventParamClickCount, typeUInt32, seen.clicks);
+  read(kEventParamMouseButton, typeMouseButton, seen.button);
+  read(kEventParamMouseLocation, typeHIPoint, seen.location);
+  read(kEventParamWindowMouseLocation, typeHIPoint, seen.local);
+  read(kEventParamMouseDelta, typeHIPoint, seen.delta);
+  read(kEventParamMouseWheelAxis, typeMouseWheelAxis, seen.axis);
+  read(kEventParamMouseWheelDelta, typeSInt32, seen.wheel);
+  static_cast<std::vector<MouseSeen>*>(data)->push_back(seen);
+  return eventNotHandledErr;
+}
+
+TEST_F(WindowEventTest, MouseEventsCarryLocationModifiersButtonClicksDeltaAndWheel) {
+  WindowRef window = Make(kDocumentWindowClass, Bounds(100, 100, 200, 200));
+  ShowWindow(window);
+  std::vector<MouseSeen> seen;
+  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordMouse),
+                      ItemCount(kMouseTypes.size()), kMouseTypes.data(), &seen, nullptr);
+  server::mouse_move(150, 130);
+  server::mouse_move(160, 125);
+  server::set_modifiers(cmdKey | optionKey);
+  server::mouse_down();
+  server::mouse_up();
+  server::mouse_down();  // soon after and near: a double click
+  server::mouse_up();
+  server::run(1);
+  server::mouse_down();  // later: a single click again
+  server::mouse_up();
+  server::scroll(kEventMouseWheelAxisY, -3);
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(seen[1].kind, UInt32(kEventMouseMoved));
+  EXPECT_EQ(seen[1].delta.x, 10);
+  EXPECT_EQ(seen[1].delta.y, -5);
+  EXPECT_EQ(seen[1].location.x, 160);
+  // The window location counts from the structure's top left (the title bar is 22 high).
+  EXPECT_EQ(seen[1].local.x, 61);
+  EXPECT_EQ(seen[1].local.y, 47);
+  EXPECT_EQ(seen[2].kind, UInt32(kEventMouseDown));
+  EXPECT_EQ(seen[2].modifiers, UInt32(cmdKey | optionKey));
+  EXPECT_EQ(seen[2].button, kEventMouseButtonPrimary);
+  EXPECT_EQ(seen[2].clicks, 1u);
+  EXPECT_EQ(seen[4].clicks, 2u);
+  EXPECT_EQ(seen[5].clicks, 2u);
+  EXPECT_EQ(seen[6].clicks, 1u);
+  EXPECT_EQ(seen[8].kind, UInt32(kEventMouseWheelMoved));
+  EXPECT_EQ(seen[8].axis, kEventMouseWheelAxisY);
+  EXPECT_EQ(seen[8].wheel, -3);
+}
+
+TEST_F(WindowEventTest, TrackingRegionsSendEnteredAndExitedWithTheirReference) {
+  WindowRef window = Make(kOverlayWindowClass, Bounds(100, 100, 50, 50));
+  RgnHandle area = NewRgn();
+  SetRectRgn(area, 0, 0, 4000, 4000);  // clipped to the content as it is now
+  MouseTrackingRegionID id = {0x51565277, 7};
+  MouseTrackingRef region = nullptr;
+  int ref_con = 0;
+  ASSERT_EQ(CreateMouseTrackingRegion(window, area, nullptr, kMouseTrackingOptionsStandard, id,
+                                      &ref_con, nullptr, &region),
+            noErr);
+  DisposeRgn(area);
+  MouseTrackingRegionID read_id{};
+  GetMouseTrackingRegionID(region, &read_id);
+  EXPECT_EQ(read_id.id, 7);
+  void* read_ref_con = nullptr;
+  GetMouseTrackingRegionRefCon(region, &read_ref_con);
+  EXPECT_EQ(read_ref_con, &ref_con);
+
+  Recorder recorder{};
+  Record(window, recorder,
+         {{kEventClassMouse, kEventMouseEntered}, {kEventClassMouse, kEventMouseExited}});
+  server::mouse_move(120, 120);  // hidden: nothing
+  ShowWindow(window);            // shown under the pointer: entered
+  server::mouse_move(130, 130);
+  server::mouse_move(155, 120);         // outside the content
+  MoveWindow(window, 140, 100, false);  // the region moves with the window
+  ASSERT_EQ(recorder.kinds(),
+            (std::vector<UInt32>{kEventMouseEntered, kEventMouseExited, kEventMouseEntered}));
+  EXPECT_EQ(recorder.tracking[0], region);
+  EXPECT_EQ(recorder.locations[0].x, 120);
+  SizeWindow(window, 300, 50, false);
+  server::mouse_move(400, 120);  // beyond the content at creation: outside
+  EXPECT_EQ(recorder.kinds().back(), UInt32(kEventMouseExited));
+  EXPECT_EQ(ReleaseMouseTrackingRegion(region), noErr);
+  EXPECT_EQ(ReleaseMouseTrackingRegion(region), paramErr);
+  size_t before = recorder.seen.size();
+  server::mouse_move(150, 120);
+  EXPECT_EQ(recorder.seen.size(), before);
+  EXPECT_EQ(CreateMouseTrackingRegion(window, nullptr, nullptr, 0, id, nullptr, nullptr, &region),
+            paramErr);
+}
+
+// Records the region code asked for, and whether an empty region came with it.
+struct RegionRequest {
+  UInt16 code;
+  bool empty_region;
+};
+OSStatus RecordRegionRequest(EventHandlerCallRef next, EventRef event, void* data) {
+  RgnHandle region = Parameter<RgnHandle>(event, kEventParamRgnHandle, typeQDRgnHandle);
+  static_cast<std::vector<RegionRequest>*>(data)->push_back(
+      {Parameter<UInt16>(event, kEventParamWindowRegionCode, typeWindowRegionCode),
+       region && EmptyRgn(region)});
+  return CallNextEventHandler(next, event);
+}
+
+TEST_F(WindowEventTest, CompositingAsksEachVisibleWindowForItsOpaqueRegion) {
+  WindowRef shown = Make(kOverlayWindowClass, Bounds(0, 0, 20, 20));
+  WindowRef hidden = Make(kOverlayWindowClass, Bounds(0, 0, 20, 20));
+  ShowWindow(shown);
+  Recorder at_shown{}, at_hidden{};
+  const EventTypeSpec region_type = {kEventClassWindow, kEventWindowGetRegion};
+  Record(shown, at_shown, {region_type});
+  Record(hidden, at_hidden, {region_type});
+  at_shown.pass_on = true;
+  std::vector<RegionRequest> requests;
+  InstallEventHandler(GetWindowEventTarget(shown), NewEventHandlerUPP(RecordRegionRequest), 1,
+                      &region_type, &requests, nullptr);
+  server::screenshot();
+  EXPECT_EQ(at_shown.seen.size(), 1u);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].code, kWindowOpaqueRgn);
+  EXPECT_TRUE(requests[0].empty_region);
+  EXPECT_TRUE(at_hidden.seen.empty());
+  EXPECT_EQ(qvr::support::live_count("Region"), 0);
+}
+
+TEST_F(WindowEventTest, CollapsingHidesTheOthersOfAGroupThatHidesOnCollapse) {
+  WindowRef target = Make(kDocumentWindowClass, Bounds(100, 100, 80, 60));
+  WindowRef overlay = Make(kOverlayWindowClass, Bounds(100, 100, 80, 60));
+  WindowGroupRef group = nullptr;
+  CreateWindowGroup(kWindowGroupAttrMoveTogether | kWindowGroupAttrHideOnCollapse, &group);
+  SetWindowGroup(overlay, group);
+  SetWindowGroup(target, group);
+  ShowWindow(target);
+  ShowWindow(overlay);
+  ASSERT_TRUE(server::collapse_window(target));
+  EXPECT_FALSE(IsWindowVisible(overlay));
+  ASSERT_TRUE(server::collapse_window(target, false));
+  EXPECT_TRUE(IsWindowVisible(overlay));
+  // Dragging the target moves the overlay with it.
+  server::drag_window(target, 10, 5);
+  Rect moved;
+  GetWindowBounds(overlay, kWindowContentRgn, &moved);
+  EXPECT_EQ(moved.left, 110);
+  EXPECT_EQ(moved.top, 105);
+  ReleaseWindowGroup(group);
+}
+
+TEST_F(WindowEventTest, TheCloseBoxSendsCloseAndTheStandardHandlerDisposesOfTheWindow) {
+  WindowRef plain = Make(kDocumentWindowClass, Bounds(0, 30, 50, 50));
+  WindowRef standard =
+      Make(kDocumentWindowClass, Bounds(0, 30, 50, 50), kWindowStandardHandlerAttribute);
+  Recorder recorder{};
+  Record(plain, recorder, {{kEventClassWindow, kEventWindowClose}});
+  server::close_window(plain);
+  server::close_window(standard);
+  EXPECT_EQ(recorder.kinds(), (std::vector<UInt32>{kEventWindowClose}));
+  EXPECT_TRUE(IsValidWindowPtr(plain));
+  EXPECT_FALSE(IsValidWindowPtr(standard));
+}
+
+}  // namespace
