@@ -192,6 +192,7 @@ struct Property {
   std::vector<ExprPtr> new_args;
   std::vector<ExprPtr> bounds;  // Dim a(3) As Integer inside a class
   bool array = false;
+  bool is_shared = false;  // one value for the class, not one per instance
 };
 
 struct ConstDecl {

@@ -142,6 +142,10 @@ void Checker::declare_members(ClassInfo& cls) {
     cls.constants[fold(k.name)] = std::move(info);
   }
   for (const auto& p : cls.decl->properties) {
+    if (p.is_shared) {
+      declare_shared_property(cls, p);
+      continue;
+    }
     if (host_property(&cls, p.name)) {
       error(p.at, "property '" + p.name + "' is already defined in " + cls.name);
       continue;
@@ -157,7 +161,7 @@ void Checker::declare_members(ClassInfo& cls) {
   }
   bool initialised = false;
   for (const auto& p : cls.decl->properties)
-    if (p.value || p.as_new || p.array) initialised = true;
+    if (!p.is_shared && (p.value || p.as_new || p.array)) initialised = true;
   if (initialised) {
     // The property initialisers run as a method of their own when an instance is made.
     auto init = std::make_unique<Function>();
@@ -171,6 +175,10 @@ void Checker::declare_members(ClassInfo& cls) {
     Function* fn = declare_method(m, &cls);
     if (!fn) continue;
     std::string key = fold(fn->name);
+    if (fn->is_shared) {
+      cls.shared_methods[key].push_back(fn);
+      continue;
+    }
     if (fn->is_event) {
       if (cls.events.count(key)) error(m.at, "event '" + m.name + "' is already implemented");
       cls.events[key] = fn;
@@ -209,6 +217,7 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
   fn->decl = &m;
   fn->owner = owner;
   fn->is_event = m.is_event;
+  fn->is_shared = m.is_shared && owner;
   fn->result = m.is_function ? resolve(m.result) : types().none();
   std::set<std::string> names;
   for (const auto& p : m.params) {
@@ -325,6 +334,53 @@ void Checker::declare_globals() {
     }
   }
   machine_.globals.assign(machine_.global_types.size() + 1, Slot{});
+  // A Shared array starts empty, as an array property of an instance does.
+  for (const auto& [key, s] : shared_)
+    if (s.type->kind == Kind::array) machine_.globals[s.slot].p = Arr(s.type->element, 0).release();
+}
+
+// ---- shared members ----
+
+void Checker::declare_shared_property(ClassInfo& cls, const ast::Property& p) {
+  std::string key = fold(cls.name) + "." + fold(p.name);
+  if (shared_.count(key) || host_property(&cls, p.name)) {
+    error(p.at, "property '" + p.name + "' is already defined in " + cls.name);
+    return;
+  }
+  if (p.value || p.as_new || !p.bounds.empty()) {
+    error(p.at,
+          "a Shared property starts as 0, \"\" or Nil; give " + p.name + " its value in code");
+    return;
+  }
+  Local g;
+  g.global = true;
+  g.type = resolve(p.type);
+  if (p.array) g.type = types().array_of(g.type);
+  g.slot = static_cast<int>(machine_.global_types.size());
+  machine_.global_types.push_back(g.type);
+  shared_[key] = g;
+}
+
+Checker::Local* Checker::shared_property(const ClassInfo* cls, const std::string& name) {
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = shared_.find(fold(c->name) + "." + fold(name));
+    if (found != shared_.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+const std::vector<Function*>* Checker::shared_methods(const ClassInfo* cls,
+                                                      const std::string& name) const {
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = c->shared_methods.find(fold(name));
+    if (found != c->shared_methods.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+const ClassInfo* Checker::shared_scope() const {
+  if (current_class_) return current_class_;
+  return current_ ? current_->owner : nullptr;
 }
 
 }  // namespace qvr::lang

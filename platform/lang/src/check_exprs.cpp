@@ -188,6 +188,8 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     if (l->type->kind == Kind::error) return error_node(e.at);
     return local_place(*l, e.at);
   }
+  if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
+  if (ExprPtr shared = shared_call(e.at, shared_scope(), e.text, {})) return shared;
   if (current_class_) {
     if (const PropertyInfo* p = host_property(current_class_, e.text))
       return std::make_unique<HostProperty>(p->type, e.at, nullptr, p->slot, p->name);
@@ -213,6 +215,11 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
     return error_node(e.at);
   }
+  if (current_ && current_->is_shared && host_property(current_->owner, e.text)) {
+    error(e.at, "'" + e.text + "' is a property of each " + current_->owner->name +
+                    "; a Shared method has no instance to read it from");
+    return error_node(e.at);
+  }
   error(e.at, "unknown name '" + e.text + "'" + host_.did_you_mean(e.text));
   return error_node(e.at);
 }
@@ -228,6 +235,8 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
       return builtin_call(e.at, group, none);
     }
     if (ClassInfo* cls = find_class(left.text)) {
+      if (Local* s = shared_property(cls, e.text)) return local_place(*s, e.at);
+      if (ExprPtr shared = shared_call(e.at, cls, e.text, {})) return shared;
       if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
       error(e.at, "class '" + cls->name + "' has no constant '" + e.text + "'");
@@ -278,6 +287,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
             "'" + callee.text + "' is a " + type_name(l->type) + ", not an array or a method");
       return error_node(e.at);
     }
+    if (ExprPtr shared = shared_call(e.at, shared_scope(), callee.text, args)) return shared;
     if (current_class_) {
       if (const PropertyInfo* p = host_property(current_class_, callee.text)) {
         if (p->type->kind == Kind::array)
@@ -332,6 +342,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     if (left.kind == ast::ExprKind::name && !find_local(left.text)) {
       std::string group = fold(left.text) + "." + fold(callee.text);
       if (library().count(group)) return builtin_call(e.at, group, args);
+      if (ExprPtr shared = shared_call(e.at, find_class(left.text), callee.text, args))
+        return shared;
     }
     ExprPtr self = expr(left);
     if (self->type->kind == Kind::error) {
@@ -972,6 +984,7 @@ PlacePtr Checker::place(const ast::Expr& e) {
       if (l->type->kind == Kind::error) return nullptr;
       return local_place(*l, e.at);
     }
+    if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
   }
   if (e.kind == ast::ExprKind::name && current_class_ && !host_property(current_class_, e.text) &&
       host_.has_member(current_class_, e.text)) {
@@ -987,6 +1000,9 @@ PlacePtr Checker::place(const ast::Expr& e) {
       if (e.kind == ast::ExprKind::call) args = arg_list(e);
       bool is_library_group = member->left->kind == ast::ExprKind::name &&
                               !find_local(member->left->text) && find_class(member->left->text);
+      if (is_library_group && e.kind == ast::ExprKind::member)
+        if (Local* s = shared_property(find_class(member->left->text), member->text))
+          return local_place(*s, e.at);
       if (!is_library_group) {
         ExprPtr self = expr(*member->left);
         if (self->type->kind == Kind::error) return nullptr;
@@ -1042,6 +1058,12 @@ Function* Checker::handler_function(const ast::Expr& address, bool& bind_me) {
     return nullptr;
   }
   return found->second.front();
+}
+
+ExprPtr Checker::shared_call(Location at, const ClassInfo* cls, const std::string& name,
+                             const std::vector<const ast::Expr*>& args) {
+  const std::vector<Function*>* fns = cls ? shared_methods(cls, name) : nullptr;
+  return fns ? call_function(at, *fns, args, nullptr, false, false, name) : nullptr;
 }
 
 ExprPtr Checker::builtin_call(Location at, const std::string& name,

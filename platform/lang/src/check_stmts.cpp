@@ -69,7 +69,7 @@ PlacePtr Checker::local_place(const Local& l, Location at) {
 void Checker::compile_function(Function& fn) {
   fn.compiled = true;
   current_ = &fn;
-  current_class_ = fn.owner;
+  current_class_ = fn.is_shared ? nullptr : fn.owner;  // a Shared method has no Me
   in_main_ = false;
   scopes_.assign(1, {});
   loops_.clear();

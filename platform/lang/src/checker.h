@@ -142,6 +142,16 @@ class Checker {
   const ConstantInfo* class_constant(const ClassInfo* cls, const std::string& name) const;
   ExprPtr builtin_call(Location at, const std::string& name,
                        const std::vector<const ast::Expr*>& args);
+  // Shared members of a class or its bases (host code's classes): a property is a global
+  // slot, a method a function without Me. `shared_scope` is the class whose shared members
+  // bare names reach: that of the method being compiled.
+  Local* shared_property(const ClassInfo* cls, const std::string& name);
+  const std::vector<Function*>* shared_methods(const ClassInfo* cls, const std::string& name) const;
+  const ClassInfo* shared_scope() const;
+  // A call of a Shared method of `cls` by name; null when it has none.
+  ExprPtr shared_call(Location at, const ClassInfo* cls, const std::string& name,
+                      const std::vector<const ast::Expr*>& args);
+  void declare_shared_property(ClassInfo& cls, const ast::Property& p);
   ExprPtr address_of(const ast::Expr& e, const Type*& handler_class);
 
   ast::Program& program_;
@@ -153,6 +163,7 @@ class Checker {
   std::map<std::string, ClassInfo*> classes_;
   std::map<std::string, std::vector<Function*>> functions_;
   std::map<std::string, Local> globals_;
+  std::map<std::string, Local> shared_;  // "class.property", folded
   std::map<std::string, ConstantInfo> constants_;
 
   // the function being compiled

@@ -157,10 +157,13 @@ class Parser {
   }
 
   // ---- declarations ----
-  void skip_modifiers() {
+  // Private, Public, Protected and Static have no effect here; true when Shared was among them.
+  bool skip_modifiers() {
+    bool shared = false;
     while (is(Tok::kw_private) || is(Tok::kw_public) || is(Tok::kw_protected) ||
            is(Tok::kw_static) || (is(Tok::kw_shared) && tok(1).kind != Tok::newline))
-      advance();
+      shared = advance().kind == Tok::kw_shared || shared;
+    return shared;
   }
 
   void top_level(Program& program) {
@@ -198,9 +201,10 @@ class Parser {
   }
 
   Method method() {
-    skip_modifiers();
+    bool shared = skip_modifiers();
     Location start = tok().at;
     Method m;
+    m.is_shared = shared;
     m.at = tok().at;
     bool is_event = accept(Tok::kw_event);
     m.is_event = is_event;
@@ -308,7 +312,7 @@ class Parser {
 
   void class_member(Class& c) {
     size_t mark = pos_;
-    skip_modifiers();
+    bool shared = skip_modifiers();
     if (accept(Tok::kw_inherits)) {
       c.base = type_ref();
       end_statement();
@@ -327,8 +331,10 @@ class Parser {
     // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export.
     bool bare = is(Tok::identifier) && (tok(1).kind == Tok::kw_as || tok(1).kind == Tok::lparen);
     if (bare || accept(Tok::kw_dim) || accept(Tok::kw_property) || accept(Tok::kw_var)) {
-      do c.properties.push_back(property());
-      while (accept(Tok::comma));
+      do {
+        c.properties.push_back(property());
+        c.properties.back().is_shared = shared;
+      } while (accept(Tok::comma));
       end_statement();
       return;
     }

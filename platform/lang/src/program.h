@@ -69,6 +69,8 @@ struct ClassInfo {
   // Host-defined members; methods by folded name, overloads side by side.
   std::vector<PropertyInfo> properties;
   std::map<std::string, std::vector<Function*>> methods;
+  // Shared methods, called without an instance: by folded name.
+  std::map<std::string, std::vector<Function*>> shared_methods;
   std::map<std::string, ConstantInfo> constants;
   std::vector<Function*> constructors;
   std::map<std::string, Function*> events;  // implementations of a base class's events

@@ -527,6 +527,11 @@ const ErrorCase kErrors[] = {
      "  ProbeTwice(n as integer) as integer\n  ProbeTwice(d as double) as double\n"
      "test.rbs:9:11: argument 2 of Swap(byref a as integer, byref b as integer) must be exactly "
      "an Integer, not Double\n"},
+    {"shared_members_without_an_instance",
+     "Class K\n  Dim V As Integer\n  Shared Sub S()\n    V = 1\n  End Sub\n"
+     "  Shared X As Integer = 3\nEnd Class\n",
+     "test.rbs:4:5: 'V' is a property of each K; a Shared method has no instance to read it from\n"
+     "test.rbs:6:10: a Shared property starts as 0, \"\" or Nil; give X its value in code\n"},
     {"sub_named_like_an_event_of_the_superclass",
      "Class Doubler Inherits LangProbe\n  Function Measure(x As Double) As Double\n    Return x\n"
      "  End Function\nEnd Class\n",
@@ -1091,6 +1096,20 @@ const Case kLibrary[] = {
      "End Class\n"
      "Dim p As New Point3\np.X = 3\np.Tags.Append \"t\"\nPrint Str(p.Sum) + p.Tags(0)\n",
      "11.5t\n"},
+    {"shared_properties_and_methods",
+     "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
+     "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
+     "Str(Id)\n  End Sub\n"
+     "  Shared Function Make() As Counter\n    Return New Counter\n  End Function\n"
+     "  Shared Function Total() As Integer\n    Return Count\n  End Function\n"
+     "  Function Describe() As String\n    Return Str(Id) + \"/\" + Str(Total)\n  End Function\n"
+     "End Class\nClass Special Inherits Counter\nEnd Class\n"
+     "Dim a As New Counter\nDim b As Counter = Counter.Make()\nDim c As Counter = Counter.Make\n"
+     "Print Str(Counter.Count) + \" \" + Str(Counter.Total()) + \" \" + b.Describe + \" \" + "
+     "Join(Counter.Names, \",\")\n"
+     "Counter.Count = 10\nDim s As New Special\n"
+     "Print Str(Counter.Count) + \" \" + Str(Special.Count) + \" \" + s.Describe\n",
+     "3 3 2/3 c1,c2,c3\n11 11 11/11\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Library, Programs, ::testing::ValuesIn(kLibrary),
                          [](const auto& info) { return std::string(info.param.name); });
