@@ -1,6 +1,7 @@
 // Files for the tests: a temporary folder of a test's own, and reading what lies in one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TemporaryFolder {
 };
 
 std::string file_contents(const std::string& path);
+// Everything written to a file opened for writing and reading (a tmpfile), which it closes.
+std::string read_all(FILE* file);
 bool file_exists(const std::string& path);
 // The names in a folder, "." and ".." left out.
 std::vector<std::string> directory_entries(const std::string& path);

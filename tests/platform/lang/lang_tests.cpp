@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "qvr/lang/lang.h"
 #include "qvr/support/faults.h"
 #include "qvr/runtime/runtime.h"
@@ -24,15 +25,7 @@ struct Outcome {
   long live_objects;  // host objects still alive when the program has ended
 };
 
-std::string read_all(FILE* f) {
-  std::string text;
-  std::rewind(f);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
+using test_support::read_all;
 
 enum class Plugins { probe, standard };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "qvr/lang/lang.h"
 #include "qvr/runtime/runtime.h"
 
@@ -14,15 +15,7 @@ namespace {
 
 namespace rt = qvr::runtime;
 
-std::string read_all(FILE* f) {
-  std::string text;
-  std::rewind(f);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
+using test_support::read_all;
 
 // A value of the declared type to pass: a literal, or a variable declared before the call.
 std::string argument(const rt::Parameter& p, int index, std::string& declarations) {

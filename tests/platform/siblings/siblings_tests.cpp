@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_test.h"
 #include "qvr/runtime/runtime.h"
 #include "qvr/support/live_objects.h"
 
@@ -18,10 +19,18 @@ using ::testing::ElementsAre;
 
 namespace {
 
-struct Siblings : ::testing::Test {
+// The sibling plug-in alone in a runtime; at the end no host object is left, nor any counted
+// object the test made.
+struct Siblings : test_support::StandInTest {
   Runtime runtime;
-  void SetUp() override { runtime.load_plugin(runtime.plugin_directory() + "/libqvr-siblings.so"); }
-  void TearDown() override { EXPECT_EQ(runtime.live_object_count(), 0); }
+  void SetUp() override {
+    runtime.load_plugin(runtime.plugin_directory() + "/libqvr-siblings.so");
+    StandInTest::SetUp();
+  }
+  void TearDown() override {
+    EXPECT_EQ(runtime.live_object_count(), 0);
+    StandInTest::TearDown();
+  }
 
   // The words right behind the object header, where other plug-ins read these classes.
   static uint32_t* fixed_words(const ObjectRef& object) {
