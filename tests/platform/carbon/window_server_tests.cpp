@@ -2,9 +2,13 @@
 // alpha), paint requests and the clock.
 #include "window_test.h"
 
+#include <objc/message.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "qvr/cocoa/graphics_context.h"
 
 namespace {
 
@@ -103,6 +107,29 @@ TEST_F(WindowServerTest, AScreenshotIsWrittenAsAPngOfTheScreensSize) {
   EXPECT_EQ(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19], 32);
   EXPECT_EQ(header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23], 16);
   EXPECT_FALSE(server::write_screenshot("/nonexistent-folder/shot.png"));
+}
+
+TEST_F(WindowServerTest, DuringAPaintCocoasCurrentContextDrawsIntoTheWindowsPort) {
+  WindowRef window = Make(kDocumentWindowClass, Bounds(10, 10, 20, 20));
+  ShowWindow(window);
+  CGContextRef port_context = nullptr;
+  CFIndex references = 0;
+  server::set_paint_handler([&](WindowRef) {
+    id current = qvr::cocoa::current_graphics_context();
+    ASSERT_NE(current, nullptr);
+    port_context = reinterpret_cast<CGContextRef (*)(id, SEL)>(objc_msgSend)(
+        current, sel_registerName("graphicsPort"));
+    references = CFGetRetainCount(port_context);
+    CGContextSetRGBFillColor(port_context, 1, 0, 0, 1);
+    CGContextFillRect(port_context, CGRectMake(0, 0, 20, 20));
+  });
+  EXPECT_EQ(qvr::cocoa::current_graphics_context(), nullptr);
+  server::run(0);
+  ASSERT_NE(port_context, nullptr);
+  EXPECT_EQ(references, 1) << "the pass holds the only reference";
+  EXPECT_EQ(qvr::cocoa::current_graphics_context(), nullptr) << "the pass is over";
+  QDFlushPortBuffer(GetWindowPort(window), nullptr);
+  EXPECT_EQ(server::screenshot().at(15, 15), 0xFFFF0000u);
 }
 
 TEST_F(WindowServerTest, PaintRequestsArriveWhenTheClockRunsForVisibleWindowsOnly) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "events/tracking_region.h"
+#include "qvr/cf/object.h"
+#include "qvr/cocoa/graphics_context.h"
 #include "qvr/support/journal.h"
 
 namespace qvr::carbon::server {
@@ -261,7 +263,13 @@ void WindowServer::request_paint(Window* window) {
     if (!target) return;
     target->paint_pending = false;
     PaintHandler handler = paint_handler_;
-    if (target->visible && handler) handler(ref);
+    if (!target->visible || !handler) return;
+    // While the window paints, Cocoa's current graphics context draws into its port, as
+    // AppKit's does while a view draws; the pass holds the only reference on that context.
+    CGContextRef port_context = target->port().create_context();
+    cocoa::CurrentGraphicsContext pass(port_context);
+    if (port_context) cf::object_of(port_context)->release();
+    handler(ref);
   });
 }
 
