@@ -11,17 +11,11 @@
 #include <Carbon/MacWindows.h>
 #include <Carbon/QuickDraw.h>
 #include <CoreFoundation/CoreFoundation.h>
-#include <CoreGraphics/CGGeometry.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef CGPoint HIPoint;
-typedef CGSize HISize;
-typedef CGRect HIRect;
-
-typedef double EventTime;  // seconds
 typedef UInt32 EventParamName;
 typedef UInt32 EventParamType;
 typedef UInt32 EventAttributes;

@@ -11,6 +11,7 @@
 
 #include <MacTypes.h>
 
+#include <Carbon/HIGeometry.h>
 #include <Carbon/QuickDraw.h>
 #include <CoreGraphics/CGWindowLevel.h>
 
@@ -26,6 +27,7 @@ typedef UInt32 WindowAttributes;
 typedef UInt32 WindowGroupAttributes;
 typedef UInt16 WindowRegionCode;
 typedef UInt32 ItemCount;
+typedef double EventTime;  // the Event Manager's time: seconds
 
 enum {
   kAlertWindowClass = 1,
@@ -169,6 +171,55 @@ extern OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThe
 // are clamped.
 extern OSStatus SetWindowAlpha(WindowRef window, CGFloat alpha);
 extern OSStatus GetWindowAlpha(WindowRef window, CGFloat* outAlpha);
+
+// ---- Transitions ----------------------------------------------------------------------------
+//
+// A window shown, hidden, moved or resized with an animation over the window server's clock,
+// its alpha (show and hide) or its bounds (slide) stepping 60 times a second; the window's
+// shown, hidden and bounds events come as the steps make them, kEventWindowTransitionStarted
+// before the first step and kEventWindowTransitionCompleted after the last. Zoom, fade, genie
+// and sheet show and hide; slide moves and resizes to the given structure bounds. A sheet needs
+// its parent window, a genie and a slide their rectangle; a combination the effect does not
+// have gives paramErr, an unknown window errInvalidWindowRef. The zoom takes a quarter second;
+// the others take the duration given, a quarter second when it is 0. A new transition of the
+// window ends the one under way where it stands.
+
+typedef UInt32 WindowTransitionEffect;
+typedef UInt32 WindowTransitionAction;
+enum {
+  kWindowZoomTransitionEffect = 1,
+  kWindowSheetTransitionEffect = 2,
+  kWindowSlideTransitionEffect = 3,
+  kWindowFadeTransitionEffect = 4,
+  kWindowGenieTransitionEffect = 5
+};
+enum {
+  kWindowShowTransitionAction = 1,
+  kWindowHideTransitionAction = 2,
+  kWindowMoveTransitionAction = 3,
+  kWindowResizeTransitionAction = 4
+};
+
+#pragma pack(push, 2)
+typedef struct TransitionWindowOptions {
+  UInt32 version;  // 0; any other gives paramErr
+  EventTime duration;
+  WindowRef window;  // the sheet's parent
+  void* userData;    // kEventParamUserData of the started and completed events
+} TransitionWindowOptions;
+#pragma pack(pop)
+
+// Synchronous: the animation has ended when they return.
+extern OSStatus TransitionWindow(WindowRef inWindow, WindowTransitionEffect inEffect,
+                                 WindowTransitionAction inAction, const Rect* inRect);
+extern OSStatus TransitionWindowAndParent(WindowRef inWindow, WindowRef inParentWindow,
+                                          WindowTransitionEffect inEffect,
+                                          WindowTransitionAction inAction, const Rect* inRect);
+// With inAsync true it returns at once, and the animation runs as the clock advances.
+extern OSStatus TransitionWindowWithOptions(WindowRef inWindow, WindowTransitionEffect inEffect,
+                                            WindowTransitionAction inAction, const HIRect* inBounds,
+                                            Boolean inAsync,
+                                            const TransitionWindowOptions* inOptions);
 
 // ---- Window groups --------------------------------------------------------------------------
 //

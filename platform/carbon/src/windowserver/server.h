@@ -19,6 +19,7 @@
 #include "windowserver/clock.h"
 #include "windowserver/pointer.h"
 #include "windowserver/screen.h"
+#include "windowserver/transition.h"
 #include "windowserver/window.h"
 #include "windowserver/window_class.h"
 #include "windowserver/window_group.h"
@@ -90,6 +91,13 @@ class WindowServer {
   // Asks every visible window for its opaque region, as compositing does.
   void ask_opaque_regions();
 
+  // ---- Transitions ----
+  // Starts the window's transition, ending one under way: the started event at once, the
+  // steps as the clock reaches them, the completed event after the last.
+  void start_transition(Window* window, const Transition& transition);
+  // The clock advanced until the window's transition under way has ended.
+  void finish_transition(Window* window);
+
   // ---- Groups ----
   WindowGroup* find(WindowGroupRef group) const;
   WindowGroup* root() const { return root_.get(); }
@@ -132,6 +140,10 @@ class WindowServer {
   // bounds-changed event. `original` is where a user's drag or resize began.
   bool step_bounds(Window* window, const Rect& original, Rect content, UInt32 attributes,
                    bool changed);
+  // One step of a transition at `t` (0 to 1 of its time); at 1 it completes.
+  void step_transition(WindowRef window, unsigned serial, const Transition& transition,
+                       const Rect& from, float alpha, double t);
+  void send_transition_event(Window* window, UInt32 kind, const Transition& transition);
   // Steps the window's bounds from where they are to `content`, as a user's drag or resize.
   void track_user_change(Window* window, const Rect& content, UInt32 attributes);
 

@@ -48,6 +48,9 @@ class Window {
   bool collapsed = false;
   // Hidden because a window of a group that hides on collapse was collapsed.
   bool hidden_by_collapse = false;
+  // Counts the window's transitions: a step of an earlier one than the last does nothing.
+  unsigned transition_serial = 0;
+  bool in_transition = false;
 
   // The window's event target, which lives as long as the window (longer only while an event
   // sent to it is still being handled).
