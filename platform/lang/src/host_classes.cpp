@@ -113,9 +113,15 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
   };
   for (const char* name : interpreter_exceptions)
     if (!runtime_.find_class(name)) runtime_.define_class(name, "RuntimeException");
+  // The library's Date keeps its moment in a field; its other members are the library's.
+  if (!runtime_.find_class("Date"))
+    runtime_.define_class("Date").add_field(
+        "TotalSeconds", rt::TypeRef::scalar(rt::TypeKind::Double), rt::Value::number(0));
   for (const rt::Class* rc : runtime_.classes()) {
     // Classes of an earlier program's host code are not this program's.
-    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc)) continue;
+    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc) &&
+        !rt::same_name(rc->name(), "Date"))
+      continue;
     auto info = std::make_unique<ClassInfo>();
     info->name = rc->name();
     info->runtime_class = rc;

@@ -189,8 +189,10 @@ std::vector<std::string> library_names() {
     names.push_back(fn.name[0] == '.' ? std::string("Array") + fn.name : fn.name);
   add_block_member_names(names);
   add_folder_item_member_names(names);
+  add_date_member_names(names);
+  names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
-  for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture"})
+  for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture", "New Date"})
     names.push_back(made);
   return names;
 }

@@ -115,6 +115,15 @@ ExprPtr block_member(Checker& checker, Location at, ExprPtr& self, const std::st
 ExprPtr new_memory_block(Checker& checker, Location at, const ClassInfo* cls,
                          const std::vector<const ast::Expr*>& args);
 
+// ---- library_dates.cpp ----
+bool date_has_member(const std::string& name);
+bool date_member_assignable(const std::string& name);
+void add_date_member_names(std::vector<std::string>& names);
+ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                    const std::vector<const ast::Expr*>* args);
+ExprPtr new_date(Checker& checker, Location at, const ClassInfo* cls,
+                 const std::vector<const ast::Expr*>& args);
+
 // ---- library_objects.cpp: the runtime's objects as arguments and results ----
 namespace rt = qvr::runtime;
 // Argument i as a runtime object; a Nil one raises NilObjectException naming `what`.

@@ -75,6 +75,7 @@ ExprPtr new_picture(Checker& checker, Location at, const ClassInfo* cls,
 bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "memoryblock")) return block_has_member(name);
   if (is_class(cls, "folderitem")) return folder_item_has_member(name);
+  if (is_class(cls, "date")) return date_has_member(name);
   return is_message(cls, name);
 }
 
@@ -84,6 +85,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = block_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "folderitem"))
     if (ExprPtr m = folder_item_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "date"))
+    if (ExprPtr m = date_member(checker, at, self, name, args)) return m;
   if (is_message(cls, name) && (!args || args->empty()))
     return std::make_unique<RuntimeProperty>(checker.types().string(), at, std::move(self),
                                              "Message");
@@ -92,7 +95,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
 
 PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const ClassInfo* cls,
                        const std::string& name, const std::vector<const ast::Expr*>* args) {
-  bool block_member = is_class(cls, "memoryblock") && block_member_assignable(name);
+  bool block_member = (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
+                      (is_class(cls, "date") && date_member_assignable(name));
   bool message = is_message(cls, name) && !args;
   if (!block_member && !message) {
     if (library_has_member(cls, name)) {
@@ -114,6 +118,7 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
   if (same_name(cls->name, "memoryblock")) return new_memory_block(checker, at, cls, args);
   if (same_name(cls->name, "picture")) return new_picture(checker, at, cls, args);
   if (same_name(cls->name, "folderitem")) return new_folder_item(checker, at, cls, args);
+  if (same_name(cls->name, "date")) return new_date(checker, at, cls, args);
   return nullptr;
 }
 

@@ -1089,6 +1089,22 @@ const Case kLibrary[] = {
      "End Class\n"
      "Dim p As New Point3\np.X = 3\np.Tags.Append \"t\"\nPrint Str(p.Sum) + p.Tags(0)\n",
      "11.5t\n"},
+    // Date: fields read from TotalSeconds (seconds since 1904 on the local clock) and
+    // assigned with overflow into the next field.
+    {"dates",
+     "Dim d As New Date\nPrint Str(d.Year > 2000) + \" \" + Str(d.TotalSeconds > 3000000000.0)\n"
+     "d.SQLDateTime = \"2008-02-28 23:59:30\"\n"
+     "Print d.SQLDateTime + \" \" + Str(d.DayOfWeek) + \" \" + Str(d.DayOfYear)\n"
+     "d.Day = d.Day + 2\nPrint d.SQLDate + \" \" + Str(d.Month)\n"
+     "d.Second = d.Second + 45\nPrint d.SQLDateTime\n"
+     "d.TotalSeconds = 0\nPrint d.SQLDateTime + \" \" + Str(d.DayOfWeek)\n"
+     "d.Month = 14\nd.Hour = 5\nd.Minute = 6\nPrint d.SQLDateTime + \" \" + Str(d.Year)\n"
+     "d.SQLDate = \"2000-01-01\"\nPrint d.SQLDateTime + \" \" + Format(d.TotalSeconds, \"0\")\n"
+     "Try\n  d.SQLDate = \"soon\"\nCatch e As UnsupportedOperationException\n  Print e.Message\n"
+     "End Try\n",
+     "True True\n2008-02-28 23:59:30 5 59\n2008-03-01 3\n2008-03-02 00:00:15\n"
+     "1904-01-01 00:00:00 6\n1905-02-01 05:06:00 1905\n2000-01-01 00:00:00 3029529600\n"
+     "not a date as SQL writes it: soon\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
