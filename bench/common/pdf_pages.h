@@ -79,26 +79,29 @@ inline void count_pages(benchmark::State& state, size_t bytes) {
 }
 
 // The anchor: the document written with cairo's PDF surface directly.
-inline void BM_CairoPDFSurface(benchmark::State& state) {
+// The whole document written by cairo's PDF surface into memory.
+inline std::string cairo_document() {
   auto append = [](void* closure, const unsigned char* data, unsigned length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
   };
-  size_t bytes = 0;
-  for (auto _ : state) {
-    std::string document;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(append, &document, kPageWidth, kPageHeight);
-    cairo_t* cr = cairo_create(surface);
-    for (int page = 0; page < kPages; ++page) {
-      draw_cairo_page(cr, page);
-      cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    bytes = document.size();
+  std::string document;
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(append, &document, kPageWidth, kPageHeight);
+  cairo_t* cr = cairo_create(surface);
+  for (int page = 0; page < kPages; ++page) {
+    draw_cairo_page(cr, page);
+    cairo_show_page(cr);
   }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return document;
+}
+
+inline void BM_CairoPDFSurface(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) bytes = cairo_document().size();
   count_pages(state, bytes);
 }
 

@@ -1,9 +1,17 @@
 // A 500-page document with 200 shapes a page (filled rectangles, stroked ellipses, filled
 // triangles and stroked lines, each in its own colour), written into memory: through a Quartz
 // PDF context, and with cairo's PDF surface directly as the anchor. The ratio of the two times
-// is what the Quartz layer costs.
+// is what the Quartz layer costs. Then the same document opened from its file: by Quartz,
+// which has qpdf read and rewrite it before poppler parses it, and by poppler alone.
 #include <CoreGraphics/CoreGraphics.h>
 #include <benchmark/benchmark.h>
+#include <poppler.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "pdf_pages.h"
 
@@ -67,6 +75,53 @@ void BM_QuartzPDFContext(benchmark::State& state) {
 
 BENCHMARK(BM_CairoPDFSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuartzPDFContext)->Unit(benchmark::kMillisecond);
+
+// The document written once by cairo into a file that lives for the whole run.
+struct DocumentFile {
+  DocumentFile() : path("/tmp/qvr-pdf-bench-" + std::to_string(getpid()) + ".pdf") {
+    std::ofstream(path, std::ios::binary) << cairo_document();
+  }
+  ~DocumentFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+const std::string& document_path() {
+  static const DocumentFile file;
+  return file.path;
+}
+
+void BM_QuartzOpenPDFDocument(benchmark::State& state) {
+  const std::string& path = document_path();
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false);
+  size_t pages = 0;
+  for (auto _ : state) {
+    CGPDFDocumentRef document = CGPDFDocumentCreateWithURL(url);
+    pages = CGPDFDocumentGetNumberOfPages(document);
+    CGPDFDocumentRelease(document);
+  }
+  CFRelease(url);
+  if (pages != size_t(kPages)) state.SkipWithError("the document did not open whole");
+}
+
+// The anchor: the file read and handed to poppler as it is.
+void BM_PopplerOpenDocument(benchmark::State& state) {
+  const std::string& path = document_path();
+  int pages = 0;
+  for (auto _ : state) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, nullptr);
+    pages = document ? poppler_document_get_n_pages(document) : 0;
+    if (document) g_object_unref(document);
+    g_bytes_unref(data);
+  }
+  if (pages != kPages) state.SkipWithError("the document did not open whole");
+}
+
+BENCHMARK(BM_PopplerOpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuartzOpenPDFDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,10 +2,14 @@
 #include "qvr/quartz/pdf_document.h"
 
 #include <poppler.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +45,37 @@ PopplerPage* PdfDocument::page(int number) const {
   return poppler_document_get_page(document_, number - 1);
 }
 
-PdfDocument* open_pdf_document(const std::string& bytes) {
-  GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+namespace {
+
+// The document as qpdf reads it (defensively, rebuilding a damaged cross-reference table) and
+// writes it again, in memory: poppler only ever parses what qpdf wrote. Nothing when qpdf
+// cannot open the document, or it needs a password other than the empty one. Streams are
+// copied as they are, and an encrypted document that opens with the empty password is written
+// without its encryption, as poppler would have read it.
+std::optional<std::string> rewritten_by_qpdf(const std::string& bytes) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("document", bytes.data(), bytes.size(), "");
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.setPreserveEncryption(false);
+    writer.write();
+    std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+PdfDocument* open_pdf_document(const std::string& given) {
+  std::optional<std::string> bytes = rewritten_by_qpdf(given);
+  if (!bytes) return nullptr;
+  GBytes* data = g_bytes_new(bytes->data(), bytes->size());
   GError* error = nullptr;
   PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
   if (!document) {

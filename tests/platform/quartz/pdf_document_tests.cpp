@@ -91,6 +91,9 @@ TEST_F(PDFDocumentTest, WhatCannotBeOpenedWithoutAPasswordGivesNull) {
       {"truncated", good.substr(0, good.size() / 3)},
       {"header only", "%PDF-1.5\n"},
       {"garbage after header", "%PDF-1.5\n" + std::string(5000, '\x7f')},
+      // Made poppler read wild memory while it looked for the cross-reference table.
+      {"wild startxref", "startxref895586685"},
+      {"wild startxref after a header", "%PDF-1.4\nstartxref895586685\n%%EOF\n"},
       {"protected", write_pdf(&media, protection.get(),
                               [](CGContextRef c) {
                                 CGContextBeginPage(c, nullptr);
@@ -104,6 +107,25 @@ TEST_F(PDFDocumentTest, WhatCannotBeOpenedWithoutAPasswordGivesNull) {
   }
   EXPECT_EQ(open(dir_.file("missing.pdf")), nullptr);
   EXPECT_EQ(CGPDFDocumentCreateWithURL(nullptr), nullptr);
+  EXPECT_EQ(qvr::support::live_count("CGPDFDocument"), 0);
+}
+
+// A document whose cross-reference table points at the wrong places is read through qpdf,
+// which finds its objects again: it opens whole, and its pages draw.
+TEST_F(PDFDocumentTest, ADamagedCrossReferenceTableIsRepaired) {
+  std::string good = two_page_source();
+  size_t table = good.rfind("startxref");
+  ASSERT_NE(table, std::string::npos);
+  std::string wrong_start = good.substr(0, table) + "startxref\n9\n%%EOF\n";
+  std::string shifted = "%PDF-1.4\n% padding that moves every object\n" + good;
+  for (const std::string& bytes : {wrong_start, shifted}) {
+    write_file(path_, bytes);
+    CGPDFDocumentRef document = open(path_);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(CGPDFDocumentGetNumberOfPages(document), 2u);
+    EXPECT_TRUE(CGRectEqualToRect(CGPDFDocumentGetMediaBox(document, 2), CGRectMake(0, 0, 30, 40)));
+    CGPDFDocumentRelease(document);
+  }
   EXPECT_EQ(qvr::support::live_count("CGPDFDocument"), 0);
 }
 
