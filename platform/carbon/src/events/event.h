@@ -24,6 +24,7 @@ class Event {
   UInt32 event_class() const { return class_; }
   UInt32 kind() const { return kind_; }
   EventTime time() const { return time_; }
+  EventAttributes attributes() const { return attributes_; }
 
   void retain() { ++retain_count_; }
   // Drops a reference; the last one destroys the event.
