@@ -90,7 +90,6 @@ TEST_F(WindowContextTest, WhatTheContextDrawsAndFlushesShowsOnTheScreen) {
   auto shot = qvr::carbon::window_server::screenshot();
   EXPECT_EQ(shot.at(105, 50 + height - 5), 0xFFFFFFFFu) << "not flushed yet";
   call(context, "Flush");
-  QDFlushPortBuffer(GetWindowPort(window_ref(window)), nullptr);
   shot = qvr::carbon::window_server::screenshot();
   uint32_t shown = shot.at(105, 50 + height - 5);
   EXPECT_TRUE(

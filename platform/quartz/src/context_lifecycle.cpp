@@ -1,4 +1,5 @@
 // A context's life: references, flushing and pages.
+#include "qvr/quartz/flush_hook.h"
 #include "qvr/quartz/entry.h"
 
 using namespace qvr::quartz;
@@ -20,8 +21,20 @@ void CGContextRelease(CGContextRef c) {
 
 void CGContextFlush(CGContextRef c) {
   Entry call("CGContextFlush", c);
-  if (Context* context = context_of(c)) guarded([&] { context->target().flush(*context); });
+  if (Context* context = context_of(c))
+    guarded([&] {
+      context->target().flush(*context);
+      if (context->flush_hook) context->flush_hook();
+    });
 }
+
+namespace qvr::quartz {
+
+void set_context_flush_hook(CGContextRef c, std::function<void()> hook) {
+  if (Context* context = context_of(c)) context->flush_hook = std::move(hook);
+}
+
+}  // namespace qvr::quartz
 
 void CGContextSynchronize(CGContextRef c) {
   Entry call("CGContextSynchronize", c);

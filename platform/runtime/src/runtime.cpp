@@ -151,6 +151,10 @@ ObjectRef Runtime::make_window() {
   return new_instance(*owners_->classes.built_ins().window);
 }
 
+void Runtime::set_exit_path(std::function<void()> path) {
+  owners_->exit_path.set(std::move(path));
+}
+
 ObjectRef Runtime::make_picture(int width, int height, int depth) {
   return runtime::make_picture(owners_->objects, width, height, depth);
 }

@@ -6,6 +6,7 @@
 
 #include "class_table.h"
 #include "event_table.h"
+#include "exit_path.h"
 #include "exceptions.h"
 #include "message_boxes.h"
 #include "object_store.h"
@@ -32,6 +33,7 @@ struct RuntimeOwners {
   Registry registry;
   MessageBoxes message_boxes;
   Windows windows;
+  ExitPath exit_path;
   // The event loop gets an owner of its own here.
 };
 

@@ -59,6 +59,22 @@ TEST_F(WindowServerTest, OnlyFlushedPixelsOfVisibleWindowsReachTheScreen) {
   QDEndCGContext(GetWindowPort(window), &context);
 }
 
+TEST_F(WindowServerTest, FlushingAContextOnAWindowsPortShowsThePort) {
+  server::set_screen_size(20, 20);
+  WindowRef window = Make(kOverlayWindowClass, Bounds(0, 0, 10, 10));
+  ShowWindow(window);
+  CGContextRef context = nullptr;
+  ASSERT_EQ(CreateCGContextForPort(GetWindowPort(window), &context), noErr);
+  CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+  CGContextFillRect(context, CGRectMake(0, 0, 10, 10));
+  EXPECT_EQ(server::screenshot().at(5, 5), server::desktop_colour());
+  CGContextFlush(context);
+  EXPECT_EQ(server::screenshot().at(5, 5), 0xFF0000FFu);
+  DisposeWindow(window);
+  CGContextFlush(context);  // the window is gone: nothing to show, nothing touched
+  CGContextRelease(context);
+}
+
 TEST_F(WindowServerTest, ADocumentWindowShowsItsFrameAndItsWhiteBackground) {
   server::set_screen_size(60, 60);
   WindowRef window = Make(kDocumentWindowClass, Bounds(10, 30, 20, 20));

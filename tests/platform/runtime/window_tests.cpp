@@ -109,3 +109,27 @@ TEST_F(WindowTest, TheScreenshotAndTheScreenSizeReachHostCode) {
 
 }  // namespace
 }  // namespace qvr::runtime
+
+namespace qvr::runtime {
+namespace {
+
+using ExitTest = testing::RuntimeTest;
+
+TEST_F(ExitTest, ExitToShellTakesTheRuntimesExitPath) {
+  int exits = 0;
+  rt().set_exit_path([&] { ++exits; });
+  ExitToShell();  // as a plug-in calls it
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ExitTest, TheRuntimesOwnExitPathEndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        std::printf("printed before the end");
+        ExitToShell();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace qvr::runtime

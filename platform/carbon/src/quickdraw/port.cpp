@@ -3,6 +3,8 @@
 #include <CoreGraphics/CGBitmapContext.h>
 #include <CoreGraphics/CGColorSpace.h>
 
+#include "qvr/quartz/flush_hook.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +142,11 @@ CGContextRef Port::create_context() const {
       pixels_->data(), size_t(width()), size_t(height()), 8, pixels_->row_bytes(), space,
       kCGImageAlphaPremultipliedFirst, release_share, share);
   CGColorSpaceRelease(space);
-  if (!context) delete share;
+  if (!context) {
+    delete share;
+    return nullptr;
+  }
+  if (context_flush_) quartz::set_context_flush_hook(context, context_flush_);
   return context;
 }
 

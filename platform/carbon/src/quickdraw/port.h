@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "qvr/support/live_objects.h"
@@ -91,6 +92,9 @@ class Port {
   // make one.
   CGContextRef create_context() const;
   CGContextRef begun_context() const { return begun_; }
+  // What every context made over the port does when it is flushed (a window's port: show the
+  // pixels on the screen).
+  void set_context_flush(std::function<void()> flush) { context_flush_ = std::move(flush); }
   void set_begun_context(CGContextRef context) { begun_ = context; }
 
   Port(const Port&) = delete;
@@ -104,6 +108,7 @@ class Port {
   Rect bounds_;
   std::shared_ptr<PixelBuffer> pixels_;
   CGContextRef begun_ = nullptr;
+  std::function<void()> context_flush_;
   PixMap pixmap_record_;
   PixMapPtr pixmap_master_;
   qvr::support::LiveObject live_;

@@ -1,5 +1,7 @@
 #include "windowserver/window.h"
 
+#include "windowserver/server.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -91,6 +93,13 @@ Window* Window::create(const WindowClassInfo& info, WindowAttributes attributes,
   }
   fill_outside(port->pixel_buffer(), 0, 0, window->background());
   window->flush(local_bounds(content));
+  // Flushing a context on the port shows the port, as QDFlushPortBuffer does. The context may
+  // outlive the window: the port is looked for anew each time.
+  CGrafPtr graf_ptr = port->graf_ptr();
+  port->set_context_flush([graf_ptr] {
+    if (Window* shown = WindowServer::shared().window_of_port(graf_ptr))
+      shown->flush(shown->port().bounds());
+  });
   window->set_group(group);
   return window;
 }

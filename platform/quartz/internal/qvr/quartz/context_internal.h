@@ -188,6 +188,9 @@ class Context final : public cf::Object {
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
+  // What CGContextFlush does once the pixels are written, for a context whose pixels something
+  // else shows (a window's port: the window server); empty for none.
+  std::function<void()> flush_hook;
 
  private:
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);

@@ -172,6 +172,12 @@ class Runtime {
   // the host's own. Nil for an empty size or another depth.
   ObjectRef make_picture(int width, int height, int depth = 32);
 
+  // ---- Ending the process ----
+  // What a plug-in's ExitToShell does while this runtime lives: by default the process ends
+  // with status 0 once what host code printed is flushed; `path` (a test's) runs instead.
+  // An empty function restores the default.
+  void set_exit_path(std::function<void()> path);
+
   // ---- The window server (WindowServer in host code) ----
   // The screen's size in pixels; the server's clock run on by `seconds`, delivering what falls
   // due (the windows' paint requests: their Paint events); the whole screen written as a PNG
