@@ -9,6 +9,7 @@
 #include "built_in_classes.h"
 #include "built_in_objects.h"
 #include "folder_item_files.h"
+#include "graphics.h"
 #include "native_call.h"
 #include "pictures.h"
 #include "qvr/runtime/runtime.h"

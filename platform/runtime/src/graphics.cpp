@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "built_in_classes.h"
 #include "class_table.h"
 
 namespace qvr::runtime {
@@ -74,7 +73,7 @@ PixelRows GraphicsState::target() const {
 }
 
 ObjectRef make_window_graphics(ObjectStore& store, WindowRef window) {
-  ObjectRef graphics = new_instance(store, *store.classes().find("graphics"));
+  ObjectRef graphics = ObjectRef::adopt(store.allocate(*store.classes().find("graphics")));
   auto drawing = std::make_unique<GraphicsState>();
   drawing->window = window;
   graphics.get()->side->built_in = std::move(drawing);
@@ -128,6 +127,21 @@ void draw_picture(const GraphicsState& g, const Object* picture, int x, int y, i
       put(rows, x + column, y + row, uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
     }
   }
+}
+
+ObjectRef picture_graphics(Object* picture) {
+  auto* state = built_in_state<PictureState>(picture);
+  if (!state) return {};
+  if (!state->graphics) {
+    ObjectStore& store = store_of(picture);
+    const Class* graphics_class = store.classes().find("graphics");
+    ObjectRef graphics = ObjectRef::adopt(store.allocate(*graphics_class));
+    auto drawing = std::make_unique<GraphicsState>();
+    drawing->picture = picture;
+    graphics.get()->side->built_in = std::move(drawing);
+    state->graphics = std::move(graphics);
+  }
+  return state->graphics;
 }
 
 }  // namespace qvr::runtime

@@ -12,16 +12,10 @@
 
 namespace qvr::runtime {
 
-struct GraphicsState : BuiltInState {
-  PixelRows target() const;
-
-  Object* picture = nullptr;   // drawn into; cleared when the picture dies
-  WindowRef window = nullptr;  // or this window's port
-  uint32_t fore = 0;           // 0xRRGGBB, black to start with
-};
-
 // A graphics object drawing into a window's port, with one reference for the caller.
 ObjectRef make_window_graphics(ObjectStore& store, WindowRef window);
+// The picture's graphics object, made when first asked for, with one reference for the caller.
+ObjectRef picture_graphics(Object* picture);
 
 void fill_rect(const GraphicsState& g, int x, int y, int width, int height);
 void draw_line(const GraphicsState& g, int x1, int y1, int x2, int y2);

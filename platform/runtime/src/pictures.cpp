@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "built_in_classes.h"
 #include "class_table.h"
-#include "graphics.h"
 
 namespace qvr::runtime {
 
@@ -15,7 +13,7 @@ namespace {
 
 // A new picture object around `state`.
 ObjectRef picture_object(ObjectStore& store, std::unique_ptr<PictureState> state) {
-  ObjectRef picture = new_instance(store, *store.classes().built_ins().picture);
+  ObjectRef picture = ObjectRef::adopt(store.allocate(*store.classes().built_ins().picture));
   picture.get()->side->built_in = std::move(state);
   return picture;
 }
@@ -149,21 +147,6 @@ bool save_picture(const Object* picture, const std::string& path) {
   bool written = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(out);
   return written;
-}
-
-ObjectRef picture_graphics(Object* picture) {
-  auto* state = built_in_state<PictureState>(picture);
-  if (!state) return {};
-  if (!state->graphics) {
-    ObjectStore& store = store_of(picture);
-    const Class* graphics_class = store.classes().find("graphics");
-    ObjectRef graphics = new_instance(store, *graphics_class);
-    auto drawing = std::make_unique<GraphicsState>();
-    drawing->picture = picture;
-    graphics.get()->side->built_in = std::move(drawing);
-    state->graphics = std::move(graphics);
-  }
-  return state->graphics;
 }
 
 }  // namespace qvr::runtime

@@ -45,6 +45,15 @@ struct PictureState : BuiltInState {
   ObjectRef graphics;  // made when first asked for
 };
 
+// What a graphics object draws into: a picture, or a window's port (see graphics.h).
+struct GraphicsState : BuiltInState {
+  PixelRows target() const;
+
+  Object* picture = nullptr;   // drawn into; cleared when the picture dies
+  WindowRef window = nullptr;  // or this window's port
+  uint32_t fore = 0;           // 0xRRGGBB, black to start with
+};
+
 // Whether New Picture takes the depth: 1, 2, 4, 8, 16, 24 or 32.
 bool is_picture_depth(int depth);
 // A new picture of the size, blank: a GWorld of transparent black pixels for depth 32, an
@@ -59,7 +68,5 @@ ObjectRef load_picture(ObjectStore& store, const std::string& path);
 // Writes the picture as a PNG file: opaque RGB, since QuickDraw does not use the alpha byte of
 // a GWorld's pixels. False when it cannot be written.
 bool save_picture(const Object* picture, const std::string& path);
-// The picture's graphics object, with one reference for the caller.
-ObjectRef picture_graphics(Object* picture);
 
 }  // namespace qvr::runtime

@@ -6,6 +6,7 @@
 
 #include "built_in_classes.h"
 #include "qvr/carbon/gestalt.h"
+#include "qvr/carbon/window_server.h"
 #include "qvr/cocoa/exceptions.h"
 #include "host_fields.h"
 #include "pictures.h"
@@ -201,6 +202,22 @@ const ObjectRef& Runtime::pending_exception() const {
 
 long Runtime::live_object_count() const {
   return static_cast<long>(owners_->objects.count() + owners_->strings.count());
+}
+
+int Runtime::screen_width() const {
+  return carbon::window_server::screen_width();
+}
+
+int Runtime::screen_height() const {
+  return carbon::window_server::screen_height();
+}
+
+void Runtime::run_window_server(double seconds) {
+  carbon::window_server::run(seconds);
+}
+
+bool Runtime::write_screenshot(const std::string& path) const {
+  return carbon::window_server::write_screenshot(path);
 }
 
 }  // namespace qvr::runtime

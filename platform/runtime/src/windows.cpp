@@ -2,7 +2,6 @@
 
 #include "class_table.h"
 #include "graphics.h"
-#include "qvr/runtime/runtime.h"
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
 
@@ -93,22 +92,6 @@ void Windows::paint(WindowRef window) {
   }
   // The window may have closed while it painted.
   if (find(window)) QDFlushPortBuffer(GetWindowPort(window), nullptr);
-}
-
-int Runtime::screen_width() const {
-  return carbon::window_server::screen_width();
-}
-
-int Runtime::screen_height() const {
-  return carbon::window_server::screen_height();
-}
-
-void Runtime::run_window_server(double seconds) {
-  carbon::window_server::run(seconds);
-}
-
-bool Runtime::write_screenshot(const std::string& path) const {
-  return carbon::window_server::write_screenshot(path);
 }
 
 }  // namespace qvr::runtime
