@@ -15,6 +15,7 @@ struct ArrayRec {
   uint32_t refs = 1;
   const Type* element;
   std::vector<Slot> items;
+  int32_t columns = 0;  // a two-dimensional array: its rows one after another, this long each
   explicit ArrayRec(const Type* e) : element(e) {}
   ~ArrayRec() {
     for (Slot& s : items) slot_release(element, s);

@@ -15,6 +15,17 @@ Slot& checked_element(const Arr& a, int32_t index) {
   return rec.items[index];
 }
 
+Slot& checked_element(const Arr& a, int32_t row, int32_t column) {
+  ArrayRec& rec = checked_array(a);
+  int32_t columns = rec.columns;
+  int32_t rows = columns ? static_cast<int32_t>(rec.items.size()) / columns : 0;
+  if (row < 0 || row >= rows || column < 0 || column >= columns)
+    raise_out_of_bounds("index (" + std::to_string(row) + ", " + std::to_string(column) +
+                        ") is outside the array (Ubound " + std::to_string(rows - 1) + ", " +
+                        std::to_string(columns - 1) + ")");
+  return rec.items[static_cast<size_t>(row) * columns + column];
+}
+
 void ArrayChange::produce(Frame& f, Slot& out) {
   Arr a = array_expr->array(f);
   ArrayRec& rec = checked_array(a);

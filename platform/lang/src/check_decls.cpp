@@ -327,7 +327,7 @@ void Checker::declare_globals() {
       }
       Local g;
       g.global = true;
-      g.type = n.array ? types().array_of(t) : t;
+      g.type = n.array ? types().array_of(t, n.bounds.size() == 2 ? 2 : 1) : t;
       g.slot = static_cast<int>(machine_.global_types.size());
       machine_.global_types.push_back(g.type);
       globals_[key] = g;

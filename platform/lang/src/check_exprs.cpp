@@ -375,14 +375,24 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
 }
 
 ExprPtr Checker::index_expr(Location at, ExprPtr array, const std::vector<const ast::Expr*>& args) {
-  if (args.size() != 1 || !args[0]) {
-    error(at, "an array takes one index");
+  size_t dims = array->type->kind == Kind::array ? array->type->dims : 1;
+  bool given = args.size() == dims;
+  for (const ast::Expr* a : args) given = given && a;
+  if (!given) {
+    error(at, dims == 2 ? "a two-dimensional array takes two indexes: a(row, column)"
+                        : "an array takes one index");
     return error_node(at);
   }
   ExprPtr index = expr_as(*args[0], types().integer(), "an array index");
   if (index->type->kind == Kind::error) return index;
+  ExprPtr column;
+  if (dims == 2) {
+    column = expr_as(*args[1], types().integer(), "an array index");
+    if (column->type->kind == Kind::error) return column;
+  }
   const Type* element = array->type->element;
-  return std::make_unique<ElementPlace>(element, at, std::move(array), std::move(index));
+  return std::make_unique<ElementPlace>(element, at, std::move(array), std::move(index),
+                                        std::move(column));
 }
 
 // A member of an object (self), of Me (self null, in a method of cls), or of the base class

@@ -248,7 +248,11 @@ void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
   if (s.as_new && t->kind != Kind::object && t->kind != Kind::error)
     error(s.type.at, "As New needs a class, not " + type_name(t));
   for (const auto& n : s.names) {
-    const Type* var_type = n.array ? types().array_of(t) : t;
+    if (n.bounds.size() > 2) {
+      error(n.at, "arrays of more than two dimensions are not supported");
+      continue;
+    }
+    const Type* var_type = n.array ? types().array_of(t, n.bounds.size() == 2 ? 2 : 1) : t;
     ExprPtr init;
     if (s.as_new && !n.array) {
       init = new_of(s.type, s.new_args, n.at);
@@ -257,7 +261,10 @@ void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
     } else if (n.array) {
       ExprPtr bound =
           n.bounds.empty() ? nullptr : expr_as(*n.bounds[0], types().integer(), "an upper bound");
-      init = std::make_unique<NewArray>(var_type, n.at, std::move(bound));
+      ExprPtr columns = n.bounds.size() < 2
+                            ? nullptr
+                            : expr_as(*n.bounds[1], types().integer(), "an upper bound");
+      init = std::make_unique<NewArray>(var_type, n.at, std::move(bound), std::move(columns));
     }
     // Declared after the initial value is read: `Dim x As Integer = x` names an outer x.
     Local* l = declare_local(n.at, n.name, var_type);
@@ -544,8 +551,8 @@ StmtPtr Checker::redim_stmt(const ast::Stmt& s) {
   const ast::Expr& target = *s.target;
   ExprPtr array = expr(*target.left);
   if (array->type->kind == Kind::error) return nullptr;
-  if (array->type->kind != Kind::array) {
-    error(target.at, "Redim needs an array, not " + type_name(array->type));
+  if (array->type->kind != Kind::array || array->type->dims != 1) {
+    error(target.at, "Redim needs an array of one dimension, not " + type_name(array->type));
     return nullptr;
   }
   auto change = std::make_unique<ArrayChange>(types().none(), s.at, ArrayChange::What::redim,

@@ -43,7 +43,7 @@ rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe) 
   if (from->kind == Kind::error || to->kind == Kind::error) return rt::Fit::Exact;
   if (to->kind == Kind::array) {
     if (from->kind == Kind::nil) return rt::Fit::Exact;
-    if (from->kind != Kind::array) return rt::Fit::No;
+    if (from->kind != Kind::array || from->dims != to->dims) return rt::Fit::No;
     const Type* have = from->element;
     const Type* want = to->element;
     if (have == want) return rt::Fit::Exact;

@@ -8,17 +8,50 @@
 
 namespace qvr::lang {
 
+namespace {
+
+// The members that change or search an array take arrays of one dimension.
+bool one_dimension(Checker& c, const ExprPtr& array, const char* name) {
+  if (array->type->kind != Kind::array || array->type->dims == 1) return true;
+  c.error(array->at,
+          std::string(name) + " needs an array of one dimension, not " + type_name(array->type));
+  return false;
+}
+
+}  // namespace
+
+// Ubound(a) and a.Ubound: the last index; Ubound(a, 2) that of a's second dimension.
 ExprPtr check_ubound(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
-  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  bool member = fn.name[0] == '.';
+  if (!c.arity(at, call_name(fn), args, 1, member ? 1 : 2)) return nullptr;
   if (args[0]->type->kind != Kind::array) {
     c.error(args[0]->at, "Ubound needs an array, not " + type_name(args[0]->type));
     return nullptr;
   }
-  return std::make_unique<ArrayUbound>(c.types().integer(), at, std::move(args[0]));
+  if (args.size() == 1 && args[0]->type->dims == 1)
+    return std::make_unique<ArrayUbound>(c.types().integer(), at, std::move(args[0]));
+  if (!want_arg(c, args, 1, c.types().integer(), call_name(fn))) return nullptr;
+  return make_call(c.types().integer(), at, run_ubound_of_dimension, args);
+}
+
+void run_ubound_of_dimension(LibCall& l, Frame& f, Slot& out) {
+  Arr hold = l.args[0]->array(f);
+  ArrayRec& a = checked_array(hold);
+  int32_t dimension = l.args.size() > 1 ? l.args[1]->integer(f) : 1;
+  int32_t size = static_cast<int32_t>(a.items.size());
+  int32_t dims = a.columns ? 2 : 1;
+  if (dimension < 1 || dimension > dims)
+    raise_out_of_bounds("the array has no dimension " + std::to_string(dimension));
+  if (!a.columns) {
+    out.i = size - 1;
+    return;
+  }
+  out.i = (dimension == 1 ? size / a.columns : a.columns) - 1;
 }
 
 ExprPtr check_count(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
   if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (!one_dimension(c, args[0], call_name(fn))) return nullptr;
   ExprPtr last = std::make_unique<ArrayUbound>(c.types().integer(), at, std::move(args[0]));
   return std::make_unique<IntAdd>(c.types().integer(), at, std::move(last),
                                   std::make_unique<IntConst>(c.types().integer(), at, 1));
@@ -30,6 +63,7 @@ ExprPtr check_array_change(Checker& c, Location at, LibArgs& args, const Library
   size_t count = what == ArrayChange::What::insert ? 2 : what == ArrayChange::What::pop ? 0 : 1;
   const char* name = call_name(fn);
   if (!c.arity(at, name, args, count + 1, count + 1)) return nullptr;
+  if (!one_dimension(c, args[0], name)) return nullptr;
   const Type* element = args[0]->type->element;
   const Type* result = what == ArrayChange::What::pop ? element : c.types().none();
   auto node = std::make_unique<ArrayChange>(result, at, what, std::move(args[0]));
@@ -48,6 +82,7 @@ ExprPtr check_array_change(Checker& c, Location at, LibArgs& args, const Library
 ExprPtr check_index_of(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
   const char* name = call_name(fn);
   if (!c.arity(at, name, args, 2, 2)) return nullptr;
+  if (!one_dimension(c, args[0], name)) return nullptr;
   if (!want_arg(c, args, 1, args[0]->type->element, name)) return nullptr;
   return make_call(c, at, fn, args);
 }
@@ -75,6 +110,7 @@ void run_index_of(LibCall& l, Frame& f, Slot& out) {
 // a.Sort: numbers and Booleans in ascending order, strings ignoring case, as the host sorts.
 ExprPtr check_sort(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
   if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (!one_dimension(c, args[0], call_name(fn))) return nullptr;
   const Type* element = args[0]->type->element;
   if (element->is_reference() && element->kind != Kind::string) {
     c.error(at,

@@ -81,6 +81,7 @@ void run_color_channel(LibCall& c, Frame& f, Slot& out);
 
 // ---- library_arrays.cpp ----
 ExprPtr check_ubound(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
+void run_ubound_of_dimension(LibCall& c, Frame& f, Slot& out);
 ExprPtr check_count(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 ExprPtr check_array_change(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 ExprPtr check_index_of(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);

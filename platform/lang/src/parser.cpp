@@ -555,7 +555,10 @@ class Parser {
         n.name = name("a variable name");
         if (accept(Tok::lparen)) {
           n.array = true;
-          if (!is(Tok::rparen)) n.bounds.push_back(expression());
+          if (!is(Tok::rparen)) {
+            do n.bounds.push_back(expression());
+            while (accept(Tok::comma));
+          }
           expect(Tok::rparen, "')'");
         }
         s->names.push_back(std::move(n));

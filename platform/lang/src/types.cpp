@@ -27,10 +27,10 @@ const Type* Types::object(const ClassInfo* cls) {
   return add({Kind::object, cls});
 }
 
-const Type* Types::array_of(const Type* element) {
+const Type* Types::array_of(const Type* element, int dims) {
   for (const auto& t : all_)
-    if (t->kind == Kind::array && t->element == element) return t.get();
-  return add({Kind::array, nullptr, element});
+    if (t->kind == Kind::array && t->element == element && t->dims == dims) return t.get();
+  return add({Kind::array, nullptr, element, dims});
 }
 
 std::string type_name(const Type* t) {
@@ -54,7 +54,7 @@ std::string type_name(const Type* t) {
     case Kind::nil:
       return "Nil";
     case Kind::array:
-      return type_name(t->element) + "()";
+      return type_name(t->element) + (t->dims == 2 ? "(,)" : "()");
     case Kind::error:
       return "?";
   }

@@ -28,6 +28,7 @@ struct Type {
   Kind kind = Kind::none;
   const ClassInfo* cls = nullptr;  // object
   const Type* element = nullptr;   // array
+  int dims = 1;                    // array: 1, or 2 for a(row, column)
 
   bool is_number() const {
     return kind == Kind::integer || kind == Kind::single || kind == Kind::double_;
@@ -55,7 +56,7 @@ class Types {
   const Type* nil() const { return nil_; }
   const Type* error() const { return error_; }
   const Type* object(const ClassInfo* cls);  // null cls: Object
-  const Type* array_of(const Type* element);
+  const Type* array_of(const Type* element, int dims = 1);
 
  private:
   const Type* add(Type t);

@@ -525,6 +525,14 @@ const ErrorCase kErrors[] = {
      "  Shared X As Integer = 3\nEnd Class\n",
      "test.rbs:4:5: 'V' is a property of each K; a Shared method has no instance to read it from\n"
      "test.rbs:6:10: a Shared property starts as 0, \"\" or Nil; give X its value in code\n"},
+    {"two_dimensional_arrays_take_two_indexes",
+     "Dim g(1, 1) As Integer\ng.Append 1\nRedim g(3)\nDim x As Integer = g(1)\n"
+     "Dim h(1, 1, 1) As Integer\nSub S(a() As Integer)\nEnd Sub\nS g\n",
+     "test.rbs:2:1: Append needs an array of one dimension, not Integer(,)\n"
+     "test.rbs:3:7: Redim needs an array of one dimension, not Integer(,)\n"
+     "test.rbs:4:20: a two-dimensional array takes two indexes: a(row, column)\n"
+     "test.rbs:5:5: arrays of more than two dimensions are not supported\n"
+     "test.rbs:8:3: argument 1 of S(a As Integer()) must be an Integer(), not Integer(,)\n"},
     {"sub_named_like_an_event_of_the_superclass",
      "Class Doubler Inherits LangProbe\n  Function Measure(x As Double) As Double\n    Return x\n"
      "  End Function\nEnd Class\n",
@@ -1105,6 +1113,17 @@ const Case kLibrary[] = {
      "True True\n2008-02-28 23:59:30 5 59\n2008-03-01 3\n2008-03-02 00:00:15\n"
      "1904-01-01 00:00:00 6\n1905-02-01 05:06:00 1905\n2000-01-01 00:00:00 3029529600\n"
      "not a date as SQL writes it: soon\n"},
+    {"two_dimensional_arrays",
+     "Dim grid(2, 3) As Integer\nFor r As Integer = 0 To Ubound(grid)\n"
+     "  For c As Integer = 0 To Ubound(grid, 2)\n    grid(r, c) = r * 10 + c\n  Next\nNext\n"
+     "Print Str(grid(2, 3)) + \" \" + Str(grid(1, 0)) + \" \" + Str(Ubound(grid, 1)) + "
+     "Str(Ubound(grid, 2))\n"
+     "Sub Fill()\n  Dim names(1, 1) As String\n  names(0, 1) = \"b\"\n"
+     "  Print names(0, 1) + \"|\" + names(1, 1) + \"|\"\nEnd Sub\nFill\n"
+     "Try\n  grid(0, 4) = 1\nCatch e As OutOfBoundsException\n  Print e.Message\nEnd Try\n"
+     "Dim total As Integer\nFor Each v As Integer In grid\n  total = total + v\nNext\n"
+     "Print Str(total)\n",
+     "23 10 23\nb||\nindex (0, 4) is outside the array (Ubound 2, 3)\n138\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
