@@ -99,6 +99,32 @@ REALpicture PictureContextCopyPicture(REALobject instance) {
   return HostBuildPictureFromGWorld(world, false);
 }
 
+// A mask pixel from a context pixel, both read as the 32-bit words their four bytes make on
+// i386 (little-endian): the bytes 0, 255 − a, 255 − a, 255 − a, where a is the context
+// pixel's byte 0, its alpha.
+static uint32_t MaskPixel(uint32_t pixel) {
+  uint32_t grey = 255 - (pixel & 0xFF);
+  return grey << 8 | grey << 16 | grey << 24;
+}
+
+// One row of the mask; the rows do not overlap.
+static void WriteMaskRow(const uint8_t* __restrict from, uint8_t* __restrict to, long width) {
+  long x = 0;
+  // Four pixels at a time, which the compiler turns into vector operations.
+  for (; x + 4 <= width; x += 4) {
+    uint32_t pixels[4];
+    memcpy(pixels, from + 4 * x, 16);
+    for (int i = 0; i < 4; ++i) pixels[i] = MaskPixel(pixels[i]);
+    memcpy(to + 4 * x, pixels, 16);
+  }
+  for (; x < width; ++x) {
+    uint32_t pixel;
+    memcpy(&pixel, from + 4 * x, 4);
+    pixel = MaskPixel(pixel);
+    memcpy(to + 4 * x, &pixel, 4);
+  }
+}
+
 REALpicture PictureContextCopyPictureMask(REALobject instance) {
   GWorldPtr world = ContextRecordOf(instance)->gworld;
   if (!world) return NULL;
@@ -128,15 +154,7 @@ REALpicture PictureContextCopyPictureMask(REALobject instance) {
 
   const uint8_t* sourceRow = (const uint8_t*)GetPixBaseAddr(source);
   for (long y = 0; y < height; ++y) {
-    const uint8_t* from = sourceRow;
-    uint8_t* to = maskRow;
-    for (long x = 0; x < width; ++x, from += 4, to += 4) {
-      uint8_t grey = (uint8_t)(255 - from[0]);
-      to[0] = 0;
-      to[1] = grey;
-      to[2] = grey;
-      to[3] = grey;
-    }
+    WriteMaskRow(sourceRow, maskRow, width);
     sourceRow += sourceRowBytes;
     maskRow += maskRowBytes;
   }

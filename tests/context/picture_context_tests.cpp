@@ -133,8 +133,9 @@ TEST_F(PictureContextTest, CopyPictureIsAnIndependentPictureOfTheGWorldsPixels) 
 }
 
 TEST_F(PictureContextTest, TheMaskIsBlackWhereOpaqueWhiteWhereTransparentAndTheGreyBetween) {
-  ObjectRef instance = new_picture_context(4, 1);
+  ObjectRef instance = new_picture_context(5, 1);  // four pixels at a time, then one
   GWorldPtr world = gworld_of(instance);
+  set_pixel(world, 4, 0, {30, 30, 30, 30});
   set_pixel(world, 0, 0, {255, 10, 20, 30});
   set_pixel(world, 1, 0, {0, 0, 0, 0});
   set_pixel(world, 2, 0, {64, 64, 0, 64});
@@ -145,6 +146,7 @@ TEST_F(PictureContextTest, TheMaskIsBlackWhereOpaqueWhiteWhereTransparentAndTheG
   EXPECT_EQ(picture_pixel(mask, 1, 0), (Argb{0, 255, 255, 255}));
   EXPECT_EQ(picture_pixel(mask, 2, 0), (Argb{0, 191, 191, 191}));
   EXPECT_EQ(picture_pixel(mask, 3, 0), (Argb{0, 100, 100, 100}));
+  EXPECT_EQ(picture_pixel(mask, 4, 0), (Argb{0, 225, 225, 225}));
   // The host took the mask's GWorld over: it goes with the picture.
   EXPECT_EQ(support::live_count("GWorld"), 2);
   mask = nullptr;

@@ -36,6 +36,38 @@ const char* counted_type(PortKind kind) {
 
 constexpr size_t kRowAlignment = 16;
 
+// The memory of the last large buffer given back, kept for the next buffer of its size: pixels
+// of a size that comes and goes (a mask made for each call) then cost one clearing of warm
+// memory instead of fresh pages from the system.
+struct SpareMemory {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+};
+constexpr size_t kSpareAtLeast = size_t(1) << 20;
+
+SpareMemory& spare() {
+  static SpareMemory* the_spare = new SpareMemory;  // never destroyed: buffers may outlive statics
+  return *the_spare;
+}
+
+uint8_t* zeroed_memory(size_t size) {
+  SpareMemory& kept = spare();
+  if (kept.data && kept.size == size) {
+    uint8_t* data = kept.data;
+    kept = SpareMemory{};
+    std::memset(data, 0, size);
+    return data;
+  }
+  return static_cast<uint8_t*>(std::calloc(size, 1));
+}
+
+void give_back_memory(uint8_t* data, size_t size) {
+  if (size < kSpareAtLeast) return std::free(data);
+  SpareMemory& kept = spare();
+  std::free(kept.data);
+  kept = SpareMemory{data, size};
+}
+
 // A context's share of the pixels it draws into, given back when Quartz lets the context go.
 void release_share(void* share, void*) {
   delete static_cast<std::shared_ptr<PixelBuffer>*>(share);
@@ -48,18 +80,18 @@ std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height) {
   uint64_t row_bytes = (uint64_t(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   uint64_t size = row_bytes * uint64_t(height);
   if (size > uint64_t(std::numeric_limits<int32_t>::max())) return nullptr;
-  auto* data = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  uint8_t* data = zeroed_memory(size_t(size));
   if (!data) return nullptr;
   try {
     return std::shared_ptr<PixelBuffer>(new PixelBuffer(data, size_t(row_bytes), width, height));
   } catch (...) {
-    std::free(data);
+    give_back_memory(data, size_t(size));
     throw;
   }
 }
 
 PixelBuffer::~PixelBuffer() {
-  std::free(data_);
+  give_back_memory(data_, row_bytes_ * size_t(height_));
 }
 
 Port::Port(PortKind kind, const Rect& bounds, std::shared_ptr<PixelBuffer> pixels)
