@@ -1,6 +1,5 @@
-// A small plug-in for the language's tests, written the way plug-ins for this host are: raw
-// registration records of 32-bit words, one plain function per member taking the instance
-// first, and every host entry point looked up through the resolver.
+// A small plug-in for the language's tests, written the way plug-ins for this host are (see
+// test_plugin_kit.h).
 //
 // LangProbe: Value (Integer @0), Ratio (Double @8) and Weight (Single @16) with the host's
 // standard accessors, a Constructor, methods of each kind of parameter, an assignable Level, the
@@ -10,34 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "test_plugin_kit.h"
+
 namespace {
 
-using Resolver = void* (*)(const char*);
-using Object = void*;
-using String = void*;
-
-Resolver resolver = nullptr;
-
-template <typename Function>
-Function host(const char* name) {
-  return reinterpret_cast<Function>(resolver ? resolver(name) : nullptr);
-}
-
-uint32_t word(const void* p) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-template <typename Function>
-uint32_t fn(Function f) {
-  return word(reinterpret_cast<const void*>(f));
-}
-
-struct StringRecord {
-  uint32_t references;
-  const char* buffer;
-  uint32_t reserved;
-  uint32_t length;
-  uint32_t encoding;
-};
+using namespace test_plugin;
 
 struct ProbeData {
   int32_t value;
@@ -56,21 +32,6 @@ uint32_t globals[2][4];
 
 ProbeData* data(Object self) {
   return reinterpret_cast<ProbeData*>(static_cast<char*>(self) + probe_class[4]);
-}
-
-Object new_instance(const char* name) {
-  auto make = host<Object (*)(const char*)>("PluginNewInstance");
-  return make ? make(name) : nullptr;
-}
-void unlock(Object o) {
-  if (auto f = host<void (*)(Object)>("REALUnlockObject")) f(o);
-}
-String build(const char* bytes, int count) {
-  auto make = host<String (*)(const char*, int)>("REALBuildString");
-  String s = make ? make(bytes, count) : nullptr;
-  if (auto encode = host<void (*)(String, unsigned long)>("REALSetStringEncoding"))
-    encode(s, 0x08000100);
-  return s;
 }
 
 void constructor(Object self, int32_t start) {
@@ -165,18 +126,19 @@ void fill() {
   property(probe_properties[1], "Ratio", "Double", 8);
   property(probe_properties[2], "Weight", "Single", 16);
   int m = 0;
-  method(probe_methods[m++], fn(constructor), "Constructor(start as integer)");
-  method(probe_methods[m++], fn(add), "Add(n as integer) as integer");
-  method(probe_methods[m++], fn(scale), "Scale(by as double) as double");
-  method(probe_methods[m++], fn(swap), "Swap(byref a as integer, byref b as integer)");
-  method(probe_methods[m++], fn(advance), "Advance(byref probe as LangProbe)");
-  method(probe_methods[m++], fn(sum), "Sum(list() as LangProbe) as integer");
-  method(probe_methods[m++], fn(fail), "Fail(text as string)");
-  method(probe_methods[m++], fn(fire), "Fire(x as double) as double");
-  method(probe_methods[m++], fn(shout), "Shout(text as string) as string");
-  method(probe_methods[m++], fn(level_get), "Level as integer", fn(level_set));
-  method(probe_methods[m++], fn(call_twice), "CallTwice(n as integer) as integer");
-  method(probe_methods[m++], fn(weigh), "Weigh(x as single) as single");
+  method(probe_methods[m++], function_word(constructor), "Constructor(start as integer)");
+  method(probe_methods[m++], function_word(add), "Add(n as integer) as integer");
+  method(probe_methods[m++], function_word(scale), "Scale(by as double) as double");
+  method(probe_methods[m++], function_word(swap), "Swap(byref a as integer, byref b as integer)");
+  method(probe_methods[m++], function_word(advance), "Advance(byref probe as LangProbe)");
+  method(probe_methods[m++], function_word(sum), "Sum(list() as LangProbe) as integer");
+  method(probe_methods[m++], function_word(fail), "Fail(text as string)");
+  method(probe_methods[m++], function_word(fire), "Fire(x as double) as double");
+  method(probe_methods[m++], function_word(shout), "Shout(text as string) as string");
+  method(probe_methods[m++], function_word(level_get), "Level as integer",
+         function_word(level_set));
+  method(probe_methods[m++], function_word(call_twice), "CallTwice(n as integer) as integer");
+  method(probe_methods[m++], function_word(weigh), "Weigh(x as single) as single");
   std::memset(probe_class, 0, sizeof probe_class);
   probe_class[0] = 9;
   probe_class[1] = word("LangProbe");
@@ -200,8 +162,8 @@ void fill() {
   error_class[2] = word("RuntimeException");
   error_class[20] = 4;
 
-  method(globals[0], fn(twice_integer), "ProbeTwice(n as integer) as integer");
-  method(globals[1], fn(twice_double), "ProbeTwice(d as double) as double");
+  method(globals[0], function_word(twice_integer), "ProbeTwice(n as integer) as integer");
+  method(globals[1], function_word(twice_double), "ProbeTwice(d as double) as double");
 }
 
 }  // namespace

@@ -1,38 +1,15 @@
-// A small plug-in for the runtime's tests, written as a plug-in for this host is written: raw
-// registration records of 32-bit words, plain functions taking the instance first, and every
-// host entry point looked up through the resolver.
+// A small plug-in for the runtime's tests, written as a plug-in for this host is written (see
+// test_plugin_kit.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "test_plugin_kit.h"
+
 namespace {
 
-using Resolver = void* (*)(const char*);
-Resolver resolver = nullptr;
+using namespace test_plugin;
 
-template <typename Function>
-Function host(const char* name) {
-  return reinterpret_cast<Function>(resolver ? resolver(name) : nullptr);
-}
-
-using Object = void*;
-using String = void*;
-
-struct StringRecord {
-  uint32_t references;
-  const char* buffer;
-  uint32_t reserved;
-  uint32_t length;
-  uint32_t encoding;
-};
-
-uint32_t word(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
-}
-template <typename Function>
-uint32_t function_word(Function function) {
-  return word(reinterpret_cast<const void*>(function));
-}
 constexpr uint32_t kStandard = 0xFFFFFFFFu;
 
 // ---- Records ----
@@ -68,33 +45,10 @@ DerivedData* derived_data(Object self) {
   return reinterpret_cast<DerivedData*>(static_cast<char*>(self) + derived_class[4]);
 }
 
-String build(const char* text) {
-  auto build_string = host<String (*)(const char*, int)>("REALBuildString");
-  String s = build_string ? build_string(text, static_cast<int>(std::strlen(text))) : nullptr;
-  if (auto set_encoding = host<void (*)(String, unsigned long)>("REALSetStringEncoding"))
-    set_encoding(s, 0x08000100);
-  return s;
-}
-
-void unlock_string(String s) {
-  if (auto unlock = host<void (*)(String)>("REALUnlockString")) unlock(s);
-}
-
 void message(const char* text) {
   String s = build(text);
   if (auto box = host<void (*)(String)>("RuntimeMsgBox")) box(s);
   unlock_string(s);
-}
-
-Object new_instance(const char* name) {
-  auto make = host<Object (*)(const char*)>("PluginNewInstance");
-  return make ? make(name) : nullptr;
-}
-void lock(Object o) {
-  if (auto f = host<void (*)(Object)>("REALLockObject")) f(o);
-}
-void unlock(Object o) {
-  if (auto f = host<void (*)(Object)>("REALUnlockObject")) f(o);
 }
 
 // ---- TestBase ----
