@@ -1,10 +1,13 @@
 // The cost of a stand-in entry point with the journal off: each C call beside the same work done
 // through the stand-in's own objects, without the entry (no journal line, no fault check, no
 // guard), in the same run. A retain and release pair is almost all entry; a small fill is
-// almost all drawing.
+// almost all drawing. A Cocoa message adds objc_msgSend's lookup to its method's entry: the same
+// pair sent as two messages, and a message to nil, which the trampoline answers at once, beside
+// a call of an empty function.
 #include <ApplicationServices/ApplicationServices.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
+#include <objc/message.h>
 
 #include <cstdint>
 #include <vector>
@@ -42,6 +45,38 @@ void retain_release_work(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   CFRelease(string);
+}
+
+void retain_release_message(benchmark::State& state) {
+  CFStringRef string = new_string();
+  id object = reinterpret_cast<id>(const_cast<__CFString*>(string));
+  auto send = reinterpret_cast<id (*)(id, SEL)>(objc_msgSend);
+  SEL retain = sel_registerName("retain");
+  SEL release = sel_registerName("release");
+  for (auto _ : state) {
+    send(object, retain);
+    send(object, release);
+    benchmark::ClobberMemory();
+  }
+  CFRelease(string);
+}
+
+__attribute__((noinline)) id nothing(id self, SEL) {
+  benchmark::ClobberMemory();
+  return self;
+}
+
+void empty_call(benchmark::State& state) {
+  auto call = nothing;
+  benchmark::DoNotOptimize(call);
+  SEL selector = sel_registerName("currentContext");
+  for (auto _ : state) benchmark::DoNotOptimize(call(nullptr, selector));
+}
+
+void message_to_nil(benchmark::State& state) {
+  auto send = reinterpret_cast<id (*)(id, SEL)>(objc_msgSend);
+  SEL selector = sel_registerName("currentContext");
+  for (auto _ : state) benchmark::DoNotOptimize(send(nullptr, selector));
 }
 
 // A 4 × 4 pixel-aligned square on a 64 × 64 bitmap.
@@ -85,6 +120,9 @@ void fill_rect_work(benchmark::State& state) {
 
 BENCHMARK(retain_release_work);
 BENCHMARK(retain_release_entry);
+BENCHMARK(retain_release_message);
+BENCHMARK(empty_call);
+BENCHMARK(message_to_nil);
 BENCHMARK(fill_rect_work);
 BENCHMARK(fill_rect_entry);
 

@@ -26,11 +26,6 @@ id shared_application_message(id, SEL) {
 
 }  // namespace
 
-void forget_shared_application() {
-  // The old instance stays: code may still hold it, and it was never counted.
-  shared = nullptr;
-}
-
 void add_application_class(ClassTable& table) {
   ClassObject& cls = table.define("NSApplication", "NSObject", "app");
   cls.add_class_method("sharedApplication", method(shared_application_message));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "classes.h"
 #include "qvr/cf/string.h"
@@ -54,6 +55,8 @@ Maker ClassObject::maker() const {
   return nullptr;
 }
 
+// Methods are added while the classes are defined, before any message is sent, so no cache
+// holds a lookup that a new method would change.
 void ClassObject::add_instance_method(const char* selector, IMP imp) {
   instance_methods_[intern_selector(selector)] = imp;
 }
@@ -63,19 +66,27 @@ void ClassObject::add_class_method(const char* selector, IMP imp) {
 }
 
 IMP ClassObject::find_instance_method(SEL selector) const {
-  for (const ClassObject* cls = this; cls; cls = cls->superclass_) {
-    auto found = cls->instance_methods_.find(selector);
-    if (found != cls->instance_methods_.end()) return found->second;
+  auto cached = instance_cache_.find(selector);
+  if (cached != instance_cache_.end()) return cached->second;
+  IMP found = nullptr;
+  for (const ClassObject* cls = this; cls && !found; cls = cls->superclass_) {
+    auto own = cls->instance_methods_.find(selector);
+    if (own != cls->instance_methods_.end()) found = own->second;
   }
-  return nullptr;
+  instance_cache_.emplace(selector, found);
+  return found;
 }
 
 IMP ClassObject::find_class_method(SEL selector) const {
-  for (const ClassObject* cls = this; cls; cls = cls->superclass_) {
-    auto found = cls->class_methods_.find(selector);
-    if (found != cls->class_methods_.end()) return found->second;
+  auto cached = class_cache_.find(selector);
+  if (cached != class_cache_.end()) return cached->second;
+  IMP found = nullptr;
+  for (const ClassObject* cls = this; cls && !found; cls = cls->superclass_) {
+    auto own = cls->class_methods_.find(selector);
+    if (own != cls->class_methods_.end()) found = own->second;
   }
-  return nullptr;
+  class_cache_.emplace(selector, found);
+  return found;
 }
 
 bool ClassObject::inherits_from(const ClassObject& other) const {
@@ -109,16 +120,32 @@ ClassObject& builtin_class(std::string_view name) {
 }
 
 ClassObject* as_class(id object) {
-  return object ? dynamic_cast<ClassObject*>(object_of(object)) : nullptr;
+  // Asked for every message: the type is looked up once.
+  static const cf::TypeInfo& class_type = ClassObject::info();
+  if (!object) return nullptr;
+  cf::Object* base = object_of(object);
+  return &base->type() == &class_type ? static_cast<ClassObject*>(base) : nullptr;
+}
+
+// The class of each Core Foundation type, by type ID: a class's own instances have the type it
+// registered, a CFString is an NSString, and any other type is an NSObject. Filled as types are
+// first met, so a message finds its receiver's class without a cast.
+ClassObject* class_of_type(const cf::TypeInfo& type) {
+  static auto* classes = new std::vector<ClassObject*>;
+  if (type.id >= classes->size()) classes->resize(type.id + 1, nullptr);
+  ClassObject*& cls = (*classes)[type.id];
+  if (!cls) {
+    cls = find_class(type.name);
+    if (!cls || &cls->instance_type() != &type)
+      cls = &builtin_class(type.name == cf::String::info().name ? "NSString" : "NSObject");
+  }
+  return cls;
 }
 
 ClassObject* class_of(id object) {
   if (!object) return nullptr;
-  cf::Object* base = object_of(object);
-  if (auto* cls = dynamic_cast<ClassObject*>(base)) return cls;
-  if (auto* instance = dynamic_cast<Instance*>(base)) return &instance->isa();
-  if (dynamic_cast<cf::String*>(base)) return &builtin_class("NSString");
-  return &builtin_class("NSObject");
+  if (ClassObject* cls = as_class(object)) return cls;
+  return class_of_type(object_of(object)->type());
 }
 
 bool is_instance_of(id object, const ClassObject& cls) {

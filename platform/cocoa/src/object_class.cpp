@@ -16,7 +16,8 @@ cf::Object* make_instance(ClassObject& cls) {
 }
 
 id alloc(id self, SEL) {
-  return finish(answer<id>(message_name(self, "alloc"), nil, [&] {
+  static MessageName name("alloc");
+  return finish(answer<id>(name.of(self), nil, [&] {
     Maker maker = as_class(self)->maker();
     return maker ? as_id(maker(*as_class(self))) : nil;
   }));
@@ -27,13 +28,15 @@ id class_itself(id self, SEL) {
 }
 
 id init(id self, SEL) {
+  static MessageName name("init");
   return finish(answer<id>(
-      message_name(self, "init"), nil, [&] { return self; }, self));
+      name.of(self), nil, [&] { return self; }, self));
 }
 
 id retain(id self, SEL) {
+  static MessageName name("retain");
   return finish(answer<id>(
-      message_name(self, "retain"), self,
+      name.of(self), self,
       [&] {
         object_of(self)->retain();
         return self;
@@ -42,19 +45,22 @@ id retain(id self, SEL) {
 }
 
 void release(id self, SEL) {
+  static MessageName name("release");
   finish(answer<Nothing>(
-      message_name(self, "release"), {}, [&] { object_of(self)->release(); }, self));
+      name.of(self), {}, [&] { object_of(self)->release(); }, self));
 }
 
 id autorelease_message(id self, SEL) {
+  static MessageName name("autorelease");
   return finish(answer<id>(
-      message_name(self, "autorelease"), self, [&] { return autorelease(self); }, self));
+      name.of(self), self, [&] { return autorelease(self); }, self));
 }
 
 unsigned retain_count(id self, SEL) {
+  static MessageName name("retainCount");
   return finish(answer<unsigned>(
-      message_name(self, "retainCount"), 0u,
-      [&] { return static_cast<unsigned>(object_of(self)->retain_count()); }, self));
+      name.of(self), 0u, [&] { return static_cast<unsigned>(object_of(self)->retain_count()); },
+      self));
 }
 
 id class_of_instance(id self, SEL) {
@@ -62,15 +68,17 @@ id class_of_instance(id self, SEL) {
 }
 
 BOOL is_kind_of_class(id self, SEL, Class cls) {
+  static MessageName name("isKindOfClass:");
   return finish(answer<BOOL>(
-      message_name(self, "isKindOfClass:"), NO,
+      name.of(self), NO,
       [&] { return cls && class_of(self)->inherits_from(*class_object(cls)) ? YES : NO; }, self,
       cls));
 }
 
 BOOL responds_to_selector(id self, SEL, SEL selector) {
+  static MessageName name("respondsToSelector:");
   return finish(answer<BOOL>(
-      message_name(self, "respondsToSelector:"), NO,
+      name.of(self), NO,
       [&] {
         ClassObject* cls = class_of(self);
         bool found = as_class(self) ? cls->find_class_method(selector) != nullptr
@@ -81,8 +89,9 @@ BOOL responds_to_selector(id self, SEL, SEL selector) {
 }
 
 id description(id self, SEL) {
+  static MessageName name("description");
   return finish(answer<id>(
-      message_name(self, "description"), nil,
+      name.of(self), nil,
       [&] {
         return autorelease(as_id(cf::object_of(cf::make_string_lossy(description_of(self)))));
       },

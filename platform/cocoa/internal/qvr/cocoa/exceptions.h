@@ -25,8 +25,9 @@ id raised_object(const std::optional<support::FaultRaise>& raise);
 using UncaughtHandler = void (*)(id exception);
 UncaughtHandler uncaught_exception_handler();
 
-// The state the process starts with: no pools, no handler, no shared application and no
-// current graphics context. For the host runtime at the end of a run.
+// The state the process starts with: no pools, no handler and no current graphics context. For
+// the host runtime at the end of a run. (The shared application, once loaded, stays: loading
+// it again would do nothing more.)
 void reset_process_state();
 
 }  // namespace qvr::cocoa

@@ -67,6 +67,9 @@ class ClassObject final : public cf::Object {
   Maker maker_;
   std::unordered_map<SEL, IMP> instance_methods_;
   std::unordered_map<SEL, IMP> class_methods_;
+  // What lookups through the superclasses found (null for none), as a runtime's method cache.
+  mutable std::unordered_map<SEL, IMP> instance_cache_;
+  mutable std::unordered_map<SEL, IMP> class_cache_;
 };
 
 // The selector of that name, as sel_registerName gives it, without a journal line.
