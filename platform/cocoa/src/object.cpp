@@ -65,28 +65,25 @@ void ClassObject::add_class_method(const char* selector, IMP imp) {
   class_methods_[intern_selector(selector)] = imp;
 }
 
-IMP ClassObject::find_instance_method(SEL selector) const {
-  auto cached = instance_cache_.find(selector);
-  if (cached != instance_cache_.end()) return cached->second;
+IMP ClassObject::find_method(MethodTable ClassObject::*methods, MethodTable& cache,
+                             SEL selector) const {
+  auto cached = cache.find(selector);
+  if (cached != cache.end()) return cached->second;
   IMP found = nullptr;
   for (const ClassObject* cls = this; cls && !found; cls = cls->superclass_) {
-    auto own = cls->instance_methods_.find(selector);
-    if (own != cls->instance_methods_.end()) found = own->second;
+    auto own = (cls->*methods).find(selector);
+    if (own != (cls->*methods).end()) found = own->second;
   }
-  instance_cache_.emplace(selector, found);
+  cache.emplace(selector, found);
   return found;
 }
 
+IMP ClassObject::find_instance_method(SEL selector) const {
+  return find_method(&ClassObject::instance_methods_, instance_cache_, selector);
+}
+
 IMP ClassObject::find_class_method(SEL selector) const {
-  auto cached = class_cache_.find(selector);
-  if (cached != class_cache_.end()) return cached->second;
-  IMP found = nullptr;
-  for (const ClassObject* cls = this; cls && !found; cls = cls->superclass_) {
-    auto own = cls->class_methods_.find(selector);
-    if (own != cls->class_methods_.end()) found = own->second;
-  }
-  class_cache_.emplace(selector, found);
-  return found;
+  return find_method(&ClassObject::class_methods_, class_cache_, selector);
 }
 
 bool ClassObject::inherits_from(const ClassObject& other) const {

@@ -65,11 +65,16 @@ class ClassObject final : public cf::Object {
   ClassObject* superclass_;
   const cf::TypeInfo* instance_type_;
   Maker maker_;
-  std::unordered_map<SEL, IMP> instance_methods_;
-  std::unordered_map<SEL, IMP> class_methods_;
+  using MethodTable = std::unordered_map<SEL, IMP>;
+  // The implementation in `methods` of this class or the nearest superclass, remembered in
+  // `cache`.
+  IMP find_method(MethodTable ClassObject::*methods, MethodTable& cache, SEL selector) const;
+
+  MethodTable instance_methods_;
+  MethodTable class_methods_;
   // What lookups through the superclasses found (null for none), as a runtime's method cache.
-  mutable std::unordered_map<SEL, IMP> instance_cache_;
-  mutable std::unordered_map<SEL, IMP> class_cache_;
+  mutable MethodTable instance_cache_;
+  mutable MethodTable class_cache_;
 };
 
 // The selector of that name, as sel_registerName gives it, without a journal line.
