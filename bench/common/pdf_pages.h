@@ -1,4 +1,5 @@
-// The document the PDF benchmarks share: 500 pages of 200 shapes (filled rectangles, stroked
+// The document the PDF benchmarks share: 500 pages (or as many as a benchmark's argument says)
+// of 200 shapes (filled rectangles, stroked
 // ellipses, filled triangles and stroked lines, each in its own colour), and the anchor that
 // writes it with cairo's PDF surface into memory.
 #pragma once
@@ -53,6 +54,8 @@ inline void draw_cairo_page(cairo_t* cr, int page) {
         cairo_translate(cr, s.x + s.width / 2, s.y + s.height / 2);
         cairo_scale(cr, s.width / 2, s.height / 2);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        // Closed, as an ellipse of Quartz's is: the stroke ends in a join, not two caps.
+        cairo_close_path(cr);
         cairo_restore(cr);
         cairo_stroke(cr);
         break;
@@ -72,15 +75,19 @@ inline void draw_cairo_page(cairo_t* cr, int page) {
   }
 }
 
+// How many pages a benchmark writes: its argument.
+inline int page_count(const benchmark::State& state) {
+  return int(state.range(0));
+}
+
 inline void count_pages(benchmark::State& state, size_t bytes) {
   state.counters["bytes"] = double(bytes);
   state.counters["pages/s"] =
-      benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(double(page_count(state)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The anchor: the document written with cairo's PDF surface directly.
-// The whole document written by cairo's PDF surface into memory.
-inline std::string cairo_document() {
+// The whole document of `pages` pages written by cairo's PDF surface into memory.
+inline std::string cairo_document(int pages = kPages) {
   auto append = [](void* closure, const unsigned char* data, unsigned length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -89,7 +96,7 @@ inline std::string cairo_document() {
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(append, &document, kPageWidth, kPageHeight);
   cairo_t* cr = cairo_create(surface);
-  for (int page = 0; page < kPages; ++page) {
+  for (int page = 0; page < pages; ++page) {
     draw_cairo_page(cr, page);
     cairo_show_page(cr);
   }
@@ -99,9 +106,10 @@ inline std::string cairo_document() {
   return document;
 }
 
+// The anchor.
 inline void BM_CairoPDFSurface(benchmark::State& state) {
   size_t bytes = 0;
-  for (auto _ : state) bytes = cairo_document().size();
+  for (auto _ : state) bytes = cairo_document(page_count(state)).size();
   count_pages(state, bytes);
 }
 

@@ -1,5 +1,6 @@
-// The drawing the rectangle benchmarks share: 10,000 rectangles on a 1024 × 1024 bitmap,
-// pixel-aligned or not, filled or stroked, and the anchor that draws them with raw cairo.
+// The drawing the rectangle benchmarks share: rectangles on a 1024 × 1024 bitmap (10,000 unless
+// a benchmark's argument says how many), pixel-aligned or not, filled or stroked, and the anchor
+// that draws them with raw cairo.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,11 @@ namespace qvr::bench {
 constexpr int kSide = 1024;
 constexpr int kShapes = 10000;
 
+// How many shapes a benchmark draws: its argument.
+inline int shape_count(const benchmark::State& state) {
+  return int(state.range(0));
+}
+
 struct Shape {
   double x, y, w, h;
 };
@@ -20,11 +26,11 @@ struct Shape {
 enum class Work { fill, stroke };
 
 // The same shapes every run: sizes from 1 to 64 pixels, anywhere on the bitmap.
-inline std::vector<Shape> shapes(bool aligned) {
+inline std::vector<Shape> shapes(bool aligned, int count = kShapes) {
   std::vector<Shape> all;
   uint32_t state = 12345;
   auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-  for (int i = 0; i < kShapes; ++i) {
+  for (int i = 0; i < count; ++i) {
     double w = 1 + next() % 64, h = 1 + next() % 64;
     double x = next() % (kSide - 64), y = next() % (kSide - 64);
     if (!aligned) x += 0.37, y += 0.61, w += 0.25, h += 0.5;
@@ -47,7 +53,7 @@ inline void raw_cairo(benchmark::State& state, Work work, bool aligned) {
   cairo_translate(cr, 0, kSide);
   cairo_scale(cr, 1, -1);
   cairo_set_line_width(cr, line_width(aligned));
-  auto all = shapes(aligned);
+  auto all = shapes(aligned, shape_count(state));
   const double* colour = work == Work::fill ? kFill : kStroke;
   for (auto _ : state) {
     for (const auto& s : all) {
@@ -63,7 +69,7 @@ inline void raw_cairo(benchmark::State& state, Work work, bool aligned) {
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  state.SetItemsProcessed(state.iterations() * kShapes);
+  state.SetItemsProcessed(state.iterations() * shape_count(state));
 }
 
 }  // namespace qvr::bench

@@ -1,5 +1,6 @@
-// The outline the hit-testing benchmarks share: a closed star of 10,000 edges around the centre
-// of a 1024 square, the points asked about, and the anchor that asks cairo_in_fill.
+// The outline the hit-testing benchmarks share: a closed star of 10,000 edges (or as many as a
+// benchmark's argument says) around the centre of a 1024 square, the points asked about, and the
+// anchor that asks cairo_in_fill.
 #pragma once
 
 #include <ApplicationServices/ApplicationServices.h>
@@ -15,10 +16,10 @@ constexpr int kStarSegments = 10000;
 constexpr int kStarSide = 1024;
 
 // Every edge counts for the winding number of a point near the middle.
-inline std::vector<CGPoint> star() {
+inline std::vector<CGPoint> star(int segments = kStarSegments) {
   std::vector<CGPoint> points;
-  for (int i = 0; i < kStarSegments; ++i) {
-    double angle = 2 * M_PI * i / kStarSegments;
+  for (int i = 0; i < segments; ++i) {
+    double angle = 2 * M_PI * i / segments;
     double radius = (i % 2 ? 0.45 : 0.3) * kStarSide;
     points.push_back({CGFloat(kStarSide / 2 + radius * std::cos(angle)),
                       CGFloat(kStarSide / 2 + radius * std::sin(angle))});
@@ -35,9 +36,9 @@ inline std::vector<CGPoint> probes() {
   return points;
 }
 
-// The anchor: cairo_in_fill on the same outline.
+// The anchor: cairo_in_fill on the same outline, of state.range(0) edges.
 inline void CairoInFill(benchmark::State& state) {
-  std::vector<CGPoint> outline = star();
+  std::vector<CGPoint> outline = star(int(state.range(0)));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   cairo_move_to(cr, outline[0].x, outline[0].y);

@@ -1,9 +1,9 @@
 // Drawing as host code pays for it: each shape is one call of a registered method of libqvr.so
 // through the host runtime's call path (the method looked up by name, the arguments converted
 // by its declaration, the call made through libffi), beside the same drawing made with raw
-// cairo in the same run. 10,000 shapes per iteration on a 1024 × 1024 bitmap, pixel-aligned and
-// antialiased, filled and stroked, in cairo's own pixel format and in big-endian premultiplied
-// ARGB, which the Quartz stand-in converts area by area.
+// cairo in the same run. 10,000 shapes per iteration (aligned fills also 1,000 and 100,000) on a
+// 1024 × 1024 bitmap, pixel-aligned and antialiased, filled and stroked, in cairo's own pixel
+// format and in big-endian premultiplied ARGB, which the Quartz stand-in converts area by area.
 #include <ApplicationServices/ApplicationServices.h>
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ void plugin(benchmark::State& state, Work work, bool aligned, uint32_t bitmap_in
   // Host code makes its rectangles before it draws them.
   const Class& rect_class = runtime.get_class("CGRectQVR");
   std::vector<std::vector<Value>> rects;
-  for (const Shape& s : shapes(aligned))
+  for (const Shape& s : shapes(aligned, shape_count(state)))
     rects.push_back({Value(runtime.construct(rect_class, numbers({s.x, s.y, s.w, s.h})))});
   runtime.call_method(context, "SetRGBFillColor",
                       numbers({kFill[0], kFill[1], kFill[2], kFill[3]}));
@@ -55,7 +55,7 @@ void plugin(benchmark::State& state, Work work, bool aligned, uint32_t bitmap_in
     for (std::vector<Value>& rect : rects) runtime.call_method(context, method, rect);
     benchmark::DoNotOptimize(memory_block_data(block));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
+  state.SetItemsProcessed(state.iterations() * shape_count(state));
 }
 
 constexpr uint32_t kNative = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
@@ -63,26 +63,45 @@ constexpr uint32_t kBigEndian = kCGImageAlphaPremultipliedFirst | kCGBitmapByteO
 
 }  // namespace
 
-BENCHMARK_CAPTURE(raw_cairo, fill_aligned, Work::fill, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, fill_aligned, Work::fill, true)
+    ->Arg(1000)
+    ->Arg(kShapes)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, fill_aligned_native, Work::fill, true, kNative)
+    ->Arg(1000)
+    ->Arg(kShapes)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, fill_aligned_big_endian, Work::fill, true, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(raw_cairo, fill_antialiased, Work::fill, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, fill_antialiased, Work::fill, false)
+    ->Arg(kShapes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, fill_antialiased_native, Work::fill, false, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, fill_antialiased_big_endian, Work::fill, false, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(raw_cairo, stroke_aligned, Work::stroke, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, stroke_aligned, Work::stroke, true)
+    ->Arg(kShapes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, stroke_aligned_native, Work::stroke, true, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, stroke_aligned_big_endian, Work::stroke, true, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(raw_cairo, stroke_antialiased, Work::stroke, false)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, stroke_antialiased_native, Work::stroke, false, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plugin, stroke_antialiased_big_endian, Work::stroke, false, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

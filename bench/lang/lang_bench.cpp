@@ -1,6 +1,8 @@
-// A tight loop of integer arithmetic, a function call and a method call on an object, written
-// in host code and in Lua 5.4, each run from its source text in the same process. The loop runs
-// inside a function in both, so that its variables are locals.
+// Host code against Lua 5.4 on four workloads, each run from its source text in the same
+// process and each giving the same answer in both languages: a loop of integer arithmetic with
+// a function call and a method call; string building; an array of Doubles (Lua floats) filled
+// and summed; and objects made, linked and walked. The work runs inside a function in both, so
+// that its variables are locals; Integers are Lua integers and Doubles are Lua floats.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,9 +20,14 @@ extern "C" {
 
 namespace {
 
-constexpr int kIterations = 1000000;
+struct Workload {
+  const char* host;  // prints the answer; the count arrives as Args(0)
+  const char* lua;   // sets the global `result`; the count arrives as the global `count`
+  long (*expected)(long count);
+};
 
-const char* kHostCode = R"(
+const Workload kLoop = {
+    R"(
 Class Counter
   Dim Total As Integer
   Sub Add(n As Integer)
@@ -43,9 +50,8 @@ Function RunLoop(n As Integer) As Integer
 End Function
 
 Print Str(RunLoop(Val(Args(0))))
-)";
-
-const char* kLua = R"(
+)",
+    R"(
 local Counter = {}
 Counter.__index = Counter
 function Counter.new() return setmetatable({total = 0}, Counter) end
@@ -63,22 +69,157 @@ local function loop(n)
   return s + c.total
 end
 
-result = loop(iterations)
-)";
+result = loop(count)
+)",
+    [](long n) {
+      long s = 0, total = 0;
+      for (long i = 1; i <= n; ++i) s += (i * 3 + 7) % 1000, total += i % 7;
+      return s + total;
+    }};
 
-// The answer both must give.
-long expected() {
-  long s = 0, total = 0;
-  for (long i = 1; i <= kIterations; ++i) {
-    s += (i * 3 + 7) % 1000;
-    total += i % 7;
-  }
-  return s + total;
-}
+// Short lines of digits built, joined into one text, and the text split at its sevens.
+const Workload kStrings = {
+    R"(
+Function Build(n As Integer) As Integer
+  Dim line As String
+  Dim lines() As String
+  For i As Integer = 1 To n
+    line = Str(i Mod 97) + "," + Str(i Mod 13)
+    lines.Append line
+  Next
+  Dim text As String = Join(lines, ";")
+  Return Len(text) + Ubound(Split(text, "7"))
+End Function
 
-void HostCode(benchmark::State& state) {
+Print Str(Build(Val(Args(0))))
+)",
+    R"(
+local function build(n)
+  local lines = {}
+  for i = 1, n do
+    local line = tostring(i % 97) .. "," .. tostring(i % 13)
+    lines[#lines + 1] = line
+  end
+  local text = table.concat(lines, ";")
+  local _, sevens = string.gsub(text, "7", "")
+  return #text + sevens
+end
+
+result = build(count)
+)",
+    [](long n) {
+      std::string text;
+      for (long i = 1; i <= n; ++i) {
+        if (i > 1) text += ";";
+        text += std::to_string(i % 97) + "," + std::to_string(i % 13);
+      }
+      long sevens = 0;
+      for (char c : text) sevens += c == '7';
+      return long(text.size()) + sevens;
+    }};
+
+// An array of Doubles filled, then summed over three passes; every value is a quarter, so the
+// sums are exact and the same in any order.
+const Workload kArrays = {
+    R"(
+Function Sum(n As Integer) As Integer
+  Dim values() As Double
+  Redim values(n - 1)
+  For i As Integer = 0 To n - 1
+    values(i) = (i Mod 100) * 0.25
+  Next
+  Dim total As Double
+  For pass As Integer = 1 To 3
+    For i As Integer = 0 To n - 1
+      total = total + values(i)
+    Next
+  Next
+  Return total
+End Function
+
+Print Str(Sum(Val(Args(0))))
+)",
+    R"(
+local function sum(n)
+  local values = {}
+  for i = 0, n - 1 do
+    values[i + 1] = (i % 100) * 0.25
+  end
+  local total = 0.0
+  for pass = 1, 3 do
+    for i = 0, n - 1 do
+      total = total + values[i + 1]
+    end
+  end
+  return math.tointeger(total)
+end
+
+result = sum(count)
+)",
+    [](long n) {
+      double total = 0;
+      for (int pass = 0; pass < 3; ++pass)
+        for (long i = 0; i < n; ++i) total += (i % 100) * 0.25;
+      return long(total);
+    }};
+
+// Objects made, each with two fields, kept in an array, then their fields read back twice.
+const Workload kObjects = {
+    R"(
+Class Item
+  Dim Value As Integer
+  Dim Weight As Integer
+End Class
+
+Function Weigh(n As Integer) As Integer
+  Dim items() As Item
+  For i As Integer = 1 To n
+    Dim made As New Item
+    made.Value = i Mod 1000
+    made.Weight = i Mod 3
+    items.Append made
+  Next
+  Dim total As Integer
+  For pass As Integer = 1 To 2
+    For i As Integer = 0 To Ubound(items)
+      Dim here As Item = items(i)
+      total = total + here.Value * here.Weight
+    Next
+  Next
+  Return total
+End Function
+
+Print Str(Weigh(Val(Args(0))))
+)",
+    R"(
+local function weigh(n)
+  local items = {}
+  for i = 1, n do
+    local made = {value = i % 1000, weight = i % 3}
+    items[#items + 1] = made
+  end
+  local total = 0
+  for pass = 1, 2 do
+    for i = 1, #items do
+      local here = items[i]
+      total = total + here.value * here.weight
+    end
+  end
+  return total
+end
+
+result = weigh(count)
+)",
+    [](long n) {
+      long total = 0;
+      for (long i = 1; i <= n; ++i) total += (i % 1000) * (i % 3);
+      return 2 * total;
+    }};
+
+void HostCode(benchmark::State& state, const Workload* work) {
+  long count = long(state.range(0));
   qvr::lang::RunOptions options;
-  options.args = {std::to_string(kIterations)};
+  options.args = {std::to_string(count)};
   options.out = std::tmpfile();
   for (auto _ : state) {
     // Each run defines its classes anew, so each gets a runtime of its own (made untimed).
@@ -86,34 +227,52 @@ void HostCode(benchmark::State& state) {
     auto runtime = std::make_unique<qvr::runtime::Runtime>();
     std::rewind(options.out);
     state.ResumeTiming();
-    if (qvr::lang::run_source("bench.rbs", kHostCode, options) != 0) state.SkipWithError("failed");
+    if (qvr::lang::run_source("bench.rbs", work->host, options) != 0) state.SkipWithError("failed");
     state.PauseTiming();
     runtime.reset();
     state.ResumeTiming();
   }
   char line[64] = {};
   std::rewind(options.out);
-  if (!std::fgets(line, sizeof line, options.out) || std::stol(line) != expected())
+  if (!std::fgets(line, sizeof line, options.out) || std::stol(line) != work->expected(count))
     state.SkipWithError("wrong answer");
   std::fclose(options.out);
-  state.SetItemsProcessed(state.iterations() * kIterations);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(HostCode)->Unit(benchmark::kMillisecond);
 
-void Lua(benchmark::State& state) {
+void Lua(benchmark::State& state, const Workload* work) {
+  long count = long(state.range(0));
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  lua_pushinteger(L, kIterations);
-  lua_setglobal(L, "iterations");
+  lua_pushinteger(L, count);
+  lua_setglobal(L, "count");
   for (auto _ : state)
-    if (luaL_dostring(L, kLua) != LUA_OK) state.SkipWithError(lua_tostring(L, -1));
+    if (luaL_dostring(L, work->lua) != LUA_OK) state.SkipWithError(lua_tostring(L, -1));
   lua_getglobal(L, "result");
-  if (lua_tointeger(L, -1) != expected()) state.SkipWithError("wrong answer");
+  if (!lua_isinteger(L, -1) || lua_tointeger(L, -1) != work->expected(count))
+    state.SkipWithError("wrong answer");
   lua_close(L);
-  state.SetItemsProcessed(state.iterations() * kIterations);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(Lua)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The loop at three counts, for the cost per turn; the others at one.
+BENCHMARK_CAPTURE(HostCode, loop, &kLoop)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(3000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Lua, loop, &kLoop)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(3000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCode, strings, &kStrings)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Lua, strings, &kStrings)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCode, arrays, &kArrays)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Lua, arrays, &kArrays)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCode, objects, &kObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Lua, objects, &kObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
-// CGMutablePathQVR.ContainsPoint on a path of 10,000 segments and DrawShading over a 1024 x 1024
-// bitmap, called as host code calls them (through the runtime, by declaration), each beside
-// cairo doing the same work in the same run: cairo_in_fill on the same outline, and a cairo
-// linear gradient painted over the same bitmap. The path is also asked straight through Quartz,
-// which shows what the host call itself costs. Last, a long path built rectangle by rectangle.
+// CGMutablePathQVR.ContainsPoint on a path of 10,000 segments (and 1,000 and 100,000) and
+// DrawShading over a 1024 x 1024 bitmap, called as host code calls them (through the runtime, by
+// declaration), each beside cairo doing the same work in the same run: cairo_in_fill on the same
+// outline, and a cairo linear gradient painted over the same bitmap. The path is also asked
+// straight through Quartz, which shows what the host call itself costs. Last, a long path built
+// rectangle by rectangle.
 #include <ApplicationServices/ApplicationServices.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -36,11 +37,11 @@ rt::Runtime& host() {
 }
 
 // The star built by host calls on a CGMutablePathQVR that owns its path.
-ObjectRef star_path() {
+ObjectRef star_path(int segments) {
   rt::Runtime& runtime = host();
   ObjectRef path = runtime.construct(runtime.get_class("CGMutablePathQVR"));
   runtime.set_property(path, "Release", Value::boolean(true));
-  std::vector<CGPoint> outline = star();
+  std::vector<CGPoint> outline = star(segments);
   runtime.call_method(path, "MoveToPoint",
                       {Value(), Value::number(outline[0].x), Value::number(outline[0].y)});
   std::vector<Value> args(3);
@@ -54,7 +55,7 @@ ObjectRef star_path() {
 
 void PluginContainsPoint(benchmark::State& state) {
   rt::Runtime& runtime = host();
-  ObjectRef path = star_path();
+  ObjectRef path = star_path(int(state.range(0)));
   std::vector<std::vector<Value>> asked;
   for (CGPoint p : probes()) {
     ObjectRef point = runtime.construct(runtime.get_class("CGPointQVR"),
@@ -66,10 +67,10 @@ void PluginContainsPoint(benchmark::State& state) {
     inside += runtime.call_method(path, "ContainsPoint", asked[i++ % asked.size()]).as_boolean();
   benchmark::DoNotOptimize(inside);
 }
-BENCHMARK(PluginContainsPoint);
+BENCHMARK(PluginContainsPoint)->Arg(1000)->Arg(kStarSegments)->Arg(100000);
 
 void QuartzContainsPoint(benchmark::State& state) {
-  ObjectRef path = star_path();
+  ObjectRef path = star_path(int(state.range(0)));
   auto quartz_path = reinterpret_cast<CGPathRef>(
       static_cast<uintptr_t>(host().get_property(path, "Handle").as_integer()));
   std::vector<CGPoint> asked = probes();
@@ -79,9 +80,9 @@ void QuartzContainsPoint(benchmark::State& state) {
                                   asked[i++ % asked.size()], false);
   benchmark::DoNotOptimize(inside);
 }
-BENCHMARK(QuartzContainsPoint);
+BENCHMARK(QuartzContainsPoint)->Arg(kStarSegments);
 
-BENCHMARK(CairoInFill);
+BENCHMARK(CairoInFill)->Arg(1000)->Arg(kStarSegments)->Arg(100000);
 
 // DrawShading of an axial shading across the whole bitmap, its colours computed by host code:
 // a subclass of CGFunctionQVR whose Evaluate writes the ramp (t, 1 - t, 0.25).

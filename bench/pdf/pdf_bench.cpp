@@ -61,7 +61,7 @@ void BM_QuartzPDFContext(benchmark::State& state) {
     CGRect media = CGRectMake(0, 0, kPageWidth, kPageHeight);
     CGContextRef c = CGPDFContextCreate(consumer, &media, nullptr);
     CGDataConsumerRelease(consumer);
-    for (int page = 0; page < kPages; ++page) {
+    for (int page = 0; page < page_count(state); ++page) {
       CGContextBeginPage(c, nullptr);
       draw_quartz_page(c, page);
       CGContextEndPage(c);
@@ -73,8 +73,8 @@ void BM_QuartzPDFContext(benchmark::State& state) {
   count_pages(state, bytes);
 }
 
-BENCHMARK(BM_CairoPDFSurface)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuartzPDFContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoPDFSurface)->Arg(kPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuartzPDFContext)->Arg(kPages)->Unit(benchmark::kMillisecond);
 
 // The document written once by cairo into a file that lives for the whole run.
 struct DocumentFile {

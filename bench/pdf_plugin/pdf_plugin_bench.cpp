@@ -3,9 +3,17 @@
 // through libqvr.so in the host runtime, each method found once and called through the
 // runtime's call path as host code calls it, with a new CGRectQVR for every rectangle; and with
 // cairo's PDF surface directly as the anchor. The ratio of the two times is what the host
-// boundary, the plug-in and the Quartz layer cost together.
+// boundary, the plug-in and the Quartz layer cost together. A 5,000-page document of each is
+// also written in a child process of its own, for its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "pdf_pages.h"
@@ -115,29 +123,105 @@ class HostCalls {
   ContextMethods methods_;
 };
 
-void BM_PluginPDFDocument(benchmark::State& state) {
-  Runtime runtime;
-  runtime.load_standard_plugins();
+// The document of `pages` pages written by host calls into a data consumer; gives its size.
+size_t write_plugin_document(Runtime& runtime, int pages) {
   const Method* new_document = nullptr;
   for (const Method* m : runtime.global_methods("CGNewPDFDocumentQVR"))
     if (m->declaration.parameters.at(0).type.class_name == "CGDataConsumerQVR") new_document = m;
+  ObjectRef consumer = runtime.call_global("CGDataConsumerCreateWithDataQVR").as_object();
+  ObjectRef media = runtime.construct(
+      runtime.get_class("CGRectQVR"),
+      {Value::number(0), Value::number(0), Value::number(kPageWidth), Value::number(kPageHeight)});
+  std::vector<Value> args = {consumer, media, Value(), Value(), Value()};
+  HostCalls host(runtime, runtime.call(*new_document, nullptr, args).as_object());
+  for (int page = 0; page < pages; ++page) host.page(page);
+  host.finish();
+  return runtime.get_property(consumer, "Data").string_bytes().size();
+}
+
+void BM_PluginPDFDocument(benchmark::State& state) {
+  Runtime runtime;
+  runtime.load_standard_plugins();
   size_t bytes = 0;
-  for (auto _ : state) {
-    ObjectRef consumer = runtime.call_global("CGDataConsumerCreateWithDataQVR").as_object();
-    ObjectRef media = runtime.construct(runtime.get_class("CGRectQVR"),
-                                        {Value::number(0), Value::number(0),
-                                         Value::number(kPageWidth), Value::number(kPageHeight)});
-    std::vector<Value> args = {consumer, media, Value(), Value(), Value()};
-    HostCalls host(runtime, runtime.call(*new_document, nullptr, args).as_object());
-    for (int page = 0; page < kPages; ++page) host.page(page);
-    host.finish();
-    bytes = runtime.get_property(consumer, "Data").string_bytes().size();
-  }
+  for (auto _ : state) bytes = write_plugin_document(runtime, page_count(state));
   count_pages(state, bytes);
 }
 
-BENCHMARK(BM_CairoPDFSurface)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PluginPDFDocument)->Unit(benchmark::kMillisecond);
+// The resident memory of this process now, and at its highest so far, in bytes.
+size_t resident_bytes(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  size_t kib = 0;
+  while (status && std::fgets(line, sizeof line, status))
+    if (!std::strncmp(line, field, std::strlen(field)))
+      kib = std::strtoul(line + std::strlen(field), nullptr, 10);
+  if (status) std::fclose(status);
+  return kib * 1024;
+}
+
+// What writing a document adds to a process at its peak: each document is written by a child
+// of its own (so that peaks do not mix), which sends back how far its resident memory rose
+// above where it started, and the processor time the writing took.
+struct Peak {
+  double bytes = 0, seconds = 0;
+};
+
+template <typename Write>
+Peak peak_of(Write write) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    Peak peak;
+    size_t start = resident_bytes("VmRSS:");
+    std::clock_t began = std::clock();
+    write();
+    peak.seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
+    peak.bytes = double(resident_bytes("VmHWM:") - start);
+    ssize_t sent = ::write(pipe_ends[1], &peak, sizeof peak);
+    _exit(sent == sizeof peak ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  Peak peak;
+  bool read_all = child > 0 && read(pipe_ends[0], &peak, sizeof peak) == sizeof peak;
+  close(pipe_ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return read_all ? peak : Peak{};
+}
+
+void report_peak(benchmark::State& state, const Peak& peak) {
+  if (peak.bytes <= 0) state.SkipWithError("the writing child sent no figures");
+  state.counters["peak_bytes"] = peak.bytes;
+  state.counters["child_seconds"] = peak.seconds;
+}
+
+// The plug-in's runtime is made before the child starts counting: what is measured is what
+// the document adds.
+void BM_PluginPDFPeak(benchmark::State& state) {
+  Runtime runtime;
+  runtime.load_standard_plugins();
+  Peak peak;
+  for (auto _ : state) peak = peak_of([&] { write_plugin_document(runtime, page_count(state)); });
+  report_peak(state, peak);
+}
+
+void BM_CairoPDFPeak(benchmark::State& state) {
+  Peak peak;
+  for (auto _ : state) peak = peak_of([&] { cairo_document(page_count(state)); });
+  report_peak(state, peak);
+}
+
+BENCHMARK(BM_CairoPDFSurface)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginPDFDocument)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond);
+// One document each of 5,000 pages: its peak memory, and its time for the scaling.
+BENCHMARK(BM_CairoPDFPeak)->Arg(5000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginPDFPeak)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,7 +19,7 @@ void quartz(benchmark::State& state, Work work, bool aligned, CGBitmapInfo info)
   CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
   CGContextRef c = CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb, info);
   CGColorSpaceRelease(rgb);
-  auto all = shapes(aligned);
+  auto all = shapes(aligned, shape_count(state));
   CGContextSetRGBFillColor(c, CGFloat(kFill[0]), CGFloat(kFill[1]), CGFloat(kFill[2]),
                            CGFloat(kFill[3]));
   CGContextSetRGBStrokeColor(c, CGFloat(kStroke[0]), CGFloat(kStroke[1]), CGFloat(kStroke[2]),
@@ -36,7 +36,7 @@ void quartz(benchmark::State& state, Work work, bool aligned, CGBitmapInfo info)
     benchmark::DoNotOptimize(memory.data());
   }
   CGContextRelease(c);
-  state.SetItemsProcessed(state.iterations() * kShapes);
+  state.SetItemsProcessed(state.iterations() * shape_count(state));
 }
 
 constexpr CGBitmapInfo kNative = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
@@ -44,26 +44,41 @@ constexpr CGBitmapInfo kBigEndian = kCGImageAlphaPremultipliedFirst | kCGBitmapB
 
 }  // namespace
 
-BENCHMARK_CAPTURE(raw_cairo, fill_aligned, Work::fill, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, fill_aligned, Work::fill, true)
+    ->Arg(kShapes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, fill_aligned_native, Work::fill, true, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, fill_aligned_big_endian, Work::fill, true, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(raw_cairo, fill_antialiased, Work::fill, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, fill_antialiased, Work::fill, false)
+    ->Arg(kShapes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, fill_antialiased_native, Work::fill, false, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, fill_antialiased_big_endian, Work::fill, false, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(raw_cairo, stroke_aligned, Work::stroke, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw_cairo, stroke_aligned, Work::stroke, true)
+    ->Arg(kShapes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, stroke_aligned_native, Work::stroke, true, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, stroke_aligned_big_endian, Work::stroke, true, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(raw_cairo, stroke_antialiased, Work::stroke, false)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, stroke_antialiased_native, Work::stroke, false, kNative)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(quartz, stroke_antialiased_big_endian, Work::stroke, false, kBigEndian)
+    ->Arg(kShapes)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

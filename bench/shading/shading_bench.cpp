@@ -16,7 +16,7 @@ using namespace qvr::bench;
 constexpr int kSide = 1024;
 
 void QuartzPathContainsPoint(benchmark::State& state) {
-  std::vector<CGPoint> outline = star();
+  std::vector<CGPoint> outline = star(int(state.range(0)));
   CGMutablePathRef path = CGPathCreateMutable();
   CGPathAddLines(path, nullptr, outline.data(), outline.size());
   CGPathCloseSubpath(path);
@@ -27,9 +27,9 @@ void QuartzPathContainsPoint(benchmark::State& state) {
   benchmark::DoNotOptimize(inside);
   CGPathRelease(path);
 }
-BENCHMARK(QuartzPathContainsPoint);
+BENCHMARK(QuartzPathContainsPoint)->Arg(kStarSegments);
 
-BENCHMARK(CairoInFill);
+BENCHMARK(CairoInFill)->Arg(kStarSegments);
 
 void ramp(void*, const CGFloat* in, CGFloat* out) {
   out[0] = in[0];
@@ -44,29 +44,55 @@ void waves(void*, const CGFloat* in, CGFloat* out) {
   out[2] = 0.25f;
 }
 
-// DrawShading over a whole kSide × kSide bitmap in cairo's own pixel format.
+// The function's body and how often the drawing asked it.
+struct Counted {
+  CGFunctionEvaluateCallback body;
+  long evaluations = 0;
+};
+
+void counted(void* info, const CGFloat* in, CGFloat* out) {
+  auto* c = static_cast<Counted*>(info);
+  c->evaluations += 1;
+  c->body(nullptr, in, out);
+}
+
+// DrawShading over a whole side × side bitmap in cairo's own pixel format. On a 1 × 1 bitmap
+// pixman's painting is next to nothing, which leaves the shading's own cost: sampling its
+// function and building the gradient. The evaluations per drawing are counted.
 void QuartzDrawShading(benchmark::State& state, bool radial, CGFunctionEvaluateCallback body) {
+  size_t side = size_t(state.range(0));
   CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
   CGContextRef context =
-      CGBitmapContextCreate(nullptr, kSide, kSide, 8, kSide * 4, rgb,
+      CGBitmapContextCreate(nullptr, side, side, 8, side * 4, rgb,
                             kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
   const CGFloat domain[2] = {0, 1};
-  const CGFunctionCallbacks callbacks = {0, body, nullptr};
-  CGFunctionRef function = CGFunctionCreate(nullptr, 1, domain, 3, nullptr, &callbacks);
+  Counted info = {body};
+  const CGFunctionCallbacks callbacks = {0, counted, nullptr};
+  CGFunctionRef function = CGFunctionCreate(&info, 1, domain, 3, nullptr, &callbacks);
   CGShadingRef shading =
       radial ? CGShadingCreateRadial(rgb, {kSide / 2, kSide / 2}, 0, {kSide / 2, kSide / 2},
                                      kSide / 2, function, true, true)
              : CGShadingCreateAxial(rgb, {0, 0}, {kSide, kSide}, function, true, true);
   for (auto _ : state) CGContextDrawShading(context, shading);
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  state.SetItemsProcessed(state.iterations() * side * side);
+  state.counters["evaluations"] = double(info.evaluations) / double(state.iterations());
   CGShadingRelease(shading);
   CGFunctionRelease(function);
   CGContextRelease(context);
   CGColorSpaceRelease(rgb);
 }
-BENCHMARK_CAPTURE(QuartzDrawShading, axial, false, ramp)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(QuartzDrawShading, radial, true, ramp)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(QuartzDrawShading, axial_waves, false, waves)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuartzDrawShading, axial, false, ramp)
+    ->Arg(kSide)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuartzDrawShading, radial, true, ramp)
+    ->Arg(kSide)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuartzDrawShading, axial_waves, false, waves)
+    ->Arg(kSide)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The anchor: the same gradient, straight from its two end colours, painted by cairo.
 void CairoGradient(benchmark::State& state, bool radial) {
