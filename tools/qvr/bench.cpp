@@ -229,6 +229,11 @@ void print_table(const std::vector<Row>& rows) {
     if (r.goal > 0 && !r.met()) missed.push_back(r.name);
   }
   std::printf("\n");
+  bool any_goal = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.goal > 0; });
+  if (!any_goal) {
+    std::printf("no goal among the measures shown\n");
+    return;
+  }
   if (missed.empty()) {
     std::printf("every goal met\n");
     return;

@@ -184,8 +184,10 @@ std::optional<std::vector<BenchmarkRun>> read_benchmark_runs(const std::string& 
       if (const JsonValue* name = b.member("name")) run.name = name->text;
     if (const JsonValue* index = b.member("repetition_index")) run.repetition = int(index->number);
     const JsonValue* unit = b.member("time_unit");
-    if (const JsonValue* cpu = b.member("cpu_time"))
-      run.cpu_ns = to_ns(cpu->number, unit ? unit->text : "ns");
+    bool wall =
+        run.name.size() > 10 && run.name.compare(run.name.size() - 10, 10, "/real_time") == 0;
+    if (const JsonValue* time = b.member(wall ? "real_time" : "cpu_time"))
+      run.cpu_ns = to_ns(time->number, unit ? unit->text : "ns");
     for (const auto& [key, v] : b.members)
       if (v.kind == JsonValue::Kind::number && !is_run_field(key)) run.counters[key] = v.number;
     const JsonValue* failed = b.member("error_occurred");

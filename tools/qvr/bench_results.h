@@ -12,7 +12,8 @@ namespace qvr::tool {
 struct BenchmarkRun {
   std::string name;
   int repetition = 0;
-  double cpu_ns = 0;  // per iteration
+  double cpu_ns = 0;  // per iteration: processor time, or wall time for a benchmark that
+                      // asks for it (its name ends in /real_time)
   std::map<std::string, double> counters;
   std::string error;  // set when the benchmark failed or skipped
 };
