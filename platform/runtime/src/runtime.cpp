@@ -47,9 +47,9 @@ Runtime::~Runtime() {
   owners.objects.destroy_all();
   owners.exceptions.take_pending();
   owners.events.clear();
-  // The process ends here for what it set up: Cocoa's pools are drained and its handler and
-  // shared objects forgotten before the code they may point into is unloaded, and Gestalt
-  // forgets the selectors the plug-ins published.
+  // The process ends here for what it set up: Cocoa's pools are drained and its uncaught
+  // handler forgotten before the code it points into is unloaded, and Gestalt forgets the
+  // selectors the plug-ins published.
   cocoa::reset_process_state();
   carbon::reset_gestalt();
   owners.plugins.unload_all();
