@@ -1,7 +1,6 @@
 // The plug-in's own classes as the rest of the plug-in reaches them: their registration records
 // (filled in with their tables in plugin/), the instance-data records they share, where an
-// instance's record lies, and the one reading of a host boolean. The record of each class still
-// to come (OverlayWindowQVR: its window first, its Release flag second) joins them here.
+// instance's record lies, and the one reading of a host boolean.
 #pragma once
 
 #include <ApplicationServices/ApplicationServices.h>
@@ -100,4 +99,28 @@ static inline ReleaseHandleRecord* FunctionRecordOf(REALobject instance) {
 }
 static inline ShadingRecord* ShadingRecordOf(REALobject instance) {
   return (ShadingRecord*)REALClassData(instance, &gCGShadingQVRClass);
+}
+
+// ---- OverlayWindowQVR ------------------------------------------------------------------------
+
+// The OverlayWindowQVR record: eight words. Host code reads and writes the first two through the
+// host's standard accessors (Handle and Release).
+typedef struct OverlayRecord {
+  WindowRef window;                   // the property Handle; 0 for none
+  int32_t release;                    // a host Boolean: when true, the instance disposes of window
+  WindowGroupRef levelGroup;          // made by the first assignment to Level; one reference
+  WindowGroupRef attachmentGroup;     // shared with the target window; one reference
+  EventHandlerRef eventHandler;       // the main event handler on window; 0 when not installed
+  EventHandlerRef attachmentHandler;  // the attachment handler on attachmentTarget
+  MouseTrackingRef trackingRegion;    // made by Create
+  // The window the attachment handler was installed on: a target disposed of since (no longer
+  // a window, or not the one in the attachment group) took its handlers with it, and the
+  // handler is then not removed again.
+  WindowRef attachmentTarget;
+} OverlayRecord;
+
+REAL_STATIC_ASSERT(sizeof(OverlayRecord) == 32, "the OverlayWindowQVR record is eight words");
+
+static inline OverlayRecord* OverlayRecordOf(REALobject instance) {
+  return (OverlayRecord*)REALClassData(instance, &gOverlayWindowQVRClass);
 }

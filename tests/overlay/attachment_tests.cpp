@@ -1,0 +1,164 @@
+// An overlay attached to a host window: the shared group, the size kept equal to the target's,
+// several overlays on one target, and the end of the attachment.
+#include "overlay_test.h"
+
+namespace {
+
+using namespace overlay_test;
+
+using AttachmentTest = OverlayTest;
+
+int width_of(WindowRef window) {
+  Rect bounds = {0, 0, 0, 0};
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  return bounds.right - bounds.left;
+}
+
+TEST_F(AttachmentTest, KeepingTheSizeCoversTheTargetAndInstallsTheHandlerForItsBoundsEvents) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  struct Case {
+    bool live_resize;
+    const char* types;
+  };
+  for (Case c : {Case{true, "{{'wind', 27}, {'wind', 26}}"}, Case{false, "{{'wind', 27}}"}}) {
+    ObjectRef instance = created(0, 0, 30, 20);
+    journal_on();
+    call(instance, "AttachToWindow", {Value::object(target), boolean(c.live_resize)});
+    std::vector<std::string> installs = lines_of("InstallEventHandler");
+    journal_off();
+    Rect overlay = content_of(window_of(instance)), under = content_of(target_window);
+    EXPECT_EQ(overlay.left, under.left);
+    EXPECT_EQ(overlay.top, under.top);
+    EXPECT_EQ(overlay.right, under.right);
+    EXPECT_EQ(overlay.bottom, under.bottom);
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_THAT(installs[0], ::testing::HasSubstr(c.types)) << installs[0];
+    // The overlay's window is the handler's user data.
+    EXPECT_THAT(installs[0], ::testing::HasSubstr(", window")) << installs[0];
+    call(instance, "Close");
+  }
+}
+
+TEST_F(AttachmentTest, WithoutKeepingTheSizeTheBoundsStayAndAnEarlierHandlerGoes) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  ObjectRef instance = created(0, 0, 30, 20);
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
+  call(instance, "SetBounds", {integer(5), integer(6), integer(30), integer(20)});
+  journal_on();
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true), boolean(false)});
+  EXPECT_EQ(lines_of("RemoveEventHandler").size(), 1u);
+  EXPECT_TRUE(lines_of("InstallEventHandler").empty());
+  journal_off();
+  Rect overlay = content_of(window_of(instance));
+  EXPECT_EQ(overlay.left, 5);
+  EXPECT_EQ(overlay.right, 35);
+  // Nil targets and overlays without a window change nothing.
+  journal_on();
+  call(instance, "AttachToWindow", {Value(), boolean(true)});
+  call(overlay_test::OverlayTest::overlay(), "AttachToWindow",
+       {Value::object(target), boolean(true)});
+  EXPECT_TRUE(lines_of("InstallEventHandler").empty());
+  EXPECT_TRUE(lines_of("CreateWindowGroup").empty());
+  journal_off();
+}
+
+TEST_F(AttachmentTest, TheOverlayFollowsTheTargetWhenDraggedResizedAndCollapsed) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  ObjectRef instance = created(0, 0, 30, 20);
+  WindowRef window = window_of(instance);
+  call(instance, "Show");
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
+  EXPECT_EQ(GetWindowGroup(window), GetWindowGroup(target_window));
+
+  server::drag_window(target_window, 30, 40);
+  EXPECT_EQ(content_of(window).left, 230);
+  EXPECT_EQ(content_of(window).top, 190);
+
+  // A live resize: at every step of the user's resize the overlay has the target's new size.
+  std::vector<int> widths_seen;
+  const EventTypeSpec changing = {kEventClassWindow, kEventWindowBoundsChanging};
+  struct Watch {
+    WindowRef overlay;
+    std::vector<int>* widths;
+  } watch{window, &widths_seen};
+  auto watcher = [](EventHandlerCallRef next, EventRef event, void* data) -> OSStatus {
+    auto* w = static_cast<Watch*>(data);
+    w->widths->push_back(width_of(w->overlay));
+    return CallNextEventHandler(next, event);
+  };
+  // Beneath the attachment handler: it sees the overlay after the handler sized it.
+  EventHandlerRef below = nullptr;
+  call(instance, "UnAttachToWindow");
+  InstallEventHandler(GetWindowEventTarget(target_window), NewEventHandlerUPP(watcher), 1,
+                      &changing, &watch, &below);
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
+  server::resize_window(target_window, 480, 300);
+  ASSERT_FALSE(widths_seen.empty());
+  EXPECT_EQ(widths_seen.front(), 420);  // the first of four steps from 400 to 480
+  EXPECT_EQ(width_of(window), 480);
+  EXPECT_EQ(content_of(window).left, 230);  // the position kept
+
+  // Without live resize it follows only at the end.
+  widths_seen.clear();
+  call(instance, "AttachToWindow", {Value::object(target), boolean(false)});
+  server::resize_window(target_window, 400, 300);
+  ASSERT_FALSE(widths_seen.empty());
+  EXPECT_EQ(widths_seen.front(), 480);
+  EXPECT_EQ(width_of(window), 400);
+
+  server::collapse_window(target_window);
+  EXPECT_FALSE(IsWindowVisible(window));
+  server::collapse_window(target_window, false);
+  EXPECT_TRUE(IsWindowVisible(window));
+  RemoveEventHandler(below);
+}
+
+TEST_F(AttachmentTest, ASecondOverlayJoinsTheFirstsGroupWithAReferenceOfItsOwn) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  ObjectRef first = created(0, 0, 30, 20);
+  ObjectRef second = created(0, 0, 30, 20);
+  call(first, "AttachToWindow", {Value::object(target), boolean(true)});
+  call(second, "AttachToWindow",
+       {Value::object(target), boolean(true), boolean(true), Value::object(first)});
+  WindowGroupRef group = GetWindowGroup(window_of(first));
+  EXPECT_EQ(GetWindowGroup(window_of(second)), group);
+  EXPECT_EQ(GetWindowGroup(target_window), group);
+  // Each instance and each of the three windows holds a reference.
+  EXPECT_EQ(GetWindowGroupRetainCount(group), 5u);
+  call(first, "UnAttachToWindow");
+  EXPECT_EQ(GetWindowGroupRetainCount(group), 4u);
+}
+
+TEST_F(AttachmentTest, AfterUnAttachResizingTheTargetNoLongerResizesTheOverlay) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  ObjectRef instance = created(0, 0, 30, 20);
+  runtime.set_property(instance, "Level", integer(5));
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
+  call(instance, "UnAttachToWindow");
+  EXPECT_EQ(property(instance, "Level"), 0);
+  server::resize_window(target_window, 100, 100);
+  EXPECT_EQ(width_of(window_of(instance)), 400);
+}
+
+TEST_F(AttachmentTest, ATargetDisposedOfTakesTheHandlerAndTheInstanceDoesNotRemoveItAgain) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  ObjectRef instance = created(0, 0, 30, 20);
+  call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
+  DisposeWindow(target_window);
+  forget_carbon_window(target_window);
+  // A new window may take the disposed one's memory: it must not lose a handler of its own.
+  ObjectRef other = created(0, 0, 10, 10);
+  journal_on();
+  call(instance, "UnAttachToWindow");
+  EXPECT_TRUE(lines_of("RemoveEventHandler").empty());
+  journal_off();
+  call(instance, "Close");
+  call(other, "Close");
+}
+
+}  // namespace
