@@ -2,6 +2,7 @@
 // thrown objects pass through unchanged; with no NSExceptionQVR class, and for an exception
 // nobody catches, the handler of last resort shows its message and ends the application.
 #include "cocoa_bridge_test.h"
+#include "qvr/cocoa/exceptions.h"
 
 namespace cocoa_bridge_test {
 namespace {
@@ -107,6 +108,33 @@ TEST_F(ExceptionBridge, AnObjectThatIsNoNSExceptionPassesThroughUnchanged) {
   EXPECT_THAT(throws, ElementsAre("objc_exception_throw(obj1)", "objc_exception_throw(obj1)"));
   EXPECT_EQ(runtime.pending_exception(), nullptr) << "nothing reached the host";
   EXPECT_EQ(support::live_count("host:NSExceptionQVR"), 0);
+}
+
+TEST_F(ExceptionBridge, TheGuardLeavesNoFrameBehindOnAnyWayOut) {
+  Bitmap window = bitmap(4, 4);
+  {
+    qvr::cocoa::CurrentGraphicsContext pass(window.quartz());
+    EXPECT_NE(current_context(), nullptr);
+  }
+  EXPECT_EQ(qvr::cocoa::exception_frame_depth(), 0) << "after a context";
+  EXPECT_EQ(current_context(), nullptr);
+  EXPECT_EQ(qvr::cocoa::exception_frame_depth(), 0) << "after nil";
+  arm_exception(kCurrentContext, "NSGenericException", "bridged");
+  EXPECT_NE(raised_by_current_context().exception, nullptr);
+  EXPECT_EQ(qvr::cocoa::exception_frame_depth(), 0) << "after a bridged exception";
+
+  // An object thrown on goes to the frame outside, and only that one was left.
+  support::fault_arm_raise(kCurrentContext, {"NSObject", "", ""});
+  auto get_current_context = reinterpret_cast<void* (*)()>(
+      declared_global("GetCurrentCGContextQVR as CGContextQVR").function);
+  int depth_inside = -1;
+  id thrown = thrown_by([&] {
+    depth_inside = qvr::cocoa::exception_frame_depth();
+    get_current_context();
+  });
+  EXPECT_NE(thrown, nil);
+  EXPECT_EQ(depth_inside, 1);
+  EXPECT_EQ(qvr::cocoa::exception_frame_depth(), 0) << "after an object thrown on";
 }
 
 using ExceptionBridgeDeathTest = ExceptionBridge;

@@ -67,6 +67,14 @@ std::string frame_tag(const void* data) {
 
 }  // namespace
 
+int exception_frame_depth() {
+  int depth = 0;
+  for (const LocalExceptionData* frame = innermost_frame; frame;
+       frame = static_cast<const LocalExceptionData*>(frame->pointers[kOuterFrame]))
+    ++depth;
+  return depth;
+}
+
 UncaughtHandler uncaught_exception_handler() {
   return installed_handler;
 }

@@ -21,6 +21,9 @@ id make_exception(std::string_view name, std::string_view reason);
 // a class that is no exception. Nil when there is nothing to raise.
 id raised_object(const std::optional<support::FaultRaise>& raise);
 
+// The number of exception frames this thread has in place.
+int exception_frame_depth();
+
 // The handler installed with NSSetUncaughtExceptionHandler, or null.
 using UncaughtHandler = void (*)(id exception);
 UncaughtHandler uncaught_exception_handler();
