@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 
 using Graph = std::map<std::string, std::set<std::string>>;
+
+// The name in `#include "name"`; empty for any other line.
+std::string included_name(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+  size_t open = line.find_first_not_of(" \t", at + 7);
+  if (open == std::string::npos || line[open] != '"') return {};
+  size_t close = line.find('"', open + 1);
+  return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
 
 Graph runtime_includes(const fs::path& root) {
   std::map<std::string, std::string> unit_of_header;  // as included, to its unit
@@ -34,15 +45,12 @@ Graph runtime_includes(const fs::path& root) {
     }
   }
   Graph graph;
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
   for (const fs::path& path : files) {
     std::string unit = path.stem().string();
     graph[unit];
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (!std::regex_search(line, match, include)) continue;
-      auto found = unit_of_header.find(match[1].str());
+      auto found = unit_of_header.find(included_name(line));
       if (found != unit_of_header.end() && found->second != unit) graph[unit].insert(found->second);
     }
   }
@@ -78,6 +86,7 @@ std::vector<std::string> circles(const Graph& graph) {
 TEST(IncludeCycles, TheRuntimesFilesIncludeEachOtherInNoCircle) {
   Graph graph = runtime_includes(RUNTIME_SOURCE_DIR);
   ASSERT_GT(graph.size(), 20u) << "the runtime's sources were not found in " RUNTIME_SOURCE_DIR;
+  ASSERT_EQ(graph["object_store"].count("string_store"), 1u) << "includes were not read";
   std::vector<std::string> found = circles(graph);
   std::string text;
   for (const std::string& circle : found) text += circle + "\n";
