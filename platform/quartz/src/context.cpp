@@ -119,11 +119,44 @@ void Context::ensure_cairo() {
   if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
   cairo_destroy(cr_);
   cr_ = cairo_create(target_->surface());
+  forget_cairo_state();
   for (size_t level = 0; level < saved_.size(); ++level) cairo_save(cr_);
+}
+
+cairo_t* Context::cairo() {
+  settle_cairo_state();
+  forget_cairo_state();
+  return cr_;
+}
+
+void Context::forget_cairo_state() {
+  bool left_set = handed_.left_set;
+  handed_ = HandedState{};
+  handed_.left_set = left_set;
+  clip_box_.reset();
+}
+
+void Context::settle_cairo_state() {
+  if (!handed_.left_set) return;
+  handed_.left_set = false;
+  cairo_identity_matrix(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_set_line_width(cr_, 2.0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr_, 10.0);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+  handed_ = HandedState{};
+  handed_.matrix = cairo_matrix_t{1, 0, 0, 1, 0, 0};
+  handed_.op = CAIRO_OPERATOR_OVER;
+  handed_.fill_rule = CAIRO_FILL_RULE_WINDING;
 }
 
 void Context::save_gstate() {
   saved_.push_back(gstate_);
+  // A saved level starts from the defaults, as it did when every painting call restored.
+  settle_cairo_state();
   cairo_save(cr_);
 }
 
@@ -131,11 +164,53 @@ void Context::restore_gstate() {
   if (saved_.empty()) return;
   gstate_ = std::move(saved_.back());
   saved_.pop_back();
+  settle_cairo_state();
   cairo_restore(cr_);
+  forget_cairo_state();
+}
+
+void Context::hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const {
+  if (cr != cr_) return cairo_set_matrix(cr, &m);
+  const std::optional<cairo_matrix_t>& h = handed_.matrix;
+  if (h && h->xx == m.xx && h->yx == m.yx && h->xy == m.xy && h->yy == m.yy && h->x0 == m.x0 &&
+      h->y0 == m.y0)
+    return;
+  cairo_set_matrix(cr, &m);
+  handed_.matrix = m;
+}
+
+void Context::hand_operator(cairo_t* cr, cairo_operator_t op) const {
+  if (cr != cr_) return cairo_set_operator(cr, op);
+  if (handed_.op == op) return;
+  cairo_set_operator(cr, op);
+  handed_.op = op;
+}
+
+void Context::hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const {
+  bool own = cr == cr_;
+  if (!own || handed_.antialias != antialias) cairo_set_antialias(cr, antialias);
+  if (!own || handed_.tolerance != tolerance) cairo_set_tolerance(cr, tolerance);
+  if (own) handed_.antialias = antialias, handed_.tolerance = tolerance;
+}
+
+void Context::set_source_rgba(cairo_t* cr, double red, double green, double blue,
+                              double alpha) const {
+  std::array<double, 4> colour = {red, green, blue, alpha};
+  if (cr == cr_ && handed_.source == colour) return;
+  cairo_set_source_rgba(cr, red, green, blue, alpha);
+  if (cr == cr_) handed_.source = colour;
+}
+
+void Context::set_fill_rule(cairo_t* cr, cairo_fill_rule_t rule) const {
+  if (cr == cr_ && handed_.fill_rule == rule) return;
+  cairo_set_fill_rule(cr, rule);
+  if (cr == cr_) handed_.fill_rule = rule;
 }
 
 void Context::reset(CGRect device_bounds, const cairo_matrix_t& device_to_cairo) {
   while (!saved_.empty()) restore_gstate();
+  settle_cairo_state();
+  forget_cairo_state();
   gstate_ = GState{};
   path_.clear();
   text_matrix_ = CGAffineTransform{1, 0, 0, 1, 0, 0};
@@ -166,7 +241,7 @@ bool Context::set_user_matrix(cairo_t* cr) const {
   cairo_matrix_multiply(&user_to_cairo, &ctm, &device_to_cairo_);
   cairo_matrix_t check = user_to_cairo;
   if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return false;
-  cairo_set_matrix(cr, &user_to_cairo);
+  hand_matrix(cr, user_to_cairo);
   return true;
 }
 
@@ -182,7 +257,7 @@ bool Context::set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const 
 }
 
 void Context::replay(cairo_t* cr, const PathData& device_path) const {
-  cairo_identity_matrix(cr);
+  hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   cairo_new_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
   auto map = [&m](CGPoint p, double* x, double* y) {
@@ -235,21 +310,30 @@ DeviceBox Context::box_of_device_rect(CGRect r) const {
 }
 
 DeviceBox Context::clip_box() const {
+  if (clip_box_) return *clip_box_;
   double x0, y0, x1, y1;
-  cairo_matrix_t saved;
-  cairo_get_matrix(cr_, &saved);
-  cairo_identity_matrix(cr_);
+  hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-  cairo_set_matrix(cr_, &saved);
-  return DeviceBox::covering(x0, y0, x1, y1).intersected(surface_box_);
+  clip_box_ = DeviceBox::covering(x0, y0, x1, y1).intersected(surface_box_);
+  return *clip_box_;
 }
 
-int Context::stroke_reach(CGFloat line_width) const {
+int Context::stroke_reach(CGFloat line_width, const PathData* device_path) const {
   const CGAffineTransform& t = gstate_.ctm;
   double scale =
       std::sqrt(double(t.a) * t.a + double(t.b) * t.b + double(t.c) * t.c + double(t.d) * t.d);
   double factor = 1;
-  if (gstate_.line_join == kCGLineJoinMiter) factor = std::max(factor, double(gstate_.miter_limit));
+  if (gstate_.line_join == kCGLineJoinMiter) {
+    double limit = std::max(1.0, double(gstate_.miter_limit));
+    // cairo mitres in user space; a CTM that keeps angles (a rotation and one scale) lets the
+    // device path's joins stand for them.
+    double a = t.a, b = t.b, c = t.c, d = t.d;
+    double across = a * a + b * b, up = c * c + d * d, skew = a * c + b * d;
+    bool keeps_angles =
+        std::fabs(across - up) <= 1e-9 * (across + up) && std::fabs(skew) <= 1e-9 * (across + up);
+    factor =
+        std::max(factor, device_path && keeps_angles ? device_path->longest_miter(limit) : limit);
+  }
   if (gstate_.line_cap == kCGLineCapSquare) factor = std::max(factor, M_SQRT2);
   double reach = std::fabs(line_width) / 2 * scale * factor + 1;
   constexpr double kMaxReach = 1 << 20;
@@ -257,46 +341,41 @@ int Context::stroke_reach(CGFloat line_width) const {
 }
 
 void Context::apply_stroke_style(cairo_t* cr, CGFloat line_width) const {
-  cairo_set_line_width(cr, std::max(0.0, double(line_width)));
-  switch (gstate_.line_cap) {
-    case kCGLineCapRound:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-      break;
-    case kCGLineCapSquare:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-      break;
-    default:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  }
-  switch (gstate_.line_join) {
-    case kCGLineJoinRound:
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      break;
-    case kCGLineJoinBevel:
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-      break;
-    default:
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  }
-  cairo_set_miter_limit(cr, std::max(1.0, double(gstate_.miter_limit)));
+  double width = std::max(0.0, double(line_width));
+  cairo_line_cap_t cap = gstate_.line_cap == kCGLineCapRound    ? CAIRO_LINE_CAP_ROUND
+                         : gstate_.line_cap == kCGLineCapSquare ? CAIRO_LINE_CAP_SQUARE
+                                                                : CAIRO_LINE_CAP_BUTT;
+  cairo_line_join_t join = gstate_.line_join == kCGLineJoinRound   ? CAIRO_LINE_JOIN_ROUND
+                           : gstate_.line_join == kCGLineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                   : CAIRO_LINE_JOIN_MITER;
+  double miter = std::max(1.0, double(gstate_.miter_limit));
   const auto& lengths = gstate_.dash.lengths;
+  bool own = cr == cr_;
+  if (!own || handed_.line_width != width) cairo_set_line_width(cr, width);
+  if (!own || handed_.line_cap != cap) cairo_set_line_cap(cr, cap);
+  if (!own || handed_.line_join != join) cairo_set_line_join(cr, join);
+  if (!own || handed_.miter_limit != miter) cairo_set_miter_limit(cr, miter);
   if (lengths.empty()) {
-    cairo_set_dash(cr, nullptr, 0, 0);
+    if (!own || !handed_.undashed) cairo_set_dash(cr, nullptr, 0, 0);
   } else {
     std::vector<double> dashes(lengths.begin(), lengths.end());
     cairo_set_dash(cr, dashes.data(), int(dashes.size()), gstate_.dash.phase);
   }
+  if (!own) return;
+  handed_.line_width = width, handed_.line_cap = cap, handed_.line_join = join;
+  handed_.miter_limit = miter, handed_.undashed = lengths.empty();
 }
 
 void Context::apply_rendering(cairo_t* cr) const {
   bool antialias = gstate_.should_antialias && allows_antialiasing_;
-  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   // Quartz's default flatness of 0.5 gives curves as smooth as cairo's default tolerance of
   // 0.1; other values coarsen or refine them in proportion.
-  cairo_set_tolerance(cr, std::clamp(double(gstate_.flatness) * 0.2, 0.01, 100.0));
+  hand_rendering(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE,
+                 std::clamp(double(gstate_.flatness) * 0.2, 0.01, 100.0));
 }
 
-void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing) {
+void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing,
+                   Isolation isolation) {
   ensure_cairo();
   bool full = compositing == Compositing::full;
   const Shadow& shadow = gstate_.shadow;
@@ -308,9 +387,15 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
 
   bool track = target_->tracks_changes();
   if (track) target_->will_change(box);
-  cairo_save(cr_);
-  if (track || with_shadow) {
-    cairo_identity_matrix(cr_);
+  // Without an added clip, a painter that sets all it uses needs nothing restored after it.
+  bool clipped = track || with_shadow;
+  bool isolated = clipped || isolation == Isolation::saved;
+  if (isolated) {
+    settle_cairo_state();
+    cairo_save(cr_);
+  }
+  if (clipped) {
+    hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
     cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
     cairo_clip(cr_);
   }
@@ -318,10 +403,18 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   if (with_shadow) {
     draw_with_shadow(reach, box, paint);
   } else {
-    cairo_set_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
+    hand_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
     paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
   }
-  cairo_restore(cr_);
+  if (isolated) {
+    cairo_restore(cr_);
+    // What the painter set is gone again, and the clip is the one before the call.
+    std::optional<DeviceBox> clip = clip_box_;
+    forget_cairo_state();
+    clip_box_ = clip;
+  } else {
+    handed_.left_set = true;
+  }
   cairo_new_path(cr_);
   if (track) target_->did_change(box, gstate_.fill, gstate_.stroke);
 }

@@ -15,24 +15,28 @@ DeviceBox fill_reach(const Context& context, const PathData& device_path) {
 
 DeviceBox stroke_reach(const Context& context, const PathData& device_path, CGFloat line_width) {
   return context.box_of_device_rect(device_path.bounding_box())
-      .outset(context.stroke_reach(line_width));
+      .outset(context.stroke_reach(line_width, &device_path));
 }
 
 namespace {
 
-void set_source(cairo_t* cr, const Paint& paint, double alpha) {
+void set_source(const Context& context, cairo_t* cr, const Paint& paint, double alpha) {
   const DeviceColor& c = paint.device;
-  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+  context.set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
 }
 
 void fill_onto(const Context& context, cairo_t* cr, const PathData& device_path, FillRule rule,
                double alpha) {
   context.replay(cr, device_path);
-  set_source(cr, context.gstate().fill, alpha);
-  cairo_set_fill_rule(
+  set_source(context, cr, context.gstate().fill, alpha);
+  context.set_fill_rule(
       cr, rule == FillRule::even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
 }
+
+// Filling and stroking set all they use: they need no cairo_save around them.
+constexpr auto kFull = Context::Compositing::full;
+constexpr auto kSetsItsState = Context::Isolation::none;
 
 }  // namespace
 
@@ -50,29 +54,36 @@ void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_pat
 
 void fill_path(Context& context, const PathData& device_path, FillRule rule) {
   if (device_path.empty()) return;
-  context.draw(fill_reach(context, device_path), [&](cairo_t* cr, double alpha) {
-    fill_onto(context, cr, device_path, rule, alpha);
-  });
+  context.draw(
+      fill_reach(context, device_path),
+      [&](cairo_t* cr, double alpha) { fill_onto(context, cr, device_path, rule, alpha); }, kFull,
+      kSetsItsState);
 }
 
 void stroke_path(Context& context, const PathData& device_path, CGFloat line_width) {
   if (device_path.empty() || !(line_width >= 0)) return;
-  context.draw(stroke_reach(context, device_path, line_width), [&](cairo_t* cr, double alpha) {
-    set_source(cr, context.gstate().stroke, alpha);
-    stroke_onto(context, cr, device_path, line_width);
-  });
+  context.draw(
+      stroke_reach(context, device_path, line_width),
+      [&](cairo_t* cr, double alpha) {
+        set_source(context, cr, context.gstate().stroke, alpha);
+        stroke_onto(context, cr, device_path, line_width);
+      },
+      kFull, kSetsItsState);
 }
 
 void fill_and_stroke_path(Context& context, const PathData& device_path, FillRule rule) {
   if (device_path.empty()) return;
   CGFloat width = context.gstate().line_width;
   DeviceBox reach = stroke_reach(context, device_path, width);
-  context.draw(reach, [&](cairo_t* cr, double alpha) {
-    fill_onto(context, cr, device_path, rule, alpha);
-    if (!(width >= 0)) return;
-    set_source(cr, context.gstate().stroke, alpha);
-    stroke_onto(context, cr, device_path, width);
-  });
+  context.draw(
+      reach,
+      [&](cairo_t* cr, double alpha) {
+        fill_onto(context, cr, device_path, rule, alpha);
+        if (!(width >= 0)) return;
+        set_source(context, cr, context.gstate().stroke, alpha);
+        stroke_onto(context, cr, device_path, width);
+      },
+      kFull, kSetsItsState);
 }
 
 }  // namespace qvr::quartz

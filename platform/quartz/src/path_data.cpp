@@ -40,44 +40,79 @@ int pieces_for(double second_difference, double tolerance) {
   return int(std::min(n, 1024.0));
 }
 
+// The points after p0 of a cubic flattened, each handed to visit.
+template <typename Visit>
 void flatten_cubic(CGPoint p0, CGPoint p1, CGPoint p2, CGPoint p3, double tolerance,
-                   std::vector<CGPoint>* out) {
+                   Visit&& visit) {
   double ddx = std::max(std::fabs(p0.x - 2.0 * p1.x + p2.x), std::fabs(p1.x - 2.0 * p2.x + p3.x));
   double ddy = std::max(std::fabs(p0.y - 2.0 * p1.y + p2.y), std::fabs(p1.y - 2.0 * p2.y + p3.y));
   int n = pieces_for(6 * std::hypot(ddx, ddy), tolerance);
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-    out->push_back(point(a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-                         a * p0.y + b * p1.y + c * p2.y + d * p3.y));
+    visit(point(a * p0.x + b * p1.x + c * p2.x + d * p3.x,
+                a * p0.y + b * p1.y + c * p2.y + d * p3.y));
   }
 }
 
-void flatten_quad(CGPoint p0, CGPoint p1, CGPoint p2, double tolerance, std::vector<CGPoint>* out) {
+template <typename Visit>
+void flatten_quad(CGPoint p0, CGPoint p1, CGPoint p2, double tolerance, Visit&& visit) {
   double ddx = p0.x - 2.0 * p1.x + p2.x, ddy = p0.y - 2.0 * p1.y + p2.y;
   int n = pieces_for(2 * std::hypot(ddx, ddy), tolerance);
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     double a = u * u, b = 2 * u * t, c = t * t;
-    out->push_back(point(a * p0.x + b * p1.x + c * p2.x, a * p0.y + b * p1.y + c * p2.y));
+    visit(point(a * p0.x + b * p1.x + c * p2.x, a * p0.y + b * p1.y + c * p2.y));
   }
 }
 
-// Whether the points stray from one straight line by more than `tolerance`: a single point or
-// points along a line enclose no area.
-bool encloses_area(const std::vector<CGPoint>& pts, double tolerance) {
-  if (pts.size() < 3) return false;
-  CGPoint a = pts[0], far = a;
-  double farthest = 0;
-  for (CGPoint q : pts) {
-    double d = std::hypot(double(q.x) - a.x, double(q.y) - a.y);
-    if (d > farthest) farthest = d, far = q;
+// One subpath's points flattened, from its first point through its elements [begin, end)
+// (lines and curves), each handed to visit: the subpath is walked, never copied.
+template <typename Visit>
+void each_flattened_point(CGPoint first, const PathElement* begin, const PathElement* end,
+                          double tolerance, Visit&& visit) {
+  visit(first);
+  CGPoint last = first;
+  for (const PathElement* e = begin; e != end; ++e) {
+    switch (e->type) {
+      case kCGPathElementAddLineToPoint:
+        visit(e->points[0]);
+        last = e->points[0];
+        break;
+      case kCGPathElementAddQuadCurveToPoint:
+        flatten_quad(last, e->points[0], e->points[1], tolerance, visit);
+        last = e->points[1];
+        break;
+      case kCGPathElementAddCurveToPoint:
+        flatten_cubic(last, e->points[0], e->points[1], e->points[2], tolerance, visit);
+        last = e->points[2];
+        break;
+      default:
+        break;
+    }
   }
-  if (farthest <= tolerance) return false;
-  double ux = (double(far.x) - a.x) / farthest, uy = (double(far.y) - a.y) / farthest;
-  for (CGPoint q : pts)
-    if (std::fabs(ux * (double(q.y) - a.y) - uy * (double(q.x) - a.x)) > tolerance) return true;
-  return false;
+}
+
+// Whether a subpath's points stray from one straight line by more than `tolerance`: a single
+// point or points along a line enclose no area.
+bool encloses_area(CGPoint first, const PathElement* begin, const PathElement* end,
+                   double tolerance) {
+  size_t count = 0;
+  CGPoint far = first;
+  double farthest = 0;
+  each_flattened_point(first, begin, end, tolerance, [&](CGPoint q) {
+    ++count;
+    double d = std::hypot(double(q.x) - first.x, double(q.y) - first.y);
+    if (d > farthest) farthest = d, far = q;
+  });
+  if (count < 3 || farthest <= tolerance) return false;
+  double ux = (double(far.x) - first.x) / farthest, uy = (double(far.y) - first.y) / farthest;
+  bool strays = false;
+  each_flattened_point(first, begin, end, tolerance, [&](CGPoint q) {
+    strays = strays ||
+             std::fabs(ux * (double(q.y) - first.y) - uy * (double(q.x) - first.x)) > tolerance;
+  });
+  return strays;
 }
 
 }  // namespace
@@ -95,6 +130,62 @@ size_t point_count(CGPathElementType type) {
       return 0;
   }
   return 0;
+}
+
+double PathData::longest_miter(double miter_limit) const {
+  double longest = 1;
+  // A join turning from direction (ux, uy) into (vx, vy), both of unit length.
+  auto join = [&](double ux, double uy, double vx, double vy) {
+    double cosine = ux * vx + uy * vy;
+    double ratio2 = 1 + cosine > 0 ? 2 / (1 + cosine) : INFINITY;
+    // Within a hair of the limit either may happen: the miter is counted.
+    if (ratio2 <= miter_limit * miter_limit * (1 + 1e-6))
+      longest = std::max(longest, std::sqrt(ratio2));
+  };
+  auto direction = [](CGPoint from, CGPoint to, double* x, double* y) {
+    double dx = double(to.x) - from.x, dy = double(to.y) - from.y, length = std::hypot(dx, dy);
+    if (!(length > 0)) return false;
+    *x = dx / length, *y = dy / length;
+    return true;
+  };
+  CGPoint here = {0, 0}, start = {0, 0};
+  bool has_in = false, has_first = false;
+  double in_x = 0, in_y = 0, first_x = 0, first_y = 0;
+  // One segment from `here` through its control points to its end.
+  auto segment = [&](const CGPoint* points, size_t count) {
+    double out_x = 0, out_y = 0, end_x = 0, end_y = 0;
+    bool starts = false;
+    for (size_t i = 0; i < count && !starts; ++i)
+      starts = direction(here, points[i], &out_x, &out_y);
+    if (!starts) return;  // a segment of no length leaves no direction
+    for (size_t i = count; i-- > 0;)
+      if (direction(i ? points[i - 1] : here, points[count - 1], &end_x, &end_y)) break;
+    if (has_in) join(in_x, in_y, out_x, out_y);
+    if (!has_first) first_x = out_x, first_y = out_y, has_first = true;
+    in_x = end_x, in_y = end_y, has_in = true;
+    here = points[count - 1];
+  };
+  for (const PathElement& e : elements_) {
+    switch (e.type) {
+      case kCGPathElementMoveToPoint:
+        here = start = e.points[0];
+        has_in = has_first = false;
+        break;
+      case kCGPathElementAddLineToPoint:
+      case kCGPathElementAddQuadCurveToPoint:
+      case kCGPathElementAddCurveToPoint:
+        segment(e.points, point_count(e.type));
+        break;
+      case kCGPathElementCloseSubpath: {
+        segment(&start, 1);
+        if (has_in && has_first) join(in_x, in_y, first_x, first_y);
+        here = start;
+        has_in = has_first = false;
+        break;
+      }
+    }
+  }
+  return longest;
 }
 
 void PathData::clear() {
@@ -145,6 +236,8 @@ void PathData::close() {
 void PathData::add_rect(const CGAffineTransform* m, CGRect r) {
   CGFloat x0 = r.origin.x, y0 = r.origin.y;
   CGFloat x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+  // A path of one rectangle (what FillRect draws) is made with one allocation.
+  if (elements_.empty()) elements_.reserve(5);
   move_to(m, {x0, y0});
   line_to(m, {x1, y0});
   line_to(m, {x1, y1});
@@ -320,10 +413,12 @@ std::vector<Polyline> PathData::flattened(double tolerance) const {
         current.points.push_back(e.points[0]);
         break;
       case kCGPathElementAddQuadCurveToPoint:
-        flatten_quad(last(), e.points[0], e.points[1], tolerance, &current.points);
+        flatten_quad(last(), e.points[0], e.points[1], tolerance,
+                     [&](CGPoint q) { current.points.push_back(q); });
         break;
       case kCGPathElementAddCurveToPoint:
-        flatten_cubic(last(), e.points[0], e.points[1], e.points[2], tolerance, &current.points);
+        flatten_cubic(last(), e.points[0], e.points[1], e.points[2], tolerance,
+                      [&](CGPoint q) { current.points.push_back(q); });
         break;
       case kCGPathElementCloseSubpath:
         finish(true);
@@ -337,21 +432,57 @@ std::vector<Polyline> PathData::flattened(double tolerance) const {
 bool PathData::contains(CGPoint p, bool even_odd) const {
   // The tolerance of the flattening is also how close to the outline a point counts as on it.
   constexpr double kTolerance = 1e-3;
+  const double px = p.x, py = p.y;
   int winding = 0;
-  for (const auto& line : flattened(kTolerance)) {
-    const auto& pts = line.points;
-    if (!encloses_area(pts, kTolerance)) continue;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      CGPoint a = pts[i], b = pts[(i + 1) % pts.size()];
-      if (distance_to_segment(p, a, b) <= kTolerance) return true;
-      double side =
-          (double(b.x) - a.x) * (double(p.y) - a.y) - (double(p.x) - a.x) * (double(b.y) - a.y);
-      if (a.y <= p.y) {
-        if (b.y > p.y && side > 0) ++winding;
-      } else if (b.y <= p.y && side < 0) {
-        --winding;
-      }
+  const PathElement* e = elements_.data();
+  const PathElement* const end = e + elements_.size();
+  CGPoint start = {0, 0};
+  while (e != end) {
+    // One subpath: from a move (or from the start again after a close) to the next move or
+    // close, closed by a straight line as filling closes it.
+    if (e->type == kCGPathElementCloseSubpath) {
+      ++e;
+      continue;
     }
+    if (e->type == kCGPathElementMoveToPoint) start = (e++)->points[0];
+    const PathElement* begin = e;
+    while (e != end && e->type != kCGPathElementMoveToPoint &&
+           e->type != kCGPathElementCloseSubpath)
+      ++e;
+    const PathElement* subpath_end = e;
+
+    int subpath_winding = 0;
+    bool near = false;  // a point within the tolerance of the outline
+    size_t count = 0;
+    CGPoint previous = start;
+    // Each edge is ruled out by its box before anything is computed: most are far away.
+    auto edge = [&](CGPoint a, CGPoint b) {
+      double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+      if (!near && px >= std::min(ax, bx) - kTolerance && px <= std::max(ax, bx) + kTolerance &&
+          py >= std::min(ay, by) - kTolerance && py <= std::max(ay, by) + kTolerance &&
+          distance_to_segment(p, a, b) <= kTolerance)
+        near = true;
+      if ((ay <= py) == (by <= py)) return;  // the edge does not cross the point's row
+      double side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
+      if (ay <= py) {
+        if (side > 0) ++subpath_winding;
+      } else if (side < 0) {
+        --subpath_winding;
+      }
+    };
+    each_flattened_point(start, begin, subpath_end, kTolerance, [&](CGPoint b) {
+      if (count++ > 0) edge(previous, b);
+      previous = b;
+    });
+    edge(previous, start);
+    if (count < 3) continue;  // a point or a line: no area, not counted
+    // A subpath of no area is left out, its outline too; the test is needed only near it,
+    // where it can change the answer.
+    if (near) {
+      if (encloses_area(start, begin, subpath_end, kTolerance)) return true;
+      continue;
+    }
+    winding += subpath_winding;
   }
   return even_odd ? (winding % 2) != 0 : winding != 0;
 }

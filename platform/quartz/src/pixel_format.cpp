@@ -1,5 +1,7 @@
 #include "qvr/quartz/pixel_format.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,6 +124,38 @@ inline uint8_t gray_of(uint32_t r, uint32_t g, uint32_t b) {
   return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
 }
 
+// Each 32-bit pixel's bytes rearranged: byte k of an output pixel is byte source[k] of the
+// input pixel, or 255 where source[k] is -1. Four pixels at a time with SSE2; the byte swap
+// of big-endian ARGB is the case source = {3, 2, 1, 0}.
+void rearrange_bytes(const uint8_t* from, uint8_t* to, int width, const int source[4]) {
+  int x = 0;
+  if (source[0] == 3 && source[1] == 2 && source[2] == 1 && source[3] == 0) {
+    for (; x + 4 <= width; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+      v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xB1), 0xB1);   // the halves swapped
+      v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // the bytes in each
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), v);
+    }
+  } else {
+    const __m128i low_byte = _mm_set1_epi32(0xff);
+    __m128i filled = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k)
+      if (source[k] < 0) filled = _mm_or_si128(filled, _mm_set1_epi32(int(0xffu << (8 * k))));
+    for (; x + 4 <= width; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+      __m128i out = filled;
+      for (int k = 0; k < 4; ++k) {
+        if (source[k] < 0) continue;
+        __m128i byte = _mm_and_si128(_mm_srl_epi32(v, _mm_cvtsi32_si128(8 * source[k])), low_byte);
+        out = _mm_or_si128(out, _mm_sll_epi32(byte, _mm_cvtsi32_si128(8 * k)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), out);
+    }
+  }
+  for (; x < width; ++x)
+    for (int k = 0; k < 4; ++k) to[4 * x + k] = source[k] < 0 ? 255 : from[4 * x + source[k]];
+}
+
 template <typename Convert>
 void each_row(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride, int height,
               Convert convert) {
@@ -207,16 +241,11 @@ void unpack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride
       std::memcpy(to + y * to_stride, from + y * from_stride, size_t(width) * 4);
     return;
   }
-  // Big-endian ARGB is the byte-swapped native word: the common foreign case, kept fast.
-  if (a == 0 && r == 1 && g == 2 && b == 3 && f.premultiplied) {
-    return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
-      auto* out = reinterpret_cast<uint32_t*>(d);
-      for (int x = 0; x < width; ++x) {
-        uint32_t word;
-        std::memcpy(&word, s + 4 * x, 4);
-        out[x] = __builtin_bswap32(word);
-      }
-    });
+  // Premultiplied colour only moves: cairo's word holds blue, green, red, alpha in memory here.
+  if (f.premultiplied) {
+    const int source[4] = {b, g, r, a};
+    return each_row(from, from_stride, to, to_stride, height,
+                    [&](auto* s, auto* d) { rearrange_bytes(s, d, width, source); });
   }
   each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
     auto* out = reinterpret_cast<uint32_t*>(d);
@@ -294,14 +323,13 @@ void pack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, 
       std::memcpy(to + y * to_stride, from + y * from_stride, size_t(width) * 4);
     return;
   }
-  if (a == 0 && r == 1 && g == 2 && b == 3 && f.premultiplied) {
-    return each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
-      auto* in = reinterpret_cast<const uint32_t*>(s);
-      for (int x = 0; x < width; ++x) {
-        uint32_t word = __builtin_bswap32(in[x]);
-        std::memcpy(d + 4 * x, &word, 4);
-      }
-    });
+  if (f.premultiplied) {
+    // Byte m of the memory pixel is cairo's byte source[m]: blue 0, green 1, red 2, alpha 3.
+    int source[4] = {-1, -1, -1, -1};
+    source[r] = 2, source[g] = 1, source[b] = 0;
+    if (a >= 0) source[a] = 3;
+    return each_row(from, from_stride, to, to_stride, height,
+                    [&](auto* s, auto* d) { rearrange_bytes(s, d, width, source); });
   }
   each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
     auto* in = reinterpret_cast<const uint32_t*>(s);

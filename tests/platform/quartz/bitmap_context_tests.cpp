@@ -445,3 +445,60 @@ TEST_F(BitmapContext, CreateWithDataTellsOnceTheContextIsGoneAndNeverWhenNoneWas
 }
 
 }  // namespace
+
+// Drawing through conversion gives, byte for byte, what cairo's own format gets: boxes wide
+// enough to be converted several pixels at a time, translucent antialiased edges, and a stroke
+// whose mitred tips reach far past its width (every box a call converts must hold them).
+TEST_F(BitmapContext, ConvertedFormatsDrawWhatCairosOwnFormatDraws) {
+  constexpr int kWidth = 61, kHeight = 47;
+  auto draw = [](CGBitmapInfo info) {
+    std::vector<uint8_t> memory(kWidth * kHeight * 4, 0);
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context c(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kWidth * 4, rgb, info));
+    EXPECT_NE(c.ref, nullptr);
+    if (!c.ref) return memory;
+    CGContextSetRGBFillColor(c, 0.1f, 0.3f, 0.5f, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, kWidth, kHeight));
+    CGContextSetRGBFillColor(c, 0.9f, 0.2f, 0.1f, 0.6f);
+    CGContextFillEllipseInRect(c, CGRectMake(3.3f, 4.6f, 40.5f, 30.2f));
+    CGContextFillRect(c, CGRectMake(30, 2, 25, 9));
+    // A narrow V and a zigzag: joins of about 20 and 40 degrees, miters of 5.8 and 2.9 widths.
+    CGContextSetRGBStrokeColor(c, 0.2f, 0.9f, 0.3f, 0.8f);
+    CGContextSetLineWidth(c, 3);
+    CGContextBeginPath(c);
+    CGContextMoveToPoint(c, 10, 40);
+    CGContextAddLineToPoint(c, 20.5f, 12);
+    CGContextAddLineToPoint(c, 31, 40);
+    CGContextStrokePath(c);
+    const CGPoint zigzag[] = {{36, 20}, {41, 42}, {46, 20}, {51, 42}};
+    CGContextBeginPath(c);
+    CGContextAddLines(c, zigzag, 4);
+    CGContextClosePath(c);
+    CGContextStrokePath(c);
+    CGContextStrokeRect(c, CGRectMake(5.5f, 5.5f, 50, 36));
+    return memory;
+  };
+  const std::vector<uint8_t> native = draw(kCGImageAlphaPremultipliedFirst | k32Little);
+  // Where each byte of cairo's pixel (blue, green, red, alpha) sits in the format's pixel.
+  struct Case {
+    const char* name;
+    CGBitmapInfo info;
+    int at[4];
+  };
+  const Case cases[] = {
+      {"ARGB big-endian", kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
+      {"ARGB default order", kCGImageAlphaPremultipliedFirst, {3, 2, 1, 0}},
+      {"RGBA default order", kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
+      {"RGBA little-endian", kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
+      // Opaque throughout: the skipped byte holds 255 as cairo's alpha does.
+      {"XRGB big-endian", kCGImageAlphaNoneSkipFirst | k32Big, {3, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> drawn = draw(c.info);
+    int differing = 0;
+    for (size_t p = 0; p < native.size() / 4; ++p)
+      for (int k = 0; k < 4; ++k)
+        if (drawn[4 * p + c.at[k]] != native[4 * p + k]) ++differing;
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+}

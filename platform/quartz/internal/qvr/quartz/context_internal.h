@@ -26,8 +26,10 @@
 #include <CoreGraphics/CGContext.h>
 #include <cairo.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qvr/cf/object.h"
@@ -137,7 +139,10 @@ class Context final : public cf::Object {
   static const cf::TypeInfo& type_info();
 
   Target& target() { return *target_; }
-  cairo_t* cairo() { return cr_; }
+  // The cairo_t for code that uses it directly: it comes with cairo's defaults for what the
+  // painting calls leave set (operator, fill rule, line style, identity matrix), and whatever
+  // that code changes (the clip too) is taken as unknown afterwards.
+  cairo_t* cairo();
   GState& gstate() { return gstate_; }
   const GState& gstate() const { return gstate_; }
   const CGAffineTransform& ctm() const { return gstate_.ctm; }
@@ -171,9 +176,13 @@ class Context final : public cf::Object {
   DeviceBox clip_box() const;
   // How many device pixels a stroke with the current settings reaches beyond its path; a
   // non-finite or huge reach is bounded far past any surface.
-  int stroke_reach(CGFloat line_width) const;
+  // With the device path stroked, a miter join reaches only as far as that path's joins do.
+  int stroke_reach(CGFloat line_width, const PathData* device_path = nullptr) const;
   // Sets cr's line width, cap, join, miter limit and dash (in user space).
   void apply_stroke_style(cairo_t* cr, CGFloat line_width) const;
+  // Sets cr's source to a colour, and its fill rule.
+  void set_source_rgba(cairo_t* cr, double red, double green, double blue, double alpha) const;
+  void set_fill_rule(cairo_t* cr, cairo_fill_rule_t rule) const;
   // Sets cr's antialiasing (should-antialias and allows-antialiasing) and curve tolerance.
   void apply_rendering(cairo_t* cr) const;
 
@@ -181,10 +190,15 @@ class Context final : public cf::Object {
   // clip. paint(cr, alpha) draws once onto cr with the operator already set and the source to
   // be multiplied by alpha; cr may be the context's own cairo_t or a layer's (for the shadow),
   // so paint must draw only on it. Plain drawing (ClearRect) skips alpha, blend mode and shadow.
+  // A painter that sets everything it uses through the context (replay, set_user_matrix,
+  // set_source_rgba, set_fill_rule, apply_stroke_style) and changes neither the clip nor
+  // anything else of cr's state says Isolation::none: where no clip is added for the call it
+  // then runs without a cairo_save/cairo_restore pair around it.
   using Painter = std::function<void(cairo_t* cr, double alpha)>;
   enum class Compositing { full, plain };
+  enum class Isolation { saved, none };
   void draw(const DeviceBox& reach, const Painter& paint,
-            Compositing compositing = Compositing::full);
+            Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved);
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
@@ -194,6 +208,32 @@ class Context final : public cf::Object {
 
  private:
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
+  // Forgets what cr_ holds (after a restore, a new cairo_t or code using it directly).
+  void forget_cairo_state();
+  // Puts back cairo's defaults for what painters without isolation leave set.
+  void settle_cairo_state();
+  void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
+  void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
+  void hand_operator(cairo_t* cr, cairo_operator_t op) const;
+
+  // What cr_ holds now, where known: each painting call hands over only what differs. The
+  // drawing calls are const towards the graphics state but do change what cairo holds.
+  struct HandedState {
+    std::optional<cairo_matrix_t> matrix;
+    std::optional<cairo_operator_t> op;
+    std::optional<cairo_antialias_t> antialias;
+    std::optional<double> tolerance;
+    std::optional<cairo_fill_rule_t> fill_rule;
+    std::optional<std::array<double, 4>> source;
+    std::optional<double> line_width, miter_limit;
+    std::optional<cairo_line_cap_t> line_cap;
+    std::optional<cairo_line_join_t> line_join;
+    bool undashed = false;
+    bool left_set = false;  // a painter without isolation left its state on cr_
+  };
+  mutable HandedState handed_;
+  // The clip's box in cairo coordinates, kept until the clip may have changed.
+  mutable std::optional<DeviceBox> clip_box_;
 
   std::unique_ptr<Target> target_;
   cairo_t* cr_;

@@ -52,6 +52,11 @@ class PathData {
   // closed by a straight line, as filling closes them.
   bool contains(CGPoint point, bool even_odd) const;
   bool is_rect(CGRect* rect) const;
+  // How far a mitred join of this path reaches, in half line widths: the largest miter length
+  // ratio (1 / sin of half the angle between the segments) among its joins that `miter_limit`
+  // leaves unbevelled, or 1 when every join is bevelled or there is none. Closed subpaths join
+  // at their start too.
+  double longest_miter(double miter_limit) const;
   bool operator==(const PathData& other) const;
   PathData transformed(const CGAffineTransform& t) const;
   // The subpaths with curves flattened so that no point strays further than `tolerance`.
