@@ -225,6 +225,36 @@ TEST_F(PathGeometry, ContainsPointFollowsCurves) {
   EXPECT_FALSE(CGPathContainsPoint(circle, nullptr, CGPointMake(7.2f, 7.2f), false));
 }
 
+// A subpath that encloses no area (a line drawn there and back, a lone point) counts for
+// nothing, its outline neither; one that goes on after a close starts again at the close's
+// point; an open subpath is closed by a straight line.
+TEST_F(PathGeometry, ContainsPointLeavesOutSubpathsWithoutArea) {
+  Path path(CGPathCreateMutable());
+  CGPathMoveToPoint(path, nullptr, 0, 5);  // there and back along y = 5
+  CGPathAddLineToPoint(path, nullptr, 40, 5);
+  CGPathAddLineToPoint(path, nullptr, 0, 5);
+  CGPathMoveToPoint(path, nullptr, 20, 20);  // a lone point
+  CGPathMoveToPoint(path, nullptr, 50, 0);   // a triangle left open
+  CGPathAddLineToPoint(path, nullptr, 60, 0);
+  CGPathAddLineToPoint(path, nullptr, 50, 10);
+  CGPathMoveToPoint(path, nullptr, 70, 0);  // a square, then a second one from its corner
+  CGPathAddLineToPoint(path, nullptr, 80, 0);
+  CGPathAddLineToPoint(path, nullptr, 80, 10);
+  CGPathAddLineToPoint(path, nullptr, 70, 10);
+  CGPathCloseSubpath(path);
+  CGPathAddLineToPoint(path, nullptr, 60, 0);
+  CGPathAddLineToPoint(path, nullptr, 60, -10);
+  CGPathAddLineToPoint(path, nullptr, 70, -10);
+  struct Case {
+    CGPoint p;
+    bool inside;
+  } cases[] = {{{20, 5}, false}, {{20, 5.5f}, false}, {{20, 20}, false}, {{52, 2}, true},
+               {{55, 5}, true},  {{58, 8}, false},    {{75, 5}, true},   {{65, -5}, true},
+               {{65, 5}, false}, {{75, -5}, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CGPathContainsPoint(path, nullptr, c.p, false), c.inside) << c.p.x << "," << c.p.y;
+}
+
 TEST_F(PathGeometry, LinesNeedACurrentPoint) {
   Path path(CGPathCreateMutable());
   CGPathAddLineToPoint(path, nullptr, 5, 5);
