@@ -175,6 +175,33 @@ const LibraryFunction kLibrary[] = {
     {"WindowServer.Run", run_window_server, T::none, {T::double_}, 1},
     {"WindowServer.ScreenWidth", run_screen_size, T::integer, {}, 0, nullptr, 0},
     {"WindowServer.ScreenHeight", run_screen_size, T::integer, {}, 0, nullptr, 1},
+    // the user's input
+    {"WindowServer.MouseMove", run_mouse_move, T::none, {T::double_, T::double_}, 2},
+    {"WindowServer.MouseDown", run_mouse_button, T::none, {}, 0, nullptr, 1},
+    {"WindowServer.MouseUp", run_mouse_button, T::none, {}, 0, nullptr, 0},
+    {"WindowServer.Scroll", run_scroll, T::none, {T::integer, T::integer}, 2},
+    {"WindowServer.Modifiers", run_modifiers, T::none, {T::integer}, 1},
+    {"WindowServer.DragWindow",
+     run_window_action,
+     T::none,
+     {T::window, T::integer, T::integer},
+     3,
+     nullptr,
+     0},
+    {"WindowServer.ResizeWindow",
+     run_window_action,
+     T::none,
+     {T::window, T::integer, T::integer},
+     3,
+     nullptr,
+     1},
+    {"WindowServer.CollapseWindow",
+     run_window_action,
+     T::none,
+     {T::window, T::boolean},
+     1,
+     nullptr,
+     2},
 };
 
 }  // namespace
@@ -230,6 +257,8 @@ const Type* lib_type(Checker& checker, LibType t) {
       return checker.types().array_of(checker.types().string());
     case LibType::folder_item:
       return checker.object_type("FolderItem");
+    case LibType::window:
+      return checker.object_type("Window");
   }
   return checker.types().error();
 }

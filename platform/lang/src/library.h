@@ -39,6 +39,7 @@ enum class LibType : unsigned char {
   color,
   strings,  // String()
   folder_item,
+  window,
 };
 
 struct LibraryFunction {

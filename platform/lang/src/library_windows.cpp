@@ -1,5 +1,6 @@
 // The WindowServer module: the screen's size, running the server's clock (which delivers the
-// windows' paint requests), and screenshots written as PNG files.
+// windows' paint requests), screenshots written as PNG files, and the user's input: the
+// pointer, the modifier keys, and windows dragged, resized and collapsed.
 #include "library_functions.h"
 #include "machine.h"
 #include "nodes.h"
@@ -22,6 +23,44 @@ void run_window_server(LibCall& c, Frame& f, Slot&) {
 void run_screen_size(LibCall& c, Frame&, Slot& out) {
   rt::Runtime& runtime = rt::Runtime::current();
   out.i = c.parameter == 0 ? runtime.screen_width() : runtime.screen_height();
+}
+
+void run_mouse_move(LibCall& c, Frame& f, Slot&) {
+  rt::Runtime::current().mouse_move(real_arg(c, f, 0), real_arg(c, f, 1));
+}
+
+// parameter 1: down, 0: up.
+void run_mouse_button(LibCall& c, Frame&, Slot&) {
+  if (c.parameter)
+    rt::Runtime::current().mouse_down();
+  else
+    rt::Runtime::current().mouse_up();
+}
+
+void run_scroll(LibCall& c, Frame& f, Slot&) {
+  rt::Runtime::current().scroll(whole_arg(c, f, 0), whole_arg(c, f, 1));
+}
+
+void run_modifiers(LibCall& c, Frame& f, Slot&) {
+  rt::Runtime::current().set_modifiers(whole_arg(c, f, 0));
+}
+
+// parameter 0: DragWindow w, dx, dy; 1: ResizeWindow w, width, height; 2: CollapseWindow w
+// [, collapse].
+void run_window_action(LibCall& c, Frame& f, Slot&) {
+  static const char* const kNames[] = {"WindowServer.DragWindow", "WindowServer.ResizeWindow",
+                                       "WindowServer.CollapseWindow"};
+  rt::ObjectRef window = object_arg(c, f, 0, kNames[c.parameter]);
+  rt::Runtime& runtime = rt::Runtime::current();
+  bool shown;
+  if (c.parameter == 0)
+    shown = runtime.drag_window(window, whole_arg(c, f, 1), whole_arg(c, f, 2));
+  else if (c.parameter == 1)
+    shown = runtime.resize_window(window, whole_arg(c, f, 1), whole_arg(c, f, 2));
+  else
+    shown = runtime.collapse_window(window, c.args.size() < 2 || !c.args[1] || whole_arg(c, f, 1));
+  if (!shown)
+    raise_error("RuntimeException", std::string(kNames[c.parameter]) + ": the window is closed");
 }
 
 }  // namespace qvr::lang

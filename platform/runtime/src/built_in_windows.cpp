@@ -1,6 +1,7 @@
 // The built-in class window: New Window opens a document window at the host's default place;
 // its content's place and size in global coordinates, its title and visibility, Show, Hide and
-// Refresh, and the Paint event the window server's paint requests raise. (New Window and
+// Refresh, the Paint event the window server's paint requests raise, and MouseDown, Moved and
+// Resized, which the window's Carbon events raise. (New Window and
 // Close are the members of Windows, which owns what they make.)
 #include "built_in_members.h"
 #include "host_fields.h"
@@ -99,9 +100,13 @@ const Class* add_window(ClassTable& classes) {
     carbon::window_server::request_paint(window_of(self.get()));
     return Value();
   });
-  Event paint;
-  paint.declaration = parse_declaration("Paint(g as graphics)");
-  ClassTable::add_event(cls, std::move(paint));
+  for (const char* declaration :
+       {"Paint(g as graphics)", "MouseDown(x as integer, y as integer) as boolean", "Moved",
+        "Resized"}) {
+    Event event;
+    event.declaration = parse_declaration(declaration);
+    ClassTable::add_event(cls, std::move(event));
+  }
   return &cls;
 }
 

@@ -213,7 +213,39 @@ int Runtime::screen_height() const {
 }
 
 void Runtime::run_window_server(double seconds) {
-  carbon::window_server::run(seconds);
+  owners_->event_loop.run(seconds);
+}
+
+void Runtime::mouse_move(double x, double y) {
+  owners_->event_loop.mouse_move(x, y);
+}
+
+void Runtime::mouse_down() {
+  owners_->event_loop.mouse_down();
+}
+
+void Runtime::mouse_up() {
+  owners_->event_loop.mouse_up();
+}
+
+void Runtime::scroll(int axis, int delta) {
+  owners_->event_loop.scroll(axis, delta);
+}
+
+void Runtime::set_modifiers(int modifiers) {
+  owners_->event_loop.set_modifiers(modifiers);
+}
+
+bool Runtime::drag_window(const ObjectRef& window, int dx, int dy) {
+  return owners_->event_loop.drag_window(window.get(), dx, dy);
+}
+
+bool Runtime::resize_window(const ObjectRef& window, int width, int height) {
+  return owners_->event_loop.resize_window(window.get(), width, height);
+}
+
+bool Runtime::collapse_window(const ObjectRef& window, bool collapse) {
+  return owners_->event_loop.collapse_window(window.get(), collapse);
 }
 
 bool Runtime::write_screenshot(const std::string& path) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "class_table.h"
+#include "event_loop.h"
 #include "event_table.h"
 #include "exit_path.h"
 #include "exceptions.h"
@@ -34,7 +35,7 @@ struct RuntimeOwners {
   MessageBoxes message_boxes;
   Windows windows;
   ExitPath exit_path;
-  // The event loop gets an owner of its own here.
+  EventLoop event_loop;
 };
 
 }  // namespace qvr::runtime

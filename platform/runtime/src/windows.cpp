@@ -13,6 +13,9 @@ const Property& handle_property(const Object* window) {
   return *window->cls->find_property("Handle");
 }
 
+const EventTypeSpec kWindowEventTypes[] = {{kEventClassMouse, kEventMouseDown},
+                                           {kEventClassWindow, kEventWindowBoundsChanged}};
+
 }  // namespace
 
 WindowState::~WindowState() {
@@ -59,6 +62,8 @@ bool Windows::open(Object* window) {
   state->made = made;
   state->owner = this;
   by_ref_[made] = window;
+  InstallEventHandler(GetWindowEventTarget(made), NewEventHandlerUPP(handle_event), 2,
+                      kWindowEventTypes, this, nullptr);
   write_host_field(window, handle_property(window), Value::integer(int32_t(uintptr_t(made))));
   return true;
 }
@@ -77,6 +82,50 @@ void Windows::close(Object* window) {
 Object* Windows::find(WindowRef window) const {
   auto found = by_ref_.find(window);
   return found == by_ref_.end() ? nullptr : found->second;
+}
+
+std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vector<Value> args) {
+  Object* object = find(window);
+  if (!object) return std::nullopt;
+  ObjectRef self = ObjectRef::retain(object);
+  const Event* event = object->cls->find_event(name);
+  const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
+  if (!body || !*body) return std::nullopt;
+  HostFunction keep = *body;
+  return keep(self, args);
+}
+
+OSStatus Windows::handle_event(EventHandlerCallRef next, EventRef event, void* data) {
+  auto* self = static_cast<Windows*>(data);
+  if (GetEventClass(event) == kEventClassMouse) {
+    WindowRef window = nullptr;
+    HIPoint where = {0, 0};
+    GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof window, nullptr,
+                      &window);
+    GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where, nullptr,
+                      &where);
+    Rect content;
+    // Clicks on the frame are the Window Manager's; those in the content are host code's.
+    if (GetWindowBounds(window, kWindowContentRgn, &content) == noErr && where.x >= content.left &&
+        where.x < content.right && where.y >= content.top && where.y < content.bottom) {
+      std::optional<Value> consumed = self->raise(window, "MouseDown",
+                                                  {Value::integer(int32_t(where.x) - content.left),
+                                                   Value::integer(int32_t(where.y) - content.top)});
+      if (consumed && consumed->kind() == ValueKind::Boolean && consumed->as_boolean())
+        return noErr;
+    }
+    return CallNextEventHandler(next, event);
+  }
+  WindowRef window = nullptr;
+  UInt32 change = 0;
+  GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr,
+                    &window);
+  GetEventParameter(event, kEventParamAttributes, typeUInt32, nullptr, sizeof change, nullptr,
+                    &change);
+  if (change & kWindowBoundsChangeOriginChanged) self->raise(window, "Moved", {});
+  if ((change & kWindowBoundsChangeSizeChanged) && self->find(window))
+    self->raise(window, "Resized", {});
+  return CallNextEventHandler(next, event);
 }
 
 void Windows::paint(WindowRef window) {

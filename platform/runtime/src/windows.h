@@ -1,12 +1,17 @@
 // The host's windows: the Carbon window each Window object made, found again by its WindowRef
 // when the window server asks that window to paint. A paint raises the object's Paint event
 // with a graphics object on the window's port, then flushes the port to the screen, as the
-// host's update does. When the runtime ends, the window server is set back as it started.
+// host's update does. A Carbon handler on each window raises MouseDown (window-local x and y;
+// true consumes the click), Moved and Resized from the window's mouse and bounds events, as
+// the host's own event loop does. When the runtime ends, the window server is set back as it
+// started.
 #pragma once
 
 #include <Carbon/Carbon.h>
 
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "class_table.h"
 #include "event_table.h"
@@ -49,6 +54,9 @@ class Windows {
  private:
   friend struct WindowState;
   void paint(WindowRef window);
+  static OSStatus handle_event(EventHandlerCallRef next, EventRef event, void* windows);
+  // Raises the host event on the window's object; its result, or nullopt without a handler.
+  std::optional<Value> raise(WindowRef window, const char* event, std::vector<Value> args);
   void forget(WindowRef window) { by_ref_.erase(window); }
 
   ObjectStore& store_;

@@ -185,6 +185,18 @@ class Runtime {
   int screen_width() const;
   int screen_height() const;
   void run_window_server(double seconds);
+  // The user's input (WindowServer.MouseMove and the others in host code): the pointer moved to
+  // a global point, its button pressed and released, the wheel turned on an axis (0
+  // horizontal, 1 vertical), the modifier keys held from now on (Carbon's bits); a host
+  // window dragged, resized or collapsed as its user would, false when it shows no window.
+  void mouse_move(double x, double y);
+  void mouse_down();
+  void mouse_up();
+  void scroll(int axis, int delta);
+  void set_modifiers(int modifiers);
+  bool drag_window(const ObjectRef& window, int dx, int dy);
+  bool resize_window(const ObjectRef& window, int width, int height);
+  bool collapse_window(const ObjectRef& window, bool collapse);
   bool write_screenshot(const std::string& path) const;
 
   // ---- What host code saw ----

@@ -1,0 +1,58 @@
+#include "event_loop.h"
+
+#include "host_fields.h"
+#include "qvr/carbon/window_server.h"
+
+namespace qvr::runtime {
+
+namespace server = carbon::window_server;
+
+namespace {
+
+WindowRef window_of(const Object* window) {
+  if (!window) return nullptr;
+  const Property* handle = window->cls->find_property("Handle");
+  if (!handle) return nullptr;
+  return reinterpret_cast<WindowRef>(
+      uintptr_t(uint32_t(read_host_field(window, *handle).as_integer())));
+}
+
+}  // namespace
+
+void EventLoop::run(double seconds) {
+  server::run(seconds);
+}
+
+void EventLoop::mouse_move(double x, double y) {
+  server::mouse_move(x, y);
+}
+
+void EventLoop::mouse_down() {
+  server::mouse_down();
+}
+
+void EventLoop::mouse_up() {
+  server::mouse_up();
+}
+
+void EventLoop::scroll(int axis, int delta) {
+  server::scroll(axis, delta);
+}
+
+void EventLoop::set_modifiers(int modifiers) {
+  server::set_modifiers(uint32_t(modifiers));
+}
+
+bool EventLoop::drag_window(const Object* window, int dx, int dy) {
+  return server::drag_window(window_of(window), dx, dy);
+}
+
+bool EventLoop::resize_window(const Object* window, int width, int height) {
+  return server::resize_window(window_of(window), width, height);
+}
+
+bool EventLoop::collapse_window(const Object* window, bool collapse) {
+  return server::collapse_window(window_of(window), collapse);
+}
+
+}  // namespace qvr::runtime

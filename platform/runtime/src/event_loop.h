@@ -1,0 +1,30 @@
+// The host's event loop as host code and tests drive it: the window server's clock run on, and
+// the user's input (the pointer moved, pressed and scrolled, modifier keys held, windows
+// dragged, resized and collapsed) handed to the window server, which sends the Carbon events
+// that the windows' handlers, the plug-ins' among them, turn into host events.
+#pragma once
+
+#include <Carbon/Carbon.h>
+
+#include "object_record.h"
+
+namespace qvr::runtime {
+
+class EventLoop {
+ public:
+  // Runs the clock on by `seconds`, delivering what falls due (paint requests, transitions).
+  void run(double seconds);
+
+  void mouse_move(double x, double y);
+  void mouse_down();
+  void mouse_up();
+  // axis 0 horizontal, 1 vertical; a positive delta scrolls up.
+  void scroll(int axis, int delta);
+  void set_modifiers(int modifiers);
+  // The window a host Window object shows (its Handle); false when it has none.
+  bool drag_window(const Object* window, int dx, int dy);
+  bool resize_window(const Object* window, int width, int height);
+  bool collapse_window(const Object* window, bool collapse);
+};
+
+}  // namespace qvr::runtime
