@@ -107,5 +107,19 @@ TEST_F(CocoaBridgeTest, EntriesDescribeThemselvesAsObject) {
   CFDictionaryRemoveValue(dictionary, &marker);
 }
 
+// Apart from the fixture: the run itself ends here.
+TEST(CocoaSetUpLifetime, TheSharedDictionaryGoesWithTheEndOfTheRun) {
+  long dictionaries = support::live_count("CFDictionary");
+  {
+    Runtime runtime;
+    runtime.load_standard_plugins();
+    runtime.call_global("GetCurrentCGContextQVR");
+    EXPECT_EQ(support::live_count("CFDictionary"), dictionaries + 1);
+  }
+  EXPECT_EQ(support::live_count("CFDictionary"), dictionaries);
+  SInt32 response = 0;
+  EXPECT_NE(Gestalt(kSharedDictionarySelector, &response), noErr) << "and 'QVRi' with it";
+}
+
 }  // namespace
 }  // namespace cocoa_bridge_test

@@ -1,5 +1,7 @@
 #include "qvr/runtime/runtime.h"
 
+#include <Carbon/Carbon.h>
+#include <CoreFoundation/CoreFoundation.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -18,6 +20,16 @@ namespace {
 // The one current runtime: the host's C entry points carry no state and reach it through
 // Runtime::current_or_null().
 Runtime* current_runtime = nullptr;
+
+// The dictionary that the plug-in family shares under the Gestalt selector 'QVRi' lives as long
+// as the process, and nobody gives it back: it goes when the run ends, before Gestalt forgets
+// where it was.
+void end_shared_dictionary() {
+  SInt32 published = 0;
+  if (Gestalt(0x51565269, &published) != noErr || !published) return;
+  auto dictionary = reinterpret_cast<CFTypeRef>(published);
+  if (CFGetTypeID(dictionary) == CFDictionaryGetTypeID()) CFRelease(dictionary);
+}
 
 }  // namespace
 
@@ -51,6 +63,7 @@ Runtime::~Runtime() {
   // handler forgotten before the code it points into is unloaded, and Gestalt forgets the
   // selectors the plug-ins published.
   cocoa::reset_process_state();
+  end_shared_dictionary();
   carbon::reset_gestalt();
   owners.plugins.unload_all();
   current_runtime = nullptr;
