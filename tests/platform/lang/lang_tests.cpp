@@ -1203,3 +1203,33 @@ TEST(Overloads, HostCodeAndPluginsPickTheSameVersion) {
     EXPECT_EQ(o.out, std::string(c.shows) + "\n");
   }
 }
+
+// ---- the window server's input ----
+
+namespace {
+
+TEST(WindowServerInput, TheUsersInputReachesTheWindowsEvents) {
+  Outcome o =
+      run("Class Pad Inherits Window\n"
+          "  Event MouseDown(x As Integer, y As Integer) As Boolean\n"
+          "    Print \"down \" + Str(x) + \" \" + Str(y)\n    Return True\n  End Event\n"
+          "  Event Moved()\n    Print \"moved to \" + Str(Left)\n  End Event\n"
+          "  Event Resized()\n    Print \"resized to \" + Str(Width)\n  End Event\n"
+          "End Class\n"
+          "Dim p As New Pad\np.Show\n"
+          "WindowServer.Modifiers &h200\n"
+          "WindowServer.MouseMove 70, 95\nWindowServer.MouseDown\nWindowServer.MouseUp\n"
+          "WindowServer.Scroll 1, -3\n"
+          "WindowServer.DragWindow p, 10, 0\nWindowServer.ResizeWindow p, 320, 200\n"
+          "WindowServer.CollapseWindow p\nWindowServer.CollapseWindow p, False\n"
+          "p.Close\nWindowServer.DragWindow p, 1, 1\n");
+  EXPECT_EQ(o.out, "down 10 15\nmoved to 70\nresized to 320\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("test.rbs:25: RuntimeException: WindowServer.DragWindow: the window is "
+                        "closed",
+                        0),
+            0u)
+      << o.err;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Windows in the host: New Window opens a hidden document window at the host's place, its
 // content's bounds read and written in global coordinates, Show, Hide and Close, and the Paint
-// event that the window server's paint requests raise, with a graphics object on the port.
+// event that the window server's paint requests raise, with a graphics object on the port;
+// MouseDown, Moved and Resized from the user's input.
 #include <Carbon/Carbon.h>
 
 #include "qvr/carbon/window_server.h"
@@ -105,6 +106,42 @@ TEST_F(WindowTest, TheScreenshotAndTheScreenSizeReachHostCode) {
   EXPECT_EQ(rt().screen_width(), 1440);
   EXPECT_EQ(rt().screen_height(), 900);
   EXPECT_FALSE(rt().write_screenshot("/nonexistent-folder/screen.png"));
+}
+
+TEST_F(WindowTest, TheUsersClicksDragsAndResizesRaiseMouseDownMovedAndResized) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  rt().call_method(window, "Show");
+  std::vector<std::string> raised;
+  std::vector<int32_t> clicks;
+  bool consume = false;
+  rt().add_handler(window, "MouseDown", [&](const ObjectRef&, std::vector<Value>& args) {
+    raised.push_back("MouseDown");
+    clicks.push_back(args[0].as_integer());
+    clicks.push_back(args[1].as_integer());
+    return Value::boolean(consume);
+  });
+  for (const char* event : {"Moved", "Resized"})
+    rt().add_handler(window, event, [&raised, event](const ObjectRef&, std::vector<Value>&) {
+      raised.push_back(event);
+      return Value();
+    });
+  // The content lies at (60, 80): a click at (70, 95) is at (10, 15) in it; one on the title
+  // bar is the Window Manager's.
+  rt().mouse_move(70, 95);
+  rt().mouse_down();
+  rt().mouse_up();
+  rt().mouse_move(70, 70);
+  rt().mouse_down();
+  rt().mouse_up();
+  EXPECT_EQ(clicks, (std::vector<int32_t>{10, 15}));
+  ASSERT_TRUE(rt().drag_window(window, 5, 5));
+  ASSERT_TRUE(rt().resize_window(window, 300, 200));
+  rt().set_property(window, "Left", Value::integer(0));
+  EXPECT_EQ(raised, (std::vector<std::string>{"MouseDown", "Moved", "Resized", "Moved"}));
+  EXPECT_EQ(get(window, "Width").as_integer(), 300);
+  EXPECT_TRUE(rt().collapse_window(window, true));
+  rt().call_method(window, "Close");
+  EXPECT_FALSE(rt().drag_window(window, 5, 5));  // no window any more
 }
 
 }  // namespace
