@@ -252,7 +252,23 @@ TEST_F(PictureContextTest, TheGWorldIsDisposedOfOnceWhicheverDestructorRunsFirst
   EXPECT_EQ(lines_of("CGContextRelease").size(), 1u);
   EXPECT_EQ(support::live_count("GWorld"), 0);
   EXPECT_EQ(fields(instance)->gworld, 0u);
-  journal_off();
+  // The other order: the context goes first, then its GWorld, and the picture context's own
+  // destructor finds nothing left.
+  ObjectRef other = new_picture_context(2, 2);
+  journal_on();
+  destructor_of("CGContextQVR")(reinterpret_cast<REALobject>(other.get()));
+  destructor_of("CGPictureContextQVR")(reinterpret_cast<REALobject>(other.get()));
+  std::vector<std::string> given_back = journal_off();
+  auto at = [&](const char* call) {
+    return std::find_if(given_back.begin(), given_back.end(),
+                        [&](const std::string& l) { return l.rfind(call, 0) == 0; }) -
+           given_back.begin();
+  };
+  EXPECT_LT(at("CGContextRelease("), at("DisposeGWorld("));
+  EXPECT_EQ(std::count_if(given_back.begin(), given_back.end(),
+                          [](const std::string& l) { return l.rfind("DisposeGWorld(", 0) == 0; }),
+            1);
+  EXPECT_EQ(support::live_count("GWorld"), 0);
 }
 
 }  // namespace
