@@ -18,21 +18,25 @@ std::string count_text(size_t n) {
 // `problem` saying what does not fit.
 int fit_score(const ClassTable& classes, const Declaration& declaration,
               const std::vector<Value>& args, std::string* problem) {
+  std::string problem_detail;
   if (!takes_count(declaration, args.size())) {
     if (problem) *problem = count_problem(declaration, args.size());
     return -1;
   }
-  std::vector<Fit> fits;
+  // Most declarations take a few arguments: their fits are kept without an allocation.
+  Fit few[8];
+  std::vector<Fit> many(args.size() > 8 ? args.size() : 0);
+  Fit* fits = many.empty() ? few : many.data();
   for (size_t i = 0; i < args.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
-    std::string why;
-    fits.push_back(fit_of(classes, args[i], p.type, p.byref, &why));
-    if (fits.back() == Fit::No) {
-      if (problem) *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + why;
+    fits[i] = fit_of(classes, args[i], p.type, p.byref, problem ? &problem_detail : nullptr);
+    if (fits[i] == Fit::No) {
+      if (problem)
+        *problem = declaration.text + ": argument " + std::to_string(i + 1) + " " + problem_detail;
       return -1;
     }
   }
-  return overload_score(fits);
+  return overload_score(fits, args.size());
 }
 
 // The overload the rule picks; a TypeMismatchException naming the closest declaration when
@@ -40,6 +44,7 @@ int fit_score(const ClassTable& classes, const Declaration& declaration,
 const Method& choose_overload(ObjectStore& store, const std::vector<const Method*>& candidates,
                               const std::vector<Value>& args) {
   std::vector<int> scores;
+  scores.reserve(candidates.size());
   for (const Method* m : candidates)
     scores.push_back(fit_score(store.classes(), m->declaration, args, nullptr));
   size_t best = best_overload(scores);
@@ -61,6 +66,7 @@ const Method& choose_overload(ObjectStore& store, const std::vector<const Method
 std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& declaration,
                                     const std::vector<Value>& args) {
   std::vector<Value> fitted;
+  fitted.reserve(declaration.parameters.size());
   for (size_t i = 0; i < declaration.parameters.size(); ++i) {
     const Parameter& p = declaration.parameters[i];
     fitted.push_back(i < args.size() ? convert_to(args[i], p.type) : default_argument(store, p));
@@ -75,6 +81,13 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
   std::string problem;
   if (fit_score(store.classes(), method.declaration, args, &problem) < 0)
     throw_exception(store, "TypeMismatchException", problem);
+  return call_fitting(method, object, args);
+}
+
+Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
+                            std::vector<Value>& args) {
+  ObjectStore& store = owners_->objects;
+  std::string problem;
   bool instance_method = !method.is_global();
   if (instance_method && !object)
     throw_exception(store, "NilObjectException", method.declaration.text + ": called on Nil");
@@ -119,11 +132,14 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
   ObjectStore& store = owners_->objects;
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no method " + std::string(name));
-  std::vector<const Method*> candidates = object.object_class().methods_named(name);
+  const std::vector<const Method*>& candidates = object.object_class().overloads(name);
   if (candidates.empty())
     throw_exception(store, "UnsupportedOperationException",
                     object.object_class().name() + " has no method " + std::string(name));
-  return call(choose_overload(store, candidates, args), object, args);
+  // One declaration is checked as it is called: a call that does not fit it is refused with
+  // the same words choosing would give.
+  if (candidates.size() == 1) return call(*candidates.front(), object, args);
+  return call_fitting(choose_overload(store, candidates, args), object, args);
 }
 
 Value Runtime::call_method(const ObjectRef& object, std::string_view name,
@@ -137,7 +153,7 @@ Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
   if (candidates.empty())
     throw_exception(store, "UnsupportedOperationException",
                     "no global method " + std::string(name));
-  return call(choose_overload(store, candidates, args), ObjectRef(), args);
+  return call_fitting(choose_overload(store, candidates, args), ObjectRef(), args);
 }
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
@@ -152,7 +168,7 @@ ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
     for (const Method& m : c->methods())
       if (m.is_constructor()) constructors.push_back(&m);
     if (constructors.empty()) continue;
-    call(choose_overload(store, constructors, args), object, args);
+    call_fitting(choose_overload(store, constructors, args), object, args);
     return object;
   }
   if (!args.empty())

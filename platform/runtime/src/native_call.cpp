@@ -1,6 +1,7 @@
 #include "native_call.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "arguments.h"
@@ -117,33 +118,44 @@ void write_native(void* address, const NativeSlot& slot, const TypeRef& type) {
     std::memcpy(address, &slot.word, 4);
 }
 
+NativeSlot& NativeCall::new_slot() {
+  if (slots_used_ < std::size(slots_)) {
+    NativeSlot& slot = slots_[slots_used_++];
+    slot.real = 0;
+    return slot;
+  }
+  NativeSlot& slot = more_slots_.emplace_back();
+  slot.real = 0;
+  return slot;
+}
+
 void NativeCall::add_pointer(void* pointer) {
-  NativeSlot& slot = slots_.emplace_back();
+  NativeSlot& slot = new_slot();
   slot.pointer = pointer;
   addresses_.push_back(&slot);
   types_.push_back(&ffi_type_pointer);
 }
 
 void NativeCall::add_word(uint32_t word) {
-  NativeSlot& slot = slots_.emplace_back();
+  NativeSlot& slot = new_slot();
   slot.word = word;
   addresses_.push_back(&slot);
   types_.push_back(&ffi_type_uint32);
 }
 
 void NativeCall::add_value(const Value& value, const TypeRef& type) {
-  NativeSlot& slot = slots_.emplace_back(to_native(value, type));
+  NativeSlot& slot = (new_slot() = to_native(value, type));
   addresses_.push_back(&slot);
   types_.push_back(native_type(type));
 }
 
 void NativeCall::add_byref(const Value& value, const TypeRef& type) {
-  NativeSlot& variable = slots_.emplace_back(to_native(value, type));
+  NativeSlot& variable = (new_slot() = to_native(value, type));
   if (type.is_array || type.kind == TypeKind::Object)
     lock_object(static_cast<Object*>(variable.pointer));
   else if (type.kind == TypeKind::String)
     lock_string(static_cast<StringRecord*>(variable.pointer));
-  NativeSlot& pointer = slots_.emplace_back();
+  NativeSlot& pointer = new_slot();
   pointer.pointer = &variable;
   addresses_.push_back(&pointer);
   types_.push_back(&ffi_type_pointer);

@@ -40,6 +40,30 @@ Value borrow_native(ObjectStore& store, const NativeSlot& slot, const TypeRef& t
 NativeSlot read_native(const void* address, const TypeRef& type);
 void write_native(void* address, const NativeSlot& slot, const TypeRef& type);
 
+// A list that holds its first N elements in place, contiguous at any length: the arguments of
+// a call are built without an allocation unless there are many.
+template <typename T, size_t N>
+class InlineList {
+ public:
+  size_t size() const { return size_; }
+  T* data() { return spilled_.empty() ? first_ : spilled_.data(); }
+  T& operator[](size_t i) { return data()[i]; }
+  void push_back(const T& value) {
+    if (size_ < N) {
+      first_[size_++] = value;
+      return;
+    }
+    if (spilled_.empty()) spilled_.assign(first_, first_ + N);
+    spilled_.push_back(value);
+    ++size_;
+  }
+
+ private:
+  T first_[N];
+  std::vector<T> spilled_;
+  size_t size_ = 0;
+};
+
 // The arguments of one call into a plug-in function, built in order.
 class NativeCall {
  public:
@@ -58,10 +82,16 @@ class NativeCall {
   Value take_byref(size_t index);
 
  private:
+  NativeSlot& new_slot();
+
   ObjectStore& store_;
-  std::deque<NativeSlot> slots_;  // addresses stay put while arguments are added
-  std::vector<void*> addresses_;
-  std::vector<ffi_type*> types_;
+  // Slots keep their addresses while arguments are added: the first ones in place, the rest
+  // in a deque.
+  NativeSlot slots_[16];
+  size_t slots_used_ = 0;
+  std::deque<NativeSlot> more_slots_;
+  InlineList<void*, 12> addresses_;
+  InlineList<ffi_type*, 12> types_;
   struct Byref {
     NativeSlot* variable;
     TypeRef type;

@@ -34,8 +34,13 @@ Fit scalar_fit(ArgumentKind argument, TypeKind type, bool byref) {
 }
 
 int overload_score(const std::vector<Fit>& fits) {
+  return overload_score(fits.data(), fits.size());
+}
+
+int overload_score(const Fit* fits, size_t count) {
   int score = 0;
-  for (Fit fit : fits) {
+  for (size_t i = 0; i < count; ++i) {
+    Fit fit = fits[i];
     if (fit == Fit::No) return -1;
     if (fit == Fit::Converted) score += 1;
     if (fit == Fit::Narrowed) score += 100;

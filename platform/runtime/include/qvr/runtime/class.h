@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qvr/runtime/declaration.h"
@@ -127,6 +128,9 @@ class Class {
   // With inherited; the most derived match first.
   const Property* find_property(std::string_view name) const;
   std::vector<const Method*> methods_named(std::string_view name) const;
+  // The same, kept for the name as written until a method is added to any class: what a call
+  // by name looks up each time.
+  const std::vector<const Method*>& overloads(std::string_view name) const;
   const Event* find_event(std::string_view name) const;
   const Constant* find_constant(std::string_view name) const;
   // A method whose declaration is exactly `declaration` (as REALLoadObjectMethod matches).
@@ -164,6 +168,13 @@ class Class {
   std::deque<Method> methods_;
   // Own methods by name, so that a call finds its overloads without a scan.
   std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
+  // overloads(): what each name as written found, and the count of methods ever added to any
+  // class when it was found (a method added anywhere may be one a subclass inherits).
+  struct Lookups {
+    std::unordered_map<std::string, std::vector<const Method*>> by_name;
+    uint64_t methods_added = 0;
+  };
+  mutable Lookups lookups_;
   std::deque<Event> events_;
   std::deque<Constant> constants_;
   std::function<void(Object*)> finalizer_;

@@ -31,6 +31,7 @@ Fit scalar_fit(ArgumentKind argument, TypeKind type, bool byref);
 // The score of a declaration for the fits of its arguments: the number converted, a narrowing
 // counting 100 so that any lossless overload comes first; -1 when one does not fit.
 int overload_score(const std::vector<Fit>& fits);
+int overload_score(const Fit* fits, size_t count);
 
 // Of the candidates' scores, the winner: the lowest that is not -1, the first among equals;
 // npos when none fits.

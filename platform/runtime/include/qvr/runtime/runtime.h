@@ -214,6 +214,8 @@ class Runtime {
   RuntimeOwners& owners() { return *owners_; }
 
  private:
+  // call() for arguments already known to fit the method's declaration.
+  Value call_fitting(const Method& method, const ObjectRef& object, std::vector<Value>& args);
   std::unique_ptr<RuntimeOwners> owners_;
 };
 
