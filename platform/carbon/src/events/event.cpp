@@ -10,6 +10,12 @@ namespace qvr::carbon::events {
 
 namespace {
 
+// Looked up once: an event is made for every mouse move.
+support::LiveCounter& event_counter() {
+  static support::LiveCounter& counter = support::live_counter("EventRef");
+  return counter;
+}
+
 std::unordered_set<Event*>& live_events() {
   static auto* events = new std::unordered_set<Event*>;  // events may outlive statics
   return *events;
@@ -111,7 +117,9 @@ Event::Event(UInt32 event_class, UInt32 kind, EventTime when, EventAttributes at
       kind_(kind),
       time_(when),
       attributes_(attributes),
-      live_(support::live_counter("EventRef")) {}
+      live_(event_counter()) {
+  parameters_.reserve(8);
+}
 
 Event::~Event() = default;
 
@@ -139,29 +147,51 @@ void Event::release() {
 }
 
 void Event::set(EventParamName name, EventParamType type, const void* data, ByteCount size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  Parameter parameter{type, std::vector<uint8_t>(bytes, bytes + size)};
-  parameters_[name] = std::move(parameter);
+  Parameter* parameter = nullptr;
+  for (Parameter& held : parameters_)
+    if (held.name == name) parameter = &held;
+  if (!parameter) {
+    parameters_.emplace_back();
+    parameter = &parameters_.back();
+    parameter->name = name;
+  }
+  parameter->type = type;
+  parameter->size = size;
+  if (size <= Parameter::kInline) {
+    parameter->large.reset();
+    if (size) std::memcpy(parameter->small, data, size);
+  } else {
+    parameter->large.reset(new uint8_t[size]);
+    std::memcpy(parameter->large.get(), data, size);
+  }
+}
+
+const Event::Parameter* Event::find_parameter(EventParamName name) const {
+  for (const Parameter& held : parameters_)
+    if (held.name == name) return &held;
+  return nullptr;
 }
 
 OSStatus Event::get(EventParamName name, EventParamType desired, EventParamType* actual_type,
                     ByteCount buffer_size, ByteCount* actual_size, void* out) const {
   if (!out && buffer_size) return paramErr;
-  auto found = parameters_.find(name);
-  if (found == parameters_.end()) return eventParameterNotFoundErr;
-  const Parameter& parameter = found->second;
+  const Parameter* parameter = find_parameter(name);
+  if (!parameter) return eventParameterNotFoundErr;
+  const uint8_t* value = parameter->data();
+  size_t size = parameter->size;
+  EventParamType type = parameter->type;
   std::vector<uint8_t> converted;
-  const std::vector<uint8_t>* value = &parameter.bytes;
-  EventParamType type = parameter.type;
-  if (desired != typeWildCard && desired != parameter.type) {
-    if (!coerce(parameter.type, parameter.bytes, desired, converted)) return errAECoercionFail;
-    value = &converted;
+  if (desired != typeWildCard && desired != parameter->type) {
+    if (!coerce(parameter->type, std::vector<uint8_t>(value, value + size), desired, converted))
+      return errAECoercionFail;
+    value = converted.data();
+    size = converted.size();
     type = desired;
   }
   if (actual_type) *actual_type = type;
-  if (actual_size) *actual_size = ByteCount(value->size());
+  if (actual_size) *actual_size = ByteCount(size);
   // At most the buffer's size is copied; the actual size tells what the whole value needs.
-  if (out) std::memcpy(out, value->data(), std::min<size_t>(buffer_size, value->size()));
+  if (out) std::memcpy(out, value, std::min<size_t>(buffer_size, size));
   return noErr;
 }
 

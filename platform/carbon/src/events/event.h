@@ -6,7 +6,7 @@
 #include <Carbon/CarbonEvents.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <vector>
 
 #include "qvr/support/live_objects.h"
@@ -44,16 +44,24 @@ class Event {
   Event(UInt32 event_class, UInt32 kind, EventTime when, EventAttributes attributes);
   ~Event();
 
+  // A value of up to 16 bytes (every parameter the system itself sends) is held in place, a
+  // larger one on the heap, so that an event costs few allocations.
   struct Parameter {
+    static constexpr size_t kInline = 16;
+    EventParamName name;
     EventParamType type;
-    std::vector<uint8_t> bytes;
+    size_t size;
+    uint8_t small[kInline];
+    std::unique_ptr<uint8_t[]> large;
+    const uint8_t* data() const { return large ? large.get() : small; }
   };
+  const Parameter* find_parameter(EventParamName name) const;
 
   UInt32 class_;
   UInt32 kind_;
   EventTime time_;
   EventAttributes attributes_;
-  std::map<EventParamName, Parameter> parameters_;
+  std::vector<Parameter> parameters_;
   UInt32 retain_count_ = 1;
   support::LiveObject live_;
 };
