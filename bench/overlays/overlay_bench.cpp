@@ -106,13 +106,14 @@ void screenshot_fifty_overlays(benchmark::State& state) {
 }
 BENCHMARK(screenshot_fifty_overlays);
 
+// A new screen each time, as a screenshot is one: the desktop, then fifty surfaces over it.
 void cairo_composite_fifty_surfaces(benchmark::State& state) {
-  cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1440, 900);
   std::vector<cairo_surface_t*> surfaces;
   for (int i = 0; i < kOverlays; ++i)
     surfaces.push_back(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kOverlayWidth, kOverlayHeight));
   for (auto _ : state) {
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1440, 900);
     cairo_t* cr = cairo_create(screen);
     cairo_set_source_rgb(cr, 0.23, 0.43, 0.65);
     cairo_paint(cr);
@@ -123,9 +124,9 @@ void cairo_composite_fifty_surfaces(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_flush(screen);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(screen));
+    cairo_surface_destroy(screen);
   }
   for (cairo_surface_t* surface : surfaces) cairo_surface_destroy(surface);
-  cairo_surface_destroy(screen);
 }
 BENCHMARK(cairo_composite_fifty_surfaces);
 
