@@ -13,5 +13,8 @@ struct CLayout qvr_c_layout(void) {
   layout.fsspec_name_offset = offsetof(FSSpec, name);
   layout.hfs_name_size = sizeof(HFSUniStr255);
   layout.constant_length = CFStringGetLength(constant);
+  layout.transition_options_size = sizeof(TransitionWindowOptions);
+  layout.transition_options_window_offset = offsetof(TransitionWindowOptions, window);
+  layout.tracking_id_size = sizeof(MouseTrackingRegionID);
   return layout;
 }

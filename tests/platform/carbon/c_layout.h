@@ -13,6 +13,9 @@ struct CLayout {
   size_t fsspec_name_offset;
   size_t hfs_name_size;
   long constant_length;
+  size_t transition_options_size;
+  size_t transition_options_window_offset;
+  size_t tracking_id_size;
 };
 
 struct CLayout qvr_c_layout(void);

@@ -15,6 +15,10 @@ TEST(LayoutTest, CAndCxxSeeTheSameRecords) {
   EXPECT_EQ(c.hfs_name_size, sizeof(HFSUniStr255));
   EXPECT_EQ(c.fsspec_size, 70u) << "packed to two bytes as on the Mac";
   EXPECT_EQ(c.constant_length, 6);
+  EXPECT_EQ(c.transition_options_size, sizeof(TransitionWindowOptions));
+  EXPECT_EQ(c.transition_options_size, 20u) << "packed to two bytes as on the Mac";
+  EXPECT_EQ(c.transition_options_window_offset, 12u);
+  EXPECT_EQ(c.tracking_id_size, 8u);
 }
 
 }  // namespace
