@@ -1,5 +1,6 @@
 // Calls by declaration: choosing an overload, fitting the arguments, and calling the plug-in
 // function (or host code) with them.
+#include <iterator>
 #include <stdexcept>
 
 #include "arguments.h"
@@ -62,15 +63,20 @@ const Method& choose_overload(ObjectStore& store, const std::vector<const Method
   throw_exception(store, "TypeMismatchException", problem);
 }
 
+// Argument i in its declared type, or the parameter's default when it was left out.
+Value fitted_argument(ObjectStore& store, const Declaration& declaration,
+                      const std::vector<Value>& args, size_t i) {
+  const Parameter& p = declaration.parameters[i];
+  return i < args.size() ? convert_to(args[i], p.type) : default_argument(store, p);
+}
+
 // The arguments in the declared types, the left-out optional ones filled in.
 std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& declaration,
                                     const std::vector<Value>& args) {
   std::vector<Value> fitted;
   fitted.reserve(declaration.parameters.size());
-  for (size_t i = 0; i < declaration.parameters.size(); ++i) {
-    const Parameter& p = declaration.parameters[i];
-    fitted.push_back(i < args.size() ? convert_to(args[i], p.type) : default_argument(store, p));
-  }
+  for (size_t i = 0; i < declaration.parameters.size(); ++i)
+    fitted.push_back(fitted_argument(store, declaration, args, i));
   return fitted;
 }
 
@@ -92,12 +98,12 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
   if (instance_method && !object)
     throw_exception(store, "NilObjectException", method.declaration.text + ": called on Nil");
   const Declaration& declaration = method.declaration;
-  std::vector<Value> fitted = fitted_arguments(store, declaration, args);
 
   if (!method.function) {  // host code
     if (!method.host)
       throw_exception(store, "UnsupportedOperationException",
                       declaration.text + " has no implementation");
+    std::vector<Value> fitted = fitted_arguments(store, declaration, args);
     Value result = method.host(object, fitted);
     for (size_t i = 0; i < args.size(); ++i)
       if (declaration.parameters[i].byref) args[i] = fitted[i];
@@ -108,9 +114,17 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
     return convert_to(result, *declaration.result);
   }
 
+  // The converted arguments live here until the call returns: strings and objects are lent to
+  // the plug-in. A few are kept without an allocation.
+  size_t count = declaration.parameters.size();
+  Value few[8];
+  std::vector<Value> many(count > std::size(few) ? count : 0);
+  Value* fitted = many.empty() ? few : many.data();
+  for (size_t i = 0; i < count; ++i) fitted[i] = fitted_argument(store, declaration, args, i);
+
   NativeCall call(store);
   if (instance_method) call.add_pointer(object.get());
-  for (size_t i = 0; i < fitted.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const Parameter& p = declaration.parameters[i];
     if (p.byref)
       call.add_byref(fitted[i], p.type);
@@ -118,7 +132,7 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
       call.add_value(fitted[i], p.type);
   }
   Value result = call.call(method.function, declaration.result);
-  for (size_t i = 0, b = 0; i < fitted.size(); ++i) {
+  for (size_t i = 0, b = 0; i < count; ++i) {
     if (!declaration.parameters[i].byref) continue;
     Value written = call.take_byref(b++);
     if (i < args.size()) args[i] = std::move(written);

@@ -124,7 +124,7 @@ NativeSlot& NativeCall::new_slot() {
     slot.real = 0;
     return slot;
   }
-  NativeSlot& slot = more_slots_.emplace_back();
+  NativeSlot& slot = more_slots_.emplace_front();
   slot.real = 0;
   return slot;
 }

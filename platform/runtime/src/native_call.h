@@ -6,7 +6,7 @@
 
 #include <ffi.h>
 
-#include <deque>
+#include <forward_list>
 #include <optional>
 #include <vector>
 
@@ -86,10 +86,10 @@ class NativeCall {
 
   ObjectStore& store_;
   // Slots keep their addresses while arguments are added: the first ones in place, the rest
-  // in a deque.
+  // in a list (which, unlike a deque, allocates nothing while empty).
   NativeSlot slots_[16];
   size_t slots_used_ = 0;
-  std::deque<NativeSlot> more_slots_;
+  std::forward_list<NativeSlot> more_slots_;
   InlineList<void*, 12> addresses_;
   InlineList<ffi_type*, 12> types_;
   struct Byref {
