@@ -25,7 +25,22 @@ static rt::ObjectRef instance(Frame& f, const ExprPtr& self, const std::string& 
 rt::Value RuntimeCall::fetch(Frame& f) {
   rt::ObjectRef object;
   if (self) object = instance(f, self, name);
-  std::vector<rt::Value> values;
+  // The kept list is taken for this call and given back emptied, whatever way the call ends.
+  struct ArgumentList {
+    RuntimeCall& call;
+    std::vector<rt::Value> own;
+    bool kept;
+    explicit ArgumentList(RuntimeCall& c) : call(c), kept(!c.spare_in_use_) {
+      if (kept) call.spare_in_use_ = true;
+    }
+    ~ArgumentList() {
+      if (!kept) return;
+      call.spare_.clear();
+      call.spare_in_use_ = false;
+    }
+    std::vector<rt::Value>& get() { return kept ? call.spare_ : own; }
+  } list(*this);
+  std::vector<rt::Value>& values = list.get();
   values.reserve(args.size());
   for (auto& a : args) {
     Slot s{};

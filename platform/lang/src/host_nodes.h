@@ -32,6 +32,12 @@ class RuntimeCall : public RuntimeExpr {
   ExprPtr self;
   std::vector<ExprPtr> args;
   std::vector<PlacePtr> refs;  // ByRef arguments: written back after the call
+
+ private:
+  // The argument list of the last call, kept (emptied) for the next one, so that a call in a
+  // loop makes no new list; a call made while it is in use (recursion) makes its own.
+  std::vector<rt::Value> spare_;
+  bool spare_in_use_ = false;
 };
 
 // A property by name; assignable when the runtime lets it be written.

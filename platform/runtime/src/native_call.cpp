@@ -1,5 +1,6 @@
 #include "native_call.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -162,12 +163,49 @@ void NativeCall::add_byref(const Value& value, const TypeRef& type) {
   byrefs_.push_back(Byref{&variable, type});
 }
 
-Value NativeCall::call(void* function, const std::optional<TypeRef>& result) {
+namespace {
+
+// The call interfaces libffi prepared, one per function (the last signature it was called
+// with), so that a method called again is not described anew. Direct-mapped by the function's
+// address; a signature of many arguments is prepared each time.
+struct PreparedCall {
+  void* function = nullptr;
+  ffi_type* result = nullptr;
+  unsigned count = 0;
+  ffi_type* types[12];
   ffi_cif cif;
+};
+
+const ffi_cif* prepared_call(void* function, ffi_type* result, ffi_type** types, unsigned count,
+                             ffi_cif* unkept) {
+  static PreparedCall kept[256];
+  if (count > std::size(PreparedCall{}.types)) {
+    if (ffi_prep_cif(unkept, FFI_DEFAULT_ABI, count, result, types) != FFI_OK) return nullptr;
+    return unkept;
+  }
+  PreparedCall& p = kept[(reinterpret_cast<uintptr_t>(function) >> 4) % std::size(kept)];
+  if (p.function == function && p.result == result && p.count == count &&
+      std::equal(types, types + count, p.types))
+    return &p.cif;
+  p.function = nullptr;
+  std::copy(types, types + count, p.types);
+  if (ffi_prep_cif(&p.cif, FFI_DEFAULT_ABI, count, result, p.types) != FFI_OK) return nullptr;
+  p.function = function, p.result = result, p.count = count;
+  return &p.cif;
+}
+
+}  // namespace
+
+Value NativeCall::call(void* function, const std::optional<TypeRef>& result) {
+  ffi_cif unkept;
   ffi_type* result_type = result ? native_type(*result) : &ffi_type_void;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), result_type,
-                   types_.data()) != FFI_OK)
-    throw std::runtime_error("libffi cannot describe this call");
+  const ffi_cif* prepared = prepared_call(function, result_type, types_.data(),
+                                          static_cast<unsigned>(types_.size()), &unkept);
+  if (!prepared) throw std::runtime_error("libffi cannot describe this call");
+  // A copy that reads this call's own list of types: a call the plug-in makes meanwhile may
+  // prepare another function in the same place.
+  ffi_cif cif = *prepared;
+  cif.arg_types = types_.data();
   // Large enough for any result, and for the widened small integers libffi writes.
   union {
     NativeSlot slot;
