@@ -20,9 +20,12 @@ class AutoreleasePool final : public Instance {
   std::vector<cf::Object*> objects;
 };
 
+// Never destroyed: pools still in place when the process ends keep their objects to the end,
+// as Cocoa's do.
 std::vector<AutoreleasePool*>& pools() {
-  thread_local std::vector<AutoreleasePool*> in_place;
-  return in_place;
+  thread_local std::vector<AutoreleasePool*>* in_place = nullptr;
+  if (!in_place) in_place = new std::vector<AutoreleasePool*>;
+  return *in_place;
 }
 
 cf::Object* make_pool(ClassObject& cls) {
