@@ -156,3 +156,27 @@ TEST_F(OverlayEventTest, TheImplementationIsLookedUpForEveryEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace overlay_test;
+using OverlayClosingTest = OverlayTest;
+
+TEST_F(OverlayClosingTest, HostCodeMayCloseTheOverlayInsideItsOwnEvent) {
+  ObjectRef instance = created(100, 100, 200, 100);
+  int closed_in = 0;
+  runtime.add_handler(instance, "MouseMoved", [&](const ObjectRef& self, std::vector<Value>&) {
+    ++closed_in;
+    runtime.call_method(self, "Close");
+    return Value::boolean(false);
+  });
+  call(instance, "InstallEventHandler");
+  call(instance, "Show");
+  server::mouse_move(150, 150);
+  server::mouse_move(160, 150);  // the window is gone: nothing more
+  EXPECT_EQ(closed_in, 1);
+  EXPECT_EQ(window_of(instance), nullptr);
+  EXPECT_TRUE(server::windows_in_order().empty());
+}
+
+}  // namespace
