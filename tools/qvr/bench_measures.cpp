@@ -71,6 +71,17 @@ const std::vector<Measure>& bench_measures() {
        {"PluginContainsPoint/10000"},
        {"CairoInFill/10000"},
        1},
+      // The mask operations of a 4096 × 4096 picture context against memcpy of its bytes.
+      {"CopyPictureMask 4096² / memcpy",
+       "picture_plugin_bench",
+       {"copy_picture_mask"},
+       {"memcpy_of_the_pixels"},
+       2},
+      {"SetMask 4096² / memcpy",
+       "picture_plugin_bench",
+       {"set_mask"},
+       {"memcpy_of_the_pixels"},
+       2},
       // Documents.
       {"500-page PDF / cairo-pdf",
        "pdf_plugin_bench",
