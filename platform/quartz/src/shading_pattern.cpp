@@ -15,6 +15,7 @@
 #include "qvr/quartz/shading_pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -155,26 +156,36 @@ void add_stop(cairo_pattern_t* pattern, double offset, const DeviceColor& color)
 // costs on every pixel. The samples that lie on a straight line between their neighbours (to
 // a quarter of one level of 255) add nothing to what cairo interpolates and are left out; a
 // linear function keeps only its two ends.
-bool between(const DeviceColor& a, const DeviceColor& b, double t, const DeviceColor& c) {
-  constexpr double kTolerance = 0.25 / 255;
-  auto lerp = [t](double x, double y) { return x + t * (y - x); };
-  return std::fabs(lerp(a.red, b.red) - c.red) <= kTolerance &&
-         std::fabs(lerp(a.green, b.green) - c.green) <= kTolerance &&
-         std::fabs(lerp(a.blue, b.blue) - c.blue) <= kTolerance &&
-         std::fabs(lerp(a.alpha, b.alpha) - c.alpha) <= kTolerance;
-}
-
+//
+// The samples to keep, in one pass: from the last kept sample, each channel's line may rise
+// by a slope (per sample) within the range that passes every sample since within that
+// tolerance; the range narrows as samples are passed, and the next sample is
+// reached straight when its own slope lies within it. Where it does not, the sample before
+// it is kept and a new line starts there.
 std::vector<size_t> needed_samples(const std::vector<DeviceColor>& colors) {
+  constexpr double kTolerance = 0.25 / 255;
+  auto channels = [](const DeviceColor& c) {
+    return std::array<double, 4>{c.red, c.green, c.blue, c.alpha};
+  };
   std::vector<size_t> kept = {0};
+  size_t start = 0;
+  std::array<double, 4> from = channels(colors[0]), lowest, highest;
+  lowest.fill(-kInfinity), highest.fill(kInfinity);
   for (size_t end = 2; end < colors.size(); ++end) {
-    size_t start = kept.back();
-    for (size_t k = start + 1; k < end; ++k) {
-      double t = double(k - start) / double(end - start);
-      if (!between(colors[start], colors[end], t, colors[k])) {
-        kept.push_back(end - 1);
-        break;
-      }
+    std::array<double, 4> passed = channels(colors[end - 1]), to = channels(colors[end]);
+    double steps_passed = double(end - 1 - start), steps = double(end - start);
+    bool straight = true;
+    for (size_t i = 0; i < 4; ++i) {
+      lowest[i] = std::max(lowest[i], (passed[i] - from[i] - kTolerance) / steps_passed);
+      highest[i] = std::min(highest[i], (passed[i] - from[i] + kTolerance) / steps_passed);
+      double slope = (to[i] - from[i]) / steps;
+      straight = straight && slope >= lowest[i] && slope <= highest[i];
     }
+    if (straight) continue;
+    start = end - 1;
+    kept.push_back(start);
+    from = passed;
+    lowest.fill(-kInfinity), highest.fill(kInfinity);
   }
   kept.push_back(colors.size() - 1);
   return kept;
@@ -198,10 +209,18 @@ cairo_pattern_t* create_shading_pattern(const Shading& shading, const CGAffineTr
                                         CGRect user_area) {
   const ShadingGeometry& g = shading.geometry;
   if (paints_nothing(g)) return nullptr;
-  std::vector<DeviceColor> colors(shading_sample_count(g, ctm));
-  std::vector<CGFloat> out(shading.function().range_dimension());
-  for (size_t i = 0; i < colors.size(); ++i)
-    colors[i] = sample(shading, CGFloat(double(i) / double(colors.size() - 1)), out);
+  Shading::Samples& samples = shading.samples;
+  size_t count = shading_sample_count(g, ctm);
+  if (samples.colors.size() != count) {
+    // Kept only once complete: a function that draws this shading again samples anew.
+    std::vector<DeviceColor> colors(count);
+    std::vector<CGFloat> out(shading.function().range_dimension());
+    for (size_t i = 0; i < count; ++i)
+      colors[i] = sample(shading, CGFloat(double(i) / double(count - 1)), out);
+    samples.needed = needed_samples(colors);
+    samples.colors = std::move(colors);
+  }
+  const std::vector<DeviceColor>& colors = samples.colors;
 
   Plan plan = plan_for(g, user_area);
   Point from = at(g, plan.from), to = at(g, plan.to);
@@ -218,7 +237,7 @@ cairo_pattern_t* create_shading_pattern(const Shading& shading, const CGAffineTr
     add_stop(pattern, offset(0), clear);
   }
   if (plan.hold_before_start) add_stop(pattern, 0, colors.front());
-  for (size_t i : needed_samples(colors))
+  for (size_t i : samples.needed)
     add_stop(pattern, offset(double(i) / double(colors.size() - 1)), colors[i]);
   if (plan.clear_after_end) {
     add_stop(pattern, offset(1), clear);

@@ -112,6 +112,42 @@ TEST_F(DrawShadingTest, EvaluationsAreBoundedAndDoNotGrowWithTheArea) {
   }
 }
 
+// The samples are kept with the shading: drawn again at the same device length it asks its
+// function nothing and paints the same; at another length it samples anew.
+TEST_F(DrawShadingTest, DrawingAgainReusesTheSamples) {
+  RgbaBitmap first(300, 2, kBackground), again(300, 2, kBackground), wider(600, 2, kBackground);
+  Drawing d;
+  d.axial({0, 0}, {300, 0});
+  d.draw(first);
+  size_t asked = d.client.inputs.size();
+  EXPECT_GE(asked, 2u);
+  d.draw(again);
+  EXPECT_EQ(d.client.inputs.size(), asked);
+  for (int x = 0; x < 300; ++x) ASSERT_EQ(again.at(x, 1), first.at(x, 1)) << x;
+  CGContextScaleCTM(wider.context(), 2, 1);
+  d.draw(wider);
+  EXPECT_GT(d.client.inputs.size(), asked);
+  EXPECT_TRUE(near(wider.at(450, 1), ramp_color(451 / 600.0), 1));
+}
+
+// The samples a gradient keeps follow a function that is flat, then rises: the bend is kept
+// where it is (the straight stretches on either side need only their ends).
+TEST_F(DrawShadingTest, AFunctionThatBendsIsFollowedWhereItBends) {
+  RgbaBitmap bitmap(2048, 1, kBackground);
+  Drawing bent([](const CGFloat* in, CGFloat* out) {
+    out[0] = in[0] < 0.5f ? 0 : 2 * (in[0] - 0.5f);  // flat, then rising
+    out[1] = 1 - in[0];
+    out[2] = 0.25f;
+  });
+  bent.axial({0, 0}, {2048, 0});
+  bent.draw(bitmap);
+  for (int x : {10, 500, 1023, 1100, 1600, 2040}) {
+    double s = (x + 0.5) / 2048;
+    Rgba expected = {level(s < 0.5 ? 0 : 2 * (s - 0.5)), level(1 - s), level(0.25), 255};
+    EXPECT_TRUE(near(bitmap.at(x, 0), expected, 1)) << x << ": " << bitmap.at(x, 0);
+  }
+}
+
 TEST_F(DrawShadingTest, SamplesFollowTheDeviceLengthOfTheAxis) {
   // One user-space unit scaled to 256 pixels: a curved function stays curved.
   RgbaBitmap bitmap(256, 2, kBackground);

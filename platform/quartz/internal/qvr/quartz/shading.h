@@ -4,6 +4,8 @@
 
 #include <CoreGraphics/CGShading.h>
 
+#include <vector>
+
 #include "qvr/cf/object.h"
 #include "qvr/quartz/color_space.h"
 #include "qvr/quartz/function.h"
@@ -35,6 +37,14 @@ class Shading final : public cf::Object {
 
   const cf::Owned<CGColorSpaceRef> space;
   const ShadingGeometry geometry;
+
+  // The function sampled at `colors.size()` even steps, and the samples a gradient needs of
+  // them: kept for the next drawing that asks for as many (the function is not asked again).
+  struct Samples {
+    std::vector<DeviceColor> colors;
+    std::vector<size_t> needed;
+  };
+  mutable Samples samples;
 
  private:
   cf::Owned<CGFunctionRef> function_;
