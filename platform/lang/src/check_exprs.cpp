@@ -17,6 +17,10 @@ ExprPtr Checker::error_node(Location at) {
 
 bool Checker::fits(const Type* from, const Type* to) const {
   if (from == to || from->kind == Kind::error || to->kind == Kind::error) return true;
+  // Any value goes into a Variant; a Variant gives its value as any type, checked as it runs.
+  if (is_variant(to) || is_variant(from))
+    return from->kind != Kind::none && to->kind != Kind::none && from->kind != Kind::array &&
+           to->kind != Kind::array;
   if (from->is_number() && to->is_number()) return true;
   if (from->kind == Kind::nil) return to->kind == Kind::object || to->kind == Kind::array;
   if (from->kind == Kind::object && to->kind == Kind::object)
@@ -35,6 +39,8 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
       error(e->at, what + " must be " + a_type(to) + ", not " + type_name(from));
     return error_node(e->at);
   }
+  if (is_variant(to) && from->kind != Kind::nil) return box_variant(*this, std::move(e));
+  if (is_variant(from)) return unbox_variant(std::move(e), to);
   if (from->kind == Kind::integer && (to->kind == Kind::double_ || to->kind == Kind::single)) {
     if (auto* k = dynamic_cast<IntConst*>(e.get()))
       return std::make_unique<RealConst>(

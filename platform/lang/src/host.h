@@ -27,6 +27,13 @@ namespace rt = qvr::runtime;
 // type could at run time (an object of a base class where a subclass is declared).
 rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe = nullptr);
 
+// Variants (library_variants.cpp): the classes the interpreter defines for them and for
+// Dictionary, whether a type is Variant, and the conversions into and out of one.
+void define_variant_classes(rt::Runtime& runtime);
+bool is_variant(const Type* t);
+ExprPtr box_variant(Checker& checker, ExprPtr value);
+ExprPtr unbox_variant(ExprPtr variant, const Type* to);
+
 class Host {
  public:
   explicit Host(rt::Runtime& runtime) : runtime_(runtime) {}

@@ -104,8 +104,8 @@ const Type* Host::type_of(Checker& checker, const rt::TypeRef& t) {
 void Host::declare_classes(Checker&, CompiledProgram& program,
                            std::map<std::string, ClassInfo*>& classes) {
   // Exceptions the interpreter raises that the host runtime has no class for.
-  static const char* const interpreter_exceptions[] = {"StackOverflowException",
-                                                       "DivisionByZeroException"};
+  static const char* const interpreter_exceptions[] = {
+      "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException"};
   auto own_exception = [](const rt::Class* rc) {
     for (const char* name : interpreter_exceptions)
       if (rt::same_name(rc->name(), name)) return true;
@@ -117,10 +117,15 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
   if (!runtime_.find_class("Date"))
     runtime_.define_class("Date").add_field(
         "TotalSeconds", rt::TypeRef::scalar(rt::TypeKind::Double), rt::Value::number(0));
+  define_variant_classes(runtime_);
+  auto library_class = [](const rt::Class* rc) {
+    for (const char* name : {"Date", "Variant", "Dictionary"})
+      if (rt::same_name(rc->name(), name)) return true;
+    return false;
+  };
   for (const rt::Class* rc : runtime_.classes()) {
     // Classes of an earlier program's host code are not this program's.
-    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc) &&
-        !rt::same_name(rc->name(), "Date"))
+    if (rc->kind() == rt::ClassKind::HostDefined && !own_exception(rc) && !library_class(rc))
       continue;
     auto info = std::make_unique<ClassInfo>();
     info->name = rc->name();

@@ -217,9 +217,11 @@ std::vector<std::string> library_names() {
   add_block_member_names(names);
   add_folder_item_member_names(names);
   add_date_member_names(names);
+  add_dictionary_member_names(names);
   names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
-  for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture", "New Date"})
+  for (const char* made :
+       {"New MemoryBlock", "New FolderItem", "New Picture", "New Date", "New Dictionary"})
     names.push_back(made);
   return names;
 }

@@ -130,6 +130,15 @@ ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::str
 ExprPtr new_date(Checker& checker, Location at, const ClassInfo* cls,
                  const std::vector<const ast::Expr*>& args);
 
+// ---- library_variants.cpp ----
+bool dictionary_has_member(const std::string& name);
+bool dictionary_member_assignable(const std::string& name);
+void add_dictionary_member_names(std::vector<std::string>& names);
+ExprPtr dictionary_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                          const std::vector<const ast::Expr*>* args);
+ExprPtr new_dictionary(Checker& checker, Location at, const ClassInfo* cls,
+                       const std::vector<const ast::Expr*>& args);
+
 // ---- library_objects.cpp: the runtime's objects as arguments and results ----
 namespace rt = qvr::runtime;
 // Argument i as a runtime object; a Nil one raises NilObjectException naming `what`.

@@ -76,6 +76,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "memoryblock")) return block_has_member(name);
   if (is_class(cls, "folderitem")) return folder_item_has_member(name);
   if (is_class(cls, "date")) return date_has_member(name);
+  if (is_class(cls, "dictionary")) return dictionary_has_member(name);
   return is_message(cls, name);
 }
 
@@ -87,6 +88,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = folder_item_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "date"))
     if (ExprPtr m = date_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "dictionary"))
+    if (ExprPtr m = dictionary_member(checker, at, self, name, args)) return m;
   if (is_message(cls, name) && (!args || args->empty()))
     return std::make_unique<RuntimeProperty>(checker.types().string(), at, std::move(self),
                                              "Message");
@@ -96,7 +99,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
 PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const ClassInfo* cls,
                        const std::string& name, const std::vector<const ast::Expr*>* args) {
   bool block_member = (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
-                      (is_class(cls, "date") && date_member_assignable(name));
+                      (is_class(cls, "date") && date_member_assignable(name)) ||
+                      (is_class(cls, "dictionary") && dictionary_member_assignable(name));
   bool message = is_message(cls, name) && !args;
   if (!block_member && !message) {
     if (library_has_member(cls, name)) {
@@ -119,6 +123,7 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
   if (same_name(cls->name, "picture")) return new_picture(checker, at, cls, args);
   if (same_name(cls->name, "folderitem")) return new_folder_item(checker, at, cls, args);
   if (same_name(cls->name, "date")) return new_date(checker, at, cls, args);
+  if (same_name(cls->name, "dictionary")) return new_dictionary(checker, at, cls, args);
   return nullptr;
 }
 

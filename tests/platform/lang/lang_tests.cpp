@@ -1124,6 +1124,24 @@ const Case kLibrary[] = {
      "Dim total As Integer\nFor Each v As Integer In grid\n  total = total + v\nNext\n"
      "Print Str(total)\n",
      "23 10 23\nb||\nindex (0, 4) is outside the array (Ubound 2, 3)\n138\n"},
+    {"dictionaries_and_variants",
+     "Dim d As New Dictionary\nd.Value(\"one\") = 1\nd.Value(\"Two\") = \"deux\"\n"
+     "d.Value(3) = 2.5\nd.Value(\"ONE\") = 11\n"
+     "Print Str(d.Count) + \" \" + Str(d.HasKey(\"two\")) + \" \" + Str(d.HasKey(\"three\"))\n"
+     "Dim n As Integer = d.Value(\"one\")\nDim s As String = d.Value(\"two\")\n"
+     "Dim x As Double = d.Value(3)\nPrint Str(n) + \" \" + s + \" \" + Str(x)\n"
+     "Dim k As String = d.Key(1)\nPrint k\nd.Remove \"two\"\nPrint Str(d.Count)\n"
+     "Dim v As Variant = 42\nDim t As String = v\nPrint t\n"
+     "Dim p As New MemoryBlock(4)\nd.Value(\"block\") = p\n"
+     "Dim back As MemoryBlock = d.Value(\"block\")\nPrint Str(back Is p)\n"
+     "Dim fallback As Integer = d.Lookup(\"none\", 7)\nPrint Str(fallback)\n"
+     "Try\n  Dim missing As Integer = d.Value(\"none\")\nCatch e As KeyNotFoundException\n"
+     "  Print \"no key\"\nEnd Try\n"
+     "Try\n  Dim wrong As MemoryBlock = d.Value(\"one\")\nCatch e As TypeMismatchException\n"
+     "  Print \"mismatch\"\nEnd Try\n"
+     "Sub Show(item As Variant)\n  Dim text As String = item\n  Print text\nEnd Sub\nShow 1.5\n"
+     "d.Clear\nPrint Str(d.Count)\n",
+     "3 True False\n11 deux 2.5\nTwo\n2\n42\nTrue\n7\nno key\nmismatch\n1.5\n0\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "

@@ -1,0 +1,299 @@
+// The library's Variant and Dictionary. A Variant is an object of the interpreter's class
+// Variant holding one value of any type; the checker boxes a value where a Variant is asked
+// for and takes it out again, checked when the program runs, where a type is. A Dictionary
+// maps Variants to Variants in the order their keys came; String keys compare ignoring case,
+// numbers by value, objects by identity. Both keep their values beside the runtime's objects
+// and give them back when the object goes.
+#include <unordered_map>
+
+#include "library_functions.h"
+#include "machine.h"
+#include "names.h"
+
+namespace qvr::lang {
+
+namespace {
+
+std::unordered_map<const void*, rt::Value>& boxes() {
+  static std::unordered_map<const void*, rt::Value> held;
+  return held;
+}
+
+struct Entry {
+  rt::Value key, value;
+};
+std::unordered_map<const void*, std::vector<Entry>>& dictionaries() {
+  static std::unordered_map<const void*, std::vector<Entry>> held;
+  return held;
+}
+
+bool same_key(const rt::Value& a, const rt::Value& b) {
+  if (a.kind() == rt::ValueKind::String && b.kind() == rt::ValueKind::String)
+    return compare_text(a.string_bytes(), b.string_bytes()) == 0;
+  if (a.is_number() && b.is_number()) return a.as_double() == b.as_double();
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case rt::ValueKind::Nil:
+      return true;
+    case rt::ValueKind::Boolean:
+      return a.as_boolean() == b.as_boolean();
+    case rt::ValueKind::Color:
+      return a.as_color().rgb == b.as_color().rgb;
+    case rt::ValueKind::Object:
+      return a.as_object() == b.as_object();
+    default:
+      return false;
+  }
+}
+
+// What a Variant object holds; Nil for a Nil Variant.
+rt::Value unboxed(void* variant) {
+  auto found = variant ? boxes().find(variant) : boxes().end();
+  return found == boxes().end() ? rt::Value() : found->second;
+}
+
+// A Variant holding the value (the same Variant when the value is one).
+void* boxed(const rt::Value& value) {
+  if (value.is_nil()) return nullptr;
+  rt::ObjectRef o = value.kind() == rt::ValueKind::Object ? value.as_object() : rt::ObjectRef();
+  if (o && rt::same_name(o.object_class().name(), "Variant")) return o.release();
+  rt::ObjectRef variant = rt::Runtime::current().new_instance("Variant");
+  boxes()[variant.get()] = value;
+  return variant.release();
+}
+
+// The value as the type asks, the way a Variant converts: numbers to each other and to and
+// from text, Booleans and colours only as themselves, objects of the class asked for.
+rt::Value coerced(const rt::Value& v, const Type* to) {
+  rt::ValueKind k = v.kind();
+  if (to->kind == Kind::string && (v.is_number() || k == rt::ValueKind::Boolean)) {
+    if (k == rt::ValueKind::Boolean) return rt::Value::text(v.as_boolean() ? "True" : "False");
+    if (k == rt::ValueKind::Integer) return rt::Value::text(std::to_string(v.as_integer()));
+    return rt::Value::text(format_str(v.as_double()));
+  }
+  if (to->is_number() && k == rt::ValueKind::String)
+    return rt::Value::number(std::strtod(std::string(v.string_bytes()).c_str(), nullptr));
+  return v;
+}
+
+Slot key_arg(LibCall& c, Frame& f, size_t i) {
+  Slot s{};
+  c.args[i]->eval_into(f, s);
+  return s;
+}
+
+std::vector<Entry>& entries_of(LibCall& c, Frame& f) {
+  Obj d = c.args[0]->object(f);
+  if (!d) raise_nil_object("a Dictionary member was used on Nil");
+  return dictionaries()[d.get()];
+}
+
+// The key (a Variant slot, owned) as a value.
+rt::Value key_value(LibCall& c, Frame& f, size_t i) {
+  Obj key = Obj::adopt(key_arg(c, f, i).p);
+  return unboxed(key.get());
+}
+
+Entry* find_entry(std::vector<Entry>& entries, const rt::Value& key) {
+  for (Entry& e : entries)
+    if (same_key(e.key, key)) return &e;
+  return nullptr;
+}
+
+enum class Member { value, has_key, remove, count, key, clear, lookup };
+
+struct DictionaryMember {
+  const char* name;
+  Member member;
+  LibType result;  // none, integer, boolean; Variant results are told by `variant`
+  bool variant;
+  unsigned char arguments;
+};
+const DictionaryMember dictionary_members[] = {
+    {"Value", Member::value, LibType::none, true, 1},
+    {"HasKey", Member::has_key, LibType::boolean, false, 1},
+    {"Remove", Member::remove, LibType::none, false, 1},
+    {"Count", Member::count, LibType::integer, false, 0},
+    {"Key", Member::key, LibType::none, true, 1},
+    {"Clear", Member::clear, LibType::none, false, 0},
+    {"Lookup", Member::lookup, LibType::none, true, 2},
+};
+
+const DictionaryMember* find_member(const std::string& name) {
+  for (const DictionaryMember& m : dictionary_members)
+    if (same_name(m.name, name)) return &m;
+  return nullptr;
+}
+
+void run_dictionary_member(LibCall& c, Frame& f, Slot& out) {
+  std::vector<Entry>& entries = entries_of(c, f);
+  switch (dictionary_members[c.parameter].member) {
+    case Member::value: {
+      rt::Value key = key_value(c, f, 1);
+      Entry* e = find_entry(entries, key);
+      if (!e) raise_error("KeyNotFoundException", "the Dictionary has no such key");
+      out.p = boxed(e->value);
+      return;
+    }
+    case Member::lookup: {
+      rt::Value key = key_value(c, f, 1);
+      Slot fallback = key_arg(c, f, 2);
+      Entry* e = find_entry(entries, key);
+      if (!e) {
+        out = fallback;
+        return;
+      }
+      object_release(fallback.p);
+      out.p = boxed(e->value);
+      return;
+    }
+    case Member::has_key:
+      out.i = find_entry(entries, key_value(c, f, 1)) != nullptr;
+      return;
+    case Member::remove: {
+      rt::Value key = key_value(c, f, 1);
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (same_key(entries[i].key, key)) {
+          entries.erase(entries.begin() + i);
+          return;
+        }
+      raise_error("KeyNotFoundException", "the Dictionary has no such key");
+    }
+    case Member::count:
+      out.i = static_cast<int32_t>(entries.size());
+      return;
+    case Member::key: {
+      int32_t i = c.args[1]->integer(f);
+      if (i < 0 || static_cast<size_t>(i) >= entries.size())
+        raise_out_of_bounds("Key(" + std::to_string(i) + ") of a Dictionary of " +
+                            std::to_string(entries.size()));
+      out.p = boxed(entries[i].key);
+      return;
+    }
+    case Member::clear:
+      entries.clear();
+      return;
+  }
+}
+
+// d.Value(key) = value
+void store_dictionary_value(LibCall& c, Frame& f, Slot& value) {
+  Obj held = Obj::adopt(value.p);
+  value.p = nullptr;
+  std::vector<Entry>& entries = entries_of(c, f);
+  rt::Value key = key_value(c, f, 1);
+  rt::Value v = unboxed(held.get());
+  if (Entry* e = find_entry(entries, key))
+    e->value = v;
+  else
+    entries.push_back({key, v});
+}
+
+void run_new_dictionary(LibCall&, Frame&, Slot& out) {
+  rt::ObjectRef d = rt::Runtime::current().new_instance("Dictionary");
+  dictionaries()[d.get()];
+  put_object(out, std::move(d));
+}
+
+// Box: the argument's value in a Variant. Unbox: the Variant's value as the call's type.
+void run_box(LibCall& c, Frame& f, Slot& out) {
+  Slot v{};
+  c.args[0]->eval_into(f, v);
+  rt::Value value = to_value(c.args[0]->type, v);
+  slot_release(c.args[0]->type, v);
+  out.p = boxed(value);
+}
+
+void run_unbox(LibCall& c, Frame& f, Slot& out) {
+  Obj variant = c.args[0]->object(f);
+  from_value(c.type, coerced(unboxed(variant.get()), c.type), out);
+}
+
+}  // namespace
+
+void define_variant_classes(rt::Runtime& runtime) {
+  if (!runtime.find_class("Variant"))
+    runtime.define_class("Variant").set_finalizer([](rt::Object* o) { boxes().erase(o); });
+  if (!runtime.find_class("Dictionary"))
+    runtime.define_class("Dictionary").set_finalizer([](rt::Object* o) {
+      // The entries go after the object has left the table: their values may hold objects
+      // whose teardown reaches the table again.
+      auto found = dictionaries().find(o);
+      if (found == dictionaries().end()) return;
+      std::vector<Entry> entries = std::move(found->second);
+      dictionaries().erase(found);
+    });
+}
+
+bool is_variant(const Type* t) {
+  return t->kind == Kind::object && t->cls && same_name(t->cls->name, "Variant") &&
+         !t->cls->host_defined;
+}
+
+ExprPtr box_variant(Checker& checker, ExprPtr value) {
+  Location at = value->at;
+  auto call = std::make_unique<LibCall>(checker.object_type("Variant"), at, run_box);
+  call->args.push_back(std::move(value));
+  return call;
+}
+
+ExprPtr unbox_variant(ExprPtr variant, const Type* to) {
+  Location at = variant->at;
+  auto call = std::make_unique<LibCall>(to, at, run_unbox);
+  call->args.push_back(std::move(variant));
+  return call;
+}
+
+bool dictionary_has_member(const std::string& name) {
+  return find_member(name) != nullptr;
+}
+
+bool dictionary_member_assignable(const std::string& name) {
+  return same_name(name, "value");
+}
+
+void add_dictionary_member_names(std::vector<std::string>& names) {
+  for (const DictionaryMember& m : dictionary_members)
+    names.push_back(std::string("Dictionary.") + m.name);
+}
+
+ExprPtr dictionary_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                          const std::vector<const ast::Expr*>* args) {
+  const DictionaryMember* m = find_member(name);
+  if (!m) return nullptr;
+  size_t given = args ? args->size() : 0;
+  if (given != m->arguments) {
+    checker.error(at, std::string("Dictionary.") + m->name + " takes " +
+                          std::to_string(m->arguments) +
+                          (m->arguments == 1 ? " argument" : " arguments"));
+    return checker.error_node(at);
+  }
+  const Type* variant = checker.object_type("Variant");
+  auto call = std::make_unique<LibCall>(m->variant ? variant : lib_type(checker, m->result), at,
+                                        run_dictionary_member);
+  call->parameter = static_cast<int>(m - dictionary_members);
+  if (m->member == Member::value) call->store = store_dictionary_value;
+  call->args.push_back(std::move(self));
+  for (size_t i = 0; i < given; ++i) {
+    const ast::Expr* a = (*args)[i];
+    if (!a) {
+      checker.error(at, "a Dictionary member's arguments may not be left out");
+      return checker.error_node(at);
+    }
+    const Type* t = m->member == Member::key ? checker.types().integer() : variant;
+    call->args.push_back(checker.expr_as(*a, t, i == 0 ? "the key" : "the default"));
+    if (call->args.back()->type->kind == Kind::error) return checker.error_node(at);
+  }
+  return call;
+}
+
+ExprPtr new_dictionary(Checker& checker, Location at, const ClassInfo* cls,
+                       const std::vector<const ast::Expr*>& args) {
+  if (!args.empty()) {
+    checker.error(at, "New Dictionary takes no arguments");
+    return checker.error_node(at);
+  }
+  return std::make_unique<LibCall>(checker.types().object(cls), at, run_new_dictionary);
+}
+
+}  // namespace qvr::lang
