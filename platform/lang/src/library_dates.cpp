@@ -35,7 +35,13 @@ struct Fields {
 
 const Days kEpoch = days_from_civil(1904, 1, 1);
 
+// Moments are kept within about a million years either side, where the calendar's arithmetic
+// stays exact; NaN reads as the epoch.
+constexpr double kFarthest = 3.2e13;
+
 Fields fields_of(double total) {
+  if (!(total == total)) total = 0;
+  total = std::fmax(-kFarthest, std::fmin(kFarthest, total));
   long long seconds = static_cast<long long>(std::floor(total));
   long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   long long in_day = seconds - days * 86400;

@@ -1109,10 +1109,10 @@ const Case kLibrary[] = {
      "d.Month = 14\nd.Hour = 5\nd.Minute = 6\nPrint d.SQLDateTime + \" \" + Str(d.Year)\n"
      "d.SQLDate = \"2000-01-01\"\nPrint d.SQLDateTime + \" \" + Format(d.TotalSeconds, \"0\")\n"
      "Try\n  d.SQLDate = \"soon\"\nCatch e As UnsupportedOperationException\n  Print e.Message\n"
-     "End Try\n",
+     "End Try\nd.TotalSeconds = 1e300\nPrint Str(d.Year > 1000000)\n",
      "True True\n2008-02-28 23:59:30 5 59\n2008-03-01 3\n2008-03-02 00:00:15\n"
      "1904-01-01 00:00:00 6\n1905-02-01 05:06:00 1905\n2000-01-01 00:00:00 3029529600\n"
-     "not a date as SQL writes it: soon\n"},
+     "not a date as SQL writes it: soon\nTrue\n"},
     {"two_dimensional_arrays",
      "Dim grid(2, 3) As Integer\nFor r As Integer = 0 To Ubound(grid)\n"
      "  For c As Integer = 0 To Ubound(grid, 2)\n    grid(r, c) = r * 10 + c\n  Next\nNext\n"
