@@ -94,7 +94,9 @@ void read_text(LibCall& c, Frame& f, Slot& out, Form form) {
                             b.data[0]);
   } else {  // up to the zero byte, which must lie inside a block of known size
     Bytes b = block_bytes(c, f, 0);
-    const void* end = b.available < 0 ? std::memchr(b.data, 0, SIZE_MAX >> 1)
+    // A block over a plug-in's memory has no size to bound the search: the text ends at its
+    // zero byte, as C reads it.
+    const void* end = b.available < 0 ? b.data + std::strlen(reinterpret_cast<char*>(b.data))
                                       : std::memchr(b.data, 0, b.available);
     if (!end) raise_out_of_bounds("the CString has no zero byte inside the MemoryBlock");
     text = std::string_view(reinterpret_cast<char*>(b.data),
