@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "pdf_pages.h"
@@ -123,8 +125,11 @@ class HostCalls {
   ContextMethods methods_;
 };
 
-// The document of `pages` pages written by host calls into a data consumer; gives its size.
-size_t write_plugin_document(Runtime& runtime, int pages) {
+// The document of `pages` pages written by host calls into a data consumer, then read back as
+// host code reads it (the consumer's Data, a String); gives its size. `written` runs once the
+// document is complete, before it is read back.
+size_t write_plugin_document(
+    Runtime& runtime, int pages, const std::function<void()>& written = [] {}) {
   const Method* new_document = nullptr;
   for (const Method* m : runtime.global_methods("CGNewPDFDocumentQVR"))
     if (m->declaration.parameters.at(0).type.class_name == "CGDataConsumerQVR") new_document = m;
@@ -136,6 +141,7 @@ size_t write_plugin_document(Runtime& runtime, int pages) {
   HostCalls host(runtime, runtime.call(*new_document, nullptr, args).as_object());
   for (int page = 0; page < pages; ++page) host.page(page);
   host.finish();
+  written();
   return runtime.get_property(consumer, "Data").string_bytes().size();
 }
 
@@ -161,9 +167,10 @@ size_t resident_bytes(const char* field) {
 
 // What writing a document adds to a process at its peak: each document is written by a child
 // of its own (so that peaks do not mix), which sends back how far its resident memory rose
-// above where it started, and the processor time the writing took.
+// above where it started (in all, and by the time the document was complete), and the
+// processor time the writing took.
 struct Peak {
-  double bytes = 0, seconds = 0;
+  double bytes = 0, written_bytes = 0, seconds = 0;
 };
 
 template <typename Write>
@@ -176,7 +183,7 @@ Peak peak_of(Write write) {
     Peak peak;
     size_t start = resident_bytes("VmRSS:");
     std::clock_t began = std::clock();
-    write();
+    write([&] { peak.written_bytes = double(resident_bytes("VmHWM:") - start); });
     peak.seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
     peak.bytes = double(resident_bytes("VmHWM:") - start);
     ssize_t sent = ::write(pipe_ends[1], &peak, sizeof peak);
@@ -194,6 +201,7 @@ Peak peak_of(Write write) {
 void report_peak(benchmark::State& state, const Peak& peak) {
   if (peak.bytes <= 0) state.SkipWithError("the writing child sent no figures");
   state.counters["peak_bytes"] = peak.bytes;
+  state.counters["peak_written_bytes"] = peak.written_bytes;
   state.counters["child_seconds"] = peak.seconds;
 }
 
@@ -203,13 +211,21 @@ void BM_PluginPDFPeak(benchmark::State& state) {
   Runtime runtime;
   runtime.load_standard_plugins();
   Peak peak;
-  for (auto _ : state) peak = peak_of([&] { write_plugin_document(runtime, page_count(state)); });
+  for (auto _ : state)
+    peak = peak_of([&](const std::function<void()>& written) {
+      write_plugin_document(runtime, page_count(state), written);
+    });
   report_peak(state, peak);
 }
 
 void BM_CairoPDFPeak(benchmark::State& state) {
   Peak peak;
-  for (auto _ : state) peak = peak_of([&] { cairo_document(page_count(state)); });
+  for (auto _ : state)
+    peak = peak_of([&](const std::function<void()>& written) {
+      std::string document = cairo_document(page_count(state));
+      written();
+      benchmark::DoNotOptimize(document.data());
+    });
   report_peak(state, peak);
 }
 

@@ -160,9 +160,9 @@ void compare(const Results& results, const Figure& subject, const Figure& anchor
   for (size_t i = 0; i < n; ++i)
     ratios.push_back(how == Compare::ratio ? s[i] / a[i] : (s[i] - a[i]) / calls);
   row.subject = median(s), row.anchor = median(a);
-  row.figure_unit = subject.counter && std::string(subject.counter) == "peak_bytes" ? "bytes"
-                    : subject.counter && !std::strstr(subject.counter, "_seconds")  ? ""
-                                                                                    : "ns";
+  row.figure_unit = subject.counter && std::strstr(subject.counter, "_bytes")      ? "bytes"
+                    : subject.counter && !std::strstr(subject.counter, "_seconds") ? ""
+                                                                                   : "ns";
   row.ratio = median(ratios);
   row.low = *std::min_element(ratios.begin(), ratios.end());
   row.high = *std::max_element(ratios.begin(), ratios.end());
