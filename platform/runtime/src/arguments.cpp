@@ -28,6 +28,10 @@ Fit object_fit(const ClassTable& classes, const Value& value, const TypeRef& ele
                std::string* problem, const TypeRef& declared) {
   Object* object = value.as_object().get();
   if (element.is_any_object()) return Fit::Exact;
+  // Most often the declaration names the object's class or a superclass as it is spelled:
+  // that is found along the chain without looking the name up among all classes.
+  for (const Class* c = object->cls; c; c = c->super())
+    if (c->name() == element.class_name) return Fit::Exact;
   const Class* cls = classes.find(element.class_name);
   if (!cls) {
     if (problem)
