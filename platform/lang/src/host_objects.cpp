@@ -1,6 +1,8 @@
 // The interpreter's hold on host objects: references counted through the runtime, and the
 // typed slots of instances of classes written in host code.
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host.h"
 
@@ -32,16 +34,27 @@ void array_release(void* p) {
 
 namespace {
 
+// The typed slots of a host-defined instance, reached from the object itself (the runtime
+// keeps host fields as values of its own; the interpreter keeps typed slots so that
+// properties read directly).
 struct HostRecord {
   ClassInfo* cls;
   std::vector<Slot> slots;
+  void** holder;  // the object's word that points here
 };
 
-// The slots of every live host-defined instance, by object. The runtime keeps host fields as
-// values of its own; the interpreter keeps typed slots here so that properties read directly.
-std::unordered_map<void*, HostRecord>& host_records() {
-  static std::unordered_map<void*, HostRecord> records;
+// Every record of a live instance, so that a program's end can release what outlives it.
+std::unordered_set<HostRecord*>& host_records() {
+  static std::unordered_set<HostRecord*> records;
   return records;
+}
+
+// Gives back the record's slots and the record.
+void dispose(HostRecord* record) {
+  std::unique_ptr<HostRecord> owned(record);
+  *record->holder = nullptr;
+  for (size_t i = 0; i < record->slots.size(); ++i)
+    slot_release(record->cls->slot_types[i], record->slots[i]);
 }
 void* last_object = nullptr;
 HostRecord* last_record = nullptr;
@@ -53,18 +66,17 @@ std::unordered_map<const rt::Class*, ClassInfo*>& class_infos() {
 
 HostRecord* find_record(void* object) {
   if (object == last_object) return last_record;
-  auto& records = host_records();
-  auto found = records.find(object);
-  HostRecord* record = nullptr;
-  if (found != records.end()) {
-    record = &found->second;
-  } else {
-    // An instance the runtime made without New (a plug-in's PluginNewInstance): its slots
-    // start empty.
+  void*& held = rt::language_record(static_cast<rt::Object*>(object));
+  auto* record = static_cast<HostRecord*>(held);
+  if (!record) {
+    // Made on first use, also for an instance the runtime made without New (a plug-in's
+    // PluginNewInstance): its slots start empty.
     auto info = class_infos().find(&rt::class_of(static_cast<rt::Object*>(object)));
     if (info == class_infos().end()) return nullptr;
-    HostRecord fresh{info->second, std::vector<Slot>(info->second->slot_count, Slot{})};
-    record = &records.emplace(object, std::move(fresh)).first->second;
+    record =
+        new HostRecord{info->second, std::vector<Slot>(info->second->slot_count, Slot{}), &held};
+    held = record;
+    host_records().insert(record);
   }
   last_object = object;
   last_record = record;
@@ -78,17 +90,14 @@ void remember_host_class(const rt::Class* cls, ClassInfo* info) {
 }
 
 void finalize_host_object(rt::Object* object) {
-  auto& records = host_records();
-  auto found = records.find(object);
-  if (found == records.end()) return;
+  auto* record = static_cast<HostRecord*>(rt::language_record(object));
+  if (!record) return;
   if (last_object == object) last_object = last_record = nullptr;
   if (host_slot_cache.object == object) host_slot_cache = {};
-  // The slots may hold the last references to other objects; release them after the record
-  // is gone, so that their finalizers find a consistent table.
-  HostRecord record = std::move(found->second);
-  records.erase(found);
-  for (size_t i = 0; i < record.slots.size(); ++i)
-    slot_release(record.cls->slot_types[i], record.slots[i]);
+  // The slots may hold the last references to other objects; they are released after the
+  // record has left the table, so that their finalizers find a consistent one.
+  host_records().erase(record);
+  dispose(record);
 }
 
 HostSlotCache host_slot_cache;
@@ -115,13 +124,11 @@ ClassInfo* Host::class_info(const rt::Class* cls) const {
 void forget_host_objects() {
   auto& records = host_records();
   while (!records.empty()) {
-    auto it = records.begin();
-    HostRecord record = std::move(it->second);
-    records.erase(it);
+    HostRecord* record = *records.begin();
+    records.erase(records.begin());
     last_object = last_record = nullptr;
     host_slot_cache = {};
-    for (size_t i = 0; i < record.slots.size(); ++i)
-      slot_release(record.cls->slot_types[i], record.slots[i]);
+    dispose(record);
   }
   last_object = last_record = nullptr;
   host_slot_cache = {};

@@ -145,6 +145,10 @@ void* instance_data(Object* object, const Class& cls) {
   return reinterpret_cast<char*>(object) + cls.data_offset();
 }
 
+void*& language_record(Object* object) {
+  return object->side->language_record;
+}
+
 const Class& ObjectRef::object_class() const {
   return class_of(get());
 }

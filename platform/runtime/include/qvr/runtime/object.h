@@ -61,5 +61,9 @@ bool is_a(const Object* object, const Class& cls);
 void* instance_data(Object* object, const Class& cls);
 // True when `address` is a live host object made by the current runtime.
 bool is_live_object(const void* address);
+// A word kept with the object for the host language's own record of it (the typed slots of a
+// class written in host code): null until the language sets it. The language gives back what
+// it points to before the object goes (its class's finalizer).
+void*& language_record(Object* object);
 
 }  // namespace qvr::runtime
