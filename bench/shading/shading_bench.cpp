@@ -58,7 +58,8 @@ void counted(void* info, const CGFloat* in, CGFloat* out) {
 
 // DrawShading over a whole side × side bitmap in cairo's own pixel format. On a 1 × 1 bitmap
 // pixman's painting is next to nothing, which leaves the shading's own cost: sampling its
-// function and building the gradient. The evaluations per drawing are counted.
+// function and building the gradient. The evaluations of the first drawing and of each after it
+// are counted.
 void QuartzDrawShading(benchmark::State& state, bool radial, CGFunctionEvaluateCallback body) {
   size_t side = size_t(state.range(0));
   CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
@@ -73,8 +74,13 @@ void QuartzDrawShading(benchmark::State& state, bool radial, CGFunctionEvaluateC
       radial ? CGShadingCreateRadial(rgb, {kSide / 2, kSide / 2}, 0, {kSide / 2, kSide / 2},
                                      kSide / 2, function, true, true)
              : CGShadingCreateAxial(rgb, {0, 0}, {kSide, kSide}, function, true, true);
+  // The first drawing samples the function; the shading keeps the samples for the others.
+  CGContextDrawShading(context, shading);
+  long first = info.evaluations;
+  info.evaluations = 0;
   for (auto _ : state) CGContextDrawShading(context, shading);
   state.SetItemsProcessed(state.iterations() * side * side);
+  state.counters["first_evaluations"] = double(first);
   state.counters["evaluations"] = double(info.evaluations) / double(state.iterations());
   CGShadingRelease(shading);
   CGFunctionRelease(function);
