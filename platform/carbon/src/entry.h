@@ -57,7 +57,7 @@ struct JournalFormat : cf::JournalFormat {
     return text + "'";
   }
   static std::string text(const FSRef* ref) { return files::journal_ref(ref); }
-  static std::string text(const FSSpec* spec) { return files::journal_spec(spec); }
+  static std::string text(const FSSpec* fsspec) { return files::journal_spec(fsspec); }
   static std::string text(const Rect* rect) { return quickdraw::journal_rect(rect); }
   static std::string text(CGrafPtr port) { return quickdraw::journal_port(port); }
   static std::string text(PixMapHandle pixmap) { return quickdraw::journal_pixmap(pixmap); }

@@ -15,18 +15,18 @@ namespace qvr::cocoa {
 namespace {
 
 template <typename Value>
-void append_formatted(std::string& out, const std::string& spec, Value value) {
-  int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+void append_formatted(std::string& out, const std::string& directive, Value value) {
+  int length = std::snprintf(nullptr, 0, directive.c_str(), value);
   if (length <= 0) return;
   std::vector<char> text(static_cast<size_t>(length) + 1);
-  std::snprintf(text.data(), text.size(), spec.c_str(), value);
+  std::snprintf(text.data(), text.size(), directive.c_str(), value);
   out.append(text.data(), static_cast<size_t>(length));
 }
 
-// A width or precision written as *: the next argument gives it, in the spec as a number.
-void take_star(std::string& spec, va_list& arguments) {
-  spec.pop_back();
-  spec += std::to_string(va_arg(arguments, int));
+// A width or precision written as *: the next argument gives it, in the directive as a number.
+void take_star(std::string& directive, va_list& arguments) {
+  directive.pop_back();
+  directive += std::to_string(va_arg(arguments, int));
 }
 
 }  // namespace
@@ -42,25 +42,25 @@ std::string format_string(std::string_view format, va_list arguments) {
       out += c;
       continue;
     }
-    std::string spec = "%";
-    while (i < format.size() && std::strchr("-+ #0'", format[i])) spec += format[i++];
+    std::string directive = "%";
+    while (i < format.size() && std::strchr("-+ #0'", format[i])) directive += format[i++];
     while (i < format.size() &&
            (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '*')) {
-      spec += format[i++];
-      if (spec.back() == '*') take_star(spec, args);
+      directive += format[i++];
+      if (directive.back() == '*') take_star(directive, args);
     }
     if (i < format.size() && format[i] == '.') {
-      spec += format[i++];
+      directive += format[i++];
       while (i < format.size() &&
              (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '*')) {
-        spec += format[i++];
-        if (spec.back() == '*') take_star(spec, args);
+        directive += format[i++];
+        if (directive.back() == '*') take_star(directive, args);
       }
     }
     std::string length;
     while (i < format.size() && std::strchr("hlqLzjt", format[i])) length += format[i++];
     if (i >= format.size()) {
-      out += spec + length;
+      out += directive + length;
       break;
     }
     char conversion = format[i++];
@@ -71,8 +71,8 @@ std::string format_string(std::string_view format, va_list arguments) {
       case '@': {
         id object = va_arg(args, id);
         std::string text = description_of(object);
-        spec += 's';
-        append_formatted(out, spec, text.c_str());
+        directive += 's';
+        append_formatted(out, directive, text.c_str());
         break;
       }
       case 'd':
@@ -83,36 +83,36 @@ std::string format_string(std::string_view format, va_list arguments) {
       case 'X': {
         bool is_signed = conversion == 'd' || conversion == 'i';
         if (length == "ll" || length == "q" || length == "j") {
-          spec += "ll";
-          spec += conversion;
+          directive += "ll";
+          directive += conversion;
           if (is_signed)
-            append_formatted(out, spec, va_arg(args, long long));
+            append_formatted(out, directive, va_arg(args, long long));
           else
-            append_formatted(out, spec, va_arg(args, unsigned long long));
+            append_formatted(out, directive, va_arg(args, unsigned long long));
         } else {
           // int, long, size_t and ptrdiff_t are all 32 bits here; h and hh narrow as printf does.
-          spec += length == "h" || length == "hh" ? length : std::string();
-          spec += conversion;
+          directive += length == "h" || length == "hh" ? length : std::string();
+          directive += conversion;
           if (is_signed)
-            append_formatted(out, spec, va_arg(args, int));
+            append_formatted(out, directive, va_arg(args, int));
           else
-            append_formatted(out, spec, va_arg(args, unsigned));
+            append_formatted(out, directive, va_arg(args, unsigned));
         }
         break;
       }
       case 'c':
-        spec += 'c';
-        append_formatted(out, spec, va_arg(args, int));
+        directive += 'c';
+        append_formatted(out, directive, va_arg(args, int));
         break;
       case 's': {
         const char* text = va_arg(args, const char*);
-        spec += 's';
-        append_formatted(out, spec, text ? text : "(null)");
+        directive += 's';
+        append_formatted(out, directive, text ? text : "(null)");
         break;
       }
       case 'p':
-        spec += 'p';
-        append_formatted(out, spec, va_arg(args, void*));
+        directive += 'p';
+        append_formatted(out, directive, va_arg(args, void*));
         break;
       case 'f':
       case 'F':
@@ -122,15 +122,15 @@ std::string format_string(std::string_view format, va_list arguments) {
       case 'G':
       case 'a':
       case 'A':
-        spec += conversion;
+        directive += conversion;
         if (length == "L")
-          append_formatted(out, spec, va_arg(args, long double));
+          append_formatted(out, directive, va_arg(args, long double));
         else
-          append_formatted(out, spec, va_arg(args, double));
+          append_formatted(out, directive, va_arg(args, double));
         break;
       default:
         // Not a conversion Foundation knows: the text stays as written, and no argument is taken.
-        out += spec + length + conversion;
+        out += directive + length + conversion;
         break;
     }
   }
