@@ -196,6 +196,20 @@ void run_block_size(LibCall& c, Frame& f, Slot& out) {
   out.i = rt::memory_block_size(object_arg(c, f, 0, "Size"));
 }
 
+// m.Size = n: smaller in place, larger with zero bytes after the old ones, unless a plug-in
+// has the block's address (a context drawing into it) and may still use it.
+void store_block_size(LibCall& c, Frame& f, Slot& value) {
+  rt::ObjectRef block = object_arg(c, f, 0, "Size");
+  if (value.i < 0) raise_out_of_bounds("a MemoryBlock of " + std::to_string(value.i) + " bytes");
+  if (rt::memory_block_size(block) < 0)
+    raise_error("UnsupportedOperationException",
+                "a MemoryBlock over memory it does not own keeps its size");
+  if (!rt::resize_memory_block(block, value.i))
+    raise_error(
+        "UnsupportedOperationException",
+        "the MemoryBlock cannot grow: a plug-in has its address and may be drawing into it");
+}
+
 void run_block_little_endian(LibCall& c, Frame& f, Slot& out) {
   out.i = rt::memory_block_little_endian(object_arg(c, f, 0, "LittleEndian"));
 }
@@ -216,7 +230,7 @@ ExprPtr block_property(Checker& checker, Location at, ExprPtr& self, const std::
   auto call =
       size ? std::make_unique<LibCall>(checker.types().integer(), at, run_block_size)
            : std::make_unique<LibCall>(checker.types().boolean(), at, run_block_little_endian);
-  if (!size) call->store = store_block_little_endian;
+  call->store = size ? store_block_size : store_block_little_endian;
   call->args.push_back(std::move(self));
   return call;
 }
@@ -234,7 +248,7 @@ void add_block_member_names(std::vector<std::string>& names) {
 }
 
 bool block_member_assignable(const std::string& name) {
-  return find_accessor(name) || same_name(name, "littleendian");
+  return find_accessor(name) || same_name(name, "littleendian") || same_name(name, "size");
 }
 
 ExprPtr block_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,

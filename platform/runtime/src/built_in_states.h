@@ -17,6 +17,7 @@ struct MemoryBlockState : BuiltInState {
   void* data = nullptr;
   long size = -1;  // -1: not known
   bool little_endian = true;
+  bool address_given = false;  // a plug-in has the address of the bytes and may keep it
 };
 
 struct FolderItemState : BuiltInState {

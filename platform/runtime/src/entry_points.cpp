@@ -388,7 +388,7 @@ static void* memoryBlockGetPtr(Object* block) {
   Entry call("memoryBlockGetPtr", block);
   return on_current_runtime<void*>(nullptr, [&](RuntimeOwners&) -> void* {
     ObjectRef live = ObjectRef::retain(live_object(block));
-    return is_memory_block(live) ? memory_block_data(live) : nullptr;
+    return is_memory_block(live) ? memory_block_address_for_plugin(live) : nullptr;
   });
 }
 

@@ -1,5 +1,6 @@
 #include "qvr/runtime/memory_block.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "built_in_objects.h"
@@ -56,6 +57,29 @@ bool memory_block_little_endian(const ObjectRef& block) {
 }
 void set_memory_block_little_endian(const ObjectRef& block, bool little_endian) {
   block_state(block).little_endian = little_endian;
+}
+
+void* memory_block_address_for_plugin(const ObjectRef& block) {
+  if (!block) return nullptr;
+  MemoryBlockState& state = block_state(block);
+  state.address_given = true;
+  return state.data;
+}
+
+bool resize_memory_block(const ObjectRef& block, long size) {
+  MemoryBlockState& state = block_state(block);
+  if (size < 0 || !state.owned || state.size < 0) return false;
+  if (size <= state.size) {
+    state.size = size;
+    return true;
+  }
+  if (state.address_given) return false;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]());
+  std::memcpy(bytes.get(), state.data, static_cast<size_t>(state.size));
+  state.owned = std::move(bytes);
+  state.data = state.owned.get();
+  state.size = size;
+  return true;
 }
 
 }  // namespace qvr::runtime

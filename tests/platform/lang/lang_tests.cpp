@@ -1251,3 +1251,36 @@ TEST(WindowServerInput, TheUsersInputReachesTheWindowsEvents) {
 }
 
 }  // namespace
+
+// m.Size = n: smaller in place, larger with zero bytes after the old ones; not larger once a
+// plug-in has the block's address (a bitmap context draws into it).
+TEST(Library, MemoryBlockSizeMayBeAssigned) {
+  Outcome o =
+      run("Dim m As New MemoryBlock(4)\nm.Long(0) = 7\nm.Size = 8\n"
+          "Print Str(m.Size) + \" \" + Str(m.Long(0)) + \" \" + Str(m.Long(4))\nm.Size = 2\n"
+          "Print Str(m.Size)\nTry\n  Print Str(m.Long(0))\nCatch e As OutOfBoundsException\n"
+          "  Print \"outside\"\nEnd Try\nTry\n  m.Size = -1\nCatch e As OutOfBoundsException\n"
+          "  Print \"negative\"\nEnd Try\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "8 7 0\n2\noutside\nnegative\n");
+
+  // Without a runtime of the test's own, the run loads the standard plug-ins.
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  qvr::lang::RunOptions options;
+  options.out = out;
+  options.err = err;
+  int status = qvr::lang::run_source(
+      "test.rbs",
+      "Dim m As New MemoryBlock(64)\n"
+      "Dim ctx As CGBitmapContextQVR = CGBitmapContextCreateQVR(m, 4, 4, 8, 16, "
+      "CGColorSpaceCreateDeviceRGBQVR, 2)\n"
+      "Try\n  m.Size = 128\nCatch e As UnsupportedOperationException\n  Print e.Message\nEnd Try\n"
+      "m.Size = 64\nPrint Str(m.Size)\n",
+      options);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_all(err), "");
+  EXPECT_EQ(read_all(out),
+            "the MemoryBlock cannot grow: a plug-in has its address and may be drawing into it\n"
+            "64\n");
+}
