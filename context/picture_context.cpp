@@ -17,7 +17,6 @@ typedef struct PixelView {
   const uint8_t* pixels;  // the top row's first pixel
   long width;
   long height;
-  long bytesPerPixel;
   REALpicture described;  // whose description is locked
   REALpicture held;       // on which the view holds a host reference
   REALpictureDescription description;
@@ -191,7 +190,6 @@ static bool LockPicturePixels(PixelView* view, REALpicture picture, bool redrawA
         if (view->pixels) {
           view->width = view->description.width;
           view->height = view->description.height;
-          view->bytesPerPixel = 4;
           view->held = picture;
           HostLockObject((REALobject)picture);
           return true;
