@@ -174,10 +174,7 @@ static OSStatus MainEventHandler(EventHandlerCallRef next, EventRef event, void*
 void OverlayWindowInstallEventHandler(REALobject instance) {
   OverlayRecord* record = OverlayRecordOf(instance);
   if (!record->window) return;
-  if (record->eventHandler) {
-    RemoveEventHandler(record->eventHandler);
-    record->eventHandler = NULL;
-  }
+  OverlayWindowRemoveEventHandler(instance);  // a second install replaces the first
   if (!sMainHandler) sMainHandler = NewEventHandlerUPP(MainEventHandler);
   InstallEventHandler(GetWindowEventTarget(record->window), sMainHandler,
                       sizeof kMainEventTypes / sizeof kMainEventTypes[0], kMainEventTypes, instance,
