@@ -16,7 +16,6 @@ REALobject WindowContext(REALwindow window) {
     if (!instance) QDEndCGContext(port, &context);
     return instance;
   }
-  port = GetWindowPort(windowRef);
   if (CreateCGContextForPort(port, &context) != noErr) return NULL;
   return NewContextObject(context);
 }
