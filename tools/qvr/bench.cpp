@@ -2,6 +2,7 @@
 // beside this tool (an optimised build: `./qvr bench` makes one) and reports each measure beside
 // its anchor from the same run: the ratio as the median over the repetitions and its spread, the
 // goal, and which goals were missed; then each scaling measure at three sizes, per unit.
+#include <regex.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +12,10 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
-#include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ namespace {
 
 struct Options {
   bool json = false;
-  std::optional<std::regex> filter;
+  // --filter: POSIX extended, without regard to case (std::regex trips the sanitizer build's
+  // warnings inside the standard library).
+  std::shared_ptr<regex_t> filter;
   int repetitions = 5;
   std::string min_time = "0.2";
 };
@@ -41,7 +45,7 @@ std::string own_directory() {
 }
 
 bool wanted(const Options& options, const std::string& name) {
-  return !options.filter || std::regex_search(name, *options.filter);
+  return !options.filter || regexec(options.filter.get(), name.c_str(), 0, nullptr, 0) == 0;
 }
 
 std::string regex_escaped(const std::string& name) {
@@ -298,7 +302,17 @@ int bench(const std::vector<std::string>& args) {
                i + 1 < args.size()) {
       const std::string& v = args[++i];
       try {
-        if (a == "--filter") options.filter.emplace(v, std::regex::icase | std::regex::extended);
+        if (a == "--filter") {
+          auto* compiled = new regex_t;
+          if (regcomp(compiled, v.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
+            delete compiled;
+            throw std::invalid_argument("filter");
+          }
+          options.filter.reset(compiled, [](regex_t* r) {
+            regfree(r);
+            delete r;
+          });
+        }
         if (a == "--repetitions") options.repetitions = std::max(1, std::stoi(v));
         if (a == "--min-time") options.min_time = v;
       } catch (const std::exception&) {
