@@ -271,7 +271,7 @@ void PathData::add_ellipse(const CGAffineTransform* m, CGRect r) {
 
 void PathData::arc_segments(const CGAffineTransform* m, CGPoint center, double radius, double start,
                             double sweep) {
-  if (sweep == 0) return;
+  if (sweep == 0 || !std::isfinite(sweep)) return;
   int n = std::max(1, int(std::ceil(std::fabs(sweep) / kMaxArcSegment - 1e-6)));
   double step = sweep / n;
   double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -290,6 +290,8 @@ void PathData::arc_segments(const CGAffineTransform* m, CGPoint center, double r
 // turn draws the whole circle and goes on to the end angle's point.
 void PathData::add_arc(const CGAffineTransform* m, CGPoint center, CGFloat radius,
                        CGFloat start_angle, CGFloat end_angle, bool clockwise) {
+  // An angle that is not a number, or infinite, names no point: nothing is added.
+  if (!std::isfinite(start_angle) || !std::isfinite(end_angle)) return;
   double sweep = double(end_angle) - double(start_angle);
   if (!clockwise && sweep < 0) {
     sweep = std::fmod(sweep, kTwoPi);

@@ -467,6 +467,39 @@ TEST_F(JournalOn, CallsAreRecordedWithTheirArguments) {
 }
 
 // Non-finite numbers draw nothing; they never put the context out of action.
+// A transform with NaN or infinite entries maps everything to no place: fills, strokes, text,
+// images and arcs through it paint nothing, and the context draws on once it is restored.
+TEST_F(ContextTest, NonFiniteTransformsPaintNothing) {
+  const float nan = NAN, inf = INFINITY;
+  const CGAffineTransform transforms[] = {
+      {nan, 0, 0, 1, 0, 0}, {1, 0, 0, 1, inf, 0}, {inf, 0, 0, inf, 0, 0}, {1, nan, nan, 1, 0, 0}};
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  uint32_t pixel = 0xff0000ff;
+  Provider provider(CGDataProviderCreateWithData(nullptr, &pixel, 4, nullptr));
+  Image image(CGImageCreate(1, 1, 8, 32, 4, rgb, kCGImageAlphaPremultipliedLast, provider, nullptr,
+                            false, kCGRenderingIntentDefault));
+  for (const CGAffineTransform& t : transforms) {
+    RgbaBitmap bitmap(8, 8);
+    CGContextSaveGState(bitmap);
+    CGContextConcatCTM(bitmap, t);
+    CGContextSetShadow(bitmap, CGSizeMake(1, 1), 3);
+    CGContextSetRGBFillColor(bitmap, 1, 0, 0, 1);
+    CGContextFillRect(bitmap, CGRectMake(0, 0, 8, 8));
+    CGContextSetLineWidth(bitmap, 3);
+    CGContextStrokeRect(bitmap, CGRectMake(1, 1, 4, 4));
+    CGContextAddArc(bitmap, 4, 4, 3, 0, nan, false);
+    CGContextAddArc(bitmap, 4, 4, 3, 0, 6, false);
+    CGContextFillPath(bitmap);
+    CGContextSelectFont(bitmap, "Helvetica", 12, kCGEncodingMacRoman);
+    CGContextShowTextAtPoint(bitmap, 0, 0, "W", 1);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 8, 8), image);
+    EXPECT_EQ(bitmap.count_painted(), 0);
+    CGContextRestoreGState(bitmap);
+    CGContextFillRect(bitmap, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(bitmap.count_painted(), 64);
+  }
+}
+
 TEST_F(ContextTest, NonFiniteNumbersNeverStopTheContext) {
   const float nan = NAN, inf = INFINITY;
   RgbaBitmap bitmap(8, 8);

@@ -54,6 +54,24 @@ TEST_F(PathGeometry, ArcClockwiseMeansDecreasingAngle) {
   EXPECT_TRUE(close_to(three_quarters[1].points[2], 0, -10));  // through 3π/2 first
 }
 
+// An angle that is not a number, or infinite, names no point on the circle: such an arc adds
+// nothing, and leaves the current point where it was.
+TEST_F(PathGeometry, ArcsWithNonFiniteAnglesAddNothing) {
+  const float nan = NAN, inf = INFINITY;
+  const std::pair<float, float> angles[] = {{nan, 1}, {0, nan}, {inf, 1}, {0, -inf}, {nan, inf}};
+  for (auto [start, end] : angles) {
+    for (bool clockwise : {false, true}) {
+      Path empty(CGPathCreateMutable()), started(CGPathCreateMutable());
+      CGPathAddArc(empty, nullptr, 0, 0, 10, start, end, clockwise);
+      EXPECT_TRUE(CGPathIsEmpty(empty)) << start << " to " << end;
+      CGPathMoveToPoint(started, nullptr, 3, 4);
+      CGPathAddArc(started, nullptr, 0, 0, 10, start, end, clockwise);
+      EXPECT_EQ(elements_of(started).size(), 1u) << start << " to " << end;
+      EXPECT_TRUE(close_to(CGPathGetCurrentPoint(started), 3, 4));
+    }
+  }
+}
+
 TEST_F(PathGeometry, ArcFromACurrentPointStartsWithALine) {
   Path path(CGPathCreateMutable());
   CGPathMoveToPoint(path, nullptr, 50, 50);
