@@ -112,6 +112,11 @@ struct StringCase {
   uint32_t encoding;
   std::u16string expected;
 };
+// Google Test shows a case by its label, not by the bytes of the record (whose strings hold
+// bytes nobody wrote).
+void PrintTo(const StringCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class HostStringToCFString : public Bridge, public ::testing::WithParamInterface<StringCase> {};
 

@@ -119,17 +119,22 @@ std::optional<std::string> text_of(CFTypeRef value) {
   return cf::utf8_of(static_cast<CFStringRef>(value));
 }
 
-std::optional<bool> boolean_of(CFTypeRef value) {
-  if (!value) return std::nullopt;
+// A boolean, or a number read as one (non-zero is true), into `out`; false for anything else.
+// (An optional<bool> here left its payload unset when empty, and the optimiser's test of the
+// two bytes together made memcheck report a jump on an uninitialised value.)
+bool read_boolean(CFTypeRef value, bool* out) {
+  if (!value) return false;
   if (CFGetTypeID(value) == CFBooleanGetTypeID()) {
-    return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) != 0;
+    *out = CFBooleanGetValue(static_cast<CFBooleanRef>(value)) != 0;
+    return true;
   }
   if (CFGetTypeID(value) == CFNumberGetTypeID()) {
     double number = 0;
     CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &number);
-    return number != 0;
+    *out = number != 0;
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<PdfCipher> cipher_of(CFTypeRef value) {
@@ -191,18 +196,10 @@ std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info) {
         if (!(user = password_of(value))) return std::nullopt;
         break;
       case Key::allows_printing:
-        if (auto allowed = boolean_of(value)) {
-          printing = *allowed;
-        } else {
-          return std::nullopt;
-        }
+        if (!read_boolean(value, &printing)) return std::nullopt;
         break;
       case Key::allows_copying:
-        if (auto allowed = boolean_of(value)) {
-          copying = *allowed;
-        } else {
-          return std::nullopt;
-        }
+        if (!read_boolean(value, &copying)) return std::nullopt;
         break;
       case Key::key_length:
         if (auto chosen = cipher_of(value)) {

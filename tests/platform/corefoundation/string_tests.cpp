@@ -12,6 +12,11 @@ struct EncodingCase {
   const char* bytes;
   std::u16string units;  // empty: the bytes are not valid in the encoding
 };
+// Google Test shows a case by its name, not by the bytes of the record (whose strings hold
+// bytes nobody wrote).
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const EncodingCase kEncodingCases[] = {
     {"Utf8", kCFStringEncodingUTF8, "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
@@ -190,6 +195,9 @@ struct NormalizationCase {
   CFStringNormalizationForm form;
   std::u16string expected;
 };
+void PrintTo(const NormalizationCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const NormalizationCase kNormalizationCases[] = {
     {"AcuteDecomposed", u"\u00E9", kCFStringNormalizationFormD, u"e\u0301"},
