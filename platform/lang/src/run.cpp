@@ -93,7 +93,7 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
     if (diagnostics.any()) {
       std::fputs(diagnostics.format().c_str(), options.err);
       status = kRunErrors;
-    } else {
+    } else if (!options.check_only) {
       Function* main = compiled.main;
       Slot* base = nullptr;
       try {

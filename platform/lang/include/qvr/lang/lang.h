@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<std::string> args;  // what Args() gives the program
   FILE* out = stdout;             // Print
   FILE* err = stderr;             // MsgBox, errors, unhandled exceptions
+  bool check_only = false;        // read and check the program, and run none of it
 };
 
 // Exit statuses of a run.
