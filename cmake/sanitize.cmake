@@ -5,7 +5,10 @@
 option(QVR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(QVR_SANITIZE)
   set(qvr_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
-  add_compile_options(${qvr_sanitizers} -fno-omit-frame-pointer)
+  # GCC's may-be-uninitialized analysis misreads code that AddressSanitizer instruments (the
+  # standard library's own std::function inside std::regex, for one): a warning there, not an
+  # error; the plain and clang builds keep it an error.
+  add_compile_options(${qvr_sanitizers} -fno-omit-frame-pointer -Wno-error=maybe-uninitialized)
   add_link_options(${qvr_sanitizers})
 endif()
 
