@@ -4,8 +4,20 @@
 #include "cocoa_bridge_test.h"
 #include "qvr/cocoa/exceptions.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace cocoa_bridge_test {
 namespace {
+
+// The application quits in the middle of a call here: what is alive when it does is no leak,
+// and the leak check at exit must not turn the quit's status into its own.
+void objects_alive_at_the_quit_are_no_leaks() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+}
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -143,6 +155,7 @@ using ExceptionBridgeDeathTest = ExceptionBridge;
 TEST(ExceptionBridgeAloneDeathTest, WithoutNSExceptionQVRTheLastResortEndsTheApplication) {
   EXPECT_EXIT(
       {
+        objects_alive_at_the_quit_are_no_leaks();
         Runtime alone;
         alone.load_plugin(alone.plugin_directory() + "/libqvr.so");
         support::fault_arm_raise(kCurrentContext,
@@ -160,6 +173,7 @@ TEST(ExceptionBridgeAloneDeathTest, WithoutNSExceptionQVRTheLastResortEndsTheApp
 TEST_F(ExceptionBridgeDeathTest, AnUncaughtExceptionAfterTheSetUpEndsTheApplication) {
   EXPECT_EXIT(
       {
+        objects_alive_at_the_quit_are_no_leaks();
         current_context();
         send<void>(exception_named("NSRangeException", "index 9 beyond bounds"), "raise");
         std::fprintf(stderr, "the raise returned\n");
