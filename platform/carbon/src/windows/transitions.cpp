@@ -1,6 +1,9 @@
 // Windows shown, hidden, moved and resized with an animation.
 #include "windows/calls.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace qvr::carbon;
 using namespace qvr::carbon::windows;
 using qvr::carbon::server::Transition;
@@ -35,10 +38,16 @@ OSStatus refusal(WindowTransitionEffect effect, WindowTransitionAction action, b
   }
 }
 
+// QuickDraw's coordinates are 16-bit: a value beyond them is held at the nearer end, NaN at 0.
+short coordinate(double v) {
+  if (std::isnan(v)) return 0;
+  return short(std::clamp(v, -32768.0, 32767.0));
+}
+
 Rect rect_of(const HIRect& bounds) {
-  return Rect{short(bounds.origin.y), short(bounds.origin.x),
-              short(bounds.origin.y + bounds.size.height),
-              short(bounds.origin.x + bounds.size.width)};
+  return Rect{coordinate(bounds.origin.y), coordinate(bounds.origin.x),
+              coordinate(double(bounds.origin.y) + bounds.size.height),
+              coordinate(double(bounds.origin.x) + bounds.size.width)};
 }
 
 // Checks and runs the transition; the status of the call.
