@@ -16,6 +16,9 @@ REALobject WindowContext(REALwindow window) {
     if (!instance) QDEndCGContext(port, &context);
     return instance;
   }
+  // The port is asked for anew after a refused begin, so that the fallback is made for the
+  // port the window has then.
+  port = GetWindowPort(windowRef);
   if (CreateCGContextForPort(port, &context) != noErr) return NULL;
   return NewContextObject(context);
 }

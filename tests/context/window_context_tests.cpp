@@ -60,6 +60,8 @@ TEST_F(WindowContextTest, WhenBeginningFailsTheContextMadeForThePortIsReleased) 
     support::ScopedFault fault("QDBeginCGContext");
     journal_on();
     context = call(window, "CGContextQVR").as_object();
+    // The port is asked for again after the refused begin, for the context made for it.
+    EXPECT_EQ(lines_of("GetWindowPort").size(), 2u);
     EXPECT_THAT(journal_off("CreateCGContextForPort"), ElementsAre(HasSubstr("-> 0, ctx")));
   }
   ASSERT_NE(context, nullptr);
