@@ -29,6 +29,14 @@ class DrawPDFDocument : public PDFDocumentTest {
                 {item("source.pdf")})
         .as_object();
   }
+  // A document written to a new data consumer, with no rectangle or information.
+  ObjectRef consumer_document() {
+    return new_document(
+        declaration::kConsumer,
+        {call(declared_global("CGDataConsumerCreateWithDataQVR as CGDataConsumerQVR"), {})
+             .as_object(),
+         Value(), Value(), Value(), Value()});
+  }
   const Method& draw() const {
     return declared_method("CGContextQVR", declaration::kDrawPDFDocument);
   }
@@ -60,12 +68,7 @@ TEST_F(DrawPDFDocument, DrawsThePageScaledIntoTheRectangleOfAPage) {
 TEST_F(DrawPDFDocument, PassesThePageNumberUnchanged) {
   ObjectRef source = source_document();
   ASSERT_TRUE(source);
-  ObjectRef context = new_document(declaration::kConsumer,
-                                   {call(declared_global("CGDataConsumerCreateWithDataQVR as "
-                                                         "CGDataConsumerQVR"),
-                                         {})
-                                        .as_object(),
-                                    Value(), Value(), Value(), Value()});
+  ObjectRef context = consumer_document();
   ASSERT_TRUE(context);
   journal_on();
   call(draw(), {source, rect(1, 2, 3, 4), integer(-7)}, context);
@@ -78,12 +81,7 @@ TEST_F(DrawPDFDocument, PassesThePageNumberUnchanged) {
 TEST_F(DrawPDFDocument, NoDocumentOrNoContextDrawsNothing) {
   ObjectRef source = source_document();
   ASSERT_TRUE(source);
-  ObjectRef context = new_document(declaration::kConsumer,
-                                   {call(declared_global("CGDataConsumerCreateWithDataQVR as "
-                                                         "CGDataConsumerQVR"),
-                                         {})
-                                        .as_object(),
-                                    Value(), Value(), Value(), Value()});
+  ObjectRef context = consumer_document();
   ASSERT_TRUE(context);
   ObjectRef no_context = runtime.new_instance("CGContextQVR");
   ObjectRef no_document = runtime.new_instance("CGPDFDocumentQVR");
