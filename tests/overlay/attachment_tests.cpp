@@ -16,7 +16,7 @@ int width_of(WindowRef window) {
 
 TEST_F(AttachmentTest, KeepingTheSizeCoversTheTargetAndInstallsTheHandlerForItsBoundsEvents) {
   ObjectRef target = host_window(200, 150, 400, 300);
-  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  WindowRef target_window = window_of(target);
   struct Case {
     bool live_resize;
     const char* types;
@@ -65,7 +65,7 @@ TEST_F(AttachmentTest, WithoutKeepingTheSizeTheBoundsStayAndAnEarlierHandlerGoes
 
 TEST_F(AttachmentTest, TheOverlayFollowsTheTargetWhenDraggedResizedAndCollapsed) {
   ObjectRef target = host_window(200, 150, 400, 300);
-  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  WindowRef target_window = window_of(target);
   ObjectRef instance = created(0, 0, 30, 20);
   WindowRef window = window_of(instance);
   call(instance, "Show");
@@ -117,7 +117,7 @@ TEST_F(AttachmentTest, TheOverlayFollowsTheTargetWhenDraggedResizedAndCollapsed)
 
 TEST_F(AttachmentTest, ASecondOverlayJoinsTheFirstsGroupWithAReferenceOfItsOwn) {
   ObjectRef target = host_window(200, 150, 400, 300);
-  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  WindowRef target_window = window_of(target);
   ObjectRef first = created(0, 0, 30, 20);
   ObjectRef second = created(0, 0, 30, 20);
   call(first, "AttachToWindow", {Value::object(target), boolean(true)});
@@ -134,7 +134,7 @@ TEST_F(AttachmentTest, ASecondOverlayJoinsTheFirstsGroupWithAReferenceOfItsOwn) 
 
 TEST_F(AttachmentTest, AfterUnAttachResizingTheTargetNoLongerResizesTheOverlay) {
   ObjectRef target = host_window(200, 150, 400, 300);
-  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  WindowRef target_window = window_of(target);
   ObjectRef instance = created(0, 0, 30, 20);
   runtime.set_property(instance, "Level", integer(5));
   call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
@@ -146,7 +146,7 @@ TEST_F(AttachmentTest, AfterUnAttachResizingTheTargetNoLongerResizesTheOverlay) 
 
 TEST_F(AttachmentTest, ATargetDisposedOfTakesTheHandlerAndTheInstanceDoesNotRemoveItAgain) {
   ObjectRef target = host_window(200, 150, 400, 300);
-  WindowRef target_window = reinterpret_cast<WindowRef>(uintptr_t(property(target, "Handle")));
+  WindowRef target_window = window_of(target);
   ObjectRef instance = created(0, 0, 30, 20);
   call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
   DisposeWindow(target_window);

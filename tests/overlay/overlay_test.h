@@ -51,6 +51,7 @@ class OverlayTest : public PluginTest {
         0);
     return instance;
   }
+  // The Carbon window behind an overlay or a host window: its Handle.
   WindowRef window_of(const ObjectRef& instance) {
     return reinterpret_cast<WindowRef>(
         uintptr_t(uint32_t(runtime.get_property(instance, "Handle").as_integer())));

@@ -33,9 +33,6 @@ class OverlayTransitionTest : public OverlayTest {
     server::run(1);  // an asynchronous fade ends
     call(instance, "Hide");
   }
-  const void* handle_of_window(const ObjectRef& window) {
-    return reinterpret_cast<const void*>(uintptr_t(property(window, "Handle")));
-  }
 
   // The declaration of form `n` (20 to 27 of the method table) and a call of it as registered.
   Value transition(const std::string& declaration, const ObjectRef& instance,
@@ -91,7 +88,7 @@ TEST_F(OverlayTransitionTest, TheFormsWithoutAsyncUseTheParentCallOnlyWithAParen
   };
   for (const Case& c : cases)
     expect_call(c, instance,
-                {window_of(instance), window_of(parent_overlay), handle_of_window(parent_window)});
+                {window_of(instance), window_of(parent_overlay), window_of(parent_window)});
 }
 
 TEST_F(OverlayTransitionTest, TheFormsWithAsyncPassAnHIRectAndTheParentInTheOptions) {
@@ -110,7 +107,7 @@ TEST_F(OverlayTransitionTest, TheFormsWithAsyncPassAnHIRectAndTheParentInTheOpti
        "TransitionWindowWithOptions(window1, 4, 1, NULL, true, {0, 0.5, window2, NULL}) -> 0"},
   };
   for (const Case& c : cases)
-    expect_call(c, instance, {window_of(instance), handle_of_window(parent_window)},
+    expect_call(c, instance, {window_of(instance), window_of(parent_window)},
                 {boolean(true), number(0.5)});
 }
 
