@@ -195,6 +195,30 @@ TEST_F(WindowEventTest, MouseEventsCarryLocationModifiersButtonClicksDeltaAndWhe
   EXPECT_EQ(seen[8].wheel, -3);
 }
 
+// A press counts as one more click only with the same button, and only near the last click in
+// both directions (within 4 points).
+TEST_F(WindowEventTest, APressIsAnotherClickOnlyWithTheSameButtonAndNearInBothDirections) {
+  WindowRef window = Make(kDocumentWindowClass, Bounds(100, 100, 200, 200));
+  ShowWindow(window);
+  std::vector<MouseSeen> seen;
+  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordMouse),
+                      ItemCount(kMouseTypes.size()), kMouseTypes.data(), &seen, nullptr);
+  auto press_at = [&](double x, double y, int button) {
+    server::mouse_move(x, y);
+    server::mouse_down(button);
+    server::mouse_up();
+  };
+  press_at(150, 150, kEventMouseButtonPrimary);
+  press_at(150, 150, kEventMouseButtonSecondary);  // another button: a first click
+  press_at(153, 153, kEventMouseButtonSecondary);  // near: a second click
+  press_at(153, 160, kEventMouseButtonSecondary);  // 7 points lower: a first click
+  press_at(160, 160, kEventMouseButtonSecondary);  // 7 points to the right: a first click
+  std::vector<UInt32> clicks;
+  for (const MouseSeen& s : seen)
+    if (s.kind == kEventMouseDown) clicks.push_back(s.clicks);
+  EXPECT_EQ(clicks, (std::vector<UInt32>{1, 1, 2, 1, 1}));
+}
+
 TEST_F(WindowEventTest, TrackingRegionsSendEnteredAndExitedWithTheirReference) {
   WindowRef window = Make(kOverlayWindowClass, Bounds(100, 100, 50, 50));
   RgnHandle area = NewRgn();
@@ -284,12 +308,18 @@ TEST_F(WindowEventTest, CollapsingHidesTheOthersOfAGroupThatHidesOnCollapse) {
   EXPECT_FALSE(IsWindowVisible(overlay));
   ASSERT_TRUE(server::collapse_window(target, false));
   EXPECT_TRUE(IsWindowVisible(overlay));
-  // Dragging the target moves the overlay with it.
+  // Dragging the target moves the overlay with it, and no window outside the group.
+  WindowRef bystander = Make(kDocumentWindowClass, Bounds(300, 300, 40, 40));
+  ShowWindow(bystander);
   server::drag_window(target, 10, 5);
   Rect moved;
   GetWindowBounds(overlay, kWindowContentRgn, &moved);
   EXPECT_EQ(moved.left, 110);
   EXPECT_EQ(moved.top, 105);
+  Rect still;
+  GetWindowBounds(bystander, kWindowContentRgn, &still);
+  EXPECT_EQ(still.left, 300);
+  EXPECT_EQ(still.top, 300);
   ReleaseWindowGroup(group);
 }
 
