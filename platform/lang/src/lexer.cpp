@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "conditional.h"
 #include "names.h"
 
 namespace qvr::lang {
@@ -91,10 +92,11 @@ bool is_name_char(char c) {
 class Lexer {
  public:
   Lexer(std::string_view source, Diagnostics& diagnostics)
-      : src_(source), diagnostics_(diagnostics) {}
+      : src_(source), diagnostics_(diagnostics), conditions_(diagnostics) {}
 
   std::vector<Token> run() {
     while (pos_ < src_.size()) step();
+    conditions_.finish();
     newline();
     Token eof;
     eof.kind = Tok::end_of_file;
@@ -122,6 +124,14 @@ class Lexer {
     if (!tokens_.empty() && tokens_.back().kind != Tok::newline) push(Tok::newline, here());
   }
 
+  // #If and its kin decide which lines follow; #pragma and other directives are ignored.
+  void directive() {
+    Location at = here();
+    size_t start = ++pos_;
+    skip_to_line_end();
+    conditions_.directive(src_.substr(start, pos_ - start), at);
+  }
+
   void skip_to_line_end() {
     while (pos_ < src_.size() && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
   }
@@ -147,10 +157,8 @@ class Lexer {
     }
     bool line_start = at_line_start_;
     at_line_start_ = false;
-    if (c == '#' && line_start) {  // #pragma and other directives are ignored
-      skip_to_line_end();
-      return;
-    }
+    if (c == '#' && line_start) return directive();
+    if (!conditions_.active()) return skip_to_line_end();
     if (c == '\'' || (c == '/' && peek(1) == '/')) {
       skip_to_line_end();
       return;
@@ -333,6 +341,7 @@ class Lexer {
 
   std::string_view src_;
   Diagnostics& diagnostics_;
+  ConditionalLines conditions_;
   std::vector<Token> tokens_;
   size_t pos_ = 0;
   size_t line_start_ = 0;

@@ -1,4 +1,4 @@
-// Turns host code into tokens: comments ('  //  Rem), line continuation (_), #pragma lines.
+// Turns host code into tokens: comments ('  //  Rem), line continuation (_), #If and #pragma lines.
 #pragma once
 
 #include <string_view>

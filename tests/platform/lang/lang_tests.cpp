@@ -318,6 +318,16 @@ const Case kLanguage[] = {
      "True True True\nnone.txt False 0\nFalse\n"},
     {"command_line_arguments", "Print Str(Ubound(Args))\n", "-1\n"},
     {"print_alone_prints_an_empty_line", "Print\nPrint \"x\"\n", "\nx\n"},
+    // Only the branch whose condition holds for the target takes part; inside a branch that
+    // takes no part, even an unknown constant is not read.
+    {"conditional_lines_follow_the_target",
+     "#If TargetMacOS And Not TargetWin32 Then\n  Print \"mac\"\n  #If TargetPPC\n"
+     "    Print \"ppc\"\n  #ElseIf TargetX86 Then\n    Print \"x86\"\n  #Else\n"
+     "    Print \"other\"\n  #EndIf\n#Else\n  Print \"not mac\"\n  #If Unknown\n  #EndIf\n"
+     "#EndIf\n#If RBVersion >= 2008 Or (Target64Bit Xor True) // new enough\nPrint \"new\"\n"
+     "#End If\n#If False\nThis line is not host code at all\n#EndIf\n"
+     "#pragma DisableBackgroundTasks\nPrint \"done\"\n",
+     "mac\nx86\nnew\ndone\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kLanguage),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -589,6 +599,12 @@ const ErrorCase kErrors[] = {
      "Double\nn\na(1)\nOne\n",
      "test.rbs:6:1: this expression is not a statement (its value would be dropped)\n"
      "test.rbs:7:1: this expression is not a statement (its value would be dropped)\n"},
+    {"conditional_lines_out_of_place",
+     "#If Bogus Then\nPrint 1\n#EndIf\n#Else\n#If True\n#Else\n#ElseIf True\n",
+     "test.rbs:1:1: #If: unknown compile-time constant 'Bogus'\n"
+     "test.rbs:4:1: #Else without #If\n"
+     "test.rbs:5:1: #If at 5:1 has no #EndIf\n"
+     "test.rbs:7:1: #ElseIf after #Else\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
