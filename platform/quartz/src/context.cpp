@@ -387,11 +387,18 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
 
   bool track = target_->tracks_changes();
   if (track) target_->will_change(box);
-  // Without an added clip, a painter that sets all it uses needs nothing restored after it.
-  bool clipped = track || with_shadow;
+  // Without an added clip, a painter that sets all it uses needs nothing restored after it. A
+  // target that converts its memory needs none: what is drawn outside the box it converted
+  // is never converted back, and the next call that covers it converts it anew first.
+  bool clipped = with_shadow;
   bool isolated = clipped || isolation == Isolation::saved;
+  // cairo_restore gives back what cr_ held at the save: what was known of it then is known
+  // again after, the clip box too.
+  HandedState handed_before;
+  std::optional<DeviceBox> clip_before;
   if (isolated) {
     settle_cairo_state();
+    handed_before = handed_, clip_before = clip_box_;
     cairo_save(cr_);
   }
   if (clipped) {
@@ -408,10 +415,7 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   }
   if (isolated) {
     cairo_restore(cr_);
-    // What the painter set is gone again, and the clip is the one before the call.
-    std::optional<DeviceBox> clip = clip_box_;
-    forget_cairo_state();
-    clip_box_ = clip;
+    handed_ = handed_before, clip_box_ = clip_before;
   } else {
     handed_.left_set = true;
   }
