@@ -14,7 +14,15 @@ CFStringRef StringToCFString(REALstring string) {
   const char* characters = string->buffer ? REALStringBytes(string) : "";
   if (encoding == kHostEncodingUTF16) {
     CFIndex count = string->buffer ? (CFIndex)(string->length / 2) : 0;
-    return CFStringCreateWithCharacters(kCFAllocatorDefault, (const UniChar*)characters, count);
+    if (count <= 0) return CFStringCreateWithCharacters(kCFAllocatorDefault, NULL, 0);
+    // The characters follow a byte of the record's own, so they may lie at an odd address:
+    // they are read as UniChars only from a copy.
+    UniChar* units = (UniChar*)malloc((size_t)count * sizeof(UniChar));
+    if (!units) return NULL;
+    memcpy(units, characters, (size_t)count * sizeof(UniChar));
+    CFStringRef made = CFStringCreateWithCharacters(kCFAllocatorDefault, units, count);
+    free(units);
+    return made;
   }
   // Read up to the closing zero byte: a zero byte inside the text ends it here.
   return CFStringCreateWithCString(kCFAllocatorDefault, characters, encoding);
