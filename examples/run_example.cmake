@@ -1,12 +1,17 @@
-# Runs one example through `qvr run` in FOLDER (made anew), compares what it prints with
-# EXPECTED, checks that each of FILES (comma-separated) was written there and that each of
-# PICTURES is a PNG file, then runs AFTER, a script of the example's own checks, if one is given.
+# Runs one example through `qvr run` in FOLDER (made anew), checks that it ends with status 0
+# and writes nothing to its error output, compares what it prints with EXPECTED, checks that
+# each of FILES (comma-separated) was written there and that each of PICTURES is a PNG file,
+# then runs AFTER, a script of the example's own checks, if one is given.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(COMMAND ${QVR} run ${SCRIPT} WORKING_DIRECTORY ${FOLDER}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${SCRIPT} ended with status ${status}:\n${err}")
+endif()
+# A run that reports a failure of its own (an entry point that failed, a warning) is no success.
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "${SCRIPT} wrote to its error output:\n${err}")
 endif()
 file(READ ${EXPECTED} expected)
 if(NOT out STREQUAL expected)
