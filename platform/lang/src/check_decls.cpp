@@ -56,6 +56,8 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
 }
 
 std::string Function::signature() const {
+  // The methods the checker makes itself are named for what they do, starting with a space.
+  if (!name.empty() && name[0] == ' ') return "the" + name + " of " + owner->name;
   std::string s = (owner ? owner->name + "." : std::string()) + name + "(";
   for (size_t i = 0; i < params.size(); ++i) {
     if (i) s += ", ";
@@ -165,10 +167,23 @@ void Checker::declare_members(ClassInfo& cls) {
   if (initialised) {
     // The property initialisers run as a method of their own when an instance is made.
     auto init = std::make_unique<Function>();
-    init->name = " init";
+    init->name = " initial values of the properties";
     init->owner = &cls;
     init->result = types().none();
     cls.methods[" init"].push_back(init.get());
+    out_.functions.push_back(std::move(init));
+  }
+  bool shared_initialised = false;
+  for (const auto& p : cls.decl->properties)
+    if (p.is_shared && (p.value || p.as_new || !p.bounds.empty())) shared_initialised = true;
+  if (shared_initialised) {
+    // The Shared ones run once, as a Shared method, before the program starts.
+    auto init = std::make_unique<Function>();
+    init->name = " initial values of the Shared properties";
+    init->owner = &cls;
+    init->is_shared = true;
+    init->result = types().none();
+    cls.shared_init = init.get();
     out_.functions.push_back(std::move(init));
   }
   for (const auto& m : cls.decl->methods) {
@@ -345,11 +360,6 @@ void Checker::declare_shared_property(ClassInfo& cls, const ast::Property& p) {
   std::string key = fold(cls.name) + "." + fold(p.name);
   if (shared_.count(key) || host_property(&cls, p.name)) {
     error(p.at, "property '" + p.name + "' is already defined in " + cls.name);
-    return;
-  }
-  if (p.value || p.as_new || !p.bounds.empty()) {
-    error(p.at,
-          "a Shared property starts as 0, \"\" or Nil; give " + p.name + " its value in code");
     return;
   }
   Local g;

@@ -87,23 +87,20 @@ void Checker::compile_function(Function& fn) {
   if (fn.decl) {
     fn.body = block(fn.decl->body, fn.decl->at, false);
   } else {
+    // The initial values of the class's properties: its Shared ones once, before the
+    // program starts, or those of each instance as it is made.
     fn.body = std::make_unique<BlockStmt>(fn.owner->decl->at);
     for (const auto& p : fn.owner->decl->properties) {
-      const PropertyInfo* info = host_property(fn.owner, p.name);
-      if (!info || info->type->kind == Kind::error) continue;
-      ExprPtr init;
-      if (p.as_new)
-        init = new_of(p.type, p.new_args, p.at);
-      else if (p.value)
-        init = expr_as(*p.value, info->type, "the value of " + p.name);
-      else if (p.array)
-        init = std::make_unique<NewArray>(
-            info->type, p.at,
-            p.bounds.empty() ? nullptr
-                             : expr_as(*p.bounds[0], types().integer(), "an upper bound"));
+      if (p.is_shared != fn.is_shared) continue;
+      PlacePtr target;
+      if (p.is_shared) {
+        if (Local* s = shared_property(fn.owner, p.name)) target = local_place(*s, p.at);
+      } else if (const PropertyInfo* info = host_property(fn.owner, p.name)) {
+        target = std::make_unique<HostProperty>(info->type, p.at, nullptr, info->slot, info->name);
+      }
+      if (!target || target->type->kind == Kind::error) continue;
+      ExprPtr init = initial_value(p, target->type);
       if (!init || init->type->kind == Kind::error) continue;
-      auto target =
-          std::make_unique<HostProperty>(info->type, p.at, nullptr, info->slot, info->name);
       fn.body->body.push_back(
           std::make_unique<AssignStmt>(p.at, std::move(target), std::move(init)));
     }
@@ -113,6 +110,16 @@ void Checker::compile_function(Function& fn) {
   if (fn.body->body.size() == 1) fn.single = fn.body->body.front().get();
   current_ = nullptr;
   current_class_ = nullptr;
+}
+
+ExprPtr Checker::initial_value(const ast::Property& p, const Type* t) {
+  if (p.as_new) return new_of(p.type, p.new_args, p.at);
+  if (p.value) return expr_as(*p.value, t, "the value of " + p.name);
+  if (p.array)
+    return std::make_unique<NewArray>(
+        t, p.at,
+        p.bounds.empty() ? nullptr : expr_as(*p.bounds[0], types().integer(), "an upper bound"));
+  return nullptr;
 }
 
 void Checker::compile_main() {
@@ -145,6 +152,16 @@ void Checker::compile_main() {
   } else {
     main->body = block(program_.main, Location{1, 1}, false);
   }
+  // Shared properties take their initial values before anything else runs.
+  std::vector<StmtPtr> first;
+  for (const auto& c : program_.classes) {
+    ClassInfo* cls = find_class(c.name);
+    if (!cls || cls->decl != &c || !cls->shared_init) continue;
+    first.push_back(std::make_unique<EvalStmt>(
+        std::make_unique<CallFunction>(types().none(), c.at, cls->shared_init)));
+  }
+  main->body->body.insert(main->body->body.begin(), std::make_move_iterator(first.begin()),
+                          std::make_move_iterator(first.end()));
   main->frame_size = next_slot_;
   main->counted_slots = counted_;
   in_main_ = false;

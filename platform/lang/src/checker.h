@@ -86,6 +86,8 @@ class Checker {
   ConstantInfo make_constant(const ast::ConstDecl& k);
   void compile_function(Function& fn);
   void compile_main();
+  // The value a property declaration gives its property of type `t`; null when it gives none.
+  ExprPtr initial_value(const ast::Property& p, const Type* t);
 
   // statements
   std::unique_ptr<BlockStmt> block(const ast::Block& b, Location at, bool new_scope = true);

@@ -71,6 +71,7 @@ struct ClassInfo {
   std::map<std::string, std::vector<Function*>> methods;
   // Shared methods, called without an instance: by folded name.
   std::map<std::string, std::vector<Function*>> shared_methods;
+  Function* shared_init = nullptr;  // gives the Shared properties their initial values
   std::map<std::string, ConstantInfo> constants;
   std::vector<Function*> constructors;
   std::map<std::string, Function*> events;  // implementations of a base class's events

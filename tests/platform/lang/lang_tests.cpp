@@ -532,9 +532,10 @@ const ErrorCase kErrors[] = {
      "an Integer, not Double\n"},
     {"shared_members_without_an_instance",
      "Class K\n  Dim V As Integer\n  Shared Sub S()\n    V = 1\n  End Sub\n"
-     "  Shared X As Integer = 3\nEnd Class\n",
+     "  Shared X As Integer = V\nEnd Class\n",
      "test.rbs:4:5: 'V' is a property of each K; a Shared method has no instance to read it from\n"
-     "test.rbs:6:10: a Shared property starts as 0, \"\" or Nil; give X its value in code\n"},
+     "test.rbs:6:25: 'V' is a property of each K; a Shared method has no instance to read it "
+     "from\n"},
     {"two_dimensional_arrays_take_two_indexes",
      "Dim g(1, 1) As Integer\ng.Append 1\nRedim g(3)\nDim x As Integer = g(1)\n"
      "Dim h(1, 1, 1) As Integer\nSub S(a() As Integer)\nEnd Sub\nS g\n",
@@ -731,6 +732,18 @@ TEST(Unhandled, ExceptionPrintsTheCallsItLeft) {
             "  in Inner(n As Integer) at test.rbs:3\n"
             "  in Outer(n As Integer) As Integer at test.rbs:6\n"
             "  in the main program at test.rbs:10\n");
+}
+
+// A Shared property's initial value is given before the first statement, which never runs.
+TEST(Unhandled, ExceptionInASharedInitialValueStopsTheProgramBeforeItStarts) {
+  Outcome o = run("Print \"start\"\nClass K\n  Shared M As New MemoryBlock(-1)\nEnd Class\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "test.rbs:3: OutOfBoundsException: a MemoryBlock of -1 bytes\n"
+            "  in the initial values of the Shared properties of K at test.rbs:3\n"
+            "  in the main program at test.rbs:2\n");
+  EXPECT_EQ(o.live_objects, 0);
 }
 
 // Through a plug-in: the event that raised, the method that called the plug-in, the program.
@@ -1172,6 +1185,16 @@ const Case kLibrary[] = {
      "Counter.Count = 10\nDim s As New Special\n"
      "Print Str(Counter.Count) + \" \" + Str(Special.Count) + \" \" + s.Describe\n",
      "3 3 2/3 c1,c2,c3\n11 11 11/11\n"},
+    {"shared_properties_take_initial_values_before_the_program_starts",
+     "Print Str(Tally.Count) + \" \" + Tally.Label + \" \" + Str(Tally.Ratio) + \" \" + "
+     "Str(Ubound(Tally.Slots)) + \" \" + Str(Tally.Block.Size) + \" \" + Str(Tally.Doubled)\n"
+     "Tally.Count = Tally.Count + 1\nPrint Str(Tally.Count)\n"
+     "Class Tally\n  Const kStart = 5\n  Shared Count As Integer = kStart\n"
+     "  Shared Dim Label As String = \"tally\"\n  Shared Property Ratio As Double = 0.5\n"
+     "  Shared Slots(3) As Integer\n  Shared Block As New MemoryBlock(8)\n"
+     "  Shared Doubled As Integer = Start()\n"
+     "  Shared Function Start() As Integer\n    Return Count * 2\n  End Function\nEnd Class\n",
+     "5 tally 0.5 3 8 10\n6\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Library, Programs, ::testing::ValuesIn(kLibrary),
                          [](const auto& info) { return std::string(info.param.name); });
