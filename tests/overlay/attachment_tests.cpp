@@ -69,8 +69,11 @@ TEST_F(AttachmentTest, TheOverlayFollowsTheTargetWhenDraggedResizedAndCollapsed)
   ObjectRef instance = created(0, 0, 30, 20);
   WindowRef window = window_of(instance);
   call(instance, "Show");
+  WindowGroupRef target_group = GetWindowGroup(target_window);
   call(instance, "AttachToWindow", {Value::object(target), boolean(true)});
   EXPECT_EQ(GetWindowGroup(window), GetWindowGroup(target_window));
+  // The shared group sits in the one the target was in, and so keeps the target's level.
+  EXPECT_EQ(GetWindowGroupParent(GetWindowGroup(window)), target_group);
 
   server::drag_window(target_window, 30, 40);
   EXPECT_EQ(content_of(window).left, 230);

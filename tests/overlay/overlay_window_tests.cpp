@@ -142,6 +142,11 @@ TEST_F(OverlayTest, LevelAssignedBeforeCreateWaitsForTheNextAssignment) {
   GetWindowGroupLevel(GetWindowGroup(window), &level);
   EXPECT_EQ(level, kCGFloatingWindowLevel + 1);
   EXPECT_EQ(property(instance, "Level"), kCGFloatingWindowLevel + 1);
+  // The level group moves and layers its windows together.
+  WindowGroupAttributes attributes = 0;
+  EXPECT_EQ(GetWindowGroupAttributes(GetWindowGroup(window), &attributes), noErr);
+  EXPECT_EQ(attributes,
+            WindowGroupAttributes(kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether));
   call(instance, "UnAttachToWindow");
   EXPECT_EQ(property(instance, "Level"), 0);  // the level group given up
   EXPECT_EQ(call(instance, "WindowLevelForKey", {integer(kCGFloatingWindowLevelKey)}).as_integer(),
