@@ -89,11 +89,24 @@ void ObjectStore::run_destructors(Object* object) {
   support::forget_tag(object);
 }
 
+// A death gives back what the object held, and that may end other objects in turn: a long
+// chain of objects would nest a call per link and run out of native stack. The deaths that
+// follow from a death wait here for their turn instead, so the stack stays flat however long
+// the chain; all of them have happened by the time the first one returns.
 void ObjectStore::destroy(Object* object) {
-  run_destructors(object);
-  objects_.erase(object);
-  if (on_death_) on_death_(object);
-  free_memory(object);
+  object->side->dying = true;  // waiting to die: never queued twice
+  waiting_to_die_.push_back(object);
+  if (destroying_) return;
+  destroying_ = true;
+  while (!waiting_to_die_.empty()) {
+    Object* next = waiting_to_die_.back();
+    waiting_to_die_.pop_back();
+    run_destructors(next);
+    objects_.erase(next);
+    if (on_death_) on_death_(next);
+    free_memory(next);
+  }
+  destroying_ = false;
 }
 
 void ObjectStore::destroy_all() {

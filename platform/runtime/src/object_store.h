@@ -6,6 +6,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "object_record.h"
 #include "string_store.h"
@@ -49,6 +50,9 @@ class ObjectStore {
   std::unordered_set<Object*> objects_;
   std::unordered_map<const Class*, support::LiveCounter*> counters_;
   std::function<void(Object*)> on_death_;
+  // Objects whose last reference went while another object was dying (see destroy).
+  std::vector<Object*> waiting_to_die_;
+  bool destroying_ = false;
 };
 
 // The store an object belongs to; the object must be live.

@@ -318,6 +318,12 @@ const Case kLanguage[] = {
      "True True True\nnone.txt False 0\nFalse\n"},
     {"command_line_arguments", "Print Str(Ubound(Args))\n", "-1\n"},
     {"print_alone_prints_an_empty_line", "Print\nPrint \"x\"\n", "\nx\n"},
+    // Giving back the head of a long chain ends every link without a native call per link.
+    {"a_long_chain_of_objects_is_given_back",
+     "Class Node\n  Dim NextNode As Node\nEnd Class\nSub Build()\n  Dim head As Node\n"
+     "  For i As Integer = 1 To 200000\n    Dim n As New Node\n    n.NextNode = head\n"
+     "    head = n\n  Next\nEnd Sub\nBuild\nPrint \"given back\"\n",
+     "given back\n"},
     // Only the branch whose condition holds for the target takes part; inside a branch that
     // takes no part, even an unknown constant is not read.
     {"conditional_lines_follow_the_target",
