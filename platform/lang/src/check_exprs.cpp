@@ -279,7 +279,23 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     return error_node(e.at);
   }
   const ClassInfo* cls = self->type->cls;
+  if (ExprPtr shared = shared_of_instance(e.at, cls, e.text, none, false)) return shared;
   return method_call(e.at, std::move(self), cls, e.text, none, false, false);
+}
+
+// obj.Count, obj.Make(): a Shared member reached through an instance is that of the class
+// the instance is declared as; the instance itself is not needed. Null when the name is
+// not of a Shared member, or is also one of each instance.
+ExprPtr Checker::shared_of_instance(Location at, const ClassInfo* cls, const std::string& name,
+                                    const std::vector<const ast::Expr*>& args, bool has_args) {
+  if (!cls || !cls->host_defined || host_property(cls, name) || host_methods(cls, name))
+    return nullptr;
+  if (Local* s = shared_property(cls, name)) {
+    if (!has_args) return local_place(*s, at);
+    if (s->type->kind == Kind::array) return index_expr(at, local_place(*s, at), args);
+    return nullptr;
+  }
+  return shared_call(at, cls, name, args);
 }
 
 ExprPtr Checker::call_expr(const ast::Expr& e) {
@@ -372,6 +388,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       return error_node(e.at);
     }
     const ClassInfo* cls = self->type->cls;
+    if (ExprPtr shared = shared_of_instance(e.at, cls, callee.text, args, true)) return shared;
     return method_call(e.at, std::move(self), cls, callee.text, args, true, false);
   }
   ExprPtr value = expr(callee);
@@ -1027,6 +1044,9 @@ PlacePtr Checker::place(const ast::Expr& e) {
           const PropertyInfo* p = cls->host_defined ? host_property(cls, member->text) : nullptr;
           if (p && e.kind == ast::ExprKind::member)
             return std::make_unique<HostProperty>(p->type, e.at, std::move(self), p->slot, p->name);
+          if (!p && e.kind == ast::ExprKind::member && cls->host_defined &&
+              !host_methods(cls, member->text))
+            if (Local* s = shared_property(cls, member->text)) return local_place(*s, e.at);
           if (!p && host_.has_member(cls, member->text))
             return host_.member_place(*this, e.at, std::move(self), cls, member->text,
                                       e.kind == ast::ExprKind::call ? &args : nullptr);

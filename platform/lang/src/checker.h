@@ -153,6 +153,8 @@ class Checker {
   // A call of a Shared method of `cls` by name; null when it has none.
   ExprPtr shared_call(Location at, const ClassInfo* cls, const std::string& name,
                       const std::vector<const ast::Expr*>& args);
+  ExprPtr shared_of_instance(Location at, const ClassInfo* cls, const std::string& name,
+                             const std::vector<const ast::Expr*>& args, bool has_args);
   void declare_shared_property(ClassInfo& cls, const ast::Property& p);
   ExprPtr address_of(const ast::Expr& e, const Type*& handler_class);
 

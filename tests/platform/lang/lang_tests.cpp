@@ -1191,6 +1191,18 @@ const Case kLibrary[] = {
      "Counter.Count = 10\nDim s As New Special\n"
      "Print Str(Counter.Count) + \" \" + Str(Special.Count) + \" \" + s.Describe\n",
      "3 3 2/3 c1,c2,c3\n11 11 11/11\n"},
+    {"shared_members_through_an_instance_are_the_declared_class_s",
+     "Class Counter\n  Shared Count As Integer = 2\n  Shared Names(1) As String\n"
+     "  Shared Function Make() As Counter\n    Return New Counter\n  End Function\n"
+     "  Shared Function Twice(n As Integer) As Integer\n    Return n * 2\n  End Function\n"
+     "  Function Show() As String\n    Return Str(Me.Count) + \" \" + Str(Me.Twice(Me.Count))\n"
+     "  End Function\nEnd Class\nClass Special Inherits Counter\nEnd Class\n"
+     "Dim c As New Counter\nDim s As Special = New Special\nDim none As Counter\n"
+     "c.Count = c.Count + 5\ns.Names(1) = \"b\"\n"
+     "Print Str(Counter.Count) + \" \" + Str(s.Count) + \" \" + Str(none.Count) + \" \" + "
+     "c.Names(1) + \" \" + Str(c.Twice(4)) + \" \" + c.Show\n"
+     "Dim m As Counter = none.Make\nPrint Str(m Is Nil) + \" \" + Str(none.Make() Is Nil)\n",
+     "7 7 7 b 8 7 14\nFalse False\n"},
     {"shared_properties_take_initial_values_before_the_program_starts",
      "Print Str(Tally.Count) + \" \" + Tally.Label + \" \" + Str(Tally.Ratio) + \" \" + "
      "Str(Ubound(Tally.Slots)) + \" \" + Str(Tally.Block.Size) + \" \" + Str(Tally.Doubled)\n"
