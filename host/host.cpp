@@ -79,12 +79,6 @@ void HostSetStringEncoding(REALstring string, unsigned long encoding) {
   if (function) function(string, encoding);
 }
 
-void HostLockString(REALstring string) {
-  REALLockStringProc function;
-  HOST_FIND(function, "REALLockString");
-  if (function) function(string);
-}
-
 void HostUnlockString(REALstring string) {
   REALUnlockStringProc function;
   HOST_FIND(function, "REALUnlockString");

@@ -34,7 +34,6 @@ void HostUnlockObject(REALobject object);           // REALUnlockObject
 
 REALstring HostBuildString(const char* bytes, int count);               // REALBuildString
 void HostSetStringEncoding(REALstring string, unsigned long encoding);  // REALSetStringEncoding
-void HostLockString(REALstring string);                                 // REALLockString
 void HostUnlockString(REALstring string);                               // REALUnlockString
 
 bool HostGetPropValueInt(REALobject object, const char* name, long* result);  // REALGetPropValueInt
