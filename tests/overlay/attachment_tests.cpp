@@ -145,6 +145,11 @@ TEST_F(AttachmentTest, AfterUnAttachResizingTheTargetNoLongerResizesTheOverlay) 
   EXPECT_EQ(property(instance, "Level"), 0);
   server::resize_window(target_window, 100, 100);
   EXPECT_EQ(width_of(window_of(instance)), 400);
+  // Both windows stay in the group they shared: a drag of the target still moves the overlay.
+  EXPECT_EQ(GetWindowGroup(window_of(instance)), GetWindowGroup(target_window));
+  server::drag_window(target_window, 10, 5);
+  EXPECT_EQ(content_of(window_of(instance)).left, 210);
+  EXPECT_EQ(content_of(window_of(instance)).top, 155);
 }
 
 TEST_F(AttachmentTest, ATargetDisposedOfTakesTheHandlerAndTheInstanceDoesNotRemoveItAgain) {
