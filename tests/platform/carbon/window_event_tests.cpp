@@ -158,12 +158,17 @@ OSStatus RecordMouse(EventHandlerCallRef, EventRef event, void* data) {
   return eventNotHandledErr;
 }
 
+// Puts every mouse event the window gets into `seen`.
+void RecordMouseOf(WindowRef window, std::vector<MouseSeen>* seen) {
+  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordMouse),
+                      ItemCount(kMouseTypes.size()), kMouseTypes.data(), seen, nullptr);
+}
+
 TEST_F(WindowEventTest, MouseEventsCarryLocationModifiersButtonClicksDeltaAndWheel) {
   WindowRef window = Make(kDocumentWindowClass, Bounds(100, 100, 200, 200));
   ShowWindow(window);
   std::vector<MouseSeen> seen;
-  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordMouse),
-                      ItemCount(kMouseTypes.size()), kMouseTypes.data(), &seen, nullptr);
+  RecordMouseOf(window, &seen);
   server::mouse_move(150, 130);
   server::mouse_move(160, 125);
   server::set_modifiers(cmdKey | optionKey);
@@ -201,8 +206,7 @@ TEST_F(WindowEventTest, APressIsAnotherClickOnlyWithTheSameButtonAndNearInBothDi
   WindowRef window = Make(kDocumentWindowClass, Bounds(100, 100, 200, 200));
   ShowWindow(window);
   std::vector<MouseSeen> seen;
-  InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(RecordMouse),
-                      ItemCount(kMouseTypes.size()), kMouseTypes.data(), &seen, nullptr);
+  RecordMouseOf(window, &seen);
   auto press_at = [&](double x, double y, int button) {
     server::mouse_move(x, y);
     server::mouse_down(button);
