@@ -16,6 +16,7 @@ struct ArrayRec {
   const Type* element;
   std::vector<Slot> items;
   int32_t columns = 0;  // a two-dimensional array: its rows one after another, this long each
+  int32_t rows = -1;    // and this many of them (known even with no columns); -1: one dimension
   explicit ArrayRec(const Type* e) : element(e) {}
   ~ArrayRec() {
     for (Slot& s : items) slot_release(element, s);

@@ -26,6 +26,30 @@ Slot& checked_element(const Arr& a, int32_t row, int32_t column) {
   return rec.items[static_cast<size_t>(row) * columns + column];
 }
 
+// Redim a(n, m): each element whose row and column are in both the old and the new shape
+// keeps its place; the others are new, empty ones.
+static void redim_rows(ArrayRec& rec, int32_t last_row, int32_t last_column) {
+  if (last_column < -1) raise_out_of_bounds("Redim to " + std::to_string(last_column));
+  if (static_cast<long long>(last_row + 1) * (last_column + 1) > (1 << 28))
+    raise_out_of_bounds("an array of " + std::to_string(last_row + 1) + " x " +
+                        std::to_string(last_column + 1));
+  size_t rows = static_cast<size_t>(last_row + 1), columns = static_cast<size_t>(last_column + 1);
+  size_t old_columns = static_cast<size_t>(rec.columns);
+  size_t old_rows = old_columns ? rec.items.size() / old_columns : 0;  // none when empty
+  std::vector<Slot> items(rows * columns, Slot{});
+  for (size_t r = 0; r < old_rows; ++r)
+    for (size_t c = 0; c < old_columns; ++c) {
+      Slot& old = rec.items[r * old_columns + c];
+      if (r < rows && c < columns)
+        items[r * columns + c] = old;  // the reference moves
+      else
+        slot_release(rec.element, old);
+    }
+  rec.items.swap(items);
+  rec.columns = static_cast<int32_t>(columns);
+  rec.rows = static_cast<int32_t>(rows);
+}
+
 void ArrayChange::produce(Frame& f, Slot& out) {
   Arr a = array_expr->array(f);
   ArrayRec& rec = checked_array(a);
@@ -56,6 +80,7 @@ void ArrayChange::produce(Frame& f, Slot& out) {
     case What::redim: {
       int32_t last = index->integer(f);
       if (last < -1) raise_out_of_bounds("Redim to " + std::to_string(last));
+      if (value) return redim_rows(rec, last, value->integer(f));
       size_t count = static_cast<size_t>(last + 1);
       for (size_t i = count; i < rec.items.size(); ++i) slot_release(element, rec.items[i]);
       rec.items.resize(count, Slot{});

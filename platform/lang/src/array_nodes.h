@@ -24,6 +24,7 @@ class NewArray : public Expr {
       raise_out_of_bounds("an array of " + std::to_string(n + 1) + " x " + std::to_string(m + 1));
     Arr a(type->element, (n + 1) * (m + 1));
     a.get()->columns = m + 1;
+    a.get()->rows = n + 1;
     return a;
   }
   ExprPtr bound, column_bound;
@@ -109,7 +110,7 @@ class ArrayChange : public SlotExpr<ArrayChange> {
       : SlotExpr(t, at), what(what), array_expr(std::move(array)) {}
   void produce(Frame& f, Slot& out);
   What what;
-  ExprPtr array_expr, index, value;
+  ExprPtr array_expr, index, value;  // Redim: the new upper bounds in index and value
 };
 
 // Ubound(a) and a.Ubound: the last index, -1 when empty.

@@ -21,6 +21,7 @@ struct TypeRef {
   Location at;
   std::string name;  // empty when no type was written
   bool array = false;
+  int dims = 1;  // of an array: T() has one, T(,) two
 };
 
 enum class ExprKind {

@@ -52,7 +52,11 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
     error(ref.at, "unknown type '" + ref.name + "'");
     return types().error();
   }
-  return ref.array ? types().array_of(t) : t;
+  if (ref.array && ref.dims > 2) {
+    error(ref.at, "arrays of more than two dimensions are not supported");
+    return types().error();
+  }
+  return ref.array ? types().array_of(t, ref.dims) : t;
 }
 
 std::string Function::signature() const {

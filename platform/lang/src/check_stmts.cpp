@@ -568,13 +568,27 @@ StmtPtr Checker::redim_stmt(const ast::Stmt& s) {
   const ast::Expr& target = *s.target;
   ExprPtr array = expr(*target.left);
   if (array->type->kind == Kind::error) return nullptr;
-  if (array->type->kind != Kind::array || array->type->dims != 1) {
-    error(target.at, "Redim needs an array of one dimension, not " + type_name(array->type));
+  size_t bounds = target.args.size();
+  if (array->type->kind != Kind::array || static_cast<size_t>(array->type->dims) != bounds) {
+    error(target.at,
+          bounds == 2
+              ? "Redim a(n, m) needs an array of two dimensions, not " + type_name(array->type)
+              : "Redim a(n) needs an array of one dimension, not " + type_name(array->type));
     return nullptr;
   }
+  for (const auto& a : target.args)
+    if (!a) {
+      error(target.at, "Redim needs a new upper bound for each dimension");
+      return nullptr;
+    }
   auto change = std::make_unique<ArrayChange>(types().none(), s.at, ArrayChange::What::redim,
                                               std::move(array));
   change->index = expr_as(*target.args[0], types().integer(), "the new upper bound");
+  if (bounds == 2)
+    change->value = expr_as(*target.args[1], types().integer(), "the new upper bound");
+  if (change->index->type->kind == Kind::error ||
+      (change->value && change->value->type->kind == Kind::error))
+    return nullptr;
   return std::make_unique<EvalStmt>(std::move(change));
 }
 

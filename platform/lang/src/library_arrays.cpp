@@ -39,14 +39,14 @@ void run_ubound_of_dimension(LibCall& l, Frame& f, Slot& out) {
   ArrayRec& a = checked_array(hold);
   int32_t dimension = l.args.size() > 1 ? l.args[1]->integer(f) : 1;
   int32_t size = static_cast<int32_t>(a.items.size());
-  int32_t dims = a.columns ? 2 : 1;
+  int32_t dims = a.rows >= 0 ? 2 : 1;
   if (dimension < 1 || dimension > dims)
     raise_out_of_bounds("the array has no dimension " + std::to_string(dimension));
-  if (!a.columns) {
+  if (dims == 1) {
     out.i = size - 1;
     return;
   }
-  out.i = (dimension == 1 ? size / a.columns : a.columns) - 1;
+  out.i = (dimension == 1 ? a.rows : a.columns) - 1;
 }
 
 ExprPtr check_count(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {

@@ -262,13 +262,18 @@ class Parser {
     p.at = tok().at;
     p.name = name("a parameter name");
     bool array = false;
+    int dims = 1;
     if (accept(Tok::lparen)) {
+      while (accept(Tok::comma)) ++dims;
       expect(Tok::rparen, "')'");
       array = true;
     }
     expect(Tok::kw_as, "As and the parameter's type");
     p.type = type_ref();
-    if (array) p.type.array = true;
+    if (array) {
+      p.type.array = true;
+      p.type.dims = dims;
+    }
     if (accept(Tok::equal)) {
       p.default_value = expression();
       p.optional = true;
@@ -281,10 +286,13 @@ class Parser {
     t.at = tok().at;
     t.name = name("a type name");
     // Qualified names such as Encodings.UTF8 do not name types; a dot here is an error later.
-    if (is(Tok::lparen) && tok(1).kind == Tok::rparen) {
-      advance();
-      advance();
+    // T() and T(,): an array of one or two dimensions.
+    size_t commas = 0;
+    while (tok(1 + commas).kind == Tok::comma) ++commas;
+    if (is(Tok::lparen) && tok(1 + commas).kind == Tok::rparen) {
+      for (size_t i = 0; i < 2 + commas; ++i) advance();
       t.array = true;
+      t.dims = static_cast<int>(commas) + 1;
     }
     return t;
   }
@@ -499,8 +507,9 @@ class Parser {
         advance();
         auto s = make(StmtKind::redim, at);
         s->target = postfix();
-        if (s->target->kind != ExprKind::call || s->target->args.size() != 1)
-          fail(at, "Redim needs an array and its new upper bound: Redim a(n)");
+        if (s->target->kind != ExprKind::call || s->target->args.empty() ||
+            s->target->args.size() > 2)
+          fail(at, "Redim needs an array and its new upper bounds: Redim a(n) or Redim a(n, m)");
         return s;
       }
       case Tok::kw_call: {

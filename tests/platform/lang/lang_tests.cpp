@@ -544,12 +544,19 @@ const ErrorCase kErrors[] = {
      "from\n"},
     {"two_dimensional_arrays_take_two_indexes",
      "Dim g(1, 1) As Integer\ng.Append 1\nRedim g(3)\nDim x As Integer = g(1)\n"
-     "Dim h(1, 1, 1) As Integer\nSub S(a() As Integer)\nEnd Sub\nS g\n",
+     "Dim h(1, 1, 1) As Integer\nSub S(a() As Integer)\nEnd Sub\nS g\n"
+     "Sub T(a(,) As Integer)\nEnd Sub\nDim one() As Integer\nT one\nRedim one(1, 1)\n"
+     "Redim g(, 1)\nRedim g(1, \"x\")\nSub U(a(,,) As Integer)\nEnd Sub\n",
      "test.rbs:2:1: Append needs an array of one dimension, not Integer(,)\n"
-     "test.rbs:3:7: Redim needs an array of one dimension, not Integer(,)\n"
+     "test.rbs:3:7: Redim a(n) needs an array of one dimension, not Integer(,)\n"
      "test.rbs:4:20: a two-dimensional array takes two indexes: a(row, column)\n"
      "test.rbs:5:5: arrays of more than two dimensions are not supported\n"
-     "test.rbs:8:3: argument 1 of S(a As Integer()) must be an Integer(), not Integer(,)\n"},
+     "test.rbs:8:3: argument 1 of S(a As Integer()) must be an Integer(), not Integer(,)\n"
+     "test.rbs:12:3: argument 1 of T(a As Integer(,)) must be an Integer(,), not Integer()\n"
+     "test.rbs:13:7: Redim a(n, m) needs an array of two dimensions, not Integer()\n"
+     "test.rbs:14:7: Redim needs a new upper bound for each dimension\n"
+     "test.rbs:15:12: the new upper bound must be an Integer, not String\n"
+     "test.rbs:16:16: arrays of more than two dimensions are not supported\n"},
     {"sub_named_like_an_event_of_the_superclass",
      "Class Doubler Inherits LangProbe\n  Function Measure(x As Double) As Double\n    Return x\n"
      "  End Function\nEnd Class\n",
@@ -1159,6 +1166,24 @@ const Case kLibrary[] = {
      "Dim total As Integer\nFor Each v As Integer In grid\n  total = total + v\nNext\n"
      "Print Str(total)\n",
      "23 10 23\nb||\nindex (0, 4) is outside the array (Ubound 2, 3)\n138\n"},
+    {"two_dimensional_arrays_as_parameters_results_and_redim",
+     "Function Total(a(,) As Integer) As Integer\n  Dim t As Integer\n"
+     "  For r As Integer = 0 To Ubound(a, 1)\n    For c As Integer = 0 To Ubound(a, 2)\n"
+     "      t = t + a(r, c)\n    Next\n  Next\n  Return t\nEnd Function\n"
+     "Sub Grow(ByRef a(,) As String)\n  Redim a(2, 2)\nEnd Sub\n"
+     "Function Make() As Double(,)\n  Dim m(1, 1) As Double\n  m(1, 1) = 2.5\n  Return m\n"
+     "End Function\n"
+     "Dim g(1, 2) As Integer\nFor r As Integer = 0 To 1\n  For c As Integer = 0 To 2\n"
+     "    g(r, c) = r * 10 + c\n  Next\nNext\nPrint Str(Total(g))\nRedim g(2, 1)\n"
+     "Print Str(Ubound(g, 1)) + \" \" + Str(Ubound(g, 2)) + \" \" + Str(g(1, 1)) + \" \" + "
+     "Str(g(2, 1)) + \" \" + Str(Total(g))\n"
+     "Dim names(0, 0) As String\nnames(0, 0) = \"kept\"\nGrow names\n"
+     "Print names(0, 0) + \" \" + Str(Ubound(names, 2))\nRedim names(-1, -1)\n"
+     "Print Str(Ubound(names, 1)) + \" \" + Str(Ubound(names, 2))\nRedim names(3, -1)\n"
+     "Print Str(Ubound(names, 1)) + \" \" + Str(Ubound(names, 2))\n"
+     "Dim m(-1, -1) As Double\nm = Make()\nPrint Str(m(1, 1))\n"
+     "Try\n  Redim g(1, -2)\nCatch e As OutOfBoundsException\n  Print e.Message\nEnd Try\n",
+     "36\n2 1 11 0 22\nkept 2\n-1 -1\n3 -1\n2.5\nRedim to -2\n"},
     {"dictionaries_and_variants",
      "Dim d As New Dictionary\nd.Value(\"one\") = 1\nd.Value(\"Two\") = \"deux\"\n"
      "d.Value(3) = 2.5\nd.Value(\"ONE\") = 11\n"
