@@ -91,7 +91,13 @@ enum class Field {
   day_of_week,
   day_of_year,
   sql_date,
-  sql_date_time
+  sql_date_time,
+  short_date,
+  long_date,
+  abbreviated_date,
+  short_time,
+  long_time,
+  gmt_offset
 };
 
 struct DateMember {
@@ -111,7 +117,77 @@ const DateMember date_members[] = {
     {"DayOfYear", Field::day_of_year, LibType::integer, false},
     {"SQLDate", Field::sql_date, LibType::string, true},
     {"SQLDateTime", Field::sql_date_time, LibType::string, true},
+    {"ShortDate", Field::short_date, LibType::string, false},
+    {"LongDate", Field::long_date, LibType::string, false},
+    {"AbbreviatedDate", Field::abbreviated_date, LibType::string, false},
+    {"ShortTime", Field::short_time, LibType::string, false},
+    {"LongTime", Field::long_time, LibType::string, false},
+    {"GMTOffset", Field::gmt_offset, LibType::double_, false},
 };
+
+// The texts of a US-English Mac: "1/2/04", "Friday, January 2, 2004", "Fri, Jan 2, 2004",
+// "3:04 PM", "3:04:05 PM".
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+
+std::string formatted(const Fields& d, Field field) {
+  char text[96];
+  const char* day = kDayNames[d.day_of_week - 1];
+  const char* month = kMonthNames[d.month - 1];
+  int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
+  const char* half = d.hour < 12 ? "AM" : "PM";
+  switch (field) {
+    case Field::sql_date:
+      std::snprintf(text, sizeof text, "%04lld-%02d-%02d", d.year, d.month, d.day);
+      break;
+    case Field::sql_date_time:
+      std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
+                    d.hour, d.minute, d.second);
+      break;
+    case Field::short_date: {
+      long long yy = d.year % 100;
+      std::snprintf(text, sizeof text, "%d/%d/%02lld", d.month, d.day, yy < 0 ? -yy : yy);
+      break;
+    }
+    case Field::long_date:
+      std::snprintf(text, sizeof text, "%s, %s %d, %lld", day, month, d.day, d.year);
+      break;
+    case Field::abbreviated_date:
+      std::snprintf(text, sizeof text, "%.3s, %.3s %d, %lld", day, month, d.day, d.year);
+      break;
+    case Field::short_time:
+      std::snprintf(text, sizeof text, "%d:%02d %s", hour12, d.minute, half);
+      break;
+    default:  // the long time
+      std::snprintf(text, sizeof text, "%d:%02d:%02d %s", hour12, d.minute, d.second, half);
+      break;
+  }
+  return text;
+}
+
+// The hours the local time zone is ahead of GMT at a moment of the local clock; where the
+// system cannot place the moment, the offset it has now.
+double gmt_offset(const Fields& d) {
+  std::tm local{};
+  bool placeable = d.year > -100000 && d.year < 100000;
+  if (placeable) {
+    local.tm_year = static_cast<int>(d.year - 1900);
+    local.tm_mon = d.month - 1;
+    local.tm_mday = d.day;
+    local.tm_hour = d.hour;
+    local.tm_min = d.minute;
+    local.tm_sec = d.second;
+    local.tm_isdst = -1;
+  }
+  std::time_t moment = placeable ? std::mktime(&local) : static_cast<std::time_t>(-1);
+  if (moment == static_cast<std::time_t>(-1)) moment = std::time(nullptr);
+  std::tm back{};
+  localtime_r(&moment, &back);
+  return back.tm_gmtoff / 3600.0;
+}
 
 const DateMember* find_member(const std::string& name) {
   for (const DateMember& m : date_members)
@@ -126,14 +202,10 @@ const DateMember& member_of(const LibCall& c) {
 void run_date_member(LibCall& c, Frame& f, Slot& out) {
   Fields d = fields_of(total_seconds(object_arg(c, f, 0, member_of(c).name)));
   Field field = member_of(c).field;
-  char text[64];
-  if (field == Field::sql_date) {
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", d.year, d.month, d.day);
-    put_text(out, text);
-  } else if (field == Field::sql_date_time) {
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
-                  d.hour, d.minute, d.second);
-    put_text(out, text);
+  if (field == Field::gmt_offset) {
+    out.d = gmt_offset(d);
+  } else if (member_of(c).type == LibType::string) {
+    put_text(out, formatted(d, field));
   } else {  // the numbers in the order of Field
     const int32_t numbers[] = {static_cast<int32_t>(d.year),
                                d.month,

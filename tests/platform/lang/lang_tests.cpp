@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1155,6 +1157,15 @@ const Case kLibrary[] = {
      "True True\n2008-02-28 23:59:30 5 59\n2008-03-01 3\n2008-03-02 00:00:15\n"
      "1904-01-01 00:00:00 6\n1905-02-01 05:06:00 1905\n2000-01-01 00:00:00 3029529600\n"
      "not a date as SQL writes it: soon\nTrue\n"},
+    {"dates_as_a_us_english_mac_writes_them",
+     "Dim d As New Date\nd.SQLDateTime = \"2004-01-02 15:04:05\"\n"
+     "Print d.ShortDate + \"|\" + d.LongDate + \"|\" + d.AbbreviatedDate + \"|\" + d.ShortTime + "
+     "\"|\" + d.LongTime\n"
+     "d.SQLDateTime = \"2010-05-31 00:09:00\"\n"
+     "Print d.ShortDate + \"|\" + d.LongDate + \"|\" + d.AbbreviatedDate + \"|\" + d.ShortTime + "
+     "\"|\" + d.LongTime\nd.Hour = 12\nPrint d.ShortTime\n",
+     "1/2/04|Friday, January 2, 2004|Fri, Jan 2, 2004|3:04 PM|3:04:05 PM\n"
+     "5/31/10|Monday, May 31, 2010|Mon, May 31, 2010|12:09 AM|12:09:00 AM\n12:09 PM\n"},
     {"two_dimensional_arrays",
      "Dim grid(2, 3) As Integer\nFor r As Integer = 0 To Ubound(grid)\n"
      "  For c As Integer = 0 To Ubound(grid, 2)\n    grid(r, c) = r * 10 + c\n  Next\nNext\n"
@@ -1241,6 +1252,25 @@ const Case kLibrary[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Library, Programs, ::testing::ValuesIn(kLibrary),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GMTOffset follows the local zone's rules at the moment the Date holds, summer time too.
+TEST(Library, GMTOffsetIsTheLocalZonesAtTheDatesMoment) {
+  const char* before = std::getenv("TZ");
+  std::string saved = before ? before : "";
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  Outcome o =
+      run("Dim d As New Date\nd.SQLDate = \"2009-01-15\"\nPrint Str(d.GMTOffset)\n"
+          "d.Month = 7\nPrint Str(d.GMTOffset)\nd.Year = 900000000\n"
+          "Print Str(d.GMTOffset = -5 Or d.GMTOffset = -4)\n");
+  if (before)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "-5\n-4\nTrue\n");
+}
 
 TEST(Library, DebugLogAndStdErrWriteToTheErrorStream) {
   Outcome o = run("System.DebugLog \"note\"\nStdErr.Write \"a\"\nStdErr.WriteLine \"b\"\n");
