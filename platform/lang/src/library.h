@@ -11,6 +11,7 @@
 
 #include "checker.h"
 #include "exec.h"
+#include "host.h"
 
 namespace qvr::lang {
 
@@ -20,7 +21,15 @@ class LibCall : public SlotExpr<LibCall, Place> {
   using Run = void (*)(LibCall& call, Frame& f, Slot& out);
   using Store = void (*)(LibCall& call, Frame& f, Slot& value);
   LibCall(const Type* t, Location at, Run run) : SlotExpr(t, at), run(run) {}
-  void produce(Frame& f, Slot& out) { run(*this, f, out); }
+  void produce(Frame& f, Slot& out) {
+    // What the runtime raises under a built-in (host code that the window server's events
+    // ran, say) reaches host code at this call.
+    try {
+      run(*this, f, out);
+    } catch (const rt::HostException& e) {
+      rethrow_host(e);
+    }
+  }
   void assign(Frame& f, Slot& value) override;
 
   Run run;

@@ -21,38 +21,44 @@ WindowRef window_of(const Object* window) {
 
 void EventLoop::run(double seconds) {
   server::run(seconds);
+  exceptions_.throw_pending();
 }
 
 void EventLoop::mouse_move(double x, double y) {
   server::mouse_move(x, y);
+  exceptions_.throw_pending();
 }
 
 void EventLoop::mouse_down() {
   server::mouse_down();
+  exceptions_.throw_pending();
 }
 
 void EventLoop::mouse_up() {
   server::mouse_up();
+  exceptions_.throw_pending();
 }
 
 void EventLoop::scroll(int axis, int delta) {
   server::scroll(axis, delta);
+  exceptions_.throw_pending();
 }
 
 void EventLoop::set_modifiers(int modifiers) {
   server::set_modifiers(uint32_t(modifiers));
+  exceptions_.throw_pending();
 }
 
 bool EventLoop::drag_window(const Object* window, int dx, int dy) {
-  return server::drag_window(window_of(window), dx, dy);
+  return done(server::drag_window(window_of(window), dx, dy));
 }
 
 bool EventLoop::resize_window(const Object* window, int width, int height) {
-  return server::resize_window(window_of(window), width, height);
+  return done(server::resize_window(window_of(window), width, height));
 }
 
 bool EventLoop::collapse_window(const Object* window, bool collapse) {
-  return server::collapse_window(window_of(window), collapse);
+  return done(server::collapse_window(window_of(window), collapse));
 }
 
 }  // namespace qvr::runtime

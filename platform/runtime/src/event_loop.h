@@ -6,12 +6,16 @@
 
 #include <Carbon/Carbon.h>
 
+#include "exceptions.h"
 #include "object_record.h"
 
 namespace qvr::runtime {
 
+// What host code raised in the events these calls caused is thrown once the call is done.
 class EventLoop {
  public:
+  explicit EventLoop(Exceptions& exceptions) : exceptions_(exceptions) {}
+
   // Runs the clock on by `seconds`, delivering what falls due (paint requests, transitions).
   void run(double seconds);
 
@@ -25,6 +29,15 @@ class EventLoop {
   bool drag_window(const Object* window, int dx, int dy);
   bool resize_window(const Object* window, int width, int height);
   bool collapse_window(const Object* window, bool collapse);
+
+ private:
+  template <typename Result>
+  Result done(Result result) {
+    exceptions_.throw_pending();
+    return result;
+  }
+
+  Exceptions& exceptions_;
 };
 
 }  // namespace qvr::runtime

@@ -13,6 +13,28 @@ void Exceptions::throw_pending() {
   if (pending_) throw HostException(take_pending());
 }
 
+bool Exceptions::call_back(ObjectStore& store, const std::function<void()>& body) {
+  ObjectRef raised;
+  try {
+    body();
+    return true;
+  } catch (const HostException& e) {
+    raised = e.exception();
+  } catch (const std::exception& e) {
+    try {
+      raised = make_exception(store, "RuntimeException", e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      raised = make_exception(store, "RuntimeException", "host code failed");
+    } catch (...) {
+    }
+  }
+  if (!pending_) pending_ = std::move(raised);
+  return false;
+}
+
 ObjectRef make_exception(ObjectStore& store, std::string_view class_name,
                          std::string_view message) {
   const Class* cls = store.classes().find(class_name);

@@ -2,6 +2,7 @@
 // plug-in function to return.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +20,11 @@ class Exceptions {
   ObjectRef take_pending() { return std::exchange(pending_, ObjectRef()); }
   // Throws the pending exception, if any, as a HostException.
   void throw_pending();
+  // Runs host code that platform code called back (a window's paint, a Carbon handler), where
+  // no C++ exception may pass: what it raises becomes pending, for the host call around the
+  // platform's to throw. The first exception waits; later ones are dropped. False when the
+  // body raised.
+  bool call_back(ObjectStore& store, const std::function<void()>& body);
 
  private:
   ObjectRef pending_;

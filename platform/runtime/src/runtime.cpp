@@ -38,7 +38,8 @@ RuntimeOwners::RuntimeOwners(const std::string& plugin_directory)
       events(objects, exceptions),
       plugins(plugin_directory),
       registry(plugins, classes, events, strings),
-      windows(objects, events) {
+      windows(objects, events, exceptions),
+      event_loop(exceptions) {
   add_built_in_classes(classes);
   windows.add_members(*classes.find("window"));
   objects.on_death([this](Object* object) { events.forget(object); });

@@ -24,7 +24,8 @@ WindowState::~WindowState() {
   DisposeWindow(made);
 }
 
-Windows::Windows(ObjectStore& store, EventTable& events) : store_(store), events_(events) {
+Windows::Windows(ObjectStore& store, EventTable& events, Exceptions& exceptions)
+    : store_(store), events_(events), exceptions_(exceptions) {
   carbon::window_server::set_paint_handler([this](WindowRef window) { paint(window); });
 }
 
@@ -92,7 +93,10 @@ std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vec
   const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
   if (!body || !*body) return std::nullopt;
   HostFunction keep = *body;
-  return keep(self, args);
+  std::optional<Value> result;
+  // The window server called us: what host code raises waits for the host call around it.
+  exceptions_.call_back(store_, [&] { result = keep(self, args); });
+  return result;
 }
 
 OSStatus Windows::handle_event(EventHandlerCallRef next, EventRef event, void* data) {
@@ -136,8 +140,10 @@ void Windows::paint(WindowRef window) {
   const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
   if (body && *body) {
     HostFunction keep = *body;
-    std::vector<Value> args{Value(make_window_graphics(store_, window))};
-    keep(self, args);
+    exceptions_.call_back(store_, [&] {
+      std::vector<Value> args{Value(make_window_graphics(store_, window))};
+      keep(self, args);
+    });
   }
   // The window may have closed while it painted.
   if (find(window)) QDFlushPortBuffer(GetWindowPort(window), nullptr);

@@ -15,6 +15,7 @@
 
 #include "class_table.h"
 #include "event_table.h"
+#include "exceptions.h"
 #include "object_record.h"
 #include "object_store.h"
 
@@ -31,7 +32,7 @@ struct WindowState : BuiltInState {
 
 class Windows {
  public:
-  Windows(ObjectStore& store, EventTable& events);
+  Windows(ObjectStore& store, EventTable& events, Exceptions& exceptions);
   ~Windows();
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
@@ -61,6 +62,7 @@ class Windows {
 
   ObjectStore& store_;
   EventTable& events_;
+  Exceptions& exceptions_;
   std::unordered_map<WindowRef, Object*> by_ref_;
 };
 

@@ -1362,6 +1362,45 @@ TEST(WindowServerInput, TheUsersInputReachesTheWindowsEvents) {
       << o.err;
 }
 
+// What host code raises in an event that the window server's input or clock caused reaches
+// the host call that caused it: caught there, or reported with its line and the event's.
+TEST(WindowServerInput, WhatAnEventRaisesReachesTheCallThatCausedIt) {
+  Outcome o =
+      run("Class Pad Inherits Window\n"
+          "  Event Paint(g As Graphics)\n    Raise New OutOfBoundsException\n  End Event\n"
+          "  Event Moved()\n    Raise New NilObjectException\n  End Event\n"
+          "End Class\n"
+          "Dim p As New Pad\np.Show\n"
+          "Try\n  WindowServer.Run 0.1\n  Print \"painted\"\nCatch e As OutOfBoundsException\n"
+          "  Print \"caught from Paint\"\nEnd Try\n"
+          "Try\n  WindowServer.DragWindow p, 10, 0\nCatch e As NilObjectException\n"
+          "  Print \"caught from Moved\"\nEnd Try\n"
+          "WindowServer.DragWindow p, 1, 1\nPrint \"not reached\"\n");
+  EXPECT_EQ(o.out, "caught from Paint\ncaught from Moved\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "test.rbs:6: NilObjectException: \n  in Pad.Moved() at test.rbs:6\n"
+            "  in the main program at test.rbs:22\n");
+  EXPECT_EQ(o.live_objects, 0);
+}
+
+// The same for an event a plug-in raises from its own Carbon handler.
+TEST(WindowServerInput, WhatAPluginsEventRaisesReachesTheCallThatCausedIt) {
+  Outcome o =
+      run("Class Spot Inherits OverlayWindowQVR\n"
+          "  Event MouseMoved(x As Double, y As Double, ModifierKeys As Integer, MouseDeltaX As "
+          "Double, MouseDeltaY As Double) As Boolean\n"
+          "    Raise New OutOfBoundsException\n  End Event\nEnd Class\n"
+          "Dim spot As New Spot\nCall spot.Create(100, 100, 50, 50)\nspot.InstallEventHandler\n"
+          "spot.Show\nTry\n  WindowServer.MouseMove 120, 120\n  Print \"not raised\"\n"
+          "Catch e As OutOfBoundsException\n  Print \"caught from the overlay\"\nEnd Try\n"
+          "spot.Close\n",
+          {}, Plugins::standard);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "caught from the overlay\n");
+  EXPECT_EQ(o.status, 0);
+}
+
 }  // namespace
 
 // m.Size = n: smaller in place, larger with zero bytes after the old ones; not larger once a
