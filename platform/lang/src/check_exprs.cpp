@@ -196,11 +196,11 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
   }
   if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
   if (ExprPtr shared = shared_call(e.at, shared_scope(), e.text, {})) return shared;
-  if (const ConstantInfo* k = class_constant(shared_scope(), e.text))
-    return constant_node(*k, e.at);
   if (current_class_) {
     if (const PropertyInfo* p = host_property(current_class_, e.text))
       return std::make_unique<HostProperty>(p->type, e.at, nullptr, p->slot, p->name);
+    if (const ConstantInfo* k = class_constant(current_class_, e.text))
+      return constant_node(*k, e.at);
     std::vector<const ast::Expr*> none;
     if (host_methods(current_class_, e.text))
       return method_call(e.at, nullptr, current_class_, e.text, none, false, false);
@@ -209,6 +209,10 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
       return method_call(e.at, std::move(me), current_class_, e.text, none, false, false);
     }
   }
+  // A Shared method, and the initial values of Shared properties, see the class's constants.
+  if (!current_class_)
+    if (const ConstantInfo* k = class_constant(shared_scope(), e.text))
+      return constant_node(*k, e.at);
   auto k = constants_.find(fold(e.text));
   if (k != constants_.end()) return constant_node(k->second, e.at);
   std::vector<const ast::Expr*> none;
