@@ -370,6 +370,11 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       if (library().count(group)) return builtin_call(e.at, group, args);
       if (ExprPtr shared = shared_call(e.at, find_class(left.text), callee.text, args))
         return shared;
+      if (ClassInfo* cls = find_class(left.text)) {  // Counter.Names(1): a Shared array
+        Local* s = shared_property(cls, callee.text);
+        if (s && s->type->kind == Kind::array)
+          return index_expr(e.at, local_place(*s, callee.at), args);
+      }
     }
     ExprPtr self = expr(left);
     if (self->type->kind == Kind::error) {

@@ -1247,8 +1247,9 @@ const Case kLibrary[] = {
      "  Shared Dim Label As String = \"tally\"\n  Shared Property Ratio As Double = 0.5\n"
      "  Shared Slots(3) As Integer\n  Shared Block As New MemoryBlock(8)\n"
      "  Shared Doubled As Integer = Start()\n"
-     "  Shared Function Start() As Integer\n    Return Count * 2\n  End Function\nEnd Class\n",
-     "5 tally 0.5 3 8 10\n6\n"},
+     "  Shared Function Start() As Integer\n    Return Count * 2\n  End Function\nEnd Class\n"
+     "Tally.Slots(3) = 7\nPrint Str(Tally.Slots(3) + Tally.Slots(0))\n",
+     "5 tally 0.5 3 8 10\n6\n7\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Library, Programs, ::testing::ValuesIn(kLibrary),
                          [](const auto& info) { return std::string(info.param.name); });
