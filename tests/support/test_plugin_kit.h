@@ -50,6 +50,22 @@ inline void unlock(Object object) {
   if (auto f = host<void (*)(Object)>("REALUnlockObject")) f(object);
 }
 
+// The sum of `value(element)` over the elements of an object array, each given back once read;
+// nil elements add nothing. -1 when the host offers no way to read the array.
+template <typename Value>
+int32_t sum_object_array(Object list, Value value) {
+  auto ubound = host<long (*)(Object)>("RuntimeUBound");
+  auto read = host<Object (*)(Object, long)>("RuntimeDirectReadObjectArray");
+  if (!ubound || !read) return -1;
+  int32_t total = 0;
+  for (long i = 0; i <= ubound(list); ++i) {
+    Object element = read(list, i);
+    if (element) total += value(element);
+    unlock(element);
+  }
+  return total;
+}
+
 // A new host string of `count` bytes, in UTF-8.
 inline String build(const char* bytes, int count) {
   auto make = host<String (*)(const char*, int)>("REALBuildString");

@@ -56,16 +56,7 @@ void advance(Object, Object* probe) {
   if (*probe) data(*probe)->value = next;
 }
 int32_t sum(Object, Object list) {
-  auto ubound = host<long (*)(Object)>("RuntimeUBound");
-  auto read = host<Object (*)(Object, long)>("RuntimeDirectReadObjectArray");
-  if (!ubound || !read) return -1;
-  int32_t total = 0;
-  for (long i = 0; i <= ubound(list); ++i) {
-    Object element = read(list, i);
-    if (element) total += data(element)->value;
-    unlock(element);
-  }
-  return total;
+  return sum_object_array(list, [](Object element) { return data(element)->value; });
 }
 // Raises LangProbeError with the text as its message.
 void fail(Object, String text) {

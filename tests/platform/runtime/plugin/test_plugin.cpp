@@ -216,16 +216,7 @@ double sum_doubles(double a, double b) {
   return a + b;
 }
 int32_t count_array(Object list) {
-  auto ubound = host<long (*)(Object)>("RuntimeUBound");
-  auto read = host<Object (*)(Object, long)>("RuntimeDirectReadObjectArray");
-  if (!ubound || !read) return -1;
-  int32_t total = 0;
-  for (long i = 0; i <= ubound(list); ++i) {
-    Object element = read(list, i);
-    if (element) total += base_data(element)->count;
-    unlock(element);
-  }
-  return total;
+  return sum_object_array(list, [](Object element) { return base_data(element)->count; });
 }
 int32_t block_size(Object block) {
   auto size = host<long (*)(Object)>("memoryBlockGetSize");
