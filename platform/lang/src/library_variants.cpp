@@ -6,6 +6,7 @@
 // and give them back when the object goes.
 #include <unordered_map>
 
+#include "array.h"
 #include "library_functions.h"
 #include "machine.h"
 #include "names.h"
@@ -100,23 +101,26 @@ Entry* find_entry(std::vector<Entry>& entries, const rt::Value& key) {
   return nullptr;
 }
 
-enum class Member { value, has_key, remove, count, key, clear, lookup };
+enum class Member { value, has_key, remove, count, key, clear, lookup, keys, values };
 
 struct DictionaryMember {
   const char* name;
   Member member;
   LibType result;  // none, integer, boolean; Variant results are told by `variant`
   bool variant;
+  bool array;  // an array of Variants
   unsigned char arguments;
 };
 const DictionaryMember dictionary_members[] = {
-    {"Value", Member::value, LibType::none, true, 1},
-    {"HasKey", Member::has_key, LibType::boolean, false, 1},
-    {"Remove", Member::remove, LibType::none, false, 1},
-    {"Count", Member::count, LibType::integer, false, 0},
-    {"Key", Member::key, LibType::none, true, 1},
-    {"Clear", Member::clear, LibType::none, false, 0},
-    {"Lookup", Member::lookup, LibType::none, true, 2},
+    {"Value", Member::value, LibType::none, true, false, 1},
+    {"HasKey", Member::has_key, LibType::boolean, false, false, 1},
+    {"Remove", Member::remove, LibType::none, false, false, 1},
+    {"Count", Member::count, LibType::integer, false, false, 0},
+    {"Key", Member::key, LibType::none, true, false, 1},
+    {"Clear", Member::clear, LibType::none, false, false, 0},
+    {"Lookup", Member::lookup, LibType::none, true, false, 2},
+    {"Keys", Member::keys, LibType::none, true, true, 0},
+    {"Values", Member::values, LibType::none, true, true, 0},
 };
 
 const DictionaryMember* find_member(const std::string& name) {
@@ -173,6 +177,20 @@ void run_dictionary_member(LibCall& c, Frame& f, Slot& out) {
     case Member::clear:
       entries.clear();
       return;
+    case Member::keys:
+    case Member::values: {
+      // A copy: the array stays as it is while the dictionary changes.
+      bool keys = dictionary_members[c.parameter].member == Member::keys;
+      Arr items(c.type->element, 0);
+      items.get()->items.reserve(entries.size());
+      for (const Entry& e : entries) {
+        Slot item{};
+        item.p = boxed(keys ? e.key : e.value);
+        items.get()->items.push_back(item);
+      }
+      out.p = items.release();
+      return;
+    }
   }
 }
 
@@ -269,8 +287,9 @@ ExprPtr dictionary_member(Checker& checker, Location at, ExprPtr& self, const st
     return checker.error_node(at);
   }
   const Type* variant = checker.object_type("Variant");
-  auto call = std::make_unique<LibCall>(m->variant ? variant : lib_type(checker, m->result), at,
-                                        run_dictionary_member);
+  const Type* result = m->variant ? variant : lib_type(checker, m->result);
+  if (m->array) result = checker.types().array_of(variant);
+  auto call = std::make_unique<LibCall>(result, at, run_dictionary_member);
   call->parameter = static_cast<int>(m - dictionary_members);
   if (m->member == Member::value) call->store = store_dictionary_value;
   call->args.push_back(std::move(self));

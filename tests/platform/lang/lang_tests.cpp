@@ -1213,6 +1213,16 @@ const Case kLibrary[] = {
      "Sub Show(item As Variant)\n  Dim text As String = item\n  Print text\nEnd Sub\nShow 1.5\n"
      "d.Clear\nPrint Str(d.Count)\n",
      "3 True False\n11 deux 2.5\nTwo\n2\n42\nTrue\n7\nno key\nmismatch\n1.5\n0\n"},
+    {"dictionary_keys_and_values_are_arrays_in_the_order_keys_came",
+     "Dim d As New Dictionary\nd.Value(\"b\") = 2\nd.Value(3) = \"three\"\nd.Value(\"a\") = 1.5\n"
+     "d.Value(\"B\") = 20\nDim keys() As Variant = d.Keys\nDim values() As Variant = d.Values()\n"
+     "For i As Integer = 0 To Ubound(keys)\n  Dim k As String = keys(i)\n"
+     "  Dim v As String = values(i)\n  Print k + \"=\" + v\nNext\n"
+     "d.Remove \"b\"\nd.Value(\"c\") = 9\nPrint Str(Ubound(keys)) + \" \" + Str(d.Keys.Ubound)\n"
+     "For Each k As Variant In d.Keys\n  Dim text As String = k\n  StdOut.Write text + "
+     "\";\"\nNext\n"
+     "d.Clear\nPrint Str(Ubound(d.Values))\n",
+     "b=20\n3=three\na=1.5\n2 2\n3;a;c;-1\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
