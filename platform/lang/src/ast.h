@@ -203,6 +203,22 @@ struct ConstDecl {
   ExprPtr value;
 };
 
+// Enum Name [As IntegerType] … End Enum: members numbered from 0, each one more than the one
+// before it unless it gives its value.
+struct EnumMember {
+  Location at;
+  std::string name;
+  ExprPtr value;  // null: one more than the member before it
+};
+
+struct Enum {
+  Location at;
+  std::string name;
+  TypeRef type;        // empty: Integer
+  std::string module;  // the module it was declared in; empty at the top level or in a class
+  std::vector<EnumMember> members;
+};
+
 struct Class {
   Location at;
   std::string name;
@@ -210,12 +226,14 @@ struct Class {
   std::vector<Property> properties;
   std::vector<ConstDecl> constants;
   std::vector<Method> methods;  // the constructor is the method named Constructor
+  std::vector<Enum> enums;
 };
 
 struct Program {
   std::vector<Class> classes;
   std::vector<Method> methods;  // module-level subs and functions
   Block main;                   // top-level statements, constants included
+  std::vector<Enum> enums;      // of the top level and of modules
 };
 
 }  // namespace qvr::lang::ast

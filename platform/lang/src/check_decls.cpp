@@ -48,6 +48,8 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
     t = types().object(nullptr);
   else if (ClassInfo* cls = find_class(ref.name))
     t = types().object(cls);
+  else
+    t = find_enum(ref.name);
   if (!t) {
     error(ref.at, "unknown type '" + ref.name + "'");
     return types().error();
@@ -57,6 +59,78 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
     return types().error();
   }
   return ref.array ? types().array_of(t, ref.dims) : t;
+}
+
+// ---- enumerations ----
+
+void Checker::declare_enums() {
+  for (const auto& e : program_.enums) {
+    std::string qualified = e.module.empty() ? e.name : e.module + "." + e.name;
+    const Type* t = declare_enum(e, qualified);
+    // A module's enumeration is also known by its own name, as the module's methods are.
+    if (t && !e.module.empty() && !enums_.count(fold(e.name))) enums_[fold(e.name)] = t;
+  }
+  for (const auto& c : program_.classes)
+    for (const auto& e : c.enums) declare_enum(e, c.name + "." + e.name);
+}
+
+const Type* Checker::declare_enum(const ast::Enum& e, const std::string& qualified) {
+  std::string key = fold(qualified);
+  if (enums_.count(key)) {
+    error(e.at, "enumeration '" + qualified + "' is already defined");
+    return nullptr;
+  }
+  const Type* integer = types().integer();
+  if (!e.type.name.empty()) {
+    std::string name = fold(e.type.name);
+    static const char* const kIntegerTypes[] = {"integer", "int8",   "int16",  "int32", "int64",
+                                                "uint8",   "uint16", "uint32", "uint64"};
+    bool known = false;
+    for (const char* n : kIntegerTypes) known = known || name == n;
+    if (!known || e.type.array) {
+      error(e.type.at, "an enumeration's type is an integer type, not " + e.type.name);
+      return nullptr;
+    }
+  }
+  std::vector<EnumInfo::Member> members;
+  int64_t next = 0;
+  for (const auto& m : e.members) {
+    for (const auto& seen : members)
+      if (same_name(seen.name, m.name))
+        error(m.at, "enumeration member '" + m.name + "' is already defined");
+    int64_t value = next;
+    if (m.value) {
+      ExprPtr v = expr(*m.value);
+      auto* k = dynamic_cast<IntConst*>(v.get());
+      if (!k || v->type->kind != Kind::integer) {
+        if (v->type->kind != Kind::error)
+          error(m.value->at, "the value of an enumeration member must be a whole number");
+      } else {
+        value = k->value;
+      }
+    }
+    if (value > INT32_MAX) {
+      error(m.at, "enumeration member '" + m.name + "' is past the largest Integer");
+      value = 0;
+    }
+    members.push_back({m.name, static_cast<int32_t>(value)});
+    next = value + 1;
+  }
+  const Type* t = types().new_enum(qualified, integer, std::move(members));
+  enums_[key] = t;
+  return t;
+}
+
+const Type* Checker::find_enum(const std::string& name) const {
+  std::string key = fold(name);
+  // Inside a class (or a subclass), its enumerations are named without the class.
+  const ClassInfo* scope = declaring_ ? declaring_ : shared_scope();
+  for (const ClassInfo* c = scope; c && c->host_defined; c = c->base) {
+    auto found = enums_.find(fold(c->name) + "." + key);
+    if (found != enums_.end()) return found->second;
+  }
+  auto found = enums_.find(key);
+  return found == enums_.end() ? nullptr : found->second;
 }
 
 std::string Function::signature() const {
@@ -75,6 +149,7 @@ std::string Function::signature() const {
 
 void Checker::run() {
   host_.declare_classes(*this, out_, classes_);
+  declare_enums();
   declare_classes();
   for (auto& m : program_.methods) {
     Function* fn = declare_method(m, nullptr);
@@ -139,6 +214,7 @@ void Checker::declare_classes() {
 }
 
 void Checker::declare_members(ClassInfo& cls) {
+  Declaring declaring(declaring_, &cls);
   ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
   cls.slot_count = base ? base->slot_count : 0;
   cls.slot_types = base ? base->slot_types : std::vector<const Type*>();
@@ -231,6 +307,7 @@ void Checker::declare_members(ClassInfo& cls) {
 }
 
 Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
+  Declaring declaring(declaring_, owner);
   auto fn = std::make_unique<Function>();
   fn->name = m.name;
   fn->decl = &m;
@@ -287,6 +364,7 @@ ConstantInfo Checker::make_constant(const ast::ConstDecl& k) {
     case Kind::integer:
     case Kind::boolean:
     case Kind::color:
+    case Kind::enumeration:
       info.value.i = value->integer(f);
       break;
     case Kind::single:
@@ -307,6 +385,7 @@ ExprPtr Checker::constant_node(const ConstantInfo& k, Location at) {
     case Kind::integer:
     case Kind::boolean:
     case Kind::color:
+    case Kind::enumeration:
       return std::make_unique<IntConst>(k.type, at, k.value.i);
     case Kind::single:
     case Kind::double_:

@@ -236,6 +236,13 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
 
 ExprPtr Checker::member_expr(const ast::Expr& e) {
   const ast::Expr& left = *e.left;
+  // Kind.Member, Shapes.Kind.Member: a member of an enumeration.
+  if (const Type* t = enum_named(left)) {
+    if (const EnumInfo::Member* m = t->enumeration->find(e.text))
+      return std::make_unique<IntConst>(t, e.at, m->value);
+    error(e.at, "enumeration '" + type_name(t) + "' has no member '" + e.text + "'");
+    return error_node(e.at);
+  }
   // Class.Constant, and the library's groups (Encodings.UTF8, SpecialFolder.Temporary).
   if (left.kind == ast::ExprKind::name && !find_local(left.text) &&
       !(current_class_ && host_property(current_class_, left.text))) {
@@ -336,6 +343,26 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       return index_expr(e.at, builtin_call(callee.at, callee.text, {}), args);
     if (library().count(fold(callee.text))) return builtin_call(e.at, callee.text, args);
     if (ExprPtr g = host_.global_call(*this, e.at, callee.text, &args)) return g;
+    // CType(value, T), and Integer(e) or Kind(3): a conversion to the type.
+    if (same_name(callee.text, "ctype")) {
+      if (args.size() != 2 || !args[0] || !args[1]) {
+        error(e.at, "CType takes a value and a type: CType(value, Integer)");
+        return error_node(e.at);
+      }
+      ExprPtr value = expr(*args[0]);
+      const Type* to = type_in_expression(*args[1]);
+      if (value->type->kind == Kind::error || to->kind == Kind::error) return error_node(e.at);
+      return cast_to(e.at, std::move(value), to);
+    }
+    if (const Type* to = type_in_expression_or_null(callee)) {
+      if (args.size() != 1 || !args[0]) {
+        error(e.at, "a conversion to " + type_name(to) + " takes one value");
+        return error_node(e.at);
+      }
+      ExprPtr value = expr(*args[0]);
+      if (value->type->kind == Kind::error) return value;
+      return cast_to(e.at, std::move(value), to);
+    }
     // ClassName(object): a cast.
     if (ClassInfo* cls = find_class(callee.text); cls && !functions_.count(fold(callee.text))) {
       if (args.size() != 1 || !args[0]) {
@@ -404,6 +431,61 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
   if (value->type->kind == Kind::array) return index_expr(e.at, std::move(value), args);
   if (value->type->kind != Kind::error) error(e.at, "this value cannot be called or indexed");
   return error_node(e.at);
+}
+
+const Type* Checker::enum_named(const ast::Expr& e) {
+  if (e.kind == ast::ExprKind::name) {
+    if (find_local(e.text) || (current_class_ && host_property(current_class_, e.text)))
+      return nullptr;
+    return find_enum(e.text);
+  }
+  if (e.kind == ast::ExprKind::member && e.left->kind == ast::ExprKind::name &&
+      !find_local(e.left->text))
+    return find_enum(e.left->text + "." + e.text);
+  return nullptr;
+}
+
+// The numeric types a conversion may name, and the enumerations; null for other names.
+const Type* Checker::type_in_expression_or_null(const ast::Expr& e) {
+  if (e.kind == ast::ExprKind::name) {
+    if (find_local(e.text)) return nullptr;
+    std::string key = fold(e.text);
+    if (key == "integer" || key == "int32") return types().integer();
+    if (key == "double") return types().double_();
+    if (key == "single") return types().single();
+  }
+  return enum_named(e);
+}
+
+const Type* Checker::type_in_expression(const ast::Expr& e) {
+  if (const Type* t = type_in_expression_or_null(e)) return t;
+  if (e.kind == ast::ExprKind::name) {
+    ast::TypeRef ref;
+    ref.at = e.at;
+    ref.name = e.text;
+    return resolve(ref);
+  }
+  error(e.at, "expected a type");
+  return types().error();
+}
+
+ExprPtr Checker::cast_to(Location at, ExprPtr value, const Type* to) {
+  const Type* from = value->type;
+  if (from == to) return value;
+  if (from->kind == Kind::enumeration) {
+    // An enumeration's value is the Integer it holds.
+    value = std::make_unique<Retyped>(types().integer(), std::move(value));
+    return cast_to(at, std::move(value), to);
+  }
+  if (to->kind == Kind::enumeration) {
+    if (!from->is_number()) {
+      error(at, "only whole numbers convert to " + type_name(to) + ", not " + type_name(from));
+      return error_node(at);
+    }
+    value = convert(std::move(value), types().integer(), "the value");
+    return std::make_unique<Retyped>(to, std::move(value));
+  }
+  return convert(std::move(value), to, "the value");
 }
 
 ExprPtr Checker::index_expr(Location at, ExprPtr array, const std::vector<const ast::Expr*>& args) {
@@ -904,6 +986,8 @@ ExprPtr Checker::comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   }
   if (lt->kind == Kind::string && rt->kind == Kind::string)
     return std::make_unique<StrCompare>(b, at, std::move(l), std::move(r), op);
+  if (lt == rt && lt->kind == Kind::enumeration)
+    return int_compare(op, b, at, std::move(l), std::move(r));
   if (lt == rt && (lt->kind == Kind::boolean || lt->kind == Kind::color)) {
     if (op == ast::Op::equal) return std::make_unique<IntEq>(b, at, std::move(l), std::move(r));
     if (op == ast::Op::not_equal) return std::make_unique<IntNe>(b, at, std::move(l), std::move(r));
@@ -943,6 +1027,7 @@ ExprPtr Checker::fold_constant(ExprPtr e) {
       case Kind::integer:
       case Kind::boolean:
       case Kind::color:
+      case Kind::enumeration:
         return std::make_unique<IntConst>(e->type, e->at, e->integer(f));
       case Kind::single:
       case Kind::double_:

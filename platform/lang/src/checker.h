@@ -83,6 +83,19 @@ class Checker {
   Function* declare_method(const ast::Method& m, ClassInfo* owner);
   void declare_globals();
   const Type* resolve(const ast::TypeRef& ref);
+  // Enumerations: declared before anything that may name their types.
+  void declare_enums();
+  const Type* declare_enum(const ast::Enum& e, const std::string& qualified);
+  // The enumeration a type name names ("Kind", "Shapes.Kind"), seen from the code being
+  // checked; null when none.
+  const Type* find_enum(const std::string& name) const;
+  // The enumeration an expression names (Kind, Shapes.Kind), unless a variable hides it.
+  const Type* enum_named(const ast::Expr& e);
+  // Integer(e), Kind(3), CType(value, T): the value as the type, by an explicit conversion.
+  ExprPtr cast_to(Location at, ExprPtr value, const Type* to);
+  // The type an expression names when it is written as a type (CType's second argument).
+  const Type* type_in_expression(const ast::Expr& e);
+  const Type* type_in_expression_or_null(const ast::Expr& e);
   ConstantInfo make_constant(const ast::ConstDecl& k);
   void compile_function(Function& fn);
   void compile_main();
@@ -169,6 +182,15 @@ class Checker {
   std::map<std::string, Local> globals_;
   std::map<std::string, Local> shared_;  // "class.property", folded
   std::map<std::string, ConstantInfo> constants_;
+  std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
+  // The class whose members are being declared: the types they name are seen from it.
+  const ClassInfo* declaring_ = nullptr;
+  struct Declaring {
+    Declaring(const ClassInfo*& at, const ClassInfo* cls) : at(at), outer(at) { at = cls; }
+    ~Declaring() { at = outer; }
+    const ClassInfo*& at;
+    const ClassInfo* outer;
+  };
 
   // the function being compiled
   Function* current_ = nullptr;

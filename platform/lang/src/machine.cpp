@@ -124,6 +124,7 @@ void Expr::eval_into(Frame& f, Slot& out) {
     case Kind::integer:
     case Kind::boolean:
     case Kind::color:
+    case Kind::enumeration:
       out.i = integer(f);
       break;
     case Kind::single:

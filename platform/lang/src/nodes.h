@@ -157,6 +157,17 @@ class DoubleGlobal : public Place {
 
 // ---- conversions ----
 
+// The same bits seen as another type: an enumeration member as an Integer, and back.
+class Retyped : public Expr {
+ public:
+  Retyped(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
+  int32_t integer(Frame& f) override { return operand->integer(f); }
+  double real(Frame& f) override { return operand->integer(f); }
+  void eval_into(Frame& f, Slot& out) override { operand->eval_into(f, out); }
+  bool is_constant() const override { return operand->is_constant(); }
+  ExprPtr operand;
+};
+
 class IntToReal : public Expr {
  public:
   IntToReal(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}

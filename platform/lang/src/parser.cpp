@@ -177,11 +177,21 @@ class Parser {
       program.classes.push_back(class_decl());
       return;
     }
+    if (at_enum()) {
+      program.enums.push_back(enum_decl(module_));
+      return;
+    }
     if (is(Tok::kw_module)) {
       // Module Name … End Module groups methods and constants; they stay global here.
       Nest nest(*this);
       Location start = advance().at;
-      name("a module name");
+      std::string outer = module_;
+      module_ = name("a module name");
+      struct Restore {
+        std::string& module;
+        std::string outer;
+        ~Restore() { module = outer; }
+      } restore{module_, outer};
       end_statement();
       for (;;) {
         skip_newlines();
@@ -285,7 +295,11 @@ class Parser {
     TypeRef t;
     t.at = tok().at;
     t.name = name("a type name");
-    // Qualified names such as Encodings.UTF8 do not name types; a dot here is an error later.
+    // Module.Kind, Shape.Kind: a type declared inside a module or a class.
+    while (is(Tok::dot) && tok(1).kind == Tok::identifier) {
+      advance();
+      t.name += "." + advance().text;
+    }
     // T() and T(,): an array of one or two dimensions.
     size_t commas = 0;
     while (tok(1 + commas).kind == Tok::comma) ++commas;
@@ -336,6 +350,10 @@ class Parser {
       end_statement();
       return;
     }
+    if (at_enum()) {
+      c.enums.push_back(enum_decl(""));
+      return;
+    }
     // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export.
     bool bare = is(Tok::identifier) && (tok(1).kind == Tok::kw_as || tok(1).kind == Tok::lparen);
     if (bare || accept(Tok::kw_dim) || accept(Tok::kw_property) || accept(Tok::kw_var)) {
@@ -371,6 +389,59 @@ class Parser {
     return p;
   }
 
+  // `Enum Name` starts an enumeration; Enum is not a reserved word, so only there.
+  bool at_enum() const {
+    return at_word("enum") && tok(1).kind == Tok::identifier &&
+           (tok(2).kind == Tok::newline || tok(2).kind == Tok::kw_as);
+  }
+  bool at_end_enum() const {
+    return is(Tok::kw_end) && tok(1).kind == Tok::identifier && same_name(tok(1).text, "enum");
+  }
+
+  Enum enum_decl(const std::string& module) {
+    Location start = advance().at;
+    Enum e;
+    e.at = tok().at;
+    e.name = name("an enumeration name");
+    e.module = module;
+    if (accept(Tok::kw_as)) e.type = type_ref();
+    end_statement();
+    // A line that cannot be a member ends an enumeration whose End Enum is missing.
+    enum_members(e, [&] { return at_end_enum() || !is(Tok::identifier); });
+    if (at_end_enum()) {
+      advance();
+      advance();
+      end_statement();
+    } else {
+      diagnostics_.error(start, "Enum at " + std::to_string(start.line) + ":" +
+                                    std::to_string(start.column) + " has no End Enum");
+    }
+    return e;
+  }
+
+ public:
+  // The member lines of an enumeration, up to `stop` or the end of the tokens.
+  template <typename Stop>
+  void enum_members(Enum& e, Stop stop) {
+    for (;;) {
+      skip_newlines();
+      if (is(Tok::end_of_file) || stop()) return;
+      try {
+        EnumMember m;
+        m.at = tok().at;
+        m.name = name("an enumeration member");
+        if (accept(Tok::equal)) m.value = expression();
+        e.members.push_back(std::move(m));
+        end_statement();
+      } catch (const SyntaxError&) {
+        recover();
+      } catch (const TooDeep&) {
+        return;
+      }
+    }
+  }
+
+ private:
   ConstDecl const_decl() {
     ConstDecl k;
     k.at = tok().at;
@@ -1115,14 +1186,21 @@ class Parser {
   Diagnostics& diagnostics_;
   size_t pos_ = 0;
   ExprPtr pending_callee_;
-  int open_ = 0;    // levels of recursion in the parser
-  int blocks_ = 0;  // blocks around the statement being read
+  int open_ = 0;        // levels of recursion in the parser
+  int blocks_ = 0;      // blocks around the statement being read
+  std::string module_;  // the module being read, for its enumerations
 };
 
 }  // namespace
 
 ast::Program parse(const std::vector<Token>& tokens, Diagnostics& diagnostics) {
   return Parser(tokens, diagnostics).program();
+}
+
+ast::Enum parse_enum_body(ast::Enum header, const std::vector<Token>& tokens,
+                          Diagnostics& diagnostics) {
+  Parser(tokens, diagnostics).enum_members(header, [] { return false; });
+  return header;
 }
 
 }  // namespace qvr::lang

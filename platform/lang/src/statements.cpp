@@ -29,6 +29,7 @@ Flow EvalStmt::exec(Frame& f) {
     case Kind::integer:
     case Kind::boolean:
     case Kind::color:
+    case Kind::enumeration:
       expr->integer(f);
       break;
     case Kind::single:

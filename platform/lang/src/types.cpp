@@ -1,5 +1,6 @@
 #include "types.h"
 
+#include "names.h"
 #include "program.h"
 
 namespace qvr::lang {
@@ -33,6 +34,24 @@ const Type* Types::array_of(const Type* element, int dims) {
   return add({Kind::array, nullptr, element, dims});
 }
 
+const Type* Types::new_enum(std::string name, const Type* integer,
+                            std::vector<EnumInfo::Member> members) {
+  auto info = std::make_unique<EnumInfo>();
+  info->name = std::move(name);
+  info->integer = integer;
+  info->members = std::move(members);
+  Type t{Kind::enumeration};
+  t.enumeration = info.get();
+  enums_.push_back(std::move(info));
+  return add(t);
+}
+
+const EnumInfo::Member* EnumInfo::find(const std::string& member) const {
+  for (const Member& m : members)
+    if (same_name(m.name, member)) return &m;
+  return nullptr;
+}
+
 std::string type_name(const Type* t) {
   switch (t->kind) {
     case Kind::none:
@@ -55,6 +74,8 @@ std::string type_name(const Type* t) {
       return "Nil";
     case Kind::array:
       return type_name(t->element) + (t->dims == 2 ? "(,)" : "()");
+    case Kind::enumeration:
+      return t->enumeration->name;
     case Kind::error:
       return "?";
   }

@@ -2,6 +2,7 @@
 // the interpreter never asks a value what it is.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,19 @@
 namespace qvr::lang {
 
 struct ClassInfo;
+struct Type;
+
+// An enumeration: named whole numbers of one integer type, a type of their own.
+struct EnumInfo {
+  std::string name;               // as host code writes it: Kind, Shapes.Kind
+  const Type* integer = nullptr;  // the type of its values
+  struct Member {
+    std::string name;
+    int32_t value;
+  };
+  std::vector<Member> members;
+  const Member* find(const std::string& member) const;
+};
 
 enum class Kind : unsigned char {
   none,  // a Sub's result
@@ -21,7 +35,8 @@ enum class Kind : unsigned char {
   object,  // an instance of `cls` or a subclass; cls null for Object
   nil,     // the type of the Nil literal, fits every object and array
   array,
-  error,  // an expression that did not check; no further errors are reported about it
+  enumeration,  // a member of `enumeration`, held as an Integer
+  error,        // an expression that did not check; no further errors are reported about it
 };
 
 struct Type {
@@ -29,6 +44,7 @@ struct Type {
   const ClassInfo* cls = nullptr;  // object
   const Type* element = nullptr;   // array
   int dims = 1;                    // array: 1, or 2 for a(row, column)
+  const EnumInfo* enumeration = nullptr;
 
   bool is_number() const {
     return kind == Kind::integer || kind == Kind::single || kind == Kind::double_;
@@ -57,10 +73,14 @@ class Types {
   const Type* error() const { return error_; }
   const Type* object(const ClassInfo* cls);  // null cls: Object
   const Type* array_of(const Type* element, int dims = 1);
+  // A new enumeration and its type.
+  const Type* new_enum(std::string name, const Type* integer,
+                       std::vector<EnumInfo::Member> members);
 
  private:
   const Type* add(Type t);
   std::vector<std::unique_ptr<Type>> all_;
+  std::vector<std::unique_ptr<EnumInfo>> enums_;
   const Type* none_;
   const Type* integer_;
   const Type* single_;

@@ -11,6 +11,7 @@ namespace qvr::lang {
 rt::TypeRef runtime_type(const Type* t) {
   switch (t->kind) {
     case Kind::integer:
+    case Kind::enumeration:
       return rt::TypeRef::scalar(rt::TypeKind::Integer);
     case Kind::single:
       return rt::TypeRef::scalar(rt::TypeKind::Single);
@@ -35,6 +36,7 @@ rt::TypeRef runtime_type(const Type* t) {
 rt::Value to_value(const Type* t, const Slot& s) {
   switch (t->kind) {
     case Kind::integer:
+    case Kind::enumeration:
       return rt::Value::integer(s.i);
     case Kind::single:
       return rt::Value::single(s.f);
@@ -74,6 +76,7 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
   rt::ValueKind k = v.kind();
   switch (t->kind) {
     case Kind::integer:
+    case Kind::enumeration:
       if (k == rt::ValueKind::Integer)
         out.i = v.as_integer();
       else if (v.is_number())

@@ -125,6 +125,26 @@ const Case kLanguage[] = {
      "Print Str(c = d) + \" \" + Str(c.Red) + \" \" + Str(c.Green) + \" \" + Str(c.Blue) + \" \" + "
      "Str(c.Alpha) + \" \" + Str(e.Alpha) + \" \" + Str(e.Blue)\n",
      "True 16 32 48 0 128 48\n"},
+    // Enumerations at the top level, in a module and in a class; each member one more than
+    // the one before unless it gives its value; an Integer by Integer() or CType only.
+    {"enumerations",
+     "Enum Direction\n  North\n  East = 5\n  South\n  West = -1\nEnd Enum\n"
+     "Module Shapes\n  Enum Kind As Int8\n    Square\n    Circle = 3\n  End Enum\n"
+     "  Function Name(k As Kind) As String\n    If k = Kind.Circle Then Return \"circle\"\n"
+     "    Return \"square\"\n  End Function\nEnd Module\n"
+     "Class Pen\n  Enum Tip\n    Fine\n    Broad\n  End Enum\n  Dim T As Tip = Tip.Broad\n"
+     "  Function Width() As Integer\n    Return Integer(T) * 10\n  End Function\nEnd Class\n"
+     "Dim d As Direction = Direction.South\n"
+     "Print Str(Integer(d)) + \" \" + Str(CType(Direction.West, Integer)) + \" \" + "
+     "Str(Integer(Direction.North))\n"
+     "Dim k As Shapes.Kind = Shapes.Kind.Circle\n"
+     "Print Name(k) + \" \" + Name(Kind.Square) + \" \" + Str(Integer(k))\n"
+     "Dim p As New Pen\nPrint Str(p.Width) + \" \" + Str(Integer(Pen.Tip.Fine))\n"
+     "p.T = Pen.Tip.Fine\nPrint Str(p.Width)\n"
+     "d = Direction(5)\nIf d = Direction.East Then Print \"east\"\nd = CType(-1, Direction)\n"
+     "Select Case d\nCase Direction.West\n  Print \"west\"\nCase Else\n  Print \"other\"\nEnd "
+     "Select\n",
+     "6 -1 0\ncircle square 3\n10 0\n0\neast\nwest\n"},
     {"bitwise_on_integers",
      "Print Str(12 And 10) + \" \" + Str(12 Or 3) + \" \" + Str(12 Xor 10) + \" \" + Str(Not 0)\n",
      "8 15 6 -1\n"},
@@ -605,6 +625,21 @@ const ErrorCase kErrors[] = {
      "Dim a() As Integer\na.Frobnicate 3\nDim s As String\nPrint s.Nope\n",
      "test.rbs:2:3: an array has no member 'Frobnicate'\n"
      "test.rbs:4:9: String has no member 'Nope'\n"},
+    {"enumerations_are_types_of_their_own",
+     "Enum Fruit\n  Apple\n  Pear\n  Apple\nEnd Enum\nEnum Bad As String\n  X\nEnd Enum\n"
+     "Dim f As Fruit = 1\nDim n As Integer = Fruit.Pear\nIf Fruit.Pear = 1 Then\nEnd If\n"
+     "Print Str(Integer(Fruit.Plum))\nDim g As Fruit = CType(\"x\", Fruit)\n",
+     "test.rbs:4:3: enumeration member 'Apple' is already defined\n"
+     "test.rbs:6:13: an enumeration's type is an integer type, not String\n"
+     "test.rbs:9:18: the value of f must be a Fruit, not Integer\n"
+     "test.rbs:10:26: the value of n must be an Integer, not Fruit\n"
+     "test.rbs:11:15: '=' cannot compare Fruit and Integer\n"
+     "test.rbs:13:25: enumeration 'Fruit' has no member 'Plum'\n"
+     "test.rbs:14:18: only whole numbers convert to Fruit, not String\n"},
+    {"enumeration_syntax", "Enum Open\n  A = \n  B C\nSub S()\nEnd Sub\n",
+     "test.rbs:1:1: Enum at 1:1 has no End Enum\n"
+     "test.rbs:2:7: expected an expression, found end of line\n"
+     "test.rbs:3:5: expected end of line, found 'C'\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",
