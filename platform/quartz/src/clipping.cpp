@@ -30,12 +30,14 @@ void clip_to_current_path(Context* context, cairo_fill_rule_t rule) {
   context->path().clear();
 }
 
+// Like every clip, it leaves the context with an empty path.
 void clip_to_rects(Context* context, const CGRect* rects, size_t count) {
   guarded([&] {
     PathData path;
     path.add_rects(&context->ctm(), rects, count);
     if (finite(path.bounding_box())) clip_to(context, path, CAIRO_FILL_RULE_WINDING);
   });
+  context->path().clear();
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ void CGContextClipToRects(CGContextRef c, const CGRect rects[], size_t count) {
   Entry call("CGContextClipToRects", c, lazy([&] { return format_rects(rects, count); }),
              unsigned(count));
   Context* context = context_of(c);
-  if (context && rects) clip_to_rects(context, rects, count);
+  if (context) clip_to_rects(context, rects, rects ? count : 0);
 }
 
 // The clip's extent, mapped back through the device transform and the CTM.

@@ -176,7 +176,8 @@ TEST_F(ContextTest, PathQueriesAnswerInUserSpace) {
   EXPECT_TRUE(CGRectIsNull(CGContextGetPathBoundingBox(bitmap)));
   CGContextScaleCTM(bitmap, 2, 2);
   CGContextAddRect(bitmap, CGRectMake(0, 0, 10, 10));
-  EXPECT_TRUE(CGContextPathContainsPoint(bitmap, CGPointMake(10, 5), kCGPathFill));
+  EXPECT_TRUE(CGContextPathContainsPoint(bitmap, CGPointMake(9.5f, 5), kCGPathFill));
+  EXPECT_FALSE(CGContextPathContainsPoint(bitmap, CGPointMake(10, 5), kCGPathFill));
   EXPECT_FALSE(CGContextPathContainsPoint(bitmap, CGPointMake(11, 5), kCGPathFill));
   CGContextSetLineWidth(bitmap, 4);
   EXPECT_TRUE(CGContextPathContainsPoint(bitmap, CGPointMake(11, 5), kCGPathStroke));
@@ -195,6 +196,12 @@ TEST_F(ContextTest, PaintingAndClippingConsumeThePath) {
       {"stroke", CGContextStrokePath},
       {"clip", CGContextClip},
       {"eoclip", CGContextEOClip},
+      {"clip to rect", [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(0, 0, 5, 5)); }},
+      {"clip to rects",
+       [](CGContextRef c) {
+         const CGRect rects[] = {CGRectMake(0, 0, 2, 2), CGRectMake(5, 5, 2, 2)};
+         CGContextClipToRects(c, rects, 2);
+       }},
       {"draw", [](CGContextRef c) { CGContextDrawPath(c, kCGPathFillStroke); }},
   };
   for (const auto& [name, paint] : calls) {
