@@ -374,9 +374,10 @@ TEST_F(PathTest, ContainsPointChoosesTheFillRuleByTheLowestByteOfEoFill) {
   }
 }
 
-// A path that encloses no area contains no point, not even its own points; a rectangle's rim
-// still counts as inside.
-TEST_F(PathTest, APathEnclosingNoAreaContainsNoPoint) {
+// A point is inside when filling the path paints it: a path that encloses no area contains no
+// point, not even its own points; a shape contains its lower and left sides, not its upper
+// and right ones, and no point beside its outline.
+TEST_F(PathTest, ContainsPointIsWhatAFillPaints) {
   struct Case {
     const char* label;
     std::vector<std::pair<double, double>> points;  // a move to the first, lines to the rest
@@ -387,8 +388,16 @@ TEST_F(PathTest, APathEnclosingNoAreaContainsNoPoint) {
       {"only a move, at its point", {{5, 5}}, 5, 5, false},
       {"a line, on it", {{0, 0}, {10, 0}}, 5, 0, false},
       {"a line there and back, on it", {{0, 0}, {10, 10}, {0, 0}}, 5, 5, false},
-      {"a triangle, on its rim", {{0, 0}, {10, 0}, {0, 10}}, 5, 0, true},
+      {"a triangle, on its lower side", {{0, 0}, {10, 0}, {0, 10}}, 5, 0, true},
+      {"a triangle, on its upper right side", {{0, 0}, {10, 0}, {0, 10}}, 5, 5, false},
       {"a triangle, inside", {{0, 0}, {10, 0}, {0, 10}}, 2, 2, true},
+      {"a square, on its left side", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 5, true},
+      {"a square, on its right side", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 10, 5, false},
+      {"a square, just past its right side",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       10.0005,
+       5,
+       false},
   };
   using ContainsPoint = bool (*)(void*, void*, void*, int);
   auto contains = registered<ContainsPoint>("CGMutablePathQVR", "ContainsPoint");

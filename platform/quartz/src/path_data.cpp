@@ -24,15 +24,6 @@ bool same(CGPoint a, CGPoint b) {
   return a.x == b.x && a.y == b.y;
 }
 
-double distance_to_segment(CGPoint p, CGPoint a, CGPoint b) {
-  double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  double px = double(p.x) - a.x, py = double(p.y) - a.y;
-  double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-  double ex = px - t * dx, ey = py - t * dy;
-  return std::sqrt(ex * ex + ey * ey);
-}
-
 // How many straight pieces keep a curve with these second differences within `tolerance`.
 int pieces_for(double second_difference, double tolerance) {
   double n = std::ceil(std::sqrt(second_difference / (8 * tolerance)));
@@ -91,28 +82,6 @@ void each_flattened_point(CGPoint first, const PathElement* begin, const PathEle
         break;
     }
   }
-}
-
-// Whether a subpath's points stray from one straight line by more than `tolerance`: a single
-// point or points along a line enclose no area.
-bool encloses_area(CGPoint first, const PathElement* begin, const PathElement* end,
-                   double tolerance) {
-  size_t count = 0;
-  CGPoint far = first;
-  double farthest = 0;
-  each_flattened_point(first, begin, end, tolerance, [&](CGPoint q) {
-    ++count;
-    double d = std::hypot(double(q.x) - first.x, double(q.y) - first.y);
-    if (d > farthest) farthest = d, far = q;
-  });
-  if (count < 3 || farthest <= tolerance) return false;
-  double ux = (double(far.x) - first.x) / farthest, uy = (double(far.y) - first.y) / farthest;
-  bool strays = false;
-  each_flattened_point(first, begin, end, tolerance, [&](CGPoint q) {
-    strays = strays ||
-             std::fabs(ux * (double(q.y) - first.y) - uy * (double(q.x) - first.x)) > tolerance;
-  });
-  return strays;
 }
 
 }  // namespace
@@ -431,17 +400,32 @@ std::vector<Polyline> PathData::flattened(double tolerance) const {
   return lines;
 }
 
+// Inside is what a fill paints: the winding number of the point by the rule asked, with each
+// subpath closed by a straight line as filling closes it. An edge counts for the points on the
+// rows it crosses, from its lower end up to (not including) its upper end, and for those on
+// its right; so the outline of a shape contains its lower and left sides, not its upper and
+// right ones, as its pixels do, and a subpath that encloses no area contains no point.
 bool PathData::contains(CGPoint p, bool even_odd) const {
-  // The tolerance of the flattening is also how close to the outline a point counts as on it.
-  constexpr double kTolerance = 1e-3;
+  constexpr double kTolerance = 1e-3;  // how far a flattened curve may stray from the curve
   const double px = p.x, py = p.y;
   int winding = 0;
+  auto edge = [&](CGPoint a, CGPoint b) {
+    double ay = a.y, by = b.y;
+    if ((ay <= py) == (by <= py)) return;  // the edge does not cross the point's row
+    double ax = a.x, bx = b.x;
+    double side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
+    if (ay <= py) {
+      if (side > 0) ++winding;
+    } else if (side < 0) {
+      --winding;
+    }
+  };
   const PathElement* e = elements_.data();
   const PathElement* const end = e + elements_.size();
   CGPoint start = {0, 0};
   while (e != end) {
     // One subpath: from a move (or from the start again after a close) to the next move or
-    // close, closed by a straight line as filling closes it.
+    // close.
     if (e->type == kCGPathElementCloseSubpath) {
       ++e;
       continue;
@@ -451,40 +435,12 @@ bool PathData::contains(CGPoint p, bool even_odd) const {
     while (e != end && e->type != kCGPathElementMoveToPoint &&
            e->type != kCGPathElementCloseSubpath)
       ++e;
-    const PathElement* subpath_end = e;
-
-    int subpath_winding = 0;
-    bool near = false;  // a point within the tolerance of the outline
-    size_t count = 0;
     CGPoint previous = start;
-    // Each edge is ruled out by its box before anything is computed: most are far away.
-    auto edge = [&](CGPoint a, CGPoint b) {
-      double ax = a.x, ay = a.y, bx = b.x, by = b.y;
-      if (!near && px >= std::min(ax, bx) - kTolerance && px <= std::max(ax, bx) + kTolerance &&
-          py >= std::min(ay, by) - kTolerance && py <= std::max(ay, by) + kTolerance &&
-          distance_to_segment(p, a, b) <= kTolerance)
-        near = true;
-      if ((ay <= py) == (by <= py)) return;  // the edge does not cross the point's row
-      double side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
-      if (ay <= py) {
-        if (side > 0) ++subpath_winding;
-      } else if (side < 0) {
-        --subpath_winding;
-      }
-    };
-    each_flattened_point(start, begin, subpath_end, kTolerance, [&](CGPoint b) {
-      if (count++ > 0) edge(previous, b);
+    each_flattened_point(start, begin, e, kTolerance, [&](CGPoint b) {
+      edge(previous, b);
       previous = b;
     });
     edge(previous, start);
-    if (count < 3) continue;  // a point or a line: no area, not counted
-    // A subpath of no area is left out, its outline too; the test is needed only near it,
-    // where it can change the answer.
-    if (near) {
-      if (encloses_area(start, begin, subpath_end, kTolerance)) return true;
-      continue;
-    }
-    winding += subpath_winding;
   }
   return even_odd ? (winding % 2) != 0 : winding != 0;
 }

@@ -209,19 +209,29 @@ TEST_F(PathGeometry, CopiesAreIndependentOfTheirSource) {
   EXPECT_EQ(elements_of(source).size(), 10u);
 }
 
-// Points on the outline count as inside, for both rules alike.
-TEST_F(PathGeometry, ContainsPointCountsTheOutlineAsInside) {
-  Path square(CGPathCreateMutable());
+// A point is inside when filling the path paints it: a square contains its lower and left
+// sides, not its upper and right ones (as its pixels do), however it is drawn round, and for
+// both rules alike; nothing near the outline counts beyond that.
+TEST_F(PathGeometry, ContainsPointIsWhatAFillPaints) {
+  Path square(CGPathCreateMutable()), reversed(CGPathCreateMutable());
   CGPathAddRect(square, nullptr, CGRectMake(0, 0, 10, 10));
+  const CGPoint corners[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  CGPathAddLines(reversed, nullptr, corners, 4);
+  CGPathCloseSubpath(reversed);
   struct Case {
     CGPoint p;
     bool inside;
-  } cases[] = {{{5, 5}, true}, {{10, 5}, true},      {{0, 0}, true},       {{10, 10}, true},
-               {{5, 0}, true}, {{10.01f, 5}, false}, {{-0.01f, 5}, false}, {{5, 10.01f}, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(CGPathContainsPoint(square, nullptr, c.p, false), c.inside) << c.p.x << "," << c.p.y;
-    EXPECT_EQ(CGPathContainsPoint(square, nullptr, c.p, true), c.inside) << c.p.x << "," << c.p.y;
-  }
+  } cases[] = {
+      {{5, 5}, true},      {{0, 0}, true},         {{5, 0}, true},       {{0, 5}, true},
+      {{10, 5}, false},    {{5, 10}, false},       {{10, 10}, false},    {{10, 0}, false},
+      {{9.999f, 5}, true}, {{10.0005f, 5}, false}, {{-0.01f, 5}, false}, {{5, 10.01f}, false},
+  };
+  for (const auto& c : cases)
+    for (CGPathRef path : {CGPathRef(square), CGPathRef(reversed)})
+      for (bool eo_fill : {false, true})
+        EXPECT_EQ(CGPathContainsPoint(path, nullptr, c.p, eo_fill), c.inside)
+            << c.p.x << "," << c.p.y << (path == square ? " square" : " reversed")
+            << (eo_fill ? " even-odd" : " non-zero");
   CGAffineTransform shift = CGAffineTransformMakeTranslation(20, 0);
   EXPECT_FALSE(CGPathContainsPoint(square, &shift, CGPointMake(5, 5), false));
   EXPECT_TRUE(CGPathContainsPoint(square, &shift, CGPointMake(-15, 5), false));
@@ -243,9 +253,9 @@ TEST_F(PathGeometry, ContainsPointFollowsCurves) {
   EXPECT_FALSE(CGPathContainsPoint(circle, nullptr, CGPointMake(7.2f, 7.2f), false));
 }
 
-// A subpath that encloses no area (a line drawn there and back, a lone point) counts for
-// nothing, its outline neither; one that goes on after a close starts again at the close's
-// point; an open subpath is closed by a straight line.
+// A subpath that encloses no area (a line drawn there and back, a lone point) contains no
+// point, not even its own; one that goes on after a close starts again at the close's point;
+// an open subpath is closed by a straight line, on which its left side lies.
 TEST_F(PathGeometry, ContainsPointLeavesOutSubpathsWithoutArea) {
   Path path(CGPathCreateMutable());
   CGPathMoveToPoint(path, nullptr, 0, 5);  // there and back along y = 5
@@ -267,8 +277,8 @@ TEST_F(PathGeometry, ContainsPointLeavesOutSubpathsWithoutArea) {
     CGPoint p;
     bool inside;
   } cases[] = {{{20, 5}, false}, {{20, 5.5f}, false}, {{20, 20}, false}, {{52, 2}, true},
-               {{55, 5}, true},  {{58, 8}, false},    {{75, 5}, true},   {{65, -5}, true},
-               {{65, 5}, false}, {{75, -5}, false}};
+               {{50, 5}, true},  {{55, 5}, false},    {{58, 8}, false},  {{75, 5}, true},
+               {{65, -5}, true}, {{65, 5}, false},    {{75, -5}, false}};
   for (const auto& c : cases)
     EXPECT_EQ(CGPathContainsPoint(path, nullptr, c.p, false), c.inside) << c.p.x << "," << c.p.y;
 }
