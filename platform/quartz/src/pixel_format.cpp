@@ -189,7 +189,8 @@ cairo_format_t native_cairo_format(const PixelFormat& f) {
   bool bgr = f.channel[0] == 2 && f.channel[1] == 1 && f.channel[2] == 0;
   if (!bgr) return CAIRO_FORMAT_INVALID;
   if (f.alpha_byte == 3 && f.premultiplied) return CAIRO_FORMAT_ARGB32;
-  if (f.skip_byte == 3) return CAIRO_FORMAT_RGB24;
+  // Not RGB24 for a skipped byte: cairo leaves whatever it likes there, and a skipped byte
+  // must read as all ones.
   return CAIRO_FORMAT_INVALID;
 }
 
