@@ -181,7 +181,7 @@ std::string format_name(const ::testing::TestParamInfo<Format>& info) {
 
 TEST_P(EveryFormat, OneFillReadsBackByteByByteInMemoryOrder) {
   const Format& f = GetParam();
-  const int width = 3, height = 2, padding = 3;
+  const int width = 3, height = 2, padding = 3 * f.bytes_per_pixel;  // rows hold whole pixels
   const int row = width * f.bytes_per_pixel + padding;
   Bitmap b = bitmap(width, height, f.bits_per_component, row, space_for(f.space), f.info);
   ASSERT_TRUE(b.context) << "the plug-in refused the format";

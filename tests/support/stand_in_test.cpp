@@ -1,5 +1,6 @@
 #include "stand_in_test.h"
 
+#include "qvr/support/console.h"
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
@@ -12,6 +13,7 @@ void StandInTest::SetUp() {
   support::journal_enable(false);
   support::journal_clear();
   support::faults_clear();
+  support::console_capture(true);
   live_at_start_ = support::live_objects();
 }
 
@@ -19,6 +21,7 @@ void StandInTest::TearDown() {
   support::journal_enable(false);
   support::journal_clear();
   support::faults_clear();
+  support::console_capture(false);
   std::map<std::string, long> expected = live_at_start_;
   for (const auto& [type, count] : left_alive_) expected[type] += count;
   EXPECT_EQ(support::live_objects(), expected) << support::describe_live_objects();

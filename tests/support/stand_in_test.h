@@ -1,5 +1,6 @@
 // The fixture of every stand-in's tests, and the base of the plug-in's: the journal off and
-// empty and no fault armed when a test begins and when it ends, and at its end every counted
+// empty and no fault armed when a test begins and when it ends, the stand-ins' console
+// messages captured (qvr/support/console.h) rather than written, and at its end every counted
 // object alive that was alive at its beginning, and no other, but for what the test says it
 // leaves alive.
 #pragma once

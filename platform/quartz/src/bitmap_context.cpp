@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/image.h"
 #include "qvr/quartz/pixel_format.h"
+#include "qvr/support/console.h"
 #include "qvr/support/faults.h"
 
 using namespace qvr::quartz;
@@ -191,20 +193,58 @@ CGContextRef made(Entry& call, Context* context) {
   return ref;
 }
 
-CGContextRef create_bitmap_context(void* data, size_t width, size_t height, size_t bpc,
-                                   size_t bytes_per_row, CGColorSpaceRef space, CGBitmapInfo info,
+const char* alpha_info_name(CGBitmapInfo info) {
+  static const char* const names[] = {"kCGImageAlphaNone",
+                                      "kCGImageAlphaPremultipliedLast",
+                                      "kCGImageAlphaPremultipliedFirst",
+                                      "kCGImageAlphaLast",
+                                      "kCGImageAlphaFirst",
+                                      "kCGImageAlphaNoneSkipLast",
+                                      "kCGImageAlphaNoneSkipFirst",
+                                      "kCGImageAlphaOnly"};
+  unsigned alpha = info & kCGBitmapAlphaInfoMask;
+  return alpha < sizeof names / sizeof *names ? names[alpha] : "unknown alpha info";
+}
+
+// The one line Quartz logs when it refuses a bitmap context's parameters, with the values it
+// was given: the bits of a pixel are those of its components, alpha or skipped bits included.
+void log_unsupported(const char* name, size_t bpc, size_t bytes_per_row,
+                     std::optional<ColorModel> model, CGBitmapInfo info) {
+  size_t components = model ? component_count(*model) : 0;
+  auto alpha = CGImageAlphaInfo(info & kCGBitmapAlphaInfoMask);
+  size_t channels = alpha == kCGImageAlphaOnly ? 1 : components + (alpha != kCGImageAlphaNone);
+  size_t bpp = bpc == 5 ? 16 : bpc * channels;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%s: unsupported parameter combination: %zu %s bits/component; %zu bits/pixel; "
+                "%zu-component color space; %s; %zu bytes/row.",
+                name, bpc, info & kCGBitmapFloatComponents ? "floating-point" : "integer", bpp,
+                components, alpha_info_name(info), bytes_per_row);
+  qvr::support::console_log(line);
+}
+
+// Rows hold whole pixels: at least `width` of them, in a whole number of pixels' bytes.
+bool fits_rows(const PixelFormat& format, size_t width, size_t bytes_per_row) {
+  size_t pixel_bytes = std::max<size_t>(1, format.bits_per_pixel / 8);
+  return bytes_per_row >= format.min_bytes_per_row(width) && bytes_per_row % pixel_bytes == 0;
+}
+
+CGContextRef create_bitmap_context(const char* name, void* data, size_t width, size_t height,
+                                   size_t bpc, size_t bytes_per_row, CGColorSpaceRef space,
+                                   CGBitmapInfo info,
                                    CGBitmapContextReleaseDataCallback release = nullptr,
                                    void* release_info = nullptr) {
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   ColorSpace* s = color_space_of(space);
   if (space && !s) return nullptr;
   std::optional<ColorModel> model;
   if (s) model = s->model;
   auto format = bitmap_context_format(model, bpc, info);
-  if (!format) return nullptr;
-  size_t min_row = format->min_bytes_per_row(width);
-  if (bytes_per_row == 0) bytes_per_row = (min_row + 3) / 4 * 4;
-  if (bytes_per_row < min_row) return nullptr;
+  if (format && bytes_per_row == 0) bytes_per_row = (format->min_bytes_per_row(width) + 3) / 4 * 4;
+  if (!format || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      !fits_rows(*format, width, bytes_per_row)) {
+    log_unsupported(name, bpc, bytes_per_row, model, info);
+    return nullptr;
+  }
   if (bytes_per_row > std::numeric_limits<size_t>::max() / height) return nullptr;
   bool owns = !data;
   if (owns) {
@@ -262,8 +302,8 @@ CGContextRef bitmap_context_call(const char* name, void* data, size_t width, siz
              lazy([&] { return format_hex(info); }));
   if (call.faulted()) return made(call, nullptr);
   CGContextRef context = guarded([&] {
-    return create_bitmap_context(data, width, height, bits_per_component, bytes_per_row, space,
-                                 info, release, release_info);
+    return create_bitmap_context(name, data, width, height, bits_per_component, bytes_per_row,
+                                 space, info, release, release_info);
   });
   return made(call, context_of(context));
 }

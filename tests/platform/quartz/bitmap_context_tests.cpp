@@ -4,6 +4,7 @@
 
 #include "qvr/support/faults.h"
 #include "quartz_test_support.h"
+#include "qvr/support/console.h"
 
 using namespace quartz_test;
 
@@ -212,7 +213,9 @@ TEST_P(EveryFormat, PixelAlignedFillWritesTheFormatsBytes) {
 // exactly as the caller left it, even where converting it would change it.
 TEST_P(EveryFormat, DrawsOverTheCallersPixelsAndLeavesTheRestAlone) {
   const Format& f = GetParam();
-  FormatBitmap bitmap(f, 4, 2, 3);  // rows padded: never a stride cairo takes as it is
+  // Rows padded by three pixels (a row holds whole pixels): bytes past a row's pixels are the
+  // caller's too.
+  FormatBitmap bitmap(f, 4, 2, 3 * f.bytes_per_pixel);
   ASSERT_NE(bitmap.context.ref, nullptr);
   std::vector<uint8_t> left_before(f.bytes_per_pixel, 0x5A);
   std::vector<uint8_t> right =
@@ -338,6 +341,10 @@ TEST_F(BitmapContext, RefusesWhatQuartzRefuses) {
       {"zero height", Space_::rgb, 4, 0, 8, 16, kCGImageAlphaPremultipliedFirst},
       {"a negative width", Space_::rgb, size_t(-1), 4, 8, 16, kCGImageAlphaPremultipliedFirst},
       {"rows too short", Space_::rgb, 4, 4, 8, 15, kCGImageAlphaPremultipliedFirst},
+      {"rows of 29 bytes for 32-bit pixels", Space_::rgb, 7, 4, 8, 29,
+       kCGImageAlphaPremultipliedFirst},
+      {"rows of 30 bytes for 32-bit pixels", Space_::rgb, 7, 4, 8, 30, kCGImageAlphaNoneSkipLast},
+      {"rows of 9 bytes for 16-bit pixels", Space_::rgb, 4, 4, 5, 9, kCGImageAlphaNoneSkipFirst},
       {"16 bits per component", Space_::rgb, 4, 4, 16, 64, kCGImageAlphaPremultipliedLast},
       {"float components", Space_::rgb, 4, 4, 8, 16,
        kCGImageAlphaPremultipliedLast | kCGBitmapFloatComponents},
@@ -357,10 +364,54 @@ TEST_F(BitmapContext, RefusesWhatQuartzRefuses) {
   std::vector<uint8_t> memory(1024);
   for (const auto& c : cases) {
     Space space(make_space(c.space));
+    qvr::support::console_capture(true);
     Context context(CGBitmapContextCreate(memory.data(), c.width, c.height, c.bits_per_component,
                                           c.bytes_per_row, space, c.info));
     EXPECT_EQ(context.ref, nullptr) << c.why;
+    // Each refusal says why, in one line.
+    const auto& said = qvr::support::console_captured();
+    ASSERT_EQ(said.size(), 1u) << c.why;
+    EXPECT_EQ(said[0].rfind("CGBitmapContextCreate: unsupported parameter combination: ", 0), 0u)
+        << said[0];
   }
+}
+
+// The line names the values given, as Quartz logs them; it goes to standard error unless a
+// test captures it, and a context that is made says nothing.
+TEST_F(BitmapContext, ARefusalLogsTheValuesItWasGiven) {
+  struct Case {
+    const char* why;
+    Space_ space;
+    size_t width, bits_per_component, bytes_per_row;
+    CGBitmapInfo info;
+    const char* line;  // empty when the context is made
+  } cases[] = {
+      {"16-bit RGBA", Space_::rgb, 4, 16, 64, kCGImageAlphaPremultipliedLast,
+       "CGBitmapContextCreate: unsupported parameter combination: 16 integer bits/component; 64 "
+       "bits/pixel; 3-component color space; kCGImageAlphaPremultipliedLast; 64 bytes/row."},
+      {"float gray", Space_::gray, 4, 32, 16, kCGImageAlphaNone | kCGBitmapFloatComponents,
+       "CGBitmapContextCreate: unsupported parameter combination: 32 floating-point "
+       "bits/component; 32 bits/pixel; 1-component color space; kCGImageAlphaNone; 16 bytes/row."},
+      {"rows of 30 bytes", Space_::rgb, 7, 8, 30, kCGImageAlphaNoneSkipFirst,
+       "CGBitmapContextCreate: unsupported parameter combination: 8 integer bits/component; 32 "
+       "bits/pixel; 3-component color space; kCGImageAlphaNoneSkipFirst; 30 bytes/row."},
+      {"alpha only without a space", Space_::none, 4, 8, 3, kCGImageAlphaOnly,
+       "CGBitmapContextCreate: unsupported parameter combination: 8 integer bits/component; 8 "
+       "bits/pixel; 0-component color space; kCGImageAlphaOnly; 3 bytes/row."},
+      {"made", Space_::rgb, 7, 8, 28, kCGImageAlphaNoneSkipFirst, ""},
+  };
+  std::vector<uint8_t> memory(1024);
+  for (const Case& c : cases) {
+    Space space(make_space(c.space));
+    qvr::support::console_capture(false);
+    ::testing::internal::CaptureStderr();
+    Context context(CGBitmapContextCreate(memory.data(), c.width, 4, c.bits_per_component,
+                                          c.bytes_per_row, space, c.info));
+    std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, *c.line ? std::string(c.line) + "\n" : "") << c.why;
+    EXPECT_EQ(context.ref == nullptr, *c.line != 0) << c.why;
+  }
+  qvr::support::console_capture(true);
 }
 
 TEST_F(BitmapContext, AnArmedFaultMakesCreationFail) {
