@@ -33,10 +33,22 @@ void define_variant_classes(rt::Runtime& runtime);
 bool is_variant(const Type* t);
 ExprPtr box_variant(Checker& checker, ExprPtr value);
 ExprPtr unbox_variant(ExprPtr variant, const Type* to);
+// What a Variant object (or null) holds; a new Variant holding a value (null for Nil); a value
+// converted as a Variant converts to a type.
+rt::Value variant_value(void* variant);
+void* variant_of(const rt::Value& value);
+rt::Value variant_as(const rt::Value& value, const Type* to);
+
+// Introspection (library_introspection.cpp): its classes, defined beside Variant's.
+void define_introspection_classes(rt::Runtime& runtime);
+bool is_introspection_class(const std::string& name);
 
 class Host {
  public:
-  explicit Host(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit Host(rt::Runtime& runtime);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
   rt::Runtime& runtime() { return runtime_; }
 
   // Every class the runtime knows becomes a ClassInfo the checker can name.
@@ -85,6 +97,7 @@ class Host {
                const std::vector<const ast::Expr*>& args);
 
   rt::Runtime& runtime_;
+  const Host* previous_;  // the host of the run this one is inside of, if any
   std::unordered_map<const rt::Class*, ClassInfo*> infos_;
 };
 
@@ -122,5 +135,8 @@ inline Slot* host_slots(void* object) {
   return find_host_slots(object);
 }
 ClassInfo* host_class_of(void* object);
+// The class the running program knows for a runtime class (of host code or not); null when
+// none is running or it does not know the class.
+ClassInfo* host_class_info(const rt::Class* cls);
 
 }  // namespace qvr::lang

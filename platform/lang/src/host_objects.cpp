@@ -114,6 +114,22 @@ ClassInfo* host_class_of(void* object) {
   return r ? r->cls : nullptr;
 }
 
+namespace {
+const Host* running_host = nullptr;
+}
+
+Host::Host(rt::Runtime& runtime) : runtime_(runtime), previous_(running_host) {
+  running_host = this;
+}
+
+Host::~Host() {
+  running_host = previous_;
+}
+
+ClassInfo* host_class_info(const rt::Class* cls) {
+  return running_host ? running_host->class_info(cls) : nullptr;
+}
+
 ClassInfo* Host::class_info(const rt::Class* cls) const {
   auto found = infos_.find(cls);
   return found == infos_.end() ? nullptr : found->second;

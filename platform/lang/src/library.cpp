@@ -165,6 +165,9 @@ const LibraryFunction kLibrary[] = {
     {".Sort", run_sort, T::none, {}, 1, check_sort},
     {"Array", nullptr, T::none, {}, 1, check_array},
 
+    // introspection
+    {"Introspection.GetType", nullptr, T::none, {}, 1, check_get_type},
+
     // files: GetFolderItem's path type is taken and ignored, shell paths are the only kind here
     {"GetFolderItem", run_get_folder_item, T::folder_item, {T::string, T::integer}, 1},
     {"SpecialFolder.Temporary", run_temporary_folder, T::folder_item},
@@ -218,6 +221,7 @@ std::vector<std::string> library_names() {
   add_folder_item_member_names(names);
   add_date_member_names(names);
   add_dictionary_member_names(names);
+  add_introspection_member_names(names);
   names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
   for (const char* made :

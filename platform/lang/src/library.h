@@ -107,6 +107,14 @@ inline void put_text(Slot& out, const Str& s) {
   out.p = Str(s).release();
 }
 
+// ---- library_introspection.cpp ----
+ExprPtr check_get_type(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
+bool introspection_has_member(const std::string& owner, const std::string& name);
+bool introspection_member_assignable(const std::string& owner, const std::string& name);
+void add_introspection_member_names(std::vector<std::string>& names);
+ExprPtr introspection_member(Checker& checker, Location at, ExprPtr& self, const std::string& owner,
+                             const std::string& name, const std::vector<const ast::Expr*>* args);
+
 // ---- the members of the runtime's built-in objects (library_objects.cpp) ----
 
 bool library_has_member(const ClassInfo* cls, const std::string& name);

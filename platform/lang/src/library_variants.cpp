@@ -243,6 +243,18 @@ void define_variant_classes(rt::Runtime& runtime) {
     });
 }
 
+rt::Value variant_value(void* variant) {
+  return unboxed(variant);
+}
+
+void* variant_of(const rt::Value& value) {
+  return boxed(value);
+}
+
+rt::Value variant_as(const rt::Value& value, const Type* to) {
+  return coerced(value, to);
+}
+
 bool is_variant(const Type* t) {
   return t->kind == Kind::object && t->cls && same_name(t->cls->name, "Variant") &&
          !t->cls->host_defined;
