@@ -241,6 +241,21 @@ TEST_P(EveryFormat, DrawsOverTheCallersPixelsAndLeavesTheRestAlone) {
             padding);
 }
 
+// What the caller wrote is read as the colours it stands for: an image of the bitmap, copied
+// into a bitmap of the same format, gives back the same bytes.
+TEST_P(EveryFormat, ReadingTheCallersPixelsKeepsTheirColours) {
+  const Format& f = GetParam();
+  FormatBitmap source(f, 3, 2), copy(f, 3, 2);
+  ASSERT_NE(source.context.ref, nullptr);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) source.write(x, y, f.filled);
+  Image image(CGBitmapContextCreateImage(source.context));
+  ASSERT_NE(image.ref, nullptr);
+  CGContextSetInterpolationQuality(copy.context, kCGInterpolationNone);
+  CGContextDrawImage(copy.context, CGRectMake(0, 0, 3, 2), image);
+  EXPECT_EQ(copy.memory, source.memory);
+}
+
 TEST_P(EveryFormat, UserSpaceYZeroIsTheLastRowInMemory) {
   const Format& f = GetParam();
   FormatBitmap bitmap(f, 2, 3);

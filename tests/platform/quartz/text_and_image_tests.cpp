@@ -191,6 +191,10 @@ TEST_F(Images, GettersAndTheFormatsImagesAreReadFrom) {
   EXPECT_EQ(CGColorSpaceGetModel(CGImageGetColorSpace(image)), kCGColorSpaceModelRGB);
 
   Space rgb(CGColorSpaceCreateDeviceRGB()), gray(CGColorSpaceCreateDeviceGray());
+  // Alpha 128 over red 255 and green 64, not premultiplied: premultiplied when read.
+  const uint8_t kTranslucent[16] = {128, 255, 64, 0, 128, 255, 64, 0,
+                                    128, 255, 64, 0, 128, 255, 64, 0};
+  Provider translucent(CGDataProviderCreateWithData(nullptr, kTranslucent, 16, nullptr));
   struct Case {
     const char* what;
     size_t width, bpc, bpp, bytes_per_row;
@@ -198,21 +202,63 @@ TEST_F(Images, GettersAndTheFormatsImagesAreReadFrom) {
     CGBitmapInfo info;
     CGDataProviderRef provider;
     bool made;
+    Rgba top_left;  // as drawn, when made
   } cases[] = {
-      {"RGB without alpha, 24 bits", 2, 8, 24, 6, rgb, kCGImageAlphaNone, provider, true},
-      {"RGBA not premultiplied", 2, 8, 32, 8, rgb, kCGImageAlphaLast, provider, true},
-      {"gray", 2, 8, 8, 2, gray, kCGImageAlphaNone, provider, true},
-      {"zero width", 0, 8, 32, 8, rgb, kCGImageAlphaPremultipliedFirst, provider, false},
-      {"no provider", 2, 8, 32, 8, rgb, kCGImageAlphaPremultipliedFirst, nullptr, false},
-      {"rows too short", 2, 8, 32, 7, rgb, kCGImageAlphaPremultipliedFirst, provider, false},
-      {"bits per pixel too few", 2, 8, 16, 8, rgb, kCGImageAlphaPremultipliedFirst, provider,
-       false},
-      {"no colour space", 2, 8, 32, 8, nullptr, kCGImageAlphaPremultipliedFirst, provider, false},
+      {"RGB without alpha, 24 bits",
+       2,
+       8,
+       24,
+       6,
+       rgb,
+       kCGImageAlphaNone,
+       provider,
+       true,
+       {255, 255, 0, 255}},
+      {"RGBA not premultiplied", 2, 8, 32, 8, rgb, kCGImageAlphaLast, provider, true, {0, 0, 0, 0}},
+      {"ARGB not premultiplied, translucent",
+       2,
+       8,
+       32,
+       8,
+       rgb,
+       kCGImageAlphaFirst,
+       translucent,
+       true,
+       {128, 32, 0, 128}},
+      {"gray", 2, 8, 8, 2, gray, kCGImageAlphaNone, provider, true, {255, 255, 255, 255}},
+      {"zero width", 0, 8, 32, 8, rgb, kCGImageAlphaPremultipliedFirst, provider, false, {}},
+      {"no provider", 2, 8, 32, 8, rgb, kCGImageAlphaPremultipliedFirst, nullptr, false, {}},
+      {"rows too short", 2, 8, 32, 7, rgb, kCGImageAlphaPremultipliedFirst, provider, false, {}},
+      {"bits per pixel too few",
+       2,
+       8,
+       16,
+       8,
+       rgb,
+       kCGImageAlphaPremultipliedFirst,
+       provider,
+       false,
+       {}},
+      {"no colour space",
+       2,
+       8,
+       32,
+       8,
+       nullptr,
+       kCGImageAlphaPremultipliedFirst,
+       provider,
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     Image made(CGImageCreate(c.width, 2, c.bpc, c.bpp, c.bytes_per_row, c.space, c.info, c.provider,
                              nullptr, false, kCGRenderingIntentDefault));
     EXPECT_EQ(made.ref != nullptr, c.made) << c.what;
+    if (!made.ref) continue;
+    RgbaBitmap bitmap(2, 2);
+    CGContextSetInterpolationQuality(bitmap, kCGInterpolationNone);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 2, 2), made);
+    EXPECT_TRUE(near(bitmap.at(0, 1), c.top_left, 1)) << c.what;
   }
 }
 
