@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string_view>
 
 #include "cf_test.h"
 
@@ -6,11 +7,13 @@ namespace {
 
 using StringTest = CFTest;
 
+using namespace std::string_view_literals;
+
 struct EncodingCase {
   const char* name;
   CFStringEncoding encoding;
-  const char* bytes;
-  std::u16string units;  // empty: the bytes are not valid in the encoding
+  std::string_view bytes;  // zero bytes included, for the wide encodings
+  std::u16string units;    // empty: the bytes are not valid in the encoding
 };
 // Google Test shows a case by its name, not by the bytes of the record (whose strings hold
 // bytes nobody wrote).
@@ -19,29 +22,54 @@ void PrintTo(const EncodingCase& c, std::ostream* out) {
 }
 
 const EncodingCase kEncodingCases[] = {
-    {"Utf8", kCFStringEncodingUTF8, "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+    {"Utf8", kCFStringEncodingUTF8, "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv,
      u"h\u00E9\u20AC\U0001F600"},
-    {"MacRoman", kCFStringEncodingMacRoman, "A\x8E\xA5\xDB\xDE\xF0\xBD",
+    {"MacRoman", kCFStringEncodingMacRoman, "A\x8E\xA5\xDB\xDE\xF0\xBD"sv,
      u"A\u00E9\u2022\u20AC\uFB01\uF8FF\u03A9"},
-    {"Ascii", kCFStringEncodingASCII, "Az~\x7F", u"Az~\x7F"},
-    {"IsoLatin1", kCFStringEncodingISOLatin1, "\x80\xE9\xFF", u"\u0080\u00E9\u00FF"},
-    {"WindowsLatin1", kCFStringEncodingWindowsLatin1, "\x80\x93\xE9\x9F",
+    {"Ascii", kCFStringEncodingASCII, "Az~\x7F"sv, u"Az~\x7F"},
+    {"IsoLatin1", kCFStringEncodingISOLatin1, "\x80\xE9\xFF"sv, u"\u0080\u00E9\u00FF"},
+    {"WindowsLatin1", kCFStringEncodingWindowsLatin1, "\x80\x93\xE9\x9F"sv,
      u"\u20AC\u201C\u00E9\u0178"},
-    {"Utf8Truncated", kCFStringEncodingUTF8, "ab\xC3", u""},
-    {"Utf8Overlong", kCFStringEncodingUTF8, "\xC0\xAF", u""},
-    {"Utf8Surrogate", kCFStringEncodingUTF8, "\xED\xA0\x80", u""},
-    {"Utf8BeyondUnicode", kCFStringEncodingUTF8, "\xF4\x90\x80\x80", u""},
-    {"Utf8StrayContinuation", kCFStringEncodingUTF8, "a\x80", u""},
-    {"AsciiHighByte", kCFStringEncodingASCII, "caf\xE9", u""},
-    {"WindowsLatin1Undefined", kCFStringEncodingWindowsLatin1, "a\x81", u""},
-    {"UnknownEncoding", 0x0999, "abc", u""},
+    // Internal text in UTF-16 and UTF-32 without a mark is in the host's (little-endian) order.
+    {"Utf16", kCFStringEncodingUTF16, "h\0\xE9\0\x3D\xD8\x00\xDE"sv, u"h\u00E9\U0001F600"},
+    {"Utf16BE", kCFStringEncodingUTF16BE, "\0h\0\xE9\xD8\x3D\xDE\x00"sv, u"h\u00E9\U0001F600"},
+    {"Utf16LE", kCFStringEncodingUTF16LE, "h\0\xE9\0\x3D\xD8\x00\xDE"sv, u"h\u00E9\U0001F600"},
+    {"Utf32", kCFStringEncodingUTF32, "h\0\0\0\xAC\x20\0\0\x00\xF6\x01\0"sv, u"h\u20AC\U0001F600"},
+    {"Utf32BE", kCFStringEncodingUTF32BE, "\0\0\0h\0\0\x20\xAC\0\x01\xF6\x00"sv,
+     u"h\u20AC\U0001F600"},
+    {"Utf32LE", kCFStringEncodingUTF32LE, "h\0\0\0\xAC\x20\0\0\x00\xF6\x01\0"sv,
+     u"h\u20AC\U0001F600"},
+    {"Utf8Truncated", kCFStringEncodingUTF8, "ab\xC3"sv, u""},
+    {"Utf8Overlong", kCFStringEncodingUTF8, "\xC0\xAF"sv, u""},
+    {"Utf8Surrogate", kCFStringEncodingUTF8, "\xED\xA0\x80"sv, u""},
+    {"Utf8BeyondUnicode", kCFStringEncodingUTF8, "\xF4\x90\x80\x80"sv, u""},
+    {"Utf8StrayContinuation", kCFStringEncodingUTF8, "a\x80"sv, u""},
+    {"AsciiHighByte", kCFStringEncodingASCII, "caf\xE9"sv, u""},
+    {"WindowsLatin1Undefined", kCFStringEncodingWindowsLatin1, "a\x81"sv, u""},
+    {"Utf16OddLength", kCFStringEncodingUTF16LE, "h\0i"sv, u""},
+    {"Utf32BESurrogate", kCFStringEncodingUTF32BE, "\0\0\xD8\x3D"sv, u""},
+    {"Utf32LEBeyondUnicode", kCFStringEncodingUTF32LE, "\0\0\x11\0"sv, u""},
+    {"Utf32Truncated", kCFStringEncodingUTF32, "h\0\0"sv, u""},
+    {"UnknownEncoding", 0x0999, "abc"sv, u""},
 };
 
 class EncodingTest : public CFTest, public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(EncodingTest, BytesBecomeTheExpectedUnitsOrNothing) {
   const EncodingCase& c = GetParam();
-  Owned<CFStringRef> string(CFStringCreateWithCString(nullptr, c.bytes, c.encoding));
+  const auto* bytes = reinterpret_cast<const UInt8*>(c.bytes.data());
+  const auto size = static_cast<CFIndex>(c.bytes.size());
+  Owned<CFStringRef> string(CFStringCreateWithBytes(nullptr, bytes, size, c.encoding, false));
+  // Text without zero bytes reads the same as a C string.
+  const bool c_string = c.bytes.find('\0') == std::string_view::npos;
+  if (c_string) {
+    Owned<CFStringRef> from_c_string(
+        CFStringCreateWithCString(nullptr, c.bytes.data(), c.encoding));
+    EXPECT_EQ(from_c_string.get() == nullptr, c.units.empty());
+    if (from_c_string.get()) {
+      EXPECT_EQ(UnitsOf(from_c_string.get()), c.units);
+    }
+  }
   if (c.units.empty()) {
     EXPECT_EQ(string.get(), nullptr);
     return;
@@ -50,11 +78,20 @@ TEST_P(EncodingTest, BytesBecomeTheExpectedUnitsOrNothing) {
   EXPECT_EQ(UnitsOf(string.get()), c.units);
   EXPECT_EQ(CFStringGetLength(string.get()), static_cast<CFIndex>(c.units.size()));
 
-  // And back: the same bytes, with the zero byte after them.
-  char buffer[64];
+  // And back: the same bytes.
+  UInt8 buffer[64];
   std::memset(buffer, 0x55, sizeof buffer);
-  ASSERT_TRUE(CFStringGetCString(string.get(), buffer, sizeof buffer, c.encoding));
-  EXPECT_STREQ(buffer, c.bytes);
+  CFIndex used = 0;
+  const CFRange all = CFRangeMake(0, CFStringGetLength(string.get()));
+  EXPECT_EQ(CFStringGetBytes(string.get(), all, c.encoding, 0, false, buffer, sizeof buffer, &used),
+            all.length);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(buffer), size_t(used)), c.bytes);
+  if (c_string) {  // with the zero byte after them
+    char text[64];
+    std::memset(text, 0x55, sizeof text);
+    ASSERT_TRUE(CFStringGetCString(string.get(), text, sizeof text, c.encoding));
+    EXPECT_EQ(std::string_view(text), c.bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EncodingTest, ::testing::ValuesIn(kEncodingCases),
