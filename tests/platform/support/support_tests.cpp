@@ -110,10 +110,12 @@ TEST(LiveObjects, CountsPerTypeWhileObjectsExist) {
 TEST_F(JournalOn, RedactedSecretsVanishFromPastAndFutureLines) {
   JournalCall("CFStringCreateWithCString").text("hunter2").result("str1");
   JournalCall("CFStringCreateWithCString").text("hunter22");
+  JournalCall("Twice").text("hunter2").text("hunter2");
   journal_redact("hunter2");
-  JournalCall("Later").text("hunter2").text("x");
+  JournalCall("Later").text("hunter2").text("x").text("hunter2");
   EXPECT_EQ(journal_lines(),
             (std::vector<std::string>{"CFStringCreateWithCString(<redacted>) -> str1",
                                       "CFStringCreateWithCString(\"hunter22\")",
-                                      "Later(<redacted>, \"x\")"}));
+                                      "Twice(<redacted>, <redacted>)",
+                                      "Later(<redacted>, \"x\", <redacted>)"}));
 }
