@@ -1,8 +1,10 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "qvr/support/faults.h"
 #include "qvr/support/journal.h"
 #include "qvr/support/live_objects.h"
+#include "stand_in_test.h"
 
 using namespace qvr::support;
 
@@ -98,13 +100,52 @@ TEST(Faults, ARaisingFaultSaysWhatToRaiseAndAPlainOneDoesNot) {
 TEST(LiveObjects, CountsPerTypeWhileObjectsExist) {
   LiveCounter& counter = live_counter("TestThing");
   EXPECT_EQ(&counter, &live_counter("TestThing"));
+  const long total_before = live_total();
   {
     LiveObject one(counter), two(one);
+    LiveObject other(live_counter("OtherTestThing"));
     EXPECT_EQ(live_count("TestThing"), 2);
+    EXPECT_EQ(live_count("OtherTestThing"), 1);
+    EXPECT_EQ(live_total(), total_before + 3);
     EXPECT_NE(describe_live_objects().find("TestThing 2"), std::string::npos);
   }
   EXPECT_EQ(live_count("TestThing"), 0);
+  EXPECT_EQ(live_total(), total_before);
   EXPECT_EQ(live_objects().count("TestThing"), 0u);
+}
+
+// The fixture of the stand-ins' tests sees an object a test leaves alive, and one a test
+// destroys that it did not make, unless the test says so.
+TEST(LiveObjects, TheStandInFixtureFailsATestThatLeavesAnObjectOrItsCountOff) {
+  struct Fixture : test_support::StandInTest {
+    void TestBody() override {}
+    using StandInTest::expect_left_alive;
+    using StandInTest::SetUp;
+    using StandInTest::TearDown;
+  };
+  LiveCounter& counter = live_counter("TestThing");
+  {
+    Fixture fixture;
+    fixture.SetUp();
+    auto* leaked = new LiveObject(counter);
+    EXPECT_NONFATAL_FAILURE(fixture.TearDown(), "TestThing 1");
+    delete leaked;
+  }
+  auto* earlier = new LiveObject(counter);
+  {
+    Fixture fixture;
+    fixture.SetUp();
+    delete earlier;
+    EXPECT_NONFATAL_FAILURE(fixture.TearDown(), "none");
+  }
+  {
+    Fixture fixture;
+    fixture.SetUp();
+    LiveObject kept(counter);
+    fixture.expect_left_alive({{"TestThing", 1}});
+    fixture.TearDown();  // no failure: the test said it leaves one alive
+  }
+  EXPECT_EQ(live_count("TestThing"), 0);
 }
 
 TEST_F(JournalOn, RedactedSecretsVanishFromPastAndFutureLines) {
