@@ -1,5 +1,7 @@
 // Contexts: the graphics state stack, the current path in user space, clipping, blend modes,
 // shadows, NULL contexts and the journal.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -237,22 +239,82 @@ TEST_F(ContextTest, EvenOddClipLeavesAHole) {
   EXPECT_EQ(bitmap.at(5, 5).a, 255);
 }
 
-// Source (0.6, 0.6, 0.2) over destination (0.2, 0.4, 0.8), both opaque, channel by channel.
+namespace {
+
+using Colour = std::array<double, 3>;
+
+// The separable blend function `f` applied channel by channel.
+std::function<Colour(const Colour&, const Colour&)> each_channel(double (*f)(double, double)) {
+  return [f](const Colour& s, const Colour& d) {
+    return Colour{f(s[0], d[0]), f(s[1], d[1]), f(s[2], d[2])};
+  };
+}
+
+double hard_light(double s, double d) {
+  return s <= 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+}
+
+// The non-separable modes' helpers: luminosity, and a colour moved to a luminosity or a
+// saturation, kept inside the unit cube.
+double lum(const Colour& c) {
+  return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+}
+Colour with_lum(Colour c, double l) {
+  const double shift = l - lum(c);
+  for (double& v : c) v += shift;
+  const double mid = lum(c), low = *std::min_element(c.begin(), c.end()),
+               high = *std::max_element(c.begin(), c.end());
+  for (double& v : c) {
+    if (low < 0) v = mid + (v - mid) * mid / (mid - low);
+    if (high > 1) v = mid + (v - mid) * (1 - mid) / (high - mid);
+  }
+  return c;
+}
+double sat(const Colour& c) {
+  return *std::max_element(c.begin(), c.end()) - *std::min_element(c.begin(), c.end());
+}
+Colour with_sat(Colour c, double s) {
+  const double low = *std::min_element(c.begin(), c.end()),
+               high = *std::max_element(c.begin(), c.end());
+  for (double& v : c) v = high > low ? (v - low) * s / (high - low) : 0;
+  return c;
+}
+
+}  // namespace
+
+// Source (0.6, 0.6, 0.2) over destination (0.2, 0.4, 0.8), both opaque: all sixteen modes.
 TEST_F(ContextTest, BlendModesCombineSourceAndDestinationAsQuartzDefines) {
-  const double s[3] = {0.6, 0.6, 0.2}, d[3] = {0.2, 0.4, 0.8};
+  const Colour s = {0.6, 0.6, 0.2}, d = {0.2, 0.4, 0.8};
   struct Mode {
     CGBlendMode mode;
-    std::function<double(double, double)> blend;
+    std::function<Colour(const Colour&, const Colour&)> blend;
   } modes[] = {
-      {kCGBlendModeNormal, [](double s, double) { return s; }},
-      {kCGBlendModeMultiply, [](double s, double d) { return s * d; }},
-      {kCGBlendModeScreen, [](double s, double d) { return s + d - s * d; }},
-      {kCGBlendModeDifference, [](double s, double d) { return std::fabs(s - d); }},
-      {kCGBlendModeDarken, [](double s, double d) { return std::min(s, d); }},
-      {kCGBlendModeLighten, [](double s, double d) { return std::max(s, d); }},
-      {kCGBlendModeExclusion, [](double s, double d) { return s + d - 2 * s * d; }},
-      {kCGBlendModeHardLight,
-       [](double s, double d) { return s <= 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d); }},
+      {kCGBlendModeNormal, each_channel([](double s, double) { return s; })},
+      {kCGBlendModeMultiply, each_channel([](double s, double d) { return s * d; })},
+      {kCGBlendModeScreen, each_channel([](double s, double d) { return s + d - s * d; })},
+      {kCGBlendModeOverlay, each_channel([](double s, double d) { return hard_light(d, s); })},
+      {kCGBlendModeDarken, each_channel([](double s, double d) { return std::min(s, d); })},
+      {kCGBlendModeLighten, each_channel([](double s, double d) { return std::max(s, d); })},
+      {kCGBlendModeColorDodge,
+       each_channel([](double s, double d) { return s >= 1 ? 1 : std::min(1.0, d / (1 - s)); })},
+      {kCGBlendModeColorBurn, each_channel([](double s, double d) {
+         return s <= 0 ? 0 : 1 - std::min(1.0, (1 - d) / s);
+       })},
+      {kCGBlendModeSoftLight, each_channel([](double s, double d) {
+         if (s <= 0.5) return d - (1 - 2 * s) * d * (1 - d);
+         double lifted = d <= 0.25 ? ((16 * d - 12) * d + 4) * d : std::sqrt(d);
+         return d + (2 * s - 1) * (lifted - d);
+       })},
+      {kCGBlendModeHardLight, each_channel(hard_light)},
+      {kCGBlendModeDifference, each_channel([](double s, double d) { return std::fabs(s - d); })},
+      {kCGBlendModeExclusion, each_channel([](double s, double d) { return s + d - 2 * s * d; })},
+      {kCGBlendModeHue,
+       [](const Colour& s, const Colour& d) { return with_lum(with_sat(s, sat(d)), lum(d)); }},
+      {kCGBlendModeSaturation,
+       [](const Colour& s, const Colour& d) { return with_lum(with_sat(d, sat(s)), lum(d)); }},
+      {kCGBlendModeColor, [](const Colour& s, const Colour& d) { return with_lum(s, lum(d)); }},
+      {kCGBlendModeLuminosity,
+       [](const Colour& s, const Colour& d) { return with_lum(d, lum(s)); }},
   };
   for (const auto& m : modes) {
     RgbaBitmap bitmap(4, 4);
@@ -261,9 +323,9 @@ TEST_F(ContextTest, BlendModesCombineSourceAndDestinationAsQuartzDefines) {
     CGContextSetBlendMode(bitmap, m.mode);
     CGContextSetRGBFillColor(bitmap, s[0], s[1], s[2], 1);
     CGContextFillRect(bitmap, CGRectMake(0, 0, 4, 4));
-    Rgba expected = {int(std::lround(255 * m.blend(s[0], d[0]))),
-                     int(std::lround(255 * m.blend(s[1], d[1]))),
-                     int(std::lround(255 * m.blend(s[2], d[2]))), 255};
+    const Colour blended = m.blend(s, d);
+    Rgba expected = {int(std::lround(255 * blended[0])), int(std::lround(255 * blended[1])),
+                     int(std::lround(255 * blended[2])), 255};
     EXPECT_TRUE(near(bitmap.at(1, 1), expected, 2)) << "blend mode " << m.mode;
   }
 }
