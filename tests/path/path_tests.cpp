@@ -484,6 +484,25 @@ TEST_F(PathTest, DestructionReleasesThePathOnlyWhenReleaseIsSet) {
   owned.reset();
   EXPECT_THAT(lines_of("CGPathRelease"), SizeIs(1));
   EXPECT_EQ(support::live_count("CGPath"), paths);
+  journal_off();
+
+  // The flag is a host Boolean: its slot counts by its lowest byte alone.
+  struct Case {
+    int32_t slot;
+    bool released;
+  };
+  for (Case c : {Case{0x100, false}, Case{0x1FF, true}, Case{0x7FFFFF00, false}, Case{-1, true}}) {
+    SCOPED_TRACE(c.slot);
+    ObjectRef path = new_mutable_path();
+    CGPathRef quartz_path = handle_of(path);
+    *static_cast<int32_t*>(instance_data(path.get(), runtime.get_class("CGPathQVR"))) = c.slot;
+    journal_on();
+    path.reset();
+    EXPECT_THAT(lines_of("CGPathRelease"), SizeIs(c.released ? 1 : 0));
+    journal_off();
+    EXPECT_EQ(support::live_count("CGPath"), paths + (c.released ? 0 : 1));
+    if (support::live_count("CGPath") > paths) CGPathRelease(quartz_path);
+  }
 }
 
 TEST_F(PathTest, WritingHandleNeitherRetainsNorReleasesAndTheRuleAppliesToWhatItHolds) {
