@@ -55,9 +55,47 @@ const char* encoding_name(uint32_t encoding) {
       return "UTF-16LE";  // the machine's byte order, without a mark
     case kEncodingASCII:
       return "ASCII";
+    case kEncodingISOLatin1:
+      return "ISO-8859-1";
+    case kEncodingWindowsLatin1:
+      return "CP1252";
+    case kEncodingUTF16BE:
+      return "UTF-16BE";
+    case kEncodingUTF16LE:
+      return "UTF-16LE";
+    case kEncodingUTF32:
+    case kEncodingUTF32LE:
+      return "UTF-32LE";
+    case kEncodingUTF32BE:
+      return "UTF-32BE";
     default:
       return nullptr;
   }
+}
+
+// The bytes of the character that starts `in` (of `left` bytes) in the encoding.
+static size_t character_bytes(const unsigned char* in, size_t left, uint32_t encoding) {
+  size_t n = 1;
+  switch (encoding) {
+    case kEncodingUTF8:
+      n = in[0] >= 0xF0 ? 4 : in[0] >= 0xE0 ? 3 : in[0] >= 0xC0 ? 2 : 1;
+      break;
+    case kEncodingUTF16:
+    case kEncodingUTF16LE:
+    case kEncodingUTF16BE: {
+      unsigned high = left > 1 ? in[encoding == kEncodingUTF16BE ? 0 : 1] : 0;
+      n = high >= 0xD8 && high <= 0xDB ? 4 : 2;
+      break;
+    }
+    case kEncodingUTF32:
+    case kEncodingUTF32LE:
+    case kEncodingUTF32BE:
+      n = 4;
+      break;
+    default:
+      break;
+  }
+  return n < left ? n : left;
 }
 
 std::string convert_encoding(std::string_view bytes, uint32_t from, uint32_t to) {
@@ -76,10 +114,11 @@ std::string convert_encoding(std::string_view bytes, uint32_t from, uint32_t to)
     size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
     out.append(buffer, dst - buffer);
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      // A byte that does not convert: skip one character's worth and mark it.
+      // A character that does not convert: skip it and mark it.
       out += '?';
-      ++in;
-      --in_left;
+      size_t skip = character_bytes(reinterpret_cast<unsigned char*>(in), in_left, from);
+      in += skip;
+      in_left -= skip;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }

@@ -15,8 +15,15 @@ namespace qvr::lang {
 enum : uint32_t {
   kEncodingMacRoman = 0,
   kEncodingUTF16 = 0x0100,
+  kEncodingISOLatin1 = 0x0201,
+  kEncodingWindowsLatin1 = 0x0500,
   kEncodingASCII = 0x0600,
   kEncodingUTF8 = 0x08000100,
+  kEncodingUTF32 = 0x0c000100,
+  kEncodingUTF16BE = 0x10000100,
+  kEncodingUTF16LE = 0x14000100,
+  kEncodingUTF32BE = 0x18000100,
+  kEncodingUTF32LE = 0x1c000100,
   kEncodingUnknown = 0xFFFF,
 };
 

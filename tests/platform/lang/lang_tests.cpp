@@ -313,6 +313,22 @@ const Case kLanguage[] = {
      "Print ConvertEncoding(r, Encodings.UTF8) + \" \" + Str(DefineEncoding(r, "
      "Encodings.MacRoman).Encoding = Encodings.MacRoman)\n",
      "5 3 142\n\u00e9t\u00e9 True\n"},
+    {"each_encoding_converts_both_ways",
+     "Dim names() As String = Split(\"WindowsLatin1 ISOLatin1 UTF16BE UTF16LE UTF32 UTF32BE "
+     "UTF32LE\")\n"
+     "Dim codes() As Integer = Array(Encodings.WindowsLatin1, Encodings.ISOLatin1, "
+     "Encodings.UTF16BE, Encodings.UTF16LE, Encodings.UTF32, Encodings.UTF32BE, "
+     "Encodings.UTF32LE)\n"
+     "For i As Integer = 0 To Ubound(codes)\n"
+     "  Dim t As String = ConvertEncoding(\"\u00e9\u20ac\", codes(i))\n"
+     "  Print names(i) + \" \" + Str(LenB(t)) + \" \" + Str(AscB(t)) + \" \" + "
+     "Str(AscB(MidB(t, 2))) + \" \" + ConvertEncoding(t, Encodings.UTF8) + \" \" + "
+     "Str(Encoding(t) = codes(i))\n"
+     "Next\n",
+     "WindowsLatin1 2 233 128 \u00e9\u20ac True\nISOLatin1 2 233 63 \u00e9? True\n"
+     "UTF16BE 4 0 233 \u00e9\u20ac True\nUTF16LE 4 233 0 \u00e9\u20ac True\n"
+     "UTF32 8 233 0 \u00e9\u20ac True\nUTF32BE 8 0 0 \u00e9\u20ac True\n"
+     "UTF32LE 8 233 0 \u00e9\u20ac True\n"},
     {"utf16_is_in_the_machines_byte_order",
      "Dim u As String = ConvertEncoding(\"A\u00e9\", Encodings.UTF16)\n"
      "Print Str(LenB(u)) + \" \" + Str(AscB(u)) + \" \" + Str(AscB(MidB(u, 2, 1))) + \" \" + "
