@@ -32,13 +32,14 @@ enum class ExprKind {
   boolean,
   nil,
   name,
-  member,      // object.name
-  call,        // callee(args): a call or an index, told apart when names are resolved
-  unary,       // op operand
-  binary,      // left op right
-  new_object,  // New T(args)
-  isa,         // left IsA T
-  address_of,  // AddressOf name
+  member,       // object.name
+  call,         // callee(args): a call or an index, told apart when names are resolved
+  unary,        // op operand
+  binary,       // left op right
+  new_object,   // New T(args)
+  isa,          // left IsA T
+  address_of,   // AddressOf name
+  raise_event,  // RaiseEvent Name(args): text is the event, args its arguments
   me,
   super,  // only as Super.Method
 };
@@ -87,8 +88,15 @@ struct Param {
   TypeRef type;
   bool by_ref = false;
   bool optional = false;
+  bool extends = false;      // Extends: the method is called as a member of this argument
+  bool assigns = false;      // Assigns: the value on the right of `obj.M(args) = value`
+  bool param_array = false;  // ParamArray: the rest of the arguments, as an array of the type
   ExprPtr default_value;
 };
+
+// Who may name a member: Public (a module's are global), Protected (a module's only as
+// Module.Member; a class's in its subclasses) or Private (only inside its class or module).
+enum class Access { public_, protected_, private_ };
 
 enum class StmtKind {
   dim,
@@ -144,7 +152,8 @@ struct Stmt {
   // dim
   std::vector<DimName> names;
   TypeRef type;
-  bool as_new = false;  // Dim p As New T(args)
+  bool is_static = false;  // Static: one variable per method, kept between calls
+  bool as_new = false;     // Dim p As New T(args)
   std::vector<ExprPtr> new_args;
   ExprPtr value;  // initial value, assigned value, returned or raised value, condition
   // assign: target = value; call: value; add/remove handler: target, value
@@ -181,6 +190,10 @@ struct Method {
   bool is_function = false;
   bool is_event = false;  // an Event block implementing a base class's event
   bool is_shared = false;
+  // A signature without a body: an event a class defines (New Event), a method of an
+  // interface, a delegate type.
+  bool is_signature = false;
+  Access access = Access::public_;
   Block body;
 };
 
@@ -194,6 +207,24 @@ struct Property {
   std::vector<ExprPtr> bounds;  // Dim a(3) As Integer inside a class
   bool array = false;
   bool is_shared = false;  // one value for the class, not one per instance
+  Access access = Access::public_;
+};
+
+// Property Name As T with Get … End Get and/or Set(value As T) … End Set: reading runs the
+// getter, assigning the setter; without a setter the property is read-only.
+struct ComputedProperty {
+  Location at;
+  std::string name;
+  TypeRef type;
+  bool is_shared = false;
+  Access access = Access::public_;
+  bool has_getter = false;
+  bool has_setter = false;
+  Location getter_at, setter_at;
+  Block getter;
+  std::string setter_param = "value";  // Set(name As T); `value` when Set has no parameter
+  TypeRef setter_type;                 // empty: the property's type
+  Block setter;
 };
 
 struct ConstDecl {
@@ -201,6 +232,7 @@ struct ConstDecl {
   std::string name;
   TypeRef type;
   ExprPtr value;
+  Access access = Access::public_;
 };
 
 // Enum Name [As IntegerType] … End Enum: members numbered from 0, each one more than the one
@@ -219,21 +251,30 @@ struct Enum {
   std::vector<EnumMember> members;
 };
 
+enum class ClassKind { class_, module, interface };
+
+// A class, a module (only Shared members, no instances) or an interface (method signatures).
 struct Class {
   Location at;
   std::string name;
+  ClassKind kind = ClassKind::class_;
   TypeRef base;
+  std::vector<TypeRef> interfaces;  // Implements I, J
   std::vector<Property> properties;
+  std::vector<ComputedProperty> computed;
   std::vector<ConstDecl> constants;
-  std::vector<Method> methods;  // the constructor is the method named Constructor
+  std::vector<Method> methods;            // the constructor is the method named Constructor
+  std::vector<Method> event_definitions;  // New Event Name(…): raised with RaiseEvent
+  std::vector<Method> delegates;          // Delegate Sub/Function types
   std::vector<Enum> enums;
 };
 
 struct Program {
-  std::vector<Class> classes;
-  std::vector<Method> methods;  // module-level subs and functions
-  Block main;                   // top-level statements, constants included
-  std::vector<Enum> enums;      // of the top level and of modules
+  std::vector<Class> classes;     // classes, modules and interfaces, in the order written
+  std::vector<Method> methods;    // global subs and functions, outside every module
+  std::vector<Method> delegates;  // Delegate types outside every class and module
+  Block main;                     // top-level statements, constants included
+  std::vector<Enum> enums;        // of the top level and of modules
 };
 
 }  // namespace qvr::lang::ast

@@ -30,6 +30,10 @@ const Type* Checker::object_type(const char* class_name) {
 
 const Type* Checker::resolve(const ast::TypeRef& ref) {
   if (ref.name.empty()) return types().none();
+  if (ClassInfo* cls = find_class(ref.name); cls && cls->is_module()) {
+    error(ref.at, "'" + cls->name + "' is a module, not a type");
+    return types().error();
+  }
   std::string key = fold(ref.name);
   const Type* t = nullptr;
   if (key == "integer" || key == "int32")
@@ -71,7 +75,11 @@ void Checker::declare_enums() {
     if (t && !e.module.empty() && !enums_.count(fold(e.name))) enums_[fold(e.name)] = t;
   }
   for (const auto& c : program_.classes)
-    for (const auto& e : c.enums) declare_enum(e, c.name + "." + e.name);
+    for (const auto& e : c.enums) {
+      const Type* t = declare_enum(e, c.name + "." + e.name);
+      if (t && c.kind == ast::ClassKind::module && !enums_.count(fold(e.name)))
+        enums_[fold(e.name)] = t;
+    }
 }
 
 const Type* Checker::declare_enum(const ast::Enum& e, const std::string& qualified) {
@@ -151,6 +159,7 @@ void Checker::run() {
   host_.declare_classes(*this, out_, classes_);
   declare_enums();
   declare_classes();
+  for (const auto& d : program_.delegates) error(d.at, "delegates are not supported yet");
   for (auto& m : program_.methods) {
     Function* fn = declare_method(m, nullptr);
     if (fn) functions_[fold(fn->name)].push_back(fn);
@@ -175,6 +184,7 @@ void Checker::declare_classes() {
     }
     auto info = std::make_unique<ClassInfo>();
     info->name = c.name;
+    info->kind = c.kind;
     info->host_defined = true;
     info->decl = &c;
     classes_[key] = info.get();
@@ -183,7 +193,7 @@ void Checker::declare_classes() {
   }
   for (ClassInfo* cls : mine) {
     const ast::TypeRef& base = cls->decl->base;
-    if (base.name.empty()) continue;
+    if (base.name.empty() || cls->kind != ast::ClassKind::class_) continue;
     ClassInfo* b = find_class(base.name);
     if (!b) {
       error(base.at, "class '" + cls->name + "' inherits unknown class '" + base.name + "'");
@@ -210,17 +220,101 @@ void Checker::declare_classes() {
     declare_members(*cls);
   };
   for (ClassInfo* cls : mine) ready(cls);
-  for (ClassInfo* cls : mine) host_.register_class(*this, *cls);
+  for (ClassInfo* cls : mine)
+    if (cls->kind == ast::ClassKind::class_) host_.register_class(*this, *cls);
+  for (ClassInfo* cls : mine)
+    if (cls->is_module()) publish_module(*cls);
+}
+
+// A module's Public members are reached without its name, from everywhere, as the program's
+// own globals are; its Protected ones only as Module.Member, its Private ones only inside it.
+void Checker::publish_module(ClassInfo& module) {
+  for (const auto& p : module.decl->properties) {
+    if (p.access != ast::Access::public_) continue;
+    Local* s = shared_property(&module, p.name);
+    if (!s) continue;
+    if (globals_.count(fold(p.name))) {
+      error(p.at, "'" + p.name + "' is already a global of another module");
+      continue;
+    }
+    globals_[fold(p.name)] = *s;
+  }
+  for (const auto& [key, k] : module.constants) {
+    if (k.access != ast::Access::public_) continue;
+    if (constants_.count(key)) {
+      error(module.decl->at,
+            "constant '" + k.name + "' of module " + module.name + " is already a global constant");
+      continue;
+    }
+    constants_[key] = k;
+  }
+  for (const auto& [key, fns] : module.shared_methods)
+    for (Function* fn : fns)
+      if (fn->access == ast::Access::public_) functions_[key].push_back(fn);
+}
+
+const ClassInfo* Checker::module_of_protected(const std::string& name) const {
+  std::string key = fold(name);
+  for (const auto& [k, cls] : classes_) {
+    if (!cls->is_module() || !cls->decl) continue;
+    for (const auto& p : cls->decl->properties)
+      if (p.access == ast::Access::protected_ && same_name(p.name, name)) return cls;
+    auto k2 = cls->constants.find(key);
+    if (k2 != cls->constants.end() && k2->second.access == ast::Access::protected_) return cls;
+    auto m = cls->shared_methods.find(key);
+    if (m != cls->shared_methods.end())
+      for (Function* fn : m->second)
+        if (fn->access == ast::Access::protected_) return cls;
+  }
+  return nullptr;
+}
+
+bool Checker::private_outside(Location at, const ClassInfo* cls, const std::string& name) {
+  if (!cls || !cls->is_module() || !cls->decl || shared_scope() == cls) return false;
+  std::string key = fold(name);
+  bool hidden = false;
+  for (const auto& p : cls->decl->properties)
+    if (same_name(p.name, name)) hidden = p.access == ast::Access::private_;
+  auto k = cls->constants.find(key);
+  if (k != cls->constants.end()) hidden = k->second.access == ast::Access::private_;
+  auto m = cls->shared_methods.find(key);
+  if (m != cls->shared_methods.end()) {
+    hidden = true;
+    for (Function* fn : m->second) hidden = hidden && fn->access == ast::Access::private_;
+  }
+  if (hidden) error(at, "'" + name + "' is Private to module " + cls->name);
+  return hidden;
+}
+
+// What the parser reads but the checker does not take yet.
+static void refuse_unsupported(Checker& checker, const ast::Class& c) {
+  if (c.kind == ast::ClassKind::interface) checker.error(c.at, "interfaces are not supported yet");
+  for (const auto& i : c.interfaces) checker.error(i.at, "Implements is not supported yet");
+  for (const auto& p : c.computed) checker.error(p.at, "computed properties are not supported yet");
+  for (const auto& m : c.event_definitions)
+    checker.error(m.at, "event definitions are not supported yet");
+  for (const auto& m : c.delegates) checker.error(m.at, "delegates are not supported yet");
+}
+
+static void refuse_unsupported_params(Checker& checker, const ast::Method& m) {
+  for (const auto& p : m.params)
+    if (p.extends || p.assigns || p.param_array)
+      checker.error(p.at, std::string(p.extends   ? "Extends"
+                                      : p.assigns ? "Assigns"
+                                                  : "ParamArray") +
+                              " parameters are not supported yet");
 }
 
 void Checker::declare_members(ClassInfo& cls) {
   Declaring declaring(declaring_, &cls);
+  refuse_unsupported(*this, *cls.decl);
   ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
   cls.slot_count = base ? base->slot_count : 0;
   cls.slot_types = base ? base->slot_types : std::vector<const Type*>();
   cls.vtable = base ? base->vtable : std::vector<Function*>();
   for (const auto& k : cls.decl->constants) {
     ConstantInfo info = make_constant(k);
+    info.access = k.access;
     cls.constants[fold(k.name)] = std::move(info);
   }
   for (const auto& p : cls.decl->properties) {
@@ -308,12 +402,15 @@ void Checker::declare_members(ClassInfo& cls) {
 
 Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
   Declaring declaring(declaring_, owner);
+  refuse_unsupported_params(*this, m);
   auto fn = std::make_unique<Function>();
   fn->name = m.name;
   fn->decl = &m;
   fn->owner = owner;
   fn->is_event = m.is_event;
-  fn->is_shared = m.is_shared && owner;
+  // A module's methods have no instance: they are its Shared methods.
+  fn->is_shared = owner && (m.is_shared || owner->is_module());
+  fn->access = m.access;
   fn->result = m.is_function ? resolve(m.result) : types().none();
   std::set<std::string> names;
   for (const auto& p : m.params) {

@@ -132,6 +132,9 @@ ExprPtr Checker::expr(const ast::Expr& e) {
     case ast::ExprKind::address_of:
       error(e.at, "AddressOf is used with AddHandler");
       return error_node(e.at);
+    case ast::ExprKind::raise_event:
+      error(e.at, "RaiseEvent is not supported yet");
+      return error_node(e.at);
   }
   return error_node(e.at);
 }
@@ -221,8 +224,16 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     return call_function(e.at, fn->second, none, nullptr, false, false, e.text);
   if (library().count(fold(e.text))) return builtin_call(e.at, e.text, none);
   if (ExprPtr g = host_.global_call(*this, e.at, e.text, nullptr)) return g;
-  if (find_class(e.text)) {
-    error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
+  if (ClassInfo* cls = find_class(e.text)) {
+    if (cls->is_module())
+      error(e.at, "module '" + e.text + "' is not a value (its members are " + e.text + ".Member)");
+    else
+      error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
+    return error_node(e.at);
+  }
+  if (const ClassInfo* module = module_of_protected(e.text)) {
+    error(e.at, "'" + e.text + "' is Protected in module " + module->name + ": write " +
+                    module->name + "." + e.text);
     return error_node(e.at);
   }
   if (current_ && current_->is_shared && host_property(current_->owner, e.text)) {
@@ -252,11 +263,13 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
       return builtin_call(e.at, group, none);
     }
     if (ClassInfo* cls = find_class(left.text)) {
+      if (private_outside(e.at, cls, e.text)) return error_node(e.at);
       if (Local* s = shared_property(cls, e.text)) return local_place(*s, e.at);
       if (ExprPtr shared = shared_call(e.at, cls, e.text, {})) return shared;
       if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
-      error(e.at, "class '" + cls->name + "' has no constant '" + e.text + "'");
+      error(e.at, std::string(cls->is_module() ? "module '" : "class '") + cls->name + "' has no " +
+                      (cls->is_module() ? "member '" : "constant '") + e.text + "'");
       return error_node(e.at);
     }
   }
@@ -364,7 +377,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       return cast_to(e.at, std::move(value), to);
     }
     // ClassName(object): a cast.
-    if (ClassInfo* cls = find_class(callee.text); cls && !functions_.count(fold(callee.text))) {
+    if (ClassInfo* cls = find_class(callee.text);
+        cls && !cls->is_module() && !functions_.count(fold(callee.text))) {
       if (args.size() != 1 || !args[0]) {
         error(e.at, "a cast to " + cls->name + " takes one object");
         return error_node(e.at);
@@ -378,7 +392,11 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       }
       return std::make_unique<CastExpr>(types().object(cls), e.at, std::move(value), cls);
     }
-    error(callee.at, "unknown method '" + callee.text + "'" + host_.did_you_mean(callee.text));
+    if (const ClassInfo* module = module_of_protected(callee.text))
+      error(callee.at, "'" + callee.text + "' is Protected in module " + module->name + ": write " +
+                           module->name + "." + callee.text);
+    else
+      error(callee.at, "unknown method '" + callee.text + "'" + host_.did_you_mean(callee.text));
     for (auto* a : args)
       if (a) expr(*a);
     return error_node(e.at);
@@ -395,6 +413,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     if (left.kind == ast::ExprKind::name && !find_local(left.text)) {
       std::string group = fold(left.text) + "." + fold(callee.text);
       if (library().count(group)) return builtin_call(e.at, group, args);
+      if (private_outside(callee.at, find_class(left.text), callee.text)) return error_node(e.at);
       if (ExprPtr shared = shared_call(e.at, find_class(left.text), callee.text, args))
         return shared;
       if (ClassInfo* cls = find_class(left.text)) {  // Counter.Names(1): a Shared array
@@ -1047,6 +1066,13 @@ ExprPtr Checker::fold_constant(ExprPtr e) {
 ExprPtr Checker::new_expr(const ast::Expr& e) {
   ClassInfo* cls = find_class(e.text);
   std::vector<const ast::Expr*> args = arg_list(e);
+  if (cls && (cls->is_module() || cls->is_interface())) {
+    error(e.at, "'" + cls->name + "' is " + (cls->is_module() ? "a module" : "an interface") +
+                    "; New makes instances of classes");
+    for (auto* a : args)
+      if (a) expr(*a);
+    return error_node(e.at);
+  }
   if (!cls) {
     error(e.at, "unknown class '" + e.text + "'");
     for (auto* a : args)
@@ -1127,6 +1153,9 @@ PlacePtr Checker::place(const ast::Expr& e) {
       if (e.kind == ast::ExprKind::call) args = arg_list(e);
       bool is_library_group = member->left->kind == ast::ExprKind::name &&
                               !find_local(member->left->text) && find_class(member->left->text);
+      if (is_library_group &&
+          private_outside(member->at, find_class(member->left->text), member->text))
+        return nullptr;
       if (is_library_group && e.kind == ast::ExprKind::member)
         if (Local* s = shared_property(find_class(member->left->text), member->text))
           return local_place(*s, e.at);

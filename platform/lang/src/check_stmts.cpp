@@ -52,7 +52,7 @@ Checker::Local* Checker::find_local(const std::string& name) {
 
 PlacePtr Checker::local_place(const Local& l, Location at) {
   if (l.global) {
-    Slot* slot = &machine_.globals[l.slot];
+    Slot* slot = l.fixed ? l.fixed : &machine_.globals[l.slot];
     Kind k = l.type->kind;
     if (k == Kind::integer || k == Kind::boolean || k == Kind::color)
       return std::make_unique<IntGlobal>(l.type, at, slot);
@@ -286,6 +286,18 @@ void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
     // Declared after the initial value is read: `Dim x As Integer = x` names an outer x.
     Local* l = declare_local(n.at, n.name, var_type);
     if (t->kind == Kind::error) continue;
+    if (s.is_static && !in_main_) {
+      // One variable for the method, made once; its initial value is given at the first pass.
+      machine_.statics.push_back({Slot{}, var_type});
+      l->global = true;
+      l->fixed = &machine_.statics.back().first;
+      if (l->type->is_counted() && !counted_.empty() && counted_.back().first == l->slot)
+        counted_.pop_back();
+      if (!init || init->type->kind == Kind::error) continue;
+      into.body.push_back(std::make_unique<OnceStmt>(
+          n.at, std::make_unique<AssignStmt>(n.at, local_place(*l, n.at), std::move(init))));
+      continue;
+    }
     PlacePtr p = local_place(*l, n.at);
     if (init && init->type->kind == Kind::error) continue;
     if (init)

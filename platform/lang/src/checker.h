@@ -70,6 +70,7 @@ class Checker {
     const Type* type = nullptr;
     bool by_ref = false;
     bool global = false;
+    Slot* fixed = nullptr;  // a global kept apart: a Static variable
     const ConstantInfo* constant = nullptr;
   };
   struct Loop {
@@ -169,6 +170,12 @@ class Checker {
   ExprPtr shared_of_instance(Location at, const ClassInfo* cls, const std::string& name,
                              const std::vector<const ast::Expr*>& args, bool has_args);
   void declare_shared_property(ClassInfo& cls, const ast::Property& p);
+  void publish_module(ClassInfo& module);
+  // The module whose Protected member has that name, for the message of a name not found.
+  const ClassInfo* module_of_protected(const std::string& name) const;
+  // True (after reporting) when `name` is a Private member of the module `cls` and the code
+  // being checked is outside it.
+  bool private_outside(Location at, const ClassInfo* cls, const std::string& name);
   ExprPtr address_of(const ast::Expr& e, const Type*& handler_class);
 
   ast::Program& program_;

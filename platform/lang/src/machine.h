@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class Machine {
 
   std::vector<Slot> globals;
   std::vector<const Type*> global_types;
+  // The Static variables of methods, made as the methods are checked (after the globals), each
+  // with its type; a deque, so that the nodes reading them may keep their addresses.
+  std::deque<std::pair<Slot, const Type*>> statics;
   std::vector<std::string> args;
   FILE* out = stdout;
   FILE* err = stderr;

@@ -157,64 +157,99 @@ class Parser {
   }
 
   // ---- declarations ----
-  // Private, Public, Protected and Static have no effect here; true when Shared was among them.
-  bool skip_modifiers() {
+  struct Modifiers {
     bool shared = false;
-    while (is(Tok::kw_private) || is(Tok::kw_public) || is(Tok::kw_protected) ||
-           is(Tok::kw_static) || (is(Tok::kw_shared) && tok(1).kind != Tok::newline))
-      shared = advance().kind == Tok::kw_shared || shared;
-    return shared;
+    Access access = Access::public_;
+  };
+  // What may start a declaration after its modifiers.
+  bool at_declaration(size_t ahead) const {
+    switch (tok(ahead).kind) {
+      case Tok::kw_sub:
+      case Tok::kw_function:
+      case Tok::kw_event:
+      case Tok::kw_const:
+      case Tok::kw_dim:
+      case Tok::kw_var:
+      case Tok::kw_property:
+      case Tok::kw_class:
+      case Tok::kw_module:
+      case Tok::kw_shared:
+      case Tok::kw_private:
+      case Tok::kw_public:
+      case Tok::kw_protected:
+      case Tok::identifier:
+        return true;
+      default:
+        return false;
+    }
   }
+  // Private, Public (or Global), Protected and Shared before a declaration.
+  Modifiers modifiers() {
+    Modifiers m;
+    for (;;) {
+      if (is(Tok::kw_private)) {
+        m.access = Access::private_;
+      } else if (is(Tok::kw_protected)) {
+        m.access = Access::protected_;
+      } else if (is(Tok::kw_public) || (at_word("global") && at_declaration(1))) {
+        m.access = Access::public_;
+      } else if (is(Tok::kw_shared) && tok(1).kind != Tok::newline) {
+        m.shared = true;
+      } else {
+        return m;
+      }
+      advance();
+    }
+  }
+  bool word_at(size_t ahead, const char* word) const {
+    return tok(ahead).kind == Tok::identifier && same_name(tok(ahead).text, word);
+  }
+  bool at_sub_or_function(size_t ahead) const {
+    return tok(ahead).kind == Tok::kw_sub || tok(ahead).kind == Tok::kw_function;
+  }
+  bool at_delegate() const { return at_word("delegate") && at_sub_or_function(1); }
+  bool at_interface() const { return at_word("interface") && tok(1).kind == Tok::identifier; }
 
   void top_level(Program& program) {
     size_t mark = pos_;
-    skip_modifiers();
+    Modifiers mods = modifiers();
     if (is(Tok::kw_sub) || is(Tok::kw_function)) {
-      program.methods.push_back(method());
+      program.methods.push_back(method(mods));
       return;
     }
-    if (is(Tok::kw_class)) {
-      program.classes.push_back(class_decl());
+    if (at_delegate()) {
+      program.delegates.push_back(delegate_decl(mods));
       return;
     }
     if (at_enum()) {
-      program.enums.push_back(enum_decl(module_));
+      program.enums.push_back(enum_decl(""));
       return;
     }
-    if (is(Tok::kw_module)) {
-      // Module Name … End Module groups methods and constants; they stay global here.
-      Nest nest(*this);
-      Location start = advance().at;
-      std::string outer = module_;
-      module_ = name("a module name");
-      struct Restore {
-        std::string& module;
-        std::string outer;
-        ~Restore() { module = outer; }
-      } restore{module_, outer};
-      end_statement();
-      for (;;) {
-        skip_newlines();
-        if (is(Tok::kw_end) && tok(1).kind == Tok::kw_module) break;
-        if (is(Tok::end_of_file)) break;
-        try {
-          top_level(program);
-        } catch (const SyntaxError&) {
-          recover();
-        }
-      }
-      expect_end(Tok::kw_module, "Module", start);
+    if (is(Tok::kw_class) || is(Tok::kw_module) || at_interface()) {
+      class_decl(program);
       return;
     }
     pos_ = mark;
     statement_into(program.main);
   }
 
-  Method method() {
-    bool shared = skip_modifiers();
+  // The closing `End Sub` (`End Function`, `End Event`) of a method.
+  bool at_method_end(Tok closer) const { return is(Tok::kw_end) && tok(1).kind == closer; }
+  // `Exception`, `Exception err` or `Exception err As T` at the top level of a method body:
+  // the handlers of the method's exceptions, up to its end.
+  bool at_exception_clause() const {
+    if (!at_word("exception")) return false;
+    Tok next = tok(1).kind;
+    if (next == Tok::newline || next == Tok::end_of_file) return true;
+    return next == Tok::identifier && (tok(2).kind == Tok::kw_as || tok(2).kind == Tok::newline ||
+                                       tok(2).kind == Tok::end_of_file);
+  }
+
+  Method method(const Modifiers& mods) {
     Location start = tok().at;
     Method m;
-    m.is_shared = shared;
+    m.is_shared = mods.shared;
+    m.access = mods.access;
     m.at = tok().at;
     bool is_event = accept(Tok::kw_event);
     m.is_event = is_event;
@@ -227,18 +262,33 @@ class Parser {
     // A fault in the rest of the first line is reported once; the body is still read as the
     // method's, up to its End, so that its lines are not taken for declarations.
     try {
-      method_header(m);
+      method_header(m, is_event);
     } catch (const SyntaxError&) {
       recover();
     }
     Tok closer = is_event ? Tok::kw_event : m.is_function ? Tok::kw_function : Tok::kw_sub;
-    m.body = block_until([&] { return is(Tok::kw_end) && tok(1).kind == closer; });
+    m.body = method_body(closer, start);
     expect_end(closer, is_event ? "Event" : m.is_function ? "Function" : "Sub", start);
     return m;
   }
 
+  // The statements of a method, then its Exception handlers and Finally, if any: those take
+  // what the whole body raises, as a Try around it would.
+  Block method_body(Tok closer, Location start) {
+    Block body = block_until([&] { return at_method_end(closer) || at_exception_clause(); });
+    if (!at_exception_clause() && !is(Tok::kw_finally)) return body;
+    auto guard = make(StmtKind::try_, start);
+    guard->body = std::move(body);
+    handlers(
+        *guard, [&] { return at_exception_clause(); },
+        [&] { return at_method_end(closer) || at_exception_clause(); });
+    Block wrapped;
+    wrapped.push_back(std::move(guard));
+    return wrapped;
+  }
+
   // The parameters and result type of a method, up to the end of its first line.
-  void method_header(Method& m) {
+  void method_header(Method& m, bool result_allowed) {
     if (accept(Tok::lparen)) {
       if (!is(Tok::rparen)) {
         do m.params.push_back(param());
@@ -248,12 +298,51 @@ class Parser {
     }
     if (accept(Tok::kw_as)) {
       m.result = type_ref();
-      if (!m.is_function && !m.is_event) fail(m.result.at, "a Sub has no result type");
+      if (!m.is_function && !result_allowed) fail(m.result.at, "a Sub has no result type");
       m.is_function = true;
     } else if (m.is_function) {
       fail(tok().at, "expected As and the result type of Function " + m.name);
     }
     end_statement();
+  }
+
+  // `Sub Name(…)` or `Function Name(…) As T` alone: a method of an interface or a delegate.
+  // The `End Sub` / `End Function` a project's interface writes after it may follow.
+  Method signature(const Modifiers& mods) {
+    Method m;
+    m.access = mods.access;
+    m.is_signature = true;
+    m.is_function = is(Tok::kw_function);
+    if (!accept(Tok::kw_sub) && !accept(Tok::kw_function)) fail_here("Sub or Function");
+    m.at = tok().at;
+    m.name = name("a method name");
+    method_header(m, false);
+    Tok closer = m.is_function ? Tok::kw_function : Tok::kw_sub;
+    if (at_method_end(closer)) {
+      advance();
+      advance();
+      end_statement();
+    }
+    return m;
+  }
+
+  Method delegate_decl(const Modifiers& mods) {
+    advance();  // Delegate
+    return signature(mods);
+  }
+
+  // `Event Name(…) [As T]`: an event the class defines, raised with RaiseEvent and
+  // implemented by its subclasses. Plain source writes it `New Event …`, which no
+  // implementation (`Event Name(…) … End Event`) can be taken for.
+  Method event_definition(const Modifiers& mods) {
+    Method m;
+    m.access = mods.access;
+    m.is_signature = true;
+    expect(Tok::kw_event, "Event");
+    m.at = tok().at;
+    m.name = name("an event name");
+    method_header(m, true);
+    return m;
   }
 
   Param param() {
@@ -266,12 +355,20 @@ class Parser {
         p.by_ref = false;
       else if (accept(Tok::kw_optional))
         p.optional = true;
+      else if (tok(1).kind != Tok::identifier)
+        break;
+      else if (at_word("extends"))
+        p.extends = (advance(), true);
+      else if (at_word("assigns"))
+        p.assigns = (advance(), true);
+      else if (at_word("paramarray"))
+        p.param_array = (advance(), true);
       else
         break;
     }
     p.at = tok().at;
     p.name = name("a parameter name");
-    bool array = false;
+    bool array = p.param_array;
     int dims = 1;
     if (accept(Tok::lparen)) {
       while (accept(Tok::comma)) ++dims;
@@ -311,60 +408,242 @@ class Parser {
     return t;
   }
 
-  Class class_decl() {
-    Class c;
-    Location start = expect(Tok::kw_class, "Class").at;
-    c.at = tok().at;
-    c.name = name("a class name");
-    if (accept(Tok::kw_inherits)) c.base = type_ref();
-    end_statement();
-    for (;;) {
-      skip_newlines();
-      if (is(Tok::kw_end) && tok(1).kind == Tok::kw_class) break;
-      if (is(Tok::end_of_file)) break;
-      try {
-        class_member(c);
-      } catch (const SyntaxError&) {
-        recover();
-      }
-    }
-    expect_end(Tok::kw_class, "Class", start);
-    return c;
-  }
-
-  void class_member(Class& c) {
-    size_t mark = pos_;
-    bool shared = skip_modifiers();
+  // `Inherits B` and `Implements I, J`, on the first line of a class or on lines of their own.
+  bool base_clause(Class& c) {
     if (accept(Tok::kw_inherits)) {
       c.base = type_ref();
+      return true;
+    }
+    if (at_word("implements")) {
+      advance();
+      do c.interfaces.push_back(type_ref());
+      while (accept(Tok::comma));
+      return true;
+    }
+    return false;
+  }
+
+  static const char* kind_word(ClassKind kind) {
+    return kind == ClassKind::module      ? "Module"
+           : kind == ClassKind::interface ? "Interface"
+                                          : "Class";
+  }
+  bool at_class_end(ClassKind kind) const {
+    if (!is(Tok::kw_end)) return false;
+    if (kind == ClassKind::interface) return word_at(1, "interface");
+    return tok(1).kind == (kind == ClassKind::module ? Tok::kw_module : Tok::kw_class);
+  }
+
+ public:
+  // `Class Name [Inherits B] [Implements I, J]`, `Module Name` or `Interface Name`, with the
+  // modifiers before it, to the end of its line.
+  Location class_header(Class& c) {
+    modifiers();
+    Location start = tok().at;
+    if (accept(Tok::kw_class))
+      c.kind = ClassKind::class_;
+    else if (accept(Tok::kw_module))
+      c.kind = ClassKind::module;
+    else if (at_interface()) {
+      c.kind = ClassKind::interface;
+      advance();
+    } else
+      fail_here("Class, Module or Interface");
+    c.at = tok().at;
+    c.name = name((std::string("a name for the ") + kind_word(c.kind)).c_str());
+    while (c.kind == ClassKind::class_ && base_clause(c)) {
+    }
+    end_statement();
+    return start;
+  }
+
+  // One member of a class, module or interface; a class or interface declared inside a
+  // module goes into `outer`.
+  void class_member(Class& c, Program* outer) {
+    size_t mark = pos_;
+    Modifiers mods = modifiers();
+    if (c.kind == ClassKind::class_ && base_clause(c)) {
       end_statement();
       return;
     }
+    if (at_delegate()) {
+      c.delegates.push_back(delegate_decl(mods));
+      return;
+    }
+    if (c.kind == ClassKind::interface) {
+      if (!at_sub_or_function(0)) fail_here("a method of Interface " + c.name);
+      c.methods.push_back(signature(mods));
+      return;
+    }
+    if (is(Tok::kw_new) && tok(1).kind == Tok::kw_event) {
+      advance();
+      c.event_definitions.push_back(event_definition(mods));
+      return;
+    }
     if (is(Tok::kw_sub) || is(Tok::kw_function) || is(Tok::kw_event)) {
+      c.methods.push_back(method(mods));
+      return;
+    }
+    if (outer && (is(Tok::kw_class) || is(Tok::kw_module) || at_interface())) {
       pos_ = mark;
-      c.methods.push_back(method());
+      class_decl(*outer);
       return;
     }
     if (accept(Tok::kw_const)) {
       c.constants.push_back(const_decl());
+      c.constants.back().access = mods.access;
       end_statement();
       return;
     }
     if (at_enum()) {
-      c.enums.push_back(enum_decl(""));
+      c.enums.push_back(enum_decl(c.kind == ClassKind::module ? c.name : ""));
       return;
     }
-    // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export.
+    // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export;
+    // Property (or the bare form) followed by Get / Set is a computed property.
     bool bare = is(Tok::identifier) && (tok(1).kind == Tok::kw_as || tok(1).kind == Tok::lparen);
+    bool computable = bare || is(Tok::kw_property);
     if (bare || accept(Tok::kw_dim) || accept(Tok::kw_property) || accept(Tok::kw_var)) {
+      Location start = tok().at;
+      size_t first = c.properties.size();
       do {
         c.properties.push_back(property());
-        c.properties.back().is_shared = shared;
+        c.properties.back().is_shared = mods.shared || c.kind == ClassKind::module;
+        c.properties.back().access = mods.access;
       } while (accept(Tok::comma));
       end_statement();
+      if (computable && c.properties.size() == first + 1 && at_accessor()) {
+        Property p = std::move(c.properties.back());
+        c.properties.pop_back();
+        ComputedProperty cp = computed_from(p);
+        accessors(cp);
+        expect_end(Tok::kw_property, "Property", start);
+        c.computed.push_back(std::move(cp));
+      }
       return;
     }
-    fail_here("a property, method, constant or event in Class " + c.name);
+    fail_here(std::string("a property, method, constant or event in ") + kind_word(c.kind) + " " +
+              c.name);
+  }
+
+  // A computed property from its declaration line; its accessors follow.
+  ComputedProperty computed_from(const Property& p) {
+    ComputedProperty cp;
+    cp.at = p.at;
+    cp.name = p.name;
+    cp.type = p.type;
+    cp.is_shared = p.is_shared;
+    cp.access = p.access;
+    if (p.array || p.as_new || p.value)
+      fail(p.at, "a computed property has no initial value; its Get gives its value");
+    return cp;
+  }
+  bool at_accessor() const {
+    return (at_word("get") || at_word("set")) &&
+           (tok(1).kind == Tok::newline || tok(1).kind == Tok::lparen ||
+            tok(1).kind == Tok::end_of_file);
+  }
+  // Get … End Get and Set[(name As T)] … End Set, in either order, each at most once.
+  void accessors(ComputedProperty& cp) {
+    for (;;) {
+      skip_newlines();
+      if (!at_accessor()) return;
+      bool getter = at_word("get");
+      Location at = advance().at;
+      if ((getter && cp.has_getter) || (!getter && cp.has_setter))
+        fail(at, std::string("property ") + cp.name + " has two " + (getter ? "Get" : "Set") +
+                     " blocks");
+      if (!getter && accept(Tok::lparen)) {
+        cp.setter_param = name("the name of the assigned value");
+        if (accept(Tok::kw_as)) cp.setter_type = type_ref();
+        expect(Tok::rparen, "')'");
+      }
+      end_statement();
+      const char* word = getter ? "get" : "set";
+      Block body = block_until([&] { return is(Tok::kw_end) && word_at(1, word); });
+      if (is(Tok::kw_end) && word_at(1, word)) {
+        advance();
+        advance();
+        end_statement();
+      } else {
+        diagnostics_.error(at, std::string(getter ? "Get" : "Set") + " at " +
+                                   std::to_string(at.line) + ":" + std::to_string(at.column) +
+                                   " has no End " + (getter ? "Get" : "Set"));
+      }
+      (getter ? cp.getter_at : cp.setter_at) = at;
+      (getter ? cp.has_getter : cp.has_setter) = true;
+      (getter ? cp.getter : cp.setter) = std::move(body);
+    }
+  }
+
+  // The statements of an accessor given alone: `Get … End Get` (`Set …`), or only its lines.
+  void accessor_text(ComputedProperty& cp, bool getter) {
+    skip_newlines();
+    if (is(Tok::end_of_file)) return;
+    if (at_accessor()) {
+      accessors(cp);
+    } else {
+      Location at = tok().at;
+      (getter ? cp.getter : cp.setter) = block_until([] { return false; });
+      (getter ? cp.getter_at : cp.setter_at) = at;
+      (getter ? cp.has_getter : cp.has_setter) = true;
+    }
+    skip_newlines();
+    if (!is(Tok::end_of_file)) fail_here("end of the accessor");
+  }
+
+  // The declaration line of a computed property kept apart from its accessors.
+  ComputedProperty computed_declaration() {
+    Modifiers mods = modifiers();
+    accept(Tok::kw_property);
+    Property p = property();
+    p.is_shared = mods.shared;
+    p.access = mods.access;
+    end_statement();
+    return computed_from(p);
+  }
+
+  // An event definition as a project's hook holds it: `[New] Event Name(…) [As T]`.
+  Method event_definition_text() {
+    Modifiers mods = modifiers();
+    accept(Tok::kw_new);
+    Method m = event_definition(mods);
+    skip_newlines();
+    if (!is(Tok::end_of_file)) fail_here("end of the event definition");
+    return m;
+  }
+
+  bool at_file_end() {
+    skip_newlines();
+    return is(Tok::end_of_file);
+  }
+  void skip_line() { recover(); }
+  [[noreturn]] void refuse_rest(const std::string& expected) { fail_here(expected); }
+
+ private:
+  void class_decl(Program& program) {
+    Nest nest(*this);
+    Class c;
+    Location start = class_header(c);
+    for (;;) {
+      skip_newlines();
+      if (at_class_end(c.kind) || is(Tok::end_of_file)) break;
+      try {
+        class_member(c, c.kind == ClassKind::module ? &program : nullptr);
+      } catch (const SyntaxError&) {
+        recover();
+      }
+    }
+    std::string word = kind_word(c.kind);
+    if (at_class_end(c.kind)) {
+      advance();
+      advance();
+      end_statement();
+    } else {
+      diagnostics_.error(start, word + " at " + std::to_string(start.line) + ":" +
+                                    std::to_string(start.column) + " has no End " + word);
+    }
+    program.classes.push_back(std::move(c));
   }
 
   Property property() {
@@ -484,8 +763,14 @@ class Parser {
   void statement_into(Block& block) {
     Location at = tok().at;
     switch (tok().kind) {
-      case Tok::kw_static:
-        fail(at, "Static variables are not supported; keep the value in a global or a property");
+      case Tok::kw_static: {
+        advance();
+        size_t first = block.size();
+        dim(block, at);
+        for (size_t i = first; i < block.size(); ++i) block[i]->is_static = true;
+        end_statement();
+        return;
+      }
       case Tok::kw_dim:
       case Tok::kw_var:
         advance();
@@ -821,16 +1106,11 @@ class Parser {
     return s;
   }
 
-  StmtPtr try_statement() {
-    auto s = make(StmtKind::try_, tok().at);
-    expect(Tok::kw_try, "Try");
-    end_statement();
-    auto part_end = [&] {
-      return is(Tok::kw_catch) || is(Tok::kw_finally) ||
-             (is(Tok::kw_end) && tok(1).kind == Tok::kw_try);
-    };
-    s->body = block_until(part_end);
-    while (is(Tok::kw_catch)) {
+  // The Catch clauses (or a method's Exception blocks) after a guarded body, then its Finally,
+  // each up to `part_end`.
+  template <typename AtClause, typename PartEnd>
+  void handlers(Stmt& s, AtClause at_clause, PartEnd part_end) {
+    while (at_clause()) {
       Stmt::Catch c;
       c.at = advance().at;
       if (is(Tok::identifier)) {
@@ -840,13 +1120,26 @@ class Parser {
       }
       end_statement();
       c.body = block_until(part_end);
-      s->catches.push_back(std::move(c));
+      s.catches.push_back(std::move(c));
     }
     if (accept(Tok::kw_finally)) {
-      s->has_finally = true;
+      s.has_finally = true;
       end_statement();
-      s->finally_body = block_until(part_end);
+      s.finally_body = block_until(part_end);
     }
+  }
+
+  StmtPtr try_statement() {
+    auto s = make(StmtKind::try_, tok().at);
+    expect(Tok::kw_try, "Try");
+    end_statement();
+    auto part_end = [&] {
+      return is(Tok::kw_catch) || is(Tok::kw_finally) ||
+             (is(Tok::kw_end) && tok(1).kind == Tok::kw_try);
+    };
+    s->body = block_until(part_end);
+    handlers(
+        *s, [&] { return is(Tok::kw_catch); }, part_end);
     expect_end(Tok::kw_try, "Try", s->at);
     return s;
   }
@@ -1144,6 +1437,15 @@ class Parser {
         if (!is(Tok::dot)) fail(e->at, "Super is used as Super.Method");
         return e;
       case Tok::identifier:
+        if (at_word("raiseevent") && tok(1).kind == Tok::identifier) {
+          // RaiseEvent Name(args): a statement, or an expression giving the event's result.
+          advance();
+          e->kind = ExprKind::raise_event;
+          e->at = tok().at;
+          e->text = advance().text;
+          if (accept(Tok::lparen)) e->args = arguments(Tok::rparen);
+          return nested(std::move(e));
+        }
         e->kind = ExprKind::name;
         e->text = advance().text;
         return e;
@@ -1186,9 +1488,8 @@ class Parser {
   Diagnostics& diagnostics_;
   size_t pos_ = 0;
   ExprPtr pending_callee_;
-  int open_ = 0;        // levels of recursion in the parser
-  int blocks_ = 0;      // blocks around the statement being read
-  std::string module_;  // the module being read, for its enumerations
+  int open_ = 0;    // levels of recursion in the parser
+  int blocks_ = 0;  // blocks around the statement being read
 };
 
 }  // namespace
@@ -1201,6 +1502,60 @@ ast::Enum parse_enum_body(ast::Enum header, const std::vector<Token>& tokens,
                           Diagnostics& diagnostics) {
   Parser(tokens, diagnostics).enum_members(header, [] { return false; });
   return header;
+}
+
+// Each entry point reads its tokens to the end: a syntax error is reported and what follows it
+// on its line skipped, as in a whole program.
+template <typename Read>
+static void read_all(const std::vector<Token>& tokens, Diagnostics& diagnostics, Read read) {
+  Parser parser(tokens, diagnostics);
+  try {
+    while (!parser.at_file_end()) {
+      try {
+        read(parser);
+      } catch (const SyntaxError&) {
+        parser.skip_line();
+      }
+    }
+  } catch (const TooDeep&) {
+  }
+}
+
+bool parse_class_header(const std::vector<Token>& tokens, Diagnostics& diagnostics,
+                        ast::Class& into) {
+  bool read = false;
+  read_all(tokens, diagnostics, [&](Parser& p) {
+    if (read) p.refuse_rest("end of the declaration");
+    p.class_header(into);
+    read = true;
+  });
+  return read;
+}
+
+void parse_member(const std::vector<Token>& tokens, Diagnostics& diagnostics, ast::Class& into) {
+  read_all(tokens, diagnostics, [&](Parser& p) { p.class_member(into, nullptr); });
+}
+
+void parse_event_definition(const std::vector<Token>& tokens, Diagnostics& diagnostics,
+                            ast::Class& into) {
+  read_all(tokens, diagnostics,
+           [&](Parser& p) { into.event_definitions.push_back(p.event_definition_text()); });
+}
+
+void parse_computed_property(const std::vector<Token>& declaration,
+                             const std::vector<Token>& getter, const std::vector<Token>& setter,
+                             Diagnostics& diagnostics, ast::Class& into) {
+  ComputedProperty cp;
+  bool declared = false;
+  read_all(declaration, diagnostics, [&](Parser& p) {
+    if (declared) p.refuse_rest("end of the declaration");
+    cp = p.computed_declaration();
+    declared = true;
+  });
+  if (!declared) return;
+  read_all(getter, diagnostics, [&](Parser& p) { p.accessor_text(cp, true); });
+  read_all(setter, diagnostics, [&](Parser& p) { p.accessor_text(cp, false); });
+  into.computed.push_back(std::move(cp));
 }
 
 }  // namespace qvr::lang

@@ -33,6 +33,7 @@ struct Function {
   const Type* result = nullptr;  // none for a Sub
   bool is_event = false;
   bool is_shared = false;
+  ast::Access access = ast::Access::public_;
   int vtable_index = -1;
   // Filled in when the body is compiled.
   int frame_size = 0;
@@ -56,11 +57,13 @@ struct ConstantInfo {
   const Type* type;
   Slot value{};
   Str text;  // String constants
+  ast::Access access = ast::Access::public_;
 };
 
 // A class: written in host code, registered by a plug-in, or built into the runtime.
 struct ClassInfo {
   std::string name;
+  ast::ClassKind kind = ast::ClassKind::class_;  // a module's members are all Shared
   ClassInfo* base = nullptr;
   bool host_defined = false;
   const ast::Class* decl = nullptr;
@@ -80,6 +83,8 @@ struct ClassInfo {
   std::vector<const Type*> slot_types;
   bool members_ready = false;
 
+  bool is_module() const { return kind == ast::ClassKind::module; }
+  bool is_interface() const { return kind == ast::ClassKind::interface; }
   bool is_subclass_of(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->base)
       if (c == other) return true;

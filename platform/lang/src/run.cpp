@@ -120,6 +120,7 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
     std::fflush(options.out);
     for (size_t i = 0; i < m.global_types.size(); ++i)
       slot_release(m.global_types[i], m.globals[i]);
+    for (auto& [slot, type] : m.statics) slot_release(type, slot);
     // Objects still alive belong to the runtime now; what host code kept in them goes now,
     // while its classes are still known.
     runtime.end();

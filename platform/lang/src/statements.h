@@ -73,6 +73,19 @@ class AssignDoubleGlobal : public Stmt {
 };
 
 // Dim without a value: the variable starts again from its type's empty value.
+// Runs its statement the first time it is reached, and never again: a Static's initial value.
+class OnceStmt : public Stmt {
+ public:
+  OnceStmt(Location at, StmtPtr s) : Stmt(at), statement(std::move(s)) {}
+  Flow exec(Frame& f) override {
+    if (done) return Flow::normal;
+    done = true;
+    return statement->exec(f);
+  }
+  StmtPtr statement;
+  bool done = false;
+};
+
 class ClearSlot : public Stmt {
  public:
   ClearSlot(Location at, PlacePtr p) : Stmt(at), place(std::move(p)) {}

@@ -372,6 +372,98 @@ const Case kLanguage[] = {
      "#End If\n#If False\nThis line is not host code at all\n#EndIf\n"
      "#pragma DisableBackgroundTasks\nPrint \"done\"\n",
      "mac\nx86\nnew\ndone\n"},
+    // Public members of a module are globals; Protected ones are reached through the module's
+    // name; inside the module every member is reached by its name alone.
+    {"modules_and_the_access_of_their_members",
+     R"(Module Geometry
+  Const kScale = 2
+  Protected Const kHidden = 7
+  Dim Count As Integer = 3
+  Private Secret As String = "abc"
+  Function Twice(n As Integer) As Integer
+    Count = Count + 1
+    Return n * kScale
+  End Function
+  Protected Function Area(w As Integer, h As Integer) As Integer
+    Return w * h + Len(Secret) + Hidden()
+  End Function
+  Private Function Hidden() As Integer
+    Return 100
+  End Function
+End Module
+Global Function Outside() As String
+  Return "global"
+End Function
+Print Str(Twice(4)) + " " + Str(Geometry.Twice(5)) + " " + Str(Count) + " " + Str(Geometry.Count)
+Geometry.Count = 20
+Print Str(Count) + " " + Str(Geometry.Area(2, 3)) + " " + Str(kScale + Geometry.kHidden)
+Print Outside
+)",
+     "8 10 5 5\n20 109 9\nglobal\n"},
+    // A Static keeps its value from one call to the next; each method has its own, and its
+    // initial value is given once.
+    {"static_variables_are_kept_between_calls",
+     R"(Class Log
+  Dim Lines() As String
+End Class
+Function Next1() As Integer
+  Static n As Integer = 10
+  n = n + 1
+  Return n
+End Function
+Function Next2() As Integer
+  Static n As Integer
+  n = n + 2
+  Return n
+End Function
+Sub Note(s As String)
+  Static log As New Log
+  Static seen() As String
+  log.Lines.Append s
+  seen.Append s
+  Print Join(log.Lines, ",") + " " + Str(seen.Ubound)
+End Sub
+Class Counter
+  Function Bump() As Integer
+    Static total As Integer
+    total = total + 1
+    Return total
+  End Function
+End Class
+Print Str(Next1()) + " " + Str(Next1()) + " " + Str(Next2()) + " " + Str(Next2()) + " " + Str(Next1())
+Note "a"
+Note "b"
+Dim c1 As New Counter
+Dim c2 As New Counter
+Call c1.Bump
+Print Str(c2.Bump())
+)",
+     "11 12 2 4 13\na 0\na,b 1\n2\n"},
+    // Exception blocks at the end of a method take what its body raises, as Catch does; a
+    // Finally there runs however the method ends; what no block takes goes on to the caller.
+    {"exception_blocks_end_a_method",
+     R"(Function Pick(n As Integer) As Integer
+  Dim a(2) As Integer
+  a(1) = 5
+  If n < 0 Then Raise New UnsupportedOperationException
+  Return a(n)
+Exception err As OutOfBoundsException
+  Print "out of bounds: " + err.Message
+  Return -1
+Finally
+  Print "done with " + Str(n)
+End Function
+Sub Checked(n As Integer)
+  Print Str(Pick(n))
+Exception e
+  Print "caller caught " + e.Message + " " + Str(e IsA UnsupportedOperationException)
+End Sub
+Checked 1
+Checked 7
+Checked -1
+)",
+     "done with 1\n5\nout of bounds: index 7 is outside the array (Ubound 2)\ndone with 7\n-1\n"
+     "done with -1\ncaller caught  True\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kLanguage),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -672,6 +764,28 @@ const ErrorCase kErrors[] = {
      "test.rbs:4:1: #Else without #If\n"
      "test.rbs:5:1: #If at 5:1 has no #EndIf\n"
      "test.rbs:7:1: #ElseIf after #Else\n"},
+    {"module_members_outside_their_access",
+     R"(Module Geometry
+  Protected Function Area(w As Integer, h As Integer) As Integer
+    Return w * h
+  End Function
+  Private Sub Hide()
+  End Sub
+  Private Const kP = 1
+End Module
+Print Str(Area(2, 3))
+Geometry.Hide
+Print Str(Geometry.kP)
+Dim g As Geometry
+Dim h As Integer = Geometry
+Dim o As Object = New Geometry
+)",
+     "test.rbs:9:11: 'Area' is Protected in module Geometry: write Geometry.Area\n"
+     "test.rbs:10:10: 'Hide' is Private to module Geometry\n"
+     "test.rbs:11:20: 'kP' is Private to module Geometry\n"
+     "test.rbs:12:10: 'Geometry' is a module, not a type\n"
+     "test.rbs:13:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
+     "test.rbs:14:23: 'Geometry' is a module; New makes instances of classes\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
