@@ -42,6 +42,9 @@ rt::Value variant_as(const rt::Value& value, const Type* to);
 // Introspection (library_introspection.cpp): its classes, defined beside Variant's.
 void define_introspection_classes(rt::Runtime& runtime);
 bool is_introspection_class(const std::string& name);
+// File streams (library_streams.cpp): BinaryStream, TextInputStream, TextOutputStream.
+void define_stream_classes(rt::Runtime& runtime);
+bool is_stream_class(const std::string& name);
 
 class Host {
  public:

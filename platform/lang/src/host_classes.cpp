@@ -105,7 +105,7 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
                            std::map<std::string, ClassInfo*>& classes) {
   // Exceptions the interpreter raises that the host runtime has no class for.
   static const char* const interpreter_exceptions[] = {
-      "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException"};
+      "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException", "IOException"};
   auto own_exception = [](const rt::Class* rc) {
     for (const char* name : interpreter_exceptions)
       if (rt::same_name(rc->name(), name)) return true;
@@ -119,10 +119,11 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
         "TotalSeconds", rt::TypeRef::scalar(rt::TypeKind::Double), rt::Value::number(0));
   define_variant_classes(runtime_);
   define_introspection_classes(runtime_);
+  define_stream_classes(runtime_);
   auto library_class = [](const rt::Class* rc) {
     for (const char* name : {"Date", "Variant", "Dictionary"})
       if (rt::same_name(rc->name(), name)) return true;
-    return is_introspection_class(rc->name());
+    return is_introspection_class(rc->name()) || is_stream_class(rc->name());
   };
   for (const rt::Class* rc : runtime_.classes()) {
     // Classes of an earlier program's host code are not this program's.

@@ -271,6 +271,7 @@ std::vector<std::string> library_names() {
   add_date_member_names(names);
   add_dictionary_member_names(names);
   add_introspection_member_names(names);
+  add_stream_member_names(names);
   names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
   for (const char* made :

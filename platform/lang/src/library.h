@@ -107,6 +107,17 @@ inline void put_text(Slot& out, const Str& s) {
   out.p = Str(s).release();
 }
 
+// ---- library_streams.cpp ----
+bool stream_has_member(const std::string& owner, const std::string& name);
+bool stream_member_assignable(const std::string& owner, const std::string& name);
+void add_stream_member_names(std::vector<std::string>& names);
+ExprPtr stream_member(Checker& checker, Location at, ExprPtr& self, const std::string& owner,
+                      const std::string& name, const std::vector<const ast::Expr*>* args);
+// The FolderItem members that open streams (OpenAsTextFile...).
+bool stream_opener_has_member(const std::string& name);
+ExprPtr stream_opener(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                      const std::vector<const ast::Expr*>* args);
+
 // ---- library_introspection.cpp ----
 ExprPtr check_get_type(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 bool introspection_has_member(const std::string& owner, const std::string& name);

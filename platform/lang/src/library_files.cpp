@@ -95,7 +95,7 @@ void run_working_folder(LibCall&, Frame&, Slot& out) {
 // ---- the members of a folder item ----
 
 bool folder_item_has_member(const std::string& name) {
-  if (same_name(name, "child")) return true;
+  if (same_name(name, "child") || stream_opener_has_member(name)) return true;
   for (const auto& m : item_members)
     if (same_name(m.name, name)) return true;
   return false;
@@ -108,6 +108,7 @@ void add_folder_item_member_names(std::vector<std::string>& names) {
 
 ExprPtr folder_item_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                            const std::vector<const ast::Expr*>* args) {
+  if (stream_opener_has_member(name)) return stream_opener(checker, at, self, name, args);
   if (same_name(name, "child")) {
     if (!args || args->size() != 1 || !(*args)[0]) {
       checker.error(at, "FolderItem.Child takes the name of the child");

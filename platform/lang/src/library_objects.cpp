@@ -37,6 +37,12 @@ const char* introspection_class(const ClassInfo* cls) {
   return rc && is_introspection_class(rc->name()) ? rc->name().c_str() : nullptr;
 }
 
+// The stream class an object of `cls` is, or null.
+const char* stream_class(const ClassInfo* cls) {
+  const rt::Class* rc = runtime_class_of(cls);
+  return rc && is_stream_class(rc->name()) ? rc->name().c_str() : nullptr;
+}
+
 bool is_message(const ClassInfo* cls, const std::string& name) {
   return is_exception_class(cls) && same_name(name, "message");
 }
@@ -84,6 +90,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "date")) return date_has_member(name);
   if (is_class(cls, "dictionary")) return dictionary_has_member(name);
   if (const char* info = introspection_class(cls)) return introspection_has_member(info, name);
+  if (const char* stream = stream_class(cls)) return stream_has_member(stream, name);
   return is_message(cls, name);
 }
 
@@ -99,6 +106,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = dictionary_member(checker, at, self, name, args)) return m;
   if (const char* info = introspection_class(cls))
     if (ExprPtr m = introspection_member(checker, at, self, info, name, args)) return m;
+  if (const char* stream = stream_class(cls))
+    if (ExprPtr m = stream_member(checker, at, self, stream, name, args)) return m;
   if (is_message(cls, name) && (!args || args->empty()))
     return std::make_unique<RuntimeProperty>(checker.types().string(), at, std::move(self),
                                              "Message");
@@ -107,11 +116,12 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
 
 PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const ClassInfo* cls,
                        const std::string& name, const std::vector<const ast::Expr*>* args) {
-  bool block_member =
-      (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
-      (is_class(cls, "date") && date_member_assignable(name)) ||
-      (is_class(cls, "dictionary") && dictionary_member_assignable(name)) ||
-      (introspection_class(cls) && introspection_member_assignable(introspection_class(cls), name));
+  bool block_member = (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
+                      (is_class(cls, "date") && date_member_assignable(name)) ||
+                      (is_class(cls, "dictionary") && dictionary_member_assignable(name)) ||
+                      (introspection_class(cls) &&
+                       introspection_member_assignable(introspection_class(cls), name)) ||
+                      (stream_class(cls) && stream_member_assignable(stream_class(cls), name));
   bool message = is_message(cls, name) && !args;
   if (!block_member && !message) {
     if (library_has_member(cls, name)) {

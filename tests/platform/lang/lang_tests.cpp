@@ -1036,6 +1036,110 @@ TEST(FolderItems, AChildWithoutANameIsAnExceptionHostCodeCanCatch) {
   }
 }
 
+// Streams write into a folder of the test's own and read back what they wrote; the bytes on
+// disk are checked too.
+TEST(Streams, BinaryStreamsReadAndWriteNumbersInEitherByteOrder) {
+  test_support::TemporaryFolder folder;
+  Outcome o =
+      run("Dim f As FolderItem = GetFolderItem(Args(0)).Child(\"data.bin\")\n"
+          "Dim b As BinaryStream = f.CreateBinaryFile(\"\")\n"
+          "b.WriteInt32 &h01020304\n"
+          "b.LittleEndian = True\n"
+          "b.WriteInt32 &h01020304\n"
+          "b.WriteInt16 -2\n"
+          "b.WriteUInt8 200\n"
+          "b.WriteDouble 2.5\n"
+          "b.WriteSingle 0.25\n"
+          "b.WriteBoolean True\n"
+          "b.WritePString \"hi\"\n"
+          "b.Write \"end\"\n"
+          "Print Str(b.Position) + \" \" + Str(b.Length) + \" \" + Str(b.EOF)\n"
+          "b.Position = 0\n"
+          "Print Str(b.ReadUInt8) + \" \" + Str(b.ReadByte) + \" \" + Str(b.ReadInt16)\n"
+          "b.LittleEndian = False\n"
+          "b.Position = 4\n"
+          "Print Hex(b.ReadInt32)\n"
+          "b.LittleEndian = True\n"
+          "Print Str(b.ReadInt16) + \" \" + Str(b.ReadUInt8) + \" \" + Str(b.ReadDouble) + \" \" + "
+          "Str(b.ReadSingle) + \" \" + Str(b.ReadBoolean)\n"
+          "Print b.ReadPString + \" \" + b.Read(10) + \" \" + Str(b.EOF)\n"
+          "Print Str(b.ReadInt32) + \" \" + Str(b.EOF)\n"
+          "b.Length = 13\n"
+          "Print Str(b.Length) + \" \" + Str(b.Position)\n"
+          "b.Close\n"
+          "Try\n"
+          "  b.WriteInt32 1\n"
+          "Catch e As IOException\n"
+          "  Print e.Message\n"
+          "End Try\n"
+          "Dim r As BinaryStream = f.OpenAsBinaryFile(False)\n"
+          "Try\n"
+          "  r.WriteInt32 1\n"
+          "Catch e As IOException\n"
+          "  Print e.Message\n"
+          "End Try\n"
+          "Print Hex(r.ReadUInt32) + \" \" + Str(r.ReadInt32) + \" \" + Str(r.ReadUInt32)\n"
+          "Dim w As BinaryStream = f.OpenAsBinaryFile(True)\n"
+          "w.Position = 2\n"
+          "w.WriteUInt16 &hFFFF\n"
+          "w.Close\n"
+          "Print Str(GetFolderItem(Args(0)).OpenAsBinaryFile Is Nil) + \" \" + "
+          "Str(GetFolderItem(Args(0)).Child(\"none\").OpenAsBinaryFile(True) Is Nil)\n",
+          {folder.path()});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "30 30 True\n1 2 1027\n4030201\n-2 200 2.5 0.25 True\nhi end True\n0 True\n13 13\n"
+            "WriteInt32: the stream is closed\nWriteInt32: the stream was opened for reading "
+            "only\n1020304 67305985 -16791552\nTrue True\n");
+  EXPECT_EQ(o.live_objects, 0);
+  EXPECT_EQ(test_support::file_contents(folder.file("data.bin")),
+            std::string("\x01\x02\xff\xff\x04\x03\x02\x01\xfe\xff\xc8\x00\x00", 13));
+}
+
+TEST(Streams, TextStreamsWriteAndReadLinesInAnEncoding) {
+  test_support::TemporaryFolder folder;
+  Outcome o =
+      run("Dim dir As FolderItem = GetFolderItem(Args(0))\n"
+          "Dim t As TextOutputStream = dir.Child(\"t.txt\").CreateTextFile\n"
+          "t.WriteLine \"one\"\n"
+          "t.Write \"tw\"\n"
+          "t.WriteLine \"o\"\n"
+          "t.Delimiter = Chr(13) + Chr(10)\n"
+          "t.WriteLine \"three\"\n"
+          "t.WriteLine\n"
+          "t.Close\n"
+          "t = dir.Child(\"t.txt\").AppendToTextFile\n"
+          "t.Encoding = Encodings.MacRoman\n"
+          "t.Write \"caf\" + Chr(233) + Chr(13) + \"last\"\n"
+          "t.Close\n"
+          "Dim i As TextInputStream = dir.Child(\"t.txt\").OpenAsTextFile\n"
+          "While Not i.EOF\n"
+          "  Print \"[\" + i.ReadLine + \"]\"\n"
+          "Wend\n"
+          "i.Close\n"
+          "i = dir.Child(\"t.txt\").OpenAsTextFile\n"
+          "i.Encoding = Encodings.MacRoman\n"
+          "Dim all As String = i.ReadAll\n"
+          "Print Str(LenB(all)) + \" \" + Str(Encoding(all) = Encodings.MacRoman) + \" \" + "
+          "Str(InStr(ConvertEncoding(all, Encodings.UTF8), \"caf\" + Chr(233)))\n"
+          "i.Close\n"
+          "Try\n"
+          "  Print i.ReadLine\n"
+          "Catch e As IOException\n"
+          "  Print e.Message\n"
+          "End Try\n"
+          "Print Str(dir.Child(\"missing.txt\").OpenAsTextFile Is Nil) + \" \" + "
+          "Str(dir.OpenAsTextFile Is Nil) + \" \" + Str(dir.CreateTextFile Is Nil)\n",
+          {folder.path()});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "[one]\n[two]\n[three]\n[]\n[caf\x8e]\n[last]\n26 True 18\n"
+            "ReadLine: the stream is closed\nTrue True True\n");
+  EXPECT_EQ(o.live_objects, 0);
+  EXPECT_EQ(test_support::file_contents(folder.file("t.txt")),
+            "one\ntwo\nthree\r\n\r\ncaf\x8e\rlast");
+}
+
 TEST(Arguments, ReachTheProgram) {
   Outcome o = run("For Each a As String In Args\n  Print a\nNext\n", {"one", "two words"});
   EXPECT_EQ(o.status, 0);
