@@ -2,11 +2,10 @@
 // show it.
 #include "qvr/quartz/pdf_settings.h"
 
+#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreGraphics/CGPDFContext.h>
-
-#include <qpdf/QUtil.hh>
 
 #include <cmath>
 #include <cstring>
@@ -68,6 +67,7 @@ enum class Key {
   allows_printing,
   allows_copying,
   key_length,
+  media_box,
 };
 
 // Each key under its name; title, author and creator also under their older plain names.
@@ -89,6 +89,7 @@ Key key_named(const std::string& name) {
       {"kCGPDFContextAllowsPrinting", Key::allows_printing},
       {"kCGPDFContextAllowsCopying", Key::allows_copying},
       {"kCGPDFContextEncryptionKeyLength", Key::key_length},
+      {"kCGPDFContextMediaBox", Key::media_box},
   };
   for (const auto& entry : kKeys) {
     if (name == entry.name) return entry.key;
@@ -146,21 +147,38 @@ std::optional<PdfCipher> cipher_of(CFTypeRef value) {
   return std::nullopt;
 }
 
-// A password in PDFDocEncoding, the encoding of the security handler's revisions 2 to 4;
-// nothing when a character has no form there (or is a zero byte, which ends a password).
+// A password as its ASCII bytes, which every reader and every revision of the security handler
+// takes alike; nothing when a character lies outside ASCII (or is a zero byte, which ends a
+// password).
 std::optional<Secret> password_of(CFTypeRef value) {
   if (!is_string(value)) return std::nullopt;
   std::string utf8 = cf::utf8_of(static_cast<CFStringRef>(value));
-  std::string encoded;
-  bool exact = QUtil::utf8_to_pdf_doc(utf8, encoded, '?');
-  wipe(utf8);
   std::optional<Secret> password;
-  if (exact && encoded.find('\0') == std::string::npos) password.emplace(encoded);
-  wipe(encoded);
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c != 0 && c < 0x80;
+  if (ascii) password.emplace(utf8);
+  wipe(utf8);
   return password;
 }
 
+// A CFData holding exactly one CGRect; nothing for anything else.
+std::optional<CGRect> rect_of(CFTypeRef value) {
+  CGRect box;
+  if (!value || CFGetTypeID(value) != CFDataGetTypeID() ||
+      CFDataGetLength(static_cast<CFDataRef>(value)) != CFIndex(sizeof box))
+    return std::nullopt;
+  CFDataGetBytes(static_cast<CFDataRef>(value), CFRangeMake(0, sizeof box),
+                 reinterpret_cast<UInt8*>(&box));
+  return box;
+}
+
 }  // namespace
+
+std::optional<CGRect> read_media_box(CFTypeRef dictionary) {
+  if (!is_dictionary(dictionary)) return std::nullopt;
+  return rect_of(
+      CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), kCGPDFContextMediaBox));
+}
 
 std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info) {
   PdfSettings settings;
@@ -200,6 +218,9 @@ std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info) {
         break;
       case Key::allows_copying:
         if (!read_boolean(value, &copying)) return std::nullopt;
+        break;
+      case Key::media_box:
+        settings.media_box = rect_of(value);
         break;
       case Key::key_length:
         if (auto chosen = cipher_of(value)) {

@@ -140,6 +140,7 @@ TEST(PDFProtection, InformationOfAProtectedDocumentIsEncryptedAndReadsBack) {
 TEST(PDFProtection, WhatCannotBeHonouredGivesNull) {
   CF owner = string("owner");
   CF japanese = string("\xE6\x97\xA5\xE6\x9C\xAC");
+  CF cafe = string("caf\xC3\xA9");
   CF with_zero(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3,
                                        kCFStringEncodingUTF8, false));
   CF text_length = string("128");
@@ -152,7 +153,8 @@ TEST(PDFProtection, WhatCannotBeHonouredGivesNull) {
     EXPECT_EQ(write_pdf(&kMedia, info.get(), one_red_page), "") << bits;
   }
   const std::pair<CFTypeRef, CFTypeRef> refused[] = {
-      {kCGPDFContextOwnerPassword, japanese.get()},  // no form in PDFDocEncoding
+      {kCGPDFContextOwnerPassword, japanese.get()},  // not ASCII
+      {kCGPDFContextUserPassword, cafe.get()},       // not ASCII either, though Latin-1 holds it
       {kCGPDFContextUserPassword, with_zero.get()},  // a zero byte would end it
       {kCGPDFContextUserPassword, kCFBooleanTrue},   // not text
       {kCGPDFContextEncryptionKeyLength, text_length.get()},
@@ -164,11 +166,13 @@ TEST(PDFProtection, WhatCannotBeHonouredGivesNull) {
     EXPECT_EQ(write_pdf(&kMedia, info.get(), one_red_page), "")
         << CFStringGetCStringPtr((CFStringRef)key, kCFStringEncodingUTF8);
   }
-  // Latin accents do have a form there.
-  CF accented = string("d\xC3\xA9j\xC3\xA0");
-  CF info = dictionary({{kCGPDFContextUserPassword, accented.get()}});
+  // Every printable ASCII character may be in a password.
+  const char* symbols = " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~";
+  CF ascii = string(symbols);
+  CF info = dictionary({{kCGPDFContextUserPassword, ascii.get()}});
   std::string pdf = write_pdf(&kMedia, info.get(), one_red_page);
-  EXPECT_TRUE(read_back(pdf, "d\xE9j\xE0"));  // PDFDocEncoding agrees with Latin-1 here
+  EXPECT_FALSE(read_back(pdf));
+  EXPECT_TRUE(read_back(pdf, symbols));
 }
 
 TEST(PDFProtection, PasswordsNeverReachTheJournalStandardErrorOrAnyFileInTheClear) {
