@@ -12,10 +12,12 @@ using namespace qvr::quartz;
 
 namespace {
 
-// Quartz device space on a page: origin at the bottom left, y up; cairo's y goes down.
-cairo_matrix_t page_to_cairo(CGSize page) {
+// Quartz device space on a page is the document's default user space, y up, in which the page
+// box lies where it was asked; cairo's page has its origin at the box's top left, y down.
+cairo_matrix_t page_to_cairo(CGRect box) {
   cairo_matrix_t flip;
-  cairo_matrix_init(&flip, 1, 0, 0, -1, 0, page.height);
+  cairo_matrix_init(&flip, 1, 0, 0, -1, -double(box.origin.x),
+                    double(box.origin.y) + box.size.height);
   return flip;
 }
 
@@ -28,8 +30,8 @@ class PdfTarget final : public Target {
   // Each page starts with the graphics state afresh, in the page's own device space.
   void begin_page(Context& context, const CGRect* media_box) override {
     if (!writer_->begin_page(media_box)) return;
-    CGSize page = writer_->page_size();
-    context.reset({{0, 0}, page}, page_to_cairo(page));
+    CGRect page = writer_->page_box();
+    context.reset(page, page_to_cairo(page));
   }
 
   void end_page(Context& context) override {
@@ -45,8 +47,8 @@ class PdfTarget final : public Target {
 
   // Outside a page nothing is drawn: the clip holds no area until the next page begins.
   void shut(Context& context) {
-    CGSize media = writer_->media_size();
-    context.reset({{0, 0}, media}, page_to_cairo(media));
+    CGRect media = writer_->media_box();
+    context.reset(media, page_to_cairo(media));
     cairo_t* cr = context.cairo();
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, 0, 0, 0);
@@ -65,12 +67,14 @@ PdfTarget* pdf_target_of(Context* context) {
 // fails. The consumer keeps its reference: the context takes one of its own.
 CGContextRef create_pdf_context(DataConsumer& consumer, const CGRect* media_box,
                                 PdfSettings settings) {
+  std::optional<CGRect> asked = settings.media_box;
+  if (!media_box && asked) media_box = &*asked;
   std::unique_ptr<PdfWriter> writer = PdfWriter::create(consumer, media_box, std::move(settings));
   if (!writer) return nullptr;
-  CGSize media = writer->media_size();
+  CGRect media = writer->media_box();
   auto target = std::make_unique<PdfTarget>(std::move(writer));
   PdfTarget* pdf = target.get();
-  auto* context = new Context(std::move(target), {{0, 0}, media}, page_to_cairo(media));
+  auto* context = new Context(std::move(target), media, page_to_cairo(media));
   pdf->shut(*context);
   return ref_of_context(context);
 }
@@ -130,19 +134,8 @@ void CGPDFContextBeginPage(CGContextRef c, CFDictionaryRef pageInfo) {
   PdfTarget* pdf = pdf_target_of(context);
   if (!pdf) return;
   guarded([&] {
-    CGRect box;
-    const CGRect* page_box = nullptr;
-    CFTypeRef value = nullptr;
-    if (pageInfo && CFGetTypeID(pageInfo) == CFDictionaryGetTypeID()) {
-      value = CFDictionaryGetValue(pageInfo, kCGPDFContextMediaBox);
-    }
-    if (value && CFGetTypeID(value) == CFDataGetTypeID() &&
-        CFDataGetLength(static_cast<CFDataRef>(value)) == sizeof box) {
-      CFDataGetBytes(static_cast<CFDataRef>(value), CFRangeMake(0, sizeof box),
-                     reinterpret_cast<UInt8*>(&box));
-      page_box = &box;
-    }
-    pdf->begin_page(*context, page_box);
+    std::optional<CGRect> box = read_media_box(pageInfo);
+    pdf->begin_page(*context, box ? &*box : nullptr);
   });
 }
 

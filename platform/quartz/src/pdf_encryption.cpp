@@ -5,12 +5,15 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <string.h>
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -78,19 +81,41 @@ std::string written(QPDFWriter& writer) {
   return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
+// Moves each page to its box: cairo wrote it at the origin, as /MediaBox [0 0 w h]; its box
+// becomes [x y x+w y+h] and its drawing is moved with it.
+void place_pages(QPDF& pdf, const std::vector<CGRect>& boxes) {
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  for (size_t i = 0; i < pages.size() && i < boxes.size(); ++i) {
+    const CGRect& box = boxes[i];
+    if (box.origin.x == 0 && box.origin.y == 0) continue;
+    double x = box.origin.x, y = box.origin.y;
+    QPDFObjectHandle::Rectangle placed(x, y, x + box.size.width, y + box.size.height);
+    pages[i].getObjectHandle().replaceKey("/MediaBox", QPDFObjectHandle::newArray(placed));
+    char shift[96];
+    std::snprintf(shift, sizeof shift, "1 0 0 1 %.9g %.9g cm\n", x, y);
+    pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, shift), /*first=*/true);
+  }
+}
+
 QPDFObjectHandle text_object(const std::string& utf8) {
   return QPDFObjectHandle::newUnicodeString(utf8);
 }
 
 }  // namespace
 
-std::optional<std::string> encrypt_pdf(const std::string& document, const PdfSecurity& security) {
+std::optional<std::string> finish_pdf(const std::string& document,
+                                      const std::vector<CGRect>& page_boxes,
+                                      const std::optional<PdfSecurity>& security) {
+  bool placed = true;
+  for (const CGRect& box : page_boxes) placed = placed && box.origin.x == 0 && box.origin.y == 0;
+  if (placed && !security) return document;
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("document", document.data(), document.size());
+    place_pages(pdf, page_boxes);
     QPDFWriter writer(pdf);
-    protect(writer, security);
+    if (security) protect(writer, *security);
     return written(writer);
   } catch (const std::exception&) {
     return std::nullopt;

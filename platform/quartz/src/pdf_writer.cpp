@@ -9,30 +9,41 @@
 
 namespace qvr::quartz {
 
-std::optional<CGSize> page_size_of(const CGRect* box) {
+std::optional<CGRect> page_box_of(const CGRect* box) {
   if (!box) return std::nullopt;
-  double width = std::fabs(double(box->size.width)), height = std::fabs(double(box->size.height));
-  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
+  double x = box->origin.x, y = box->origin.y;
+  double width = box->size.width, height = box->size.height;
+  if (width < 0) x += width, width = -width;
+  if (height < 0) y += height, height = -height;
+  if (!(width > 0) || !(height > 0) || !std::isfinite(x + width) || !std::isfinite(y + height)) {
     return std::nullopt;
   }
-  return CGSize{CGFloat(width), CGFloat(height)};
+  return CGRect{{CGFloat(x), CGFloat(y)}, {CGFloat(width), CGFloat(height)}};
 }
+
+namespace {
+
+bool at_origin(const CGRect& box) {
+  return box.origin.x == 0 && box.origin.y == 0;
+}
+
+}  // namespace
 
 std::unique_ptr<PdfWriter> PdfWriter::create(DataConsumer& consumer, const CGRect* media_box,
                                              PdfSettings settings) {
-  CGSize media_size = page_size_of(media_box).value_or(kLetterPage.size);
-  std::unique_ptr<PdfWriter> writer(new PdfWriter(consumer, media_size, std::move(settings)));
+  CGRect media = page_box_of(media_box).value_or(kLetterPage);
+  std::unique_ptr<PdfWriter> writer(new PdfWriter(consumer, media, std::move(settings)));
   if (cairo_surface_status(writer->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
   return writer;
 }
 
-PdfWriter::PdfWriter(DataConsumer& consumer, CGSize media_size, PdfSettings settings)
+PdfWriter::PdfWriter(DataConsumer& consumer, CGRect media_box, PdfSettings settings)
     : consumer_(cf::Owned<CGDataConsumerRef>::retain(ref_of<CGDataConsumerRef>(&consumer))),
       settings_(std::move(settings)),
-      media_size_(media_size),
-      page_size_(media_size) {
-  surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::write_bytes, this, media_size.width,
-                                                 media_size.height);
+      media_box_(media_box),
+      page_box_(media_box) {
+  surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::write_bytes, this,
+                                                 media_box.size.width, media_box.size.height);
   const std::pair<cairo_pdf_metadata_t, const std::optional<std::string>*> fields[] = {
       {CAIRO_PDF_METADATA_TITLE, &settings_.info.title},
       {CAIRO_PDF_METADATA_AUTHOR, &settings_.info.author},
@@ -57,26 +68,33 @@ cairo_status_t PdfWriter::write_bytes(void* closure, const unsigned char* data, 
     writer->held_.append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
   }
-  auto* consumer = data_consumer_of(writer->consumer_.get());
-  if (!consumer->write(data, length)) writer->write_failed_ = true;
+  if (!writer->placed_.empty()) writer->tail_.append(reinterpret_cast<const char*>(data), length);
+  writer->send(data, length);
   return writer->write_failed_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+void PdfWriter::send(const void* data, size_t length) {
+  if (!data_consumer_of(consumer_.get())->write(data, length)) write_failed_ = true;
+  sent_ += length;
 }
 
 bool PdfWriter::begin_page(const CGRect* box) {
   if (closed_) return false;
   if (in_page_) end_page();
+  page_box_ = page_box_of(box).value_or(media_box_);
   // From the first page on, an unprotected document can go out as cairo writes it.
   if (!streaming_ && !settings_.security) {
     streaming_ = true;
-    if (!data_consumer_of(consumer_.get())->write(held_.data(), held_.size())) {
-      write_failed_ = true;
-    }
+    send(held_.data(), held_.size());
     held_.clear();
   }
-  page_size_ = page_size_of(box).value_or(media_size_);
-  cairo_pdf_surface_set_size(surface_, page_size_.width, page_size_.height);
+  cairo_pdf_surface_set_size(surface_, page_box_.size.width, page_box_.size.height);
   in_page_ = true;
   ++page_count_;
+  page_boxes_.push_back(page_box_);
+  // From the first page that lies off the origin on, what goes out is kept too: its page
+  // objects and cairo's trailer are what the update moving the pages is made from.
+  if (streaming_ && !at_origin(page_box_)) placed_.push_back({page_count_, page_box_});
   return true;
 }
 
@@ -110,9 +128,14 @@ bool PdfWriter::complete() {
     return document && consumer->write(document->data(), document->size());
   }
   if (!written) return false;
-  if (streaming_) return true;
-  if (!settings_.security) return consumer->write(held_.data(), held_.size());
-  std::optional<std::string> document = encrypt_pdf(held_, *settings_.security);
+  if (streaming_) {
+    if (placed_.empty()) return true;
+    std::optional<std::string> update = page_placement_update(tail_, sent_, placed_);
+    if (!update) return false;
+    send(update->data(), update->size());
+    return !write_failed_;
+  }
+  std::optional<std::string> document = finish_pdf(held_, page_boxes_, settings_.security);
   settings_.security.reset();  // the passwords are no longer needed
   wipe(held_);
   return document && consumer->write(document->data(), document->size());

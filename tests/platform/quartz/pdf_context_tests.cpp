@@ -35,9 +35,101 @@ TEST(PDFContext, EachPageHasTheBoxItBeganWithOrTheMediaBox) {
                                                  {0, 0, 300, 400},
                                                  {0, 0, 200, 100},
                                                  {0, 0, 200, 100},
-                                                 {0, 0, 50, 60},
-                                                 {0, 0, 70, 80}}));
+                                                 {50, 40, 100, 100},
+                                                 {30, 40, 100, 120}}));
   EXPECT_FALSE(read->protection);
+}
+
+// A box gives the page's place as well as its size: user space on the page is the document's
+// default user space, so a fill of the box's corner lands in the page's corner, however the
+// document goes out (as cairo writes it, or held and finished: protected) and wherever the box
+// comes from (the media box, a page's own box, a page dictionary).
+TEST(PDFContext, APageBoxKeepsItsPlaceAndDrawingLandsWhereAsked) {
+  struct Case {
+    const char* name;
+    CGRect media;
+    CGRect page;  // for the second page; the first has the media box
+    bool from_dictionary;
+    bool protected_;
+  };
+  const Case cases[] = {
+      {"an offset media box", {{50, 50}, {200, 100}}, CGRectNull, false, false},
+      {"an offset page box after one at the origin",
+       {{0, 0}, {200, 100}},
+       {{50, 50}, {120, 80}},
+       false,
+       false},
+      {"an offset box in a page dictionary",
+       {{0, 0}, {200, 100}},
+       {{50, 50}, {120, 80}},
+       true,
+       false},
+      {"a box at a negative place", {{-30, -20}, {200, 100}}, {{-70, 10}, {120, 80}}, false, false},
+      {"a protected document", {{50, 50}, {200, 100}}, {{10, 60}, {120, 80}}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CF owner = string("owner");
+    CF info = dictionary({{kCGPDFContextOwnerPassword, owner.get()}});
+    std::vector<CGRect> boxes = {c.media};
+    if (!CGRectIsNull(c.page)) boxes.push_back(c.page);
+    std::string pdf =
+        write_pdf(&c.media, c.protected_ ? info.get() : nullptr, [&](CGContextRef context) {
+          for (size_t i = 0; i < boxes.size(); ++i) {
+            const CGRect& box = boxes[i];
+            CF data(CFDataCreate(nullptr, (const UInt8*)&box, sizeof box));
+            CF page_info = dictionary({{kCGPDFContextMediaBox, data.get()}});
+            if (i == 0 || !c.from_dictionary)
+              CGContextBeginPage(context, i == 0 ? nullptr : &box);
+            else
+              CGPDFContextBeginPage(context, page_info.as<CFDictionaryRef>());
+            fill(context, CGRectMake(box.origin.x, box.origin.y, 10, 10), 1, 0, 0);
+            CGContextEndPage(context);
+          }
+        });
+    std::optional<ReadBack> read = read_back(pdf);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->media_boxes.size(), boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const CGRect& box = boxes[i];
+      double x = box.origin.x, y = box.origin.y;
+      EXPECT_EQ(read->media_boxes[i], (Box{x, y, x + box.size.width, y + box.size.height}))
+          << "page " << i + 1;
+      Rendering page(pdf, int(i) + 1);
+      ASSERT_TRUE(page.ok());
+      int h = int(box.size.height);
+      EXPECT_EQ(page.pixel(5, h - 5), kRed) << "page " << i + 1 << ": the box's corner";
+      EXPECT_EQ(page.pixel(15, h - 15), kWhite) << "page " << i + 1;
+    }
+  }
+}
+
+TEST(PDFContext, TheAuxiliaryDictionarysMediaBoxServesWhenTheArgumentIsNull) {
+  CGRect asked = CGRectMake(10, 20, 300, 150);
+  CF data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(&asked), sizeof asked));
+  CF half(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(&asked), sizeof asked / 2));
+  struct Case {
+    const char* name;
+    const CGRect* argument;
+    CFTypeRef value;  // under kCGPDFContextMediaBox
+    Box expected;
+  };
+  const Case cases[] = {
+      {"no argument", nullptr, data.get(), {10, 20, 310, 170}},
+      {"an argument", &kMedia, data.get(), {0, 0, 200, 100}},
+      {"not one rectangle's bytes", nullptr, half.get(), {0, 0, 612, 792}},
+      {"not data", nullptr, kCFBooleanTrue, {0, 0, 612, 792}},
+  };
+  for (const Case& c : cases) {
+    CF info = dictionary({{kCGPDFContextMediaBox, c.value}});
+    std::string pdf = write_pdf(c.argument, info.get(), [](CGContextRef context) {
+      CGContextBeginPage(context, nullptr);
+      CGContextEndPage(context);
+    });
+    std::optional<ReadBack> read = read_back(pdf);
+    ASSERT_TRUE(read) << c.name;
+    EXPECT_EQ(read->media_boxes, std::vector<Box>{c.expected}) << c.name;
+  }
 }
 
 TEST(PDFContext, NoMediaBoxOrAnEmptyOneIsUSLetter) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <CoreFoundation/CFBase.h>
+#include <CoreGraphics/CGGeometry.h>
 
 #include <optional>
 #include <string>
@@ -44,8 +45,8 @@ enum class PdfCipher {
 };
 
 struct PdfSecurity {
-  Secret user_password;   // in PDFDocEncoding; empty: anyone may open the document
-  Secret owner_password;  // in PDFDocEncoding; empty: a random one nobody knows
+  Secret user_password;   // ASCII; empty: anyone may open the document
+  Secret owner_password;  // ASCII; empty: a random one nobody knows
   bool allows_printing = true;
   bool allows_copying = true;
   PdfCipher cipher = PdfCipher::aes_128;
@@ -53,12 +54,17 @@ struct PdfSecurity {
 
 struct PdfSettings {
   PdfDocumentInfo info;
+  std::optional<CGRect> media_box;      // kCGPDFContextMediaBox, for a NULL media box argument
   std::optional<PdfSecurity> security;  // none: the document is not encrypted
 };
 
 // Reads an auxiliary dictionary (NULL, or an object that is not a dictionary, asks for
 // nothing). Nothing when it asks for protection that cannot be given exactly as asked.
 std::optional<PdfSettings> read_pdf_settings(CFTypeRef auxiliary_info);
+
+// The box a page (or auxiliary) dictionary gives under kCGPDFContextMediaBox: a CFData of one
+// CGRect. Nothing for anything else, or for what is not a dictionary.
+std::optional<CGRect> read_media_box(CFTypeRef dictionary);
 
 // The dictionary as journal lines show it, key by key in the order they were added, with the
 // values of the password keys as <redacted>: {"Title": "Report", "kCGPDFContextOwnerPassword":

@@ -1,10 +1,12 @@
 // A PDF document being written: cairo's PDF surface, its pages, and where its bytes go.
 //
-// cairo streams the document as its pages end. An unprotected document goes straight to the
-// consumer once its first page begins (what cairo writes before that is held back, because a
-// document that never gets a page is written by qpdf instead: cairo cannot write one without
-// a page). A protected document is held in memory and encrypted by qpdf when it is complete;
-// no clear copy of it is written anywhere.
+// cairo streams the document as its pages end, each page at the origin of its own space. An
+// unprotected document goes straight to the consumer once its first page begins (what cairo
+// writes before that is held back, because a document that never gets a page is written by
+// qpdf instead: cairo cannot write one without a page); its pages whose boxes lie off the
+// origin are moved there by an update appended to it (pdf_page_placement.h). A protected
+// document is held in memory and finished by qpdf when it is complete, its pages moved to
+// their boxes and the whole encrypted; no clear copy of it is written anywhere.
 #pragma once
 
 #include <CoreGraphics/CGGeometry.h>
@@ -13,9 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qvr/cf/object.h"
 #include "qvr/quartz/data_consumer.h"
+#include "qvr/quartz/pdf_page_placement.h"
 #include "qvr/quartz/pdf_settings.h"
 
 namespace qvr::quartz {
@@ -23,9 +27,9 @@ namespace qvr::quartz {
 // Quartz's page when none is given: US Letter.
 inline constexpr CGRect kLetterPage = {{0, 0}, {612, 792}};
 
-// The page box a rectangle asks for: its standardized size at the origin, or nothing for a
-// NULL rectangle or one without area.
-std::optional<CGSize> page_size_of(const CGRect* box);
+// The page box a rectangle asks for, standardized, or nothing for a NULL rectangle or one
+// without area.
+std::optional<CGRect> page_box_of(const CGRect* box);
 
 class PdfWriter {
  public:
@@ -37,14 +41,14 @@ class PdfWriter {
   PdfWriter& operator=(const PdfWriter&) = delete;
 
   cairo_surface_t* surface() const { return surface_; }
-  CGSize media_size() const { return media_size_; }
+  CGRect media_box() const { return media_box_; }
 
   // Starts a page, ending the one open: its size is the box's, or the media box's when the box
   // is NULL or has no area. False once the document is closed.
   bool begin_page(const CGRect* box);
   void end_page();
   bool in_page() const { return in_page_; }
-  CGSize page_size() const { return page_size_; }
+  CGRect page_box() const { return page_box_; }
   int page_count() const { return page_count_; }
 
   // Ends the open page, completes the document and hands the rest of it to the consumer,
@@ -54,14 +58,19 @@ class PdfWriter {
   bool closed() const { return closed_; }
 
  private:
-  PdfWriter(DataConsumer& consumer, CGSize media_size, PdfSettings settings);
+  PdfWriter(DataConsumer& consumer, CGRect media_box, PdfSettings settings);
   static cairo_status_t write_bytes(void* closure, const unsigned char* data, unsigned length);
+  void send(const void* data, size_t length);  // to the consumer
   bool complete();
 
   cf::Owned<CGDataConsumerRef> consumer_;
   PdfSettings settings_;
-  CGSize media_size_;
-  CGSize page_size_;
+  CGRect media_box_;
+  CGRect page_box_;
+  std::vector<CGRect> page_boxes_;  // each page's, in order
+  std::vector<PlacedPage> placed_;  // the streamed pages that lie off the origin
+  std::string tail_;                // what went out from the first of those on
+  size_t sent_ = 0;                 // the bytes the consumer has taken
   cairo_surface_t* surface_ = nullptr;
   std::string held_;  // what cairo wrote that has not gone to the consumer yet
   bool streaming_ = false;
