@@ -220,11 +220,8 @@ struct ComputedProperty {
   Access access = Access::public_;
   bool has_getter = false;
   bool has_setter = false;
-  Location getter_at, setter_at;
-  Block getter;
-  std::string setter_param = "value";  // Set(name As T); `value` when Set has no parameter
-  TypeRef setter_type;                 // empty: the property's type
-  Block setter;
+  Method getter;  // Function Name() As T
+  Method setter;  // Sub Name(value As T): `value` unless Set names its parameter
 };
 
 struct ConstDecl {

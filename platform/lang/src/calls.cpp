@@ -19,6 +19,13 @@ struct FrameScope {
   }
 };
 
+// Gives a ComputedPlace's object back to the one it held before, however its call ends.
+struct HeldUntilReturn {
+  Obj& held;
+  Obj& previous;
+  ~HeldUntilReturn() { held = std::move(previous); }
+};
+
 // The objects being made by New, innermost last, for their constructor calls.
 std::vector<void*>& building() {
   static std::vector<void*> stack;
@@ -101,6 +108,46 @@ Slot& HostProperty::find_on(Frame& f, Obj& hold) {
   hold = self->object(f);
   if (!hold) raise_nil_object("property " + name + " was used on Nil");
   return host_slots(hold.get())[slot];
+}
+
+// The object of a computed property is held for the length of one call; a call of the same
+// property inside it (recursion) holds its own and gives this one back after.
+Obj ComputedPlace::hold(Frame& f) {
+  Obj previous = std::move(held);
+  if (self) {
+    held = self->object(f);
+    if (!held) {
+      held = std::move(previous);
+      raise_nil_object("property " + name + " was used on Nil");
+    }
+  }
+  return previous;
+}
+
+void ComputedPlace::produce(Frame& f, Slot& out) {
+  Obj previous = hold(f);
+  HeldUntilReturn restore{held, previous};
+  get->eval_into(f, out);
+}
+
+void ComputedPlace::assign(Frame& f, Slot& value) {
+  Obj previous;
+  try {
+    previous = hold(f);
+  } catch (...) {
+    slot_release(type, value);
+    throw;
+  }
+  HeldUntilReturn restore{held, previous};
+  pending = value;
+  Slot ignored{};
+  try {
+    set->eval_into(f, ignored);
+  } catch (...) {
+    slot_release(type, pending);  // when the call failed before it took the value
+    pending = Slot{};
+    throw;
+  }
 }
 
 Obj NewHostObject::object(Frame& f) {

@@ -84,6 +84,46 @@ class HostProperty : public Place {
   Slot& find_on(Frame& f, Obj& hold);
 };
 
+// A computed property: reading it calls its getter, assigning it its setter, on one object.
+// The calls take the object from `held` and the assigned value from `pending`.
+class ComputedPlace : public SlotExpr<ComputedPlace, Place> {
+ public:
+  ComputedPlace(const Type* t, Location at, std::string name)
+      : SlotExpr(t, at), name(std::move(name)) {}
+  bool only_reads() const override { return true; }
+  void produce(Frame& f, Slot& out);
+  void assign(Frame& f, Slot& value) override;
+
+  std::string name;
+  ExprPtr self;                       // the object; null for Me and for a Shared property
+  std::unique_ptr<CallFunction> get;  // null when the property has no Get
+  std::unique_ptr<CallFunction> set;  // null when it has no Set
+  Obj held;
+  Slot pending{};
+
+ private:
+  Obj hold(Frame& f);
+};
+
+// The object a ComputedPlace holds for the call it makes.
+class HeldObject : public Expr {
+ public:
+  HeldObject(const Type* t, Location at, const Obj* held) : Expr(t, at), held(held) {}
+  Obj object(Frame&) override { return *held; }
+  const Obj* held;
+};
+
+// The value being assigned to a ComputedPlace, handed to its setter (which takes it over).
+class PendingValue : public Expr {
+ public:
+  PendingValue(const Type* t, Location at, Slot* pending) : Expr(t, at), pending(pending) {}
+  void eval_into(Frame&, Slot& out) override {
+    out = *pending;
+    *pending = Slot{};
+  }
+  Slot* pending;
+};
+
 // Me, as an object.
 class MeExpr : public Expr {
  public:

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "calls.h"
 #include "checker.h"
 #include "host.h"
 #include "machine.h"
@@ -248,6 +249,8 @@ void Checker::publish_module(ClassInfo& module) {
     }
     constants_[key] = k;
   }
+  for (const auto& [key, c] : module.computed)
+    if (c.access == ast::Access::public_) global_computed_[key] = &c;
   for (const auto& [key, fns] : module.shared_methods)
     for (Function* fn : fns)
       if (fn->access == ast::Access::public_) functions_[key].push_back(fn);
@@ -290,7 +293,6 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
 static void refuse_unsupported(Checker& checker, const ast::Class& c) {
   if (c.kind == ast::ClassKind::interface) checker.error(c.at, "interfaces are not supported yet");
   for (const auto& i : c.interfaces) checker.error(i.at, "Implements is not supported yet");
-  for (const auto& p : c.computed) checker.error(p.at, "computed properties are not supported yet");
   for (const auto& m : c.event_definitions)
     checker.error(m.at, "event definitions are not supported yet");
   for (const auto& m : c.delegates) checker.error(m.at, "delegates are not supported yet");
@@ -360,6 +362,7 @@ void Checker::declare_members(ClassInfo& cls) {
     cls.shared_init = init.get();
     out_.functions.push_back(std::move(init));
   }
+  for (const auto& cp : cls.decl->computed) declare_computed(cls, cp);
   for (const auto& m : cls.decl->methods) {
     Function* fn = declare_method(m, &cls);
     if (!fn) continue;
@@ -532,6 +535,79 @@ void Checker::declare_globals() {
   // A Shared array starts empty, as an array property of an instance does.
   for (const auto& [key, s] : shared_)
     if (s.type->kind == Kind::array) machine_.globals[s.slot].p = Arr(s.type->element, 0).release();
+}
+
+// ---- computed properties ----
+
+void Checker::declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp) {
+  std::string key = fold(cp.name);
+  if (cls.computed.count(key) || host_property(&cls, cp.name) ||
+      shared_.count(fold(cls.name) + "." + key)) {
+    error(cp.at, "property '" + cp.name + "' is already defined in " + cls.name);
+    return;
+  }
+  ComputedInfo info;
+  info.name = cp.name;
+  info.type = resolve(cp.type);
+  info.is_shared = cp.is_shared || cls.is_module();
+  info.access = cp.access;
+  if (cp.has_getter) info.getter = declare_method(cp.getter, &cls);
+  if (cp.has_setter) {
+    info.setter = declare_method(cp.setter, &cls);
+    const ParamInfo& value = info.setter->params[0];
+    if (value.type != info.type && value.type->kind != Kind::error &&
+        info.type->kind != Kind::error)
+      error(cp.setter.params[0].at, "the value of Set is " + a_type(info.type) + ", as property " +
+                                        cp.name + " is, not " + type_name(value.type));
+  }
+  for (Function* fn : {info.getter, info.setter})
+    if (fn) fn->is_shared = info.is_shared;
+  cls.computed[key] = info;
+}
+
+const ComputedInfo* Checker::computed_of(const ClassInfo* cls, const std::string& name) const {
+  std::string key = fold(name);
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = c->computed.find(key);
+    if (found != c->computed.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+const ComputedInfo* Checker::reachable_computed(const std::string& name) const {
+  if (const ComputedInfo* c = computed_of(shared_scope(), name)) return c;
+  auto global = global_computed_.find(fold(name));
+  return global != global_computed_.end() ? global->second : nullptr;
+}
+
+PlacePtr Checker::computed_place(Location at, ExprPtr self, const ComputedInfo& c, bool assigned) {
+  if (assigned && !c.setter) {
+    error(at, "property " + c.name + " is read-only: it has no Set");
+    return nullptr;
+  }
+  if (!assigned && !c.getter) {
+    error(at, "property " + c.name + " has no Get: it can only be assigned");
+    return nullptr;
+  }
+  if (!self && !c.is_shared && !current_class_) {
+    error(at, "'" + c.name + "' needs an instance");
+    return nullptr;
+  }
+  auto node = std::make_unique<ComputedPlace>(c.type, at, c.name);
+  auto call = [&](Function* fn) {
+    auto made = std::make_unique<CallFunction>(fn->result, at, fn);
+    if (self) made->self = std::make_unique<HeldObject>(self->type, at, &node->held);
+    made->use_me = !self && !c.is_shared;
+    return made;
+  };
+  if (c.getter) node->get = call(c.getter);
+  if (c.setter) {
+    node->set = call(c.setter);
+    node->set->args.push_back(std::make_unique<PendingValue>(c.type, at, &node->pending));
+    node->set->refs.push_back(nullptr);
+  }
+  node->self = std::move(self);
+  return node;
 }
 
 // ---- shared members ----

@@ -198,6 +198,10 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     return local_place(*l, e.at);
   }
   if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
+  if (const ComputedInfo* c = reachable_computed(e.text)) {
+    PlacePtr read = computed_place(e.at, nullptr, *c, false);
+    return read ? ExprPtr(std::move(read)) : error_node(e.at);
+  }
   if (ExprPtr shared = shared_call(e.at, shared_scope(), e.text, {})) return shared;
   if (current_class_) {
     if (const PropertyInfo* p = host_property(current_class_, e.text))
@@ -265,6 +269,10 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     if (ClassInfo* cls = find_class(left.text)) {
       if (private_outside(e.at, cls, e.text)) return error_node(e.at);
       if (Local* s = shared_property(cls, e.text)) return local_place(*s, e.at);
+      if (const ComputedInfo* c = computed_of(cls, e.text); c && c->is_shared) {
+        PlacePtr read = computed_place(e.at, nullptr, *c, false);
+        return read ? ExprPtr(std::move(read)) : error_node(e.at);
+      }
       if (ExprPtr shared = shared_call(e.at, cls, e.text, {})) return shared;
       if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
@@ -550,6 +558,11 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
     }
   }
   if (cls->host_defined) {
+    if (const ComputedInfo* c = computed_of(cls, name); c && !has_args && !super_call) {
+      if (c->is_shared) self.reset();
+      PlacePtr read = computed_place(at, std::move(self), *c, false);
+      return read ? ExprPtr(std::move(read)) : error_node(at);
+    }
     if (!has_args) {
       if (const PropertyInfo* p = host_property(cls, name))
         return std::make_unique<HostProperty>(p->type, at, std::move(self), p->slot, p->name);
@@ -1138,6 +1151,8 @@ PlacePtr Checker::place(const ast::Expr& e) {
       return local_place(*l, e.at);
     }
     if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
+    if (const ComputedInfo* c = reachable_computed(e.text))
+      return computed_place(e.at, nullptr, *c, true);
   }
   if (e.kind == ast::ExprKind::name && current_class_ && !host_property(current_class_, e.text) &&
       host_.has_member(current_class_, e.text)) {
@@ -1156,14 +1171,22 @@ PlacePtr Checker::place(const ast::Expr& e) {
       if (is_library_group &&
           private_outside(member->at, find_class(member->left->text), member->text))
         return nullptr;
-      if (is_library_group && e.kind == ast::ExprKind::member)
-        if (Local* s = shared_property(find_class(member->left->text), member->text))
-          return local_place(*s, e.at);
+      if (is_library_group && e.kind == ast::ExprKind::member) {
+        const ClassInfo* cls = find_class(member->left->text);
+        if (Local* s = shared_property(cls, member->text)) return local_place(*s, e.at);
+        if (const ComputedInfo* c = computed_of(cls, member->text); c && c->is_shared)
+          return computed_place(e.at, nullptr, *c, true);
+      }
       if (!is_library_group) {
         ExprPtr self = expr(*member->left);
         if (self->type->kind == Kind::error) return nullptr;
         if (self->type->kind == Kind::object && self->type->cls) {
           const ClassInfo* cls = self->type->cls;
+          if (const ComputedInfo* c = computed_of(cls, member->text);
+              c && e.kind == ast::ExprKind::member) {
+            if (c->is_shared) self.reset();
+            return computed_place(e.at, std::move(self), *c, true);
+          }
           const PropertyInfo* p = cls->host_defined ? host_property(cls, member->text) : nullptr;
           if (p && e.kind == ast::ExprKind::member)
             return std::make_unique<HostProperty>(p->type, e.at, std::move(self), p->slot, p->name);

@@ -171,6 +171,14 @@ class Checker {
                              const std::vector<const ast::Expr*>& args, bool has_args);
   void declare_shared_property(ClassInfo& cls, const ast::Property& p);
   void publish_module(ClassInfo& module);
+  void declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp);
+  const ComputedInfo* computed_of(const ClassInfo* cls, const std::string& name) const;
+  // A computed property read (its getter) or assigned (its setter), on `self` (null: Me, or
+  // no object for a Shared one); null after reporting that it cannot be.
+  PlacePtr computed_place(Location at, ExprPtr self, const ComputedInfo& c, bool assigned);
+  // A computed property a bare name reaches: of the class being compiled (or its bases), else
+  // a Public one of a module.
+  const ComputedInfo* reachable_computed(const std::string& name) const;
   // The module whose Protected member has that name, for the message of a name not found.
   const ClassInfo* module_of_protected(const std::string& name) const;
   // True (after reporting) when `name` is a Private member of the module `cls` and the code
@@ -189,6 +197,7 @@ class Checker {
   std::map<std::string, Local> globals_;
   std::map<std::string, Local> shared_;  // "class.property", folded
   std::map<std::string, ConstantInfo> constants_;
+  std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
   std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
   // The class whose members are being declared: the types they name are seen from it.
   const ClassInfo* declaring_ = nullptr;

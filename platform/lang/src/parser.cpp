@@ -553,14 +553,16 @@ class Parser {
       if ((getter && cp.has_getter) || (!getter && cp.has_setter))
         fail(at, std::string("property ") + cp.name + " has two " + (getter ? "Get" : "Set") +
                      " blocks");
+      Method& m = accessor(cp, getter, at);
       if (!getter && accept(Tok::lparen)) {
-        cp.setter_param = name("the name of the assigned value");
-        if (accept(Tok::kw_as)) cp.setter_type = type_ref();
+        m.params[0].at = tok().at;
+        m.params[0].name = name("the name of the assigned value");
+        if (accept(Tok::kw_as)) m.params[0].type = type_ref();
         expect(Tok::rparen, "')'");
       }
       end_statement();
       const char* word = getter ? "get" : "set";
-      Block body = block_until([&] { return is(Tok::kw_end) && word_at(1, word); });
+      m.body = block_until([&] { return is(Tok::kw_end) && word_at(1, word); });
       if (is(Tok::kw_end) && word_at(1, word)) {
         advance();
         advance();
@@ -570,10 +572,29 @@ class Parser {
                                    std::to_string(at.line) + ":" + std::to_string(at.column) +
                                    " has no End " + (getter ? "Get" : "Set"));
       }
-      (getter ? cp.getter_at : cp.setter_at) = at;
-      (getter ? cp.has_getter : cp.has_setter) = true;
-      (getter ? cp.getter : cp.setter) = std::move(body);
     }
+  }
+
+  // The getter (a Function of no parameters giving the property's type) or the setter (a Sub
+  // taking the assigned value) of a computed property, without its body yet.
+  static Method& accessor(ComputedProperty& cp, bool getter, Location at) {
+    Method& m = getter ? cp.getter : cp.setter;
+    (getter ? cp.has_getter : cp.has_setter) = true;
+    m.at = at;
+    m.name = cp.name;
+    m.is_shared = cp.is_shared;
+    m.access = cp.access;
+    if (getter) {
+      m.is_function = true;
+      m.result = cp.type;
+    } else {
+      Param value;
+      value.at = at;
+      value.name = "value";
+      value.type = cp.type;
+      m.params.push_back(std::move(value));
+    }
+    return m;
   }
 
   // The statements of an accessor given alone: `Get … End Get` (`Set …`), or only its lines.
@@ -583,10 +604,8 @@ class Parser {
     if (at_accessor()) {
       accessors(cp);
     } else {
-      Location at = tok().at;
-      (getter ? cp.getter : cp.setter) = block_until([] { return false; });
-      (getter ? cp.getter_at : cp.setter_at) = at;
-      (getter ? cp.has_getter : cp.has_setter) = true;
+      Method& m = accessor(cp, getter, tok().at);
+      m.body = block_until([] { return false; });
     }
     skip_newlines();
     if (!is(Tok::end_of_file)) fail_here("end of the accessor");

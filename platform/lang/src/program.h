@@ -60,6 +60,17 @@ struct ConstantInfo {
   ast::Access access = ast::Access::public_;
 };
 
+// A computed property: its getter and setter are methods of its class (Shared ones for a
+// Shared property); either may be missing.
+struct ComputedInfo {
+  std::string name;
+  const Type* type = nullptr;
+  Function* getter = nullptr;
+  Function* setter = nullptr;
+  bool is_shared = false;
+  ast::Access access = ast::Access::public_;
+};
+
 // A class: written in host code, registered by a plug-in, or built into the runtime.
 struct ClassInfo {
   std::string name;
@@ -76,6 +87,7 @@ struct ClassInfo {
   std::map<std::string, std::vector<Function*>> shared_methods;
   Function* shared_init = nullptr;  // gives the Shared properties their initial values
   std::map<std::string, ConstantInfo> constants;
+  std::map<std::string, ComputedInfo> computed;  // by folded name
   std::vector<Function*> constructors;
   std::map<std::string, Function*> events;  // implementations of a base class's events
   std::vector<Function*> vtable;

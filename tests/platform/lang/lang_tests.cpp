@@ -400,6 +400,73 @@ Print Str(Count) + " " + Str(Geometry.Area(2, 3)) + " " + Str(kScale + Geometry.
 Print Outside
 )",
      "8 10 5 5\n20 109 9\nglobal\n"},
+    // Reading a computed property runs its Get, assigning it its Set, on the object named;
+    // a Shared one, and one of a module, belong to no instance.
+    {"computed_properties_run_their_get_and_set",
+     R"(Class Temperature
+  Private mCelsius As Double
+  Shared Made As Integer
+  Property Celsius As Double
+    Get
+      Return mCelsius
+    End Get
+    Set(v As Double)
+      mCelsius = v
+    End Set
+  End Property
+  Property Fahrenheit As Double
+    Set
+      Celsius = (value - 32) * 5 / 9
+    End Set
+    Get
+      Return Celsius * 9 / 5 + 32
+    End Get
+  End Property
+  Property Label As String
+    Get
+      Return Str(Me.Celsius) + "C"
+    End Get
+  End Property
+  Shared Property Count As Integer
+    Get
+      Return Made
+    End Get
+    Set(n As Integer)
+      Made = n * 10
+    End Set
+  End Property
+End Class
+Module Settings
+  Private mLevel As Integer = 1
+  Property Level As Integer
+    Get
+      Return mLevel
+    End Get
+    Set(v As Integer)
+      mLevel = v + 100
+    End Set
+  End Property
+End Module
+Dim t As New Temperature
+Dim u As New Temperature
+t.Fahrenheit = 212
+u.Celsius = -40
+Print Str(t.Celsius) + " " + Str(t.Fahrenheit) + " " + t.Label + " " + Str(u.Fahrenheit)
+Temperature.Count = 2
+Print Str(Temperature.Count) + " " + Str(t.Count)
+Print Str(Level)
+Level = 5
+Print Str(Settings.Level)
+Settings.Level = 6
+Print Str(Level)
+Dim n As Temperature
+Try
+  Print n.Label
+Catch e As NilObjectException
+  Print e.Message
+End Try
+)",
+     "100 212 100C -40\n20 20\n1\n105\n106\nproperty Label was used on Nil\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -764,6 +831,29 @@ const ErrorCase kErrors[] = {
      "test.rbs:4:1: #Else without #If\n"
      "test.rbs:5:1: #If at 5:1 has no #EndIf\n"
      "test.rbs:7:1: #ElseIf after #Else\n"},
+    {"computed_properties_without_get_or_set",
+     R"(Class T
+  Property Label As String
+    Get
+      Return "x"
+    End Get
+  End Property
+  Property Sink As Integer
+    Set(v As String)
+    End Set
+  End Property
+  Shared Function Make() As String
+    Return Label
+  End Function
+End Class
+Dim t As New T
+t.Label = "y"
+Print Str(t.Sink)
+)",
+     "test.rbs:8:9: the value of Set is an Integer, as property Sink is, not String\n"
+     "test.rbs:12:12: 'Label' needs an instance\n"
+     "test.rbs:16:3: property Label is read-only: it has no Set\n"
+     "test.rbs:17:13: property Sink has no Get: it can only be assigned\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer
