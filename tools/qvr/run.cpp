@@ -1,4 +1,5 @@
-// qvr run FILE [ARGS] and qvr run -e 'CODE' [ARGS]: runs host code.
+// qvr run [--screen] [--record OUT.png] FILE [ARGS] and qvr run ... -e 'CODE' [ARGS]: runs
+// host code, with the screen shown on the X display or recorded as an animated PNG file.
 #include <cstdio>
 
 #include "command.h"
@@ -6,25 +7,45 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qvr run [--screen] [--record OUT.png] FILE [ARGS] | qvr run [...] -e CODE [ARGS]\n";
+
 int run(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fprintf(stderr, "usage: qvr run FILE [ARGS] | qvr run -e CODE [ARGS]\n");
+  qvr::lang::RunOptions options;
+  size_t first = 0;
+  for (; first < args.size(); ++first) {
+    if (args[first] == "--screen") {
+      options.screen = true;
+    } else if (args[first] == "--record") {
+      if (first + 1 == args.size()) {
+        std::fprintf(stderr, "qvr run: --record needs the file to write\n");
+        return 2;
+      }
+      options.record = args[++first];
+    } else {
+      break;
+    }
+  }
+  if (first == args.size()) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  qvr::lang::RunOptions options;
-  if (args[0] == "-e") {
-    if (args.size() < 2) {
+  if (args[first] == "-e") {
+    if (first + 1 == args.size()) {
       std::fprintf(stderr, "qvr run: -e needs the code to run\n");
       return 2;
     }
-    options.args.assign(args.begin() + 2, args.end());
-    return qvr::lang::run_source("-e", args[1] + "\n", options);
+    options.args.assign(args.begin() + long(first) + 2, args.end());
+    return qvr::lang::run_source("-e", args[first + 1] + "\n", options);
   }
-  options.args.assign(args.begin() + 1, args.end());
-  return qvr::lang::run_file(args[0], options);
+  options.args.assign(args.begin() + long(first) + 1, args.end());
+  return qvr::lang::run_file(args[first], options);
 }
 
-const bool added =
-    qvr::tool::add_command({"run", "run host code: FILE [ARGS], or -e CODE [ARGS]", run});
+const bool added = qvr::tool::add_command(
+    {"run",
+     "run host code: [--screen] [--record OUT.png] FILE [ARGS], or -e CODE [ARGS]; --screen "
+     "shows the screen on the X display, --record writes it as an animated PNG",
+     run});
 
 }  // namespace

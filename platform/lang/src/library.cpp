@@ -227,6 +227,9 @@ const LibraryFunction kLibrary[] = {
     {"WindowServer.Run", run_window_server, T::none, {T::double_}, 1},
     {"WindowServer.ScreenWidth", run_screen_size, T::integer, {}, 0, nullptr, 0},
     {"WindowServer.ScreenHeight", run_screen_size, T::integer, {}, 0, nullptr, 1},
+    {"WindowServer.Show", run_show_screen, T::none, {}, 0},
+    {"WindowServer.StartRecording", run_start_recording, T::none, {T::folder_item, T::integer}, 2},
+    {"WindowServer.StopRecording", run_stop_recording, T::none, {}, 0},
     // the user's input
     {"WindowServer.MouseMove", run_mouse_move, T::none, {T::double_, T::double_}, 2},
     {"WindowServer.MouseDown", run_mouse_button, T::none, {}, 0, nullptr, 1},

@@ -97,6 +97,9 @@ void run_get_folder_item(LibCall& c, Frame& f, Slot& out);
 
 void run_screenshot(LibCall& c, Frame& f, Slot& out);
 void run_window_server(LibCall& c, Frame& f, Slot& out);
+void run_show_screen(LibCall& c, Frame& f, Slot& out);
+void run_start_recording(LibCall& c, Frame& f, Slot& out);
+void run_stop_recording(LibCall& c, Frame& f, Slot& out);
 void run_screen_size(LibCall& c, Frame& f, Slot& out);
 void run_mouse_move(LibCall& c, Frame& f, Slot& out);
 void run_mouse_button(LibCall& c, Frame& f, Slot& out);

@@ -1,6 +1,7 @@
 // The WindowServer module: the screen's size, running the server's clock (which delivers the
-// windows' paint requests), screenshots written as PNG files, and the user's input: the
-// pointer, the modifier keys, and windows dragged, resized and collapsed.
+// windows' paint requests), screenshots written as PNG files, the screen shown on the X
+// display and recorded as an animated PNG, and the user's input: the pointer, the modifier
+// keys, and windows dragged, resized and collapsed.
 #include "library_functions.h"
 #include "machine.h"
 #include "nodes.h"
@@ -16,7 +17,44 @@ void run_screenshot(LibCall& c, Frame& f, Slot&) {
 }
 
 void run_window_server(LibCall& c, Frame& f, Slot&) {
-  rt::Runtime::current().run_window_server(real_arg(c, f, 0));
+  rt::Runtime& runtime = rt::Runtime::current();
+  runtime.run_window_server(real_arg(c, f, 0));
+  // The user closed the screen's window: the program ends, as with Quit.
+  if (runtime.screen_closed()) {
+    Machine& m = machine();
+    m.quit_status = 0;
+    m.quitting = true;
+    raise_error("RuntimeException", "Quit");
+  }
+}
+
+// Without a display the program goes on headless, and says so once.
+void run_show_screen(LibCall&, Frame&, Slot&) {
+  std::string why = rt::Runtime::current().show_screen();
+  if (why.empty()) return;
+  std::string line = "WindowServer.Show: " + why + "; the screen is not shown\n";
+  std::fwrite(line.data(), 1, line.size(), machine().err);
+  std::fflush(machine().err);
+}
+
+void run_start_recording(LibCall& c, Frame& f, Slot&) {
+  rt::ObjectRef file = object_arg(c, f, 0, "WindowServer.StartRecording");
+  int64_t rate = whole_arg(c, f, 1);
+  if (rate < 1 || rate > 1000)
+    raise_error("OutOfBoundsException",
+                "WindowServer.StartRecording: the frames a second must be 1 to 1000, not " +
+                    std::to_string(rate));
+  rt::Runtime& runtime = rt::Runtime::current();
+  if (!runtime.stop_recording())
+    raise_error("RuntimeException",
+                "WindowServer.StartRecording: the recording before could not be written");
+  runtime.start_recording(rt::folder_item_path_on_disk(file), int(rate));
+}
+
+void run_stop_recording(LibCall&, Frame&, Slot&) {
+  if (!rt::Runtime::current().stop_recording())
+    raise_error("RuntimeException",
+                "WindowServer.StopRecording: the recording could not be written");
 }
 
 // parameter 0: the width, 1: the height.

@@ -96,10 +96,22 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
     } else if (!options.check_only) {
       Function* main = compiled.main;
       Slot* base = nullptr;
+      rt::Runtime& host_runtime = runtime.get();
+      if (options.screen) {
+        std::string why = host_runtime.show_screen();
+        if (!why.empty())
+          std::fprintf(options.err, "qvr run: --screen: %s; running without showing the screen\n",
+                       why.c_str());
+      }
+      if (!options.record.empty())
+        host_runtime.start_recording(options.record, kRecordFramesPerSecond);
       try {
         base = m.push_frame(main->frame_size);
         Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
         main->body->exec(f);
+        // Shown on a display, the program goes on after its last line as an application
+        // does, until its windows are gone or its user closes the screen.
+        host_runtime.run_until_screen_closed();
       } catch (const HostError& e) {
         if (!m.quitting) report_exception(options.err, file_name, e);
         status = kRunUnhandledException;
@@ -112,6 +124,13 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
         status = kRunUnhandledException;
       }
       if (m.quitting) status = m.quit_status;
+      // A recording still under way, the run's or host code's, is written now.
+      std::string recorded = host_runtime.recording() ? host_runtime.recording_path() : "";
+      if (!host_runtime.stop_recording()) {
+        std::fprintf(options.err, "%s: the recording could not be written to %s\n",
+                     file_name.c_str(), recorded.c_str());
+        if (status == kRunOk) status = kRunUnhandledException;
+      }
       if (base) {
         for (auto& [slot, type] : main->counted_slots) slot_release(type, base[slot]);
         m.pop_frame(base);

@@ -1,5 +1,8 @@
 #include "event_loop.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
 
@@ -20,7 +23,28 @@ WindowRef window_of(const Object* window) {
 }  // namespace
 
 void EventLoop::run(double seconds) {
-  server::run(seconds);
+  if (!server::screen_shown()) {
+    server::run(seconds);
+    exceptions_.throw_pending();
+    return;
+  }
+  using RealClock = std::chrono::steady_clock;
+  // A wait past a few years is as good as forever, and keeps the arithmetic in range.
+  double wait = seconds > 0 ? std::min(seconds, 1e8) : 0;
+  RealClock::time_point end = RealClock::now() + std::chrono::duration_cast<RealClock::duration>(
+                                                     std::chrono::duration<double>(wait));
+  // One step even for no time: what is due now is delivered, as without the screen.
+  do {
+    double left = std::chrono::duration<double>(end - RealClock::now()).count();
+    if (!server::live_step(left)) break;
+    exceptions_.throw_pending();
+  } while (RealClock::now() < end);
+  exceptions_.throw_pending();
+}
+
+void EventLoop::run_until_screen_closed() {
+  while (server::screen_shown() && server::any_window_visible() && server::live_step(1))
+    exceptions_.throw_pending();
   exceptions_.throw_pending();
 }
 

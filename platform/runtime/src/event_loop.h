@@ -17,7 +17,13 @@ class EventLoop {
   explicit EventLoop(Exceptions& exceptions) : exceptions_(exceptions) {}
 
   // Runs the clock on by `seconds`, delivering what falls due (paint requests, transitions).
+  // While the screen is shown on the display that takes as many seconds of real time, with
+  // the real pointer's input delivered on the way; it ends early when the user closes the
+  // screen's window.
   void run(double seconds);
+  // While the screen is shown: runs in real time until no window is visible or the user
+  // closes the screen's window.
+  void run_until_screen_closed();
 
   void mouse_move(double x, double y);
   void mouse_down();

@@ -266,4 +266,36 @@ bool Runtime::write_screenshot(const std::string& path) const {
   return carbon::window_server::write_screenshot(path);
 }
 
+std::string Runtime::show_screen() {
+  return carbon::window_server::show_screen();
+}
+
+bool Runtime::screen_shown() const {
+  return carbon::window_server::screen_shown();
+}
+
+bool Runtime::screen_closed() const {
+  return carbon::window_server::screen_closed();
+}
+
+void Runtime::run_until_screen_closed() {
+  owners_->event_loop.run_until_screen_closed();
+}
+
+void Runtime::start_recording(const std::string& path, int frames_per_second) {
+  carbon::window_server::start_recording(path, frames_per_second);
+}
+
+bool Runtime::stop_recording() {
+  return carbon::window_server::stop_recording();
+}
+
+bool Runtime::recording() const {
+  return carbon::window_server::recording();
+}
+
+std::string Runtime::recording_path() const {
+  return carbon::window_server::recording_path();
+}
+
 }  // namespace qvr::runtime

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "windowserver/live_screen.h"
+#include "windowserver/recorder.h"
 #include "windowserver/server.h"
 
 namespace qvr::carbon::window_server {
@@ -12,6 +14,23 @@ namespace {
 
 server::WindowServer& the_server() {
   return server::WindowServer::shared();
+}
+
+// The screen shown on the display, and whether its window was closed by its user.
+struct Live {
+  std::unique_ptr<server::LiveScreen> screen;
+  bool closed = false;
+};
+
+Live& live() {
+  static Live* the_live = new Live;  // never destroyed, as the server
+  return *the_live;
+}
+
+// Shared: a handler that the recording's look at the screen calls may end the recording.
+std::shared_ptr<server::Recorder>& the_recording() {
+  static auto* recording = new std::shared_ptr<server::Recorder>;
+  return *recording;
 }
 
 }  // namespace
@@ -156,7 +175,67 @@ std::vector<WindowRef> windows_in_order() {
   return windows;
 }
 
+bool any_window_visible() {
+  for (server::Window* window : the_server().order())
+    if (window->visible) return true;
+  return false;
+}
+
+std::string show_screen() {
+  if (live().screen) return "";
+  std::string why;
+  live().screen = server::LiveScreen::open(why);
+  if (live().screen) live().closed = false;
+  return why;
+}
+
+bool screen_shown() {
+  return live().screen != nullptr;
+}
+
+bool screen_closed() {
+  return live().closed;
+}
+
+bool live_step(double seconds) {
+  if (!live().screen) return false;
+  if (live().screen->step(seconds)) return true;
+  live().screen.reset();
+  live().closed = true;
+  return false;
+}
+
+void start_recording(const std::string& path, int frames_per_second) {
+  if (frames_per_second < 1 || frames_per_second > 1000)
+    throw std::invalid_argument("a recording takes 1 to 1000 frames a second");
+  stop_recording();
+  auto& recording = the_recording();
+  recording = std::make_shared<server::Recorder>(path, frames_per_second);
+  the_server().clock().set_ticker(1.0 / frames_per_second, [] {
+    if (std::shared_ptr<server::Recorder> going = the_recording()) going->tick();
+  });
+}
+
+bool recording() {
+  return the_recording() != nullptr;
+}
+
+std::string recording_path() {
+  return the_recording() ? the_recording()->path() : "";
+}
+
+bool stop_recording() {
+  auto& recording = the_recording();
+  if (!recording) return true;
+  the_server().clock().clear_ticker();
+  std::shared_ptr<server::Recorder> ending = std::move(recording);
+  return ending->finish();
+}
+
 void reset() {
+  the_recording().reset();
+  live().screen.reset();
+  live().closed = false;
   the_server().reset();
 }
 

@@ -79,9 +79,40 @@ bool close_window(WindowRef window);
 
 // Front to back, hidden windows included.
 std::vector<WindowRef> windows_in_order();
+// Whether any window is visible.
+bool any_window_visible();
+
+// ---- The screen on a real display ----
+// Opens a window on the X display $DISPLAY names that shows the screen (scaled down to fit
+// a smaller display) and takes the real pointer's input; from then on the clock is run by
+// live_step, in real time. "" when the screen is shown (or already was); otherwise why it
+// cannot be, in a few words ("$DISPLAY is not set"), and the server stays as it was.
+std::string show_screen();
+bool screen_shown();
+// Whether the window that showed the screen was closed by its user (by its close button or
+// by destroying it); the screen is then no longer shown.
+bool screen_closed();
+// Waits up to `seconds` of real time (at most a frame's time) for the pointer, runs the
+// clock on by the real time gone since the last step, delivers the pointer's input as a
+// user's and redraws what changed. False when the screen is not (or no longer) shown.
+bool live_step(double seconds);
+
+// ---- Recording ----
+// Records the screen into an animated PNG file: the screen as it is now, then at each tick of
+// `frames_per_second` (1 to 1000) of the clock a frame when the screen changed. A recording
+// under way is finished first (its result is lost; stop it first to know it).
+// std::invalid_argument for a rate out of range.
+void start_recording(const std::string& path, int frames_per_second);
+bool recording();
+// Ends the recording under way with a last look at the screen and writes its file: false
+// when that cannot be written. True when there is none.
+bool stop_recording();
+// The file of the recording under way, "" when none.
+std::string recording_path();
 
 // Disposes of every window and group that clients made, and sets the screen, the clock and
-// the server's groups back as they were at the start, with no paint handler.
+// the server's groups back as they were at the start, with no paint handler, no recording
+// (unwritten) and the screen not shown.
 void reset();
 
 }  // namespace qvr::carbon::window_server

@@ -19,7 +19,16 @@ struct RunOptions {
   FILE* out = stdout;             // Print
   FILE* err = stderr;             // MsgBox, errors, unhandled exceptions
   bool check_only = false;        // read and check the program, and run none of it
+  // Show the screen in a window of the X display while the program runs (and after its end,
+  // until no window is visible or the user closes that window); without a display the
+  // program runs headless, said in one line on err.
+  bool screen = false;
+  // Record the screen into this animated PNG file over the whole run; "" for none.
+  std::string record;
 };
+
+// The frames a second of a recording that RunOptions::record asks for.
+constexpr int kRecordFramesPerSecond = 30;
 
 // Exit statuses of a run.
 enum : int {

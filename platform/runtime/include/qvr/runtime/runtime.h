@@ -198,6 +198,21 @@ class Runtime {
   bool resize_window(const ObjectRef& window, int width, int height);
   bool collapse_window(const ObjectRef& window, bool collapse);
   bool write_screenshot(const std::string& path) const;
+  // The screen in a window of the X display (WindowServer.Show): "" when it is shown, else
+  // why not in a few words. While it is shown, run_window_server takes real time, with the
+  // real pointer's input; run_until_screen_closed runs so until no window is visible or the
+  // user closed the screen's window, which screen_closed then tells.
+  std::string show_screen();
+  bool screen_shown() const;
+  bool screen_closed() const;
+  void run_until_screen_closed();
+  // A recording of the screen as an animated PNG file (WindowServer.StartRecording): a frame
+  // at each tick of the rate while the screen changes. std::invalid_argument for a rate out
+  // of 1 to 1000; stop_recording is false when the file cannot be written.
+  void start_recording(const std::string& path, int frames_per_second);
+  bool stop_recording();
+  bool recording() const;
+  std::string recording_path() const;  // "" when none
 
   // ---- What host code saw ----
   // Every RuntimeMsgBox message in order (also printed to stderr).

@@ -1,0 +1,73 @@
+#include "windowserver/live_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "windowserver/server.h"
+
+namespace qvr::carbon::server {
+
+std::unique_ptr<LiveScreen> LiveScreen::open(std::string& why) {
+  const Screen& screen = WindowServer::shared().screen();
+  std::unique_ptr<ScreenWindow> window = ScreenWindow::open(screen.width, screen.height, why);
+  if (!window) return nullptr;
+  return std::unique_ptr<LiveScreen>(new LiveScreen(std::move(window)));
+}
+
+LiveScreen::LiveScreen(std::unique_ptr<ScreenWindow> window)
+    : window_(std::move(window)), synced_(RealClock::now()) {
+  redraw();
+}
+
+bool LiveScreen::step(double seconds) {
+  std::vector<PointerInput> input = window_->wait(std::clamp(seconds, 0.0, kFrameTime));
+  if (window_->closed()) return false;
+  RealClock::time_point now = RealClock::now();
+  WindowServer::shared().clock().advance(std::chrono::duration<double>(now - synced_).count());
+  synced_ = now;
+  for (const PointerInput& in : input) deliver(in);
+  redraw();
+  return !window_->closed();
+}
+
+void LiveScreen::deliver(const PointerInput& in) {
+  WindowServer& server = WindowServer::shared();
+  // The real pointer stays on the screen, as a Mac's does, even while a held button lets it
+  // report places outside the window.
+  float x = std::clamp(in.x, 0.0f, float(server.screen().width - 1));
+  float y = std::clamp(in.y, 0.0f, float(server.screen().height - 1));
+  server.set_modifiers(in.modifiers);
+  if (server.pointer().location.x != x || server.pointer().location.y != y)
+    server.move_pointer(x, y);
+  switch (in.kind) {
+    case PointerInput::Kind::move:
+      break;
+    case PointerInput::Kind::press:
+      server.press(in.button);
+      break;
+    case PointerInput::Kind::release:
+      server.release_button();
+      break;
+    case PointerInput::Kind::wheel:
+      server.scroll(in.axis, in.delta);
+      break;
+  }
+}
+
+void LiveScreen::redraw() {
+  WindowServer& server = WindowServer::shared();
+  server.ask_opaque_regions();
+  cairo_surface_t* screen = server.composite();
+  if (!screen) return;
+  int width = cairo_image_surface_get_width(screen),
+      height = cairo_image_surface_get_height(screen);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(screen));
+  size_t count = size_t(width) * size_t(height);
+  if (shown_.size() != count || std::memcmp(shown_.data(), pixels, count * 4) != 0) {
+    shown_.assign(pixels, pixels + count);
+    window_->show(pixels, width, height);
+  }
+  cairo_surface_destroy(screen);
+}
+
+}  // namespace qvr::carbon::server
