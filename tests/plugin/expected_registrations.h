@@ -1,9 +1,10 @@
-// What libqvr.so is meant to register, in full and in order: every class with its members,
-// the two class extensions and the global methods. Members whose functions are not written yet
-// are not registered at all; what is registered must appear here, in this order, exactly so.
+// What libqvr.so registers, in full and in order: every class with its members, the two class
+// extensions and the global methods. What is registered is exactly this, in this order, but for
+// the records named in kNotYetRegistered.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qvr/runtime/class.h"
@@ -18,8 +19,8 @@ struct Method {
   bool assignable;
 };
 
-// A property's accessors: Standard ones are in the record from the start; Function ones are
-// registered as null (not readable, or read-only) until their functions are written.
+// A property's accessors: the host's standard ones, reading and writing the instance data at
+// a byte place, or functions of the plug-in.
 struct Property {
   const char* name;
   const char* type;
@@ -28,7 +29,7 @@ struct Property {
   uint32_t parameter;   // the byte place of a standard accessor
 };
 
-enum class Destructor { Never, Eventually };
+enum class Destructor { None, Registered };
 
 struct Class {
   const char* name;
@@ -317,7 +318,7 @@ inline const std::vector<Class> kClasses = {
     {"CGContextQVR",
      "",
      16,
-     Destructor::Eventually,
+     Destructor::Registered,
      {{"Handle", "Integer", S, S, 0}, {"InterpolationQuality", "Integer", F, F, 0}},
      kContextMethods,
      {},
@@ -325,7 +326,7 @@ inline const std::vector<Class> kClasses = {
     {"OverlayWindowQVR",
      "",
      32,
-     Destructor::Eventually,
+     Destructor::Registered,
      {{"Handle", "Integer", S, S, 0},
       {"Release", "Boolean", S, S, 4},
       {"Level", "Integer", F, F, 0},
@@ -339,7 +340,7 @@ inline const std::vector<Class> kClasses = {
     {"CGBitmapContextQVR",
      "CGContextQVR",
      0,
-     Destructor::Never,
+     Destructor::None,
      {{"BitmapWidth", "Integer", F, N, 0},
       {"BitmapHeight", "Integer", F, N, 0},
       {"BitmapBitsPerComponent", "Integer", F, N, 0},
@@ -354,7 +355,7 @@ inline const std::vector<Class> kClasses = {
     {"CGPictureContextQVR",
      "CGBitmapContextQVR",
      0,
-     Destructor::Eventually,
+     Destructor::Registered,
      {{"GWorldHandle", "Integer", F, F, 0}},
      {{"SetMask(mask as picture) as boolean", 0, false},
       {"CopyPictureMask as picture", 0, false},
@@ -362,20 +363,26 @@ inline const std::vector<Class> kClasses = {
       {"Constructor(width as integer, height as integer)", 4, false}},
      {},
      {}},
-    {"CGShadingQVR", "", 16, Destructor::Eventually, kReleaseAndHandle, {}, {}, {}},
+    {"CGShadingQVR", "", 16, Destructor::Registered, kReleaseAndHandle, {}, {}, {}},
     {"CGFunctionQVR",
      "",
      16,
-     Destructor::Eventually,
+     Destructor::Registered,
      kReleaseAndHandle,
      {{"Create(domainDimension as integer, domain as memoryblock, rangeDimenstion as integer, "
        "range as memoryblock)",
        4, false}},
      {"Evaluate(Input as memoryblock, Output as memoryblock)"},
      {}},
-    {"CGPathQVR", "", 16, Destructor::Eventually, kReleaseAndHandle, kPathMethods, {}, {}},
-    {"CGMutablePathQVR", "CGPathQVR", 0, Destructor::Never, {}, kMutablePathMethods, {}, {}},
+    {"CGPathQVR", "", 16, Destructor::Registered, kReleaseAndHandle, kPathMethods, {}, {}},
+    {"CGMutablePathQVR", "CGPathQVR", 0, Destructor::None, {}, kMutablePathMethods, {}, {}},
 };
+
+// Records meant to be registered that are not yet, each named by its class or extension
+// ("CGContextQVR"), a member as "CLASS.DECLARATION", a property as "CLASS.NAME" (registered
+// with null accessors meanwhile) or a global method by its declaration. The list shrinks as
+// they arrive; a record missing without being named here fails the registration tests.
+inline const std::vector<std::string> kNotYetRegistered = {};
 
 struct Extension {
   const char* name;

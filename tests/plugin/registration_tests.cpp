@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,7 @@
 #include "plugin_test.h"
 
 using namespace plugin_test;
-using ::testing::AnyOf;
 using ::testing::ElementsAre;
-using ::testing::Eq;
 using ::testing::IsEmpty;
 
 namespace {
@@ -41,19 +40,31 @@ std::vector<std::string> class_names(const std::vector<const Registration*>& reg
   return names;
 }
 
-// The registered methods must be the full table with some entries left out: each one exactly as
-// the table has it (declaration, flags, setter), in the table's order.
-void expect_methods_follow_table(const std::vector<MethodRecord>& registered,
-                                 const std::vector<expected::Method>& table,
-                                 const std::string& where) {
-  size_t next = 0;
-  for (const MethodRecord& method : registered) {
-    while (next < table.size() && method.declaration != table[next].declaration) ++next;
-    ASSERT_LT(next, table.size()) << where << ": \"" << method.declaration
-                                  << "\" is not in the table, or is out of order";
-    EXPECT_EQ(method.flags, table[next].flags) << where << ": " << method.declaration;
-    EXPECT_EQ(method.assignable, table[next].assignable) << where << ": " << method.declaration;
-    ++next;
+bool not_yet_registered(const std::string& name) {
+  const auto& absent = expected::kNotYetRegistered;
+  return std::find(absent.begin(), absent.end(), name) != absent.end();
+}
+
+// The registered methods must be the table, all of it but for what is not registered yet, in
+// its order, each exactly as the table has it (declaration, flags, setter). `owner` qualifies
+// the names in kNotYetRegistered ("" for the globals).
+void expect_methods_are_table(const std::vector<MethodRecord>& registered,
+                              const std::vector<expected::Method>& table,
+                              const std::string& owner) {
+  std::vector<std::string> declarations, wanted;
+  for (const MethodRecord& method : registered) declarations.push_back(method.declaration);
+  std::vector<const expected::Method*> rows;
+  for (const expected::Method& method : table) {
+    if (not_yet_registered(owner.empty() ? method.declaration : owner + "." + method.declaration))
+      continue;
+    wanted.push_back(method.declaration);
+    rows.push_back(&method);
+  }
+  ASSERT_EQ(declarations, wanted) << (owner.empty() ? "globals" : owner);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(registered[i].flags, rows[i]->flags) << owner << ": " << rows[i]->declaration;
+    EXPECT_EQ(registered[i].assignable, rows[i]->assignable)
+        << owner << ": " << rows[i]->declaration;
   }
 }
 
@@ -63,18 +74,15 @@ void expect_property(const PropertyRecord& property, const expected::Property& w
   EXPECT_EQ(property.name, wanted.name);
   EXPECT_EQ(property.type, wanted.type);
   EXPECT_EQ(property.flags, 6u);
+  if (not_yet_registered(where + "." + wanted.name)) {
+    EXPECT_EQ(property.getter, AccessorKind::None);
+    EXPECT_EQ(property.setter, AccessorKind::None);
+    return;
+  }
+  EXPECT_EQ(property.getter, wanted.getter);
+  EXPECT_EQ(property.setter, wanted.setter);
   if (wanted.getter == AccessorKind::Standard) {
-    EXPECT_EQ(property.getter, AccessorKind::Standard);
-    EXPECT_EQ(property.setter, wanted.setter);
     EXPECT_EQ(property.parameter, wanted.parameter);
-  } else {
-    // An accessor function is registered together with its code: null until then.
-    EXPECT_THAT(property.getter, AnyOf(Eq(AccessorKind::None), Eq(AccessorKind::Function)));
-    if (wanted.setter == AccessorKind::None) {
-      EXPECT_EQ(property.setter, AccessorKind::None);
-    } else {
-      EXPECT_THAT(property.setter, AnyOf(Eq(AccessorKind::None), Eq(AccessorKind::Function)));
-    }
   }
 }
 
@@ -96,34 +104,34 @@ TEST_F(Loaded, RegistersClassesThenExtensionsThenGlobals) {
   std::vector<RegistrationKind> kinds;
   for (const Registration* r : all)
     if (kinds.empty() || kinds.back() != r->kind) kinds.push_back(r->kind);
-  std::vector<RegistrationKind> in_order = {RegistrationKind::Version, RegistrationKind::Class,
-                                            RegistrationKind::Extension};
-  if (!of_kind(all, RegistrationKind::Global).empty()) in_order.push_back(RegistrationKind::Global);
-  EXPECT_EQ(kinds, in_order);
+  EXPECT_EQ(kinds,
+            (std::vector<RegistrationKind>{RegistrationKind::Version, RegistrationKind::Class,
+                                           RegistrationKind::Extension, RegistrationKind::Global}));
   for (const Registration* r : all) EXPECT_EQ(r->problem, "") << r->record.name;
 }
 
 TEST_F(Loaded, RegistersTheEightClassesInOrderWithTheirRecords) {
   auto classes = of_kind(plugin_registrations(runtime), RegistrationKind::Class);
-  ASSERT_EQ(classes.size(), expected::kClasses.size());
+  std::vector<const expected::Class*> wanted_classes;
+  for (const expected::Class& c : expected::kClasses)
+    if (!not_yet_registered(c.name)) wanted_classes.push_back(&c);
+  ASSERT_EQ(classes.size(), wanted_classes.size());
   for (size_t i = 0; i < classes.size(); ++i) {
     const ClassRecordCopy& record = classes[i]->record;
-    const expected::Class& wanted = expected::kClasses[i];
+    const expected::Class& wanted = *wanted_classes[i];
     SCOPED_TRACE(wanted.name);
     EXPECT_EQ(record.version, 9u);
     EXPECT_EQ(record.name, wanted.name);
     EXPECT_EQ(record.super_name, wanted.super_name);
     EXPECT_EQ(record.size, wanted.size);
     EXPECT_EQ(record.flags, 4u);
-    if (wanted.destructor == expected::Destructor::Never) {
-      EXPECT_FALSE(record.has_destructor);
-    }
+    EXPECT_EQ(record.has_destructor, wanted.destructor == expected::Destructor::Registered);
 
     ASSERT_EQ(record.properties.size(), wanted.properties.size());
     for (size_t p = 0; p < record.properties.size(); ++p)
       expect_property(record.properties[p], wanted.properties[p], wanted.name);
 
-    expect_methods_follow_table(record.methods, wanted.methods, wanted.name);
+    expect_methods_are_table(record.methods, wanted.methods, wanted.name);
 
     std::vector<std::string> events, constants;
     for (const EventRecord& e : record.events) events.push_back(e.declaration);
@@ -132,6 +140,43 @@ TEST_F(Loaded, RegistersTheEightClassesInOrderWithTheirRecords) {
     EXPECT_EQ(constants,
               std::vector<std::string>(wanted.constants.begin(), wanted.constants.end()));
   }
+}
+
+// Each record of the tables is registered unless the list of records not registered yet names
+// it, and then it is indeed missing; the list names records of the tables only.
+TEST_F(Loaded, EveryRecordIsRegisteredButThoseListedAsNotYet) {
+  std::vector<std::string> known, registered;
+  for (const expected::Class& c : expected::kClasses) {
+    known.push_back(c.name);
+    for (const expected::Property& p : c.properties)
+      known.push_back(std::string(c.name) + "." + p.name);
+    for (const expected::Method& m : c.methods)
+      known.push_back(std::string(c.name) + "." + m.declaration);
+  }
+  for (const expected::Extension& e : expected::kExtensions) {
+    known.push_back(e.name);
+    for (const expected::Method& m : e.methods)
+      known.push_back(std::string(e.name) + "." + m.declaration);
+  }
+  for (const expected::Method& m : expected::kGlobalMethods) known.push_back(m.declaration);
+  for (const Registration* r : plugin_registrations(runtime)) {
+    if (r->kind == RegistrationKind::Global) registered.push_back(r->method.declaration);
+    if (r->kind != RegistrationKind::Class && r->kind != RegistrationKind::Extension) continue;
+    registered.push_back(r->record.name);
+    for (const MethodRecord& m : r->record.methods)
+      registered.push_back(r->record.name + "." + m.declaration);
+    for (const PropertyRecord& p : r->record.properties)
+      if (p.getter != AccessorKind::None || p.setter != AccessorKind::None)
+        registered.push_back(r->record.name + "." + p.name);
+  }
+  for (const std::string& name : known) {
+    bool arrived = std::find(registered.begin(), registered.end(), name) != registered.end();
+    EXPECT_EQ(arrived, !not_yet_registered(name))
+        << name << (arrived ? " has arrived: strike it from the list" : " is missing");
+  }
+  for (const std::string& absent : expected::kNotYetRegistered)
+    EXPECT_NE(std::find(known.begin(), known.end(), absent), known.end())
+        << absent << " is no record of the tables";
 }
 
 TEST_F(Loaded, ContextInstanceDataStartsRightBehindTheObjectHeader) {
@@ -143,12 +188,15 @@ TEST_F(Loaded, ContextInstanceDataStartsRightBehindTheObjectHeader) {
 
 TEST_F(Loaded, ExtendsWindowThenFolderItem) {
   auto extensions = of_kind(plugin_registrations(runtime), RegistrationKind::Extension);
-  ASSERT_EQ(extensions.size(), expected::kExtensions.size());
+  std::vector<const expected::Extension*> wanted;
+  for (const expected::Extension& e : expected::kExtensions)
+    if (!not_yet_registered(e.name)) wanted.push_back(&e);
+  ASSERT_EQ(extensions.size(), wanted.size());
   for (size_t i = 0; i < extensions.size(); ++i) {
     const ClassRecordCopy& record = extensions[i]->record;
-    SCOPED_TRACE(expected::kExtensions[i].name);
+    SCOPED_TRACE(wanted[i]->name);
     EXPECT_EQ(record.version, 9u);
-    EXPECT_EQ(record.name, expected::kExtensions[i].name);
+    EXPECT_EQ(record.name, wanted[i]->name);
     EXPECT_EQ(record.super_name, "");
     EXPECT_EQ(record.size, 0u);
     EXPECT_EQ(record.flags, 0u);
@@ -156,16 +204,15 @@ TEST_F(Loaded, ExtendsWindowThenFolderItem) {
     EXPECT_THAT(record.properties, IsEmpty());
     EXPECT_THAT(record.events, IsEmpty());
     EXPECT_THAT(record.constants, IsEmpty());
-    expect_methods_follow_table(record.methods, expected::kExtensions[i].methods,
-                                expected::kExtensions[i].name);
+    expect_methods_are_table(record.methods, wanted[i]->methods, wanted[i]->name);
   }
 }
 
-TEST_F(Loaded, GlobalMethodsFollowTheirTable) {
+TEST_F(Loaded, GlobalMethodsAreTheirTable) {
   std::vector<MethodRecord> globals;
   for (const Registration* r : of_kind(plugin_registrations(runtime), RegistrationKind::Global))
     globals.push_back(r->method);
-  expect_methods_follow_table(globals, expected::kGlobalMethods, "globals");
+  expect_methods_are_table(globals, expected::kGlobalMethods, "");
 }
 
 TEST(Loading, CallsNoCoreFoundationGestaltOrCocoaFunction) {
