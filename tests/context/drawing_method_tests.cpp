@@ -1,6 +1,10 @@
 // The drawing methods of CGContextQVR through the host: what reaches Quartz for nil and odd
 // arguments (the journal), and what the calls paint (the pixels of bitmap contexts).
+#include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include "files.h"
 
 #include "plugin_test.h"
 
@@ -571,4 +575,891 @@ TEST_F(DrawingMethodTest, PagesAndOutputCallsReachABitmapContext) {
   EXPECT_THAT(quartz_calls(),
               ElementsAre("CGContextBeginPage(ctx1, {0, 0, 4, 4})", "CGContextEndPage(ctx1)",
                           "CGContextFlush(ctx1)", "CGContextSynchronize(ctx1)"));
+}
+
+// ---- Every method on a real context ----------------------------------------------------------
+
+namespace {
+
+// What one registered method does to a bitmap context: the Quartz calls it makes (among which
+// these appear in this order, exactly so) and what it leaves (the pixels, or its result).
+struct MethodCase {
+  const char* declaration;              // exactly as registered
+  std::function<void(Bitmap&)> before;  // what the case needs done first, unrecorded
+  std::vector<Value> args;
+  std::vector<std::string> quartz;
+  std::function<void(Bitmap&, const Value&)> after;  // the effect; null where the journal is it
+  // Assignable methods are assigned, then read: `args` holds the value assigned.
+};
+
+}  // namespace
+
+TEST_F(DrawingMethodTest, EveryRegisteredMethodDoesItsWorkOnARealContext) {
+  test_support::TemporaryFolder folder;
+  auto c = [this](Bitmap& b, const char* method, std::vector<Value> args = {}) {
+    return runtime.call_method(b.context, method, args);
+  };
+  auto fill_all = [&](Bitmap& b) { c(b, "FillRect", {Value(rect(0, 0, 16, 16))}); };
+  auto fill_rect_black = [&](Bitmap& b, double x, double y, double w, double h) {
+    c(b, "FillRect", {Value(rect(x, y, w, h))});
+  };
+  auto box = [&](const Value& r) {
+    return doubles(runtime, r.as_object(), {"X", "Y", "Width", "Height"});
+  };
+  auto path_box = [&](Bitmap& b) { return box(c(b, "GetPathBoundingBox")); };
+  auto expect_box = [&](Bitmap& b, std::vector<double> wanted) {
+    std::vector<double> got = path_box(b);
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], wanted[i], 1e-3) << "box value " << i;
+  };
+  auto nested_squares = [&](Bitmap& b) {
+    c(b, "AddRects", {Value(array_of("CGRectQVR", {rect(2, 2, 12, 12), rect(6, 6, 4, 4)}))});
+  };
+  auto line_across = [&](Bitmap& b, double width) {
+    c(b, "SetLineWidth", {number(width)});
+    c(b, "MoveToPoint", {number(0), number(8)});
+    c(b, "AddLineToPoint", {number(16), number(8)});
+  };
+  auto helvetica = [&](Bitmap& b, double size) {
+    c(b, "SelectFont", {Value::text("Helvetica"), number(size), integer(kCGEncodingMacRoman)});
+  };
+  auto text_x = [&](Bitmap& b) { return xy(runtime, c(b, "GetTextPosition").as_object())[0]; };
+  const Rgba black = {0, 0, 0, 255}, clear = {0, 0, 0, 0}, red = {255, 0, 0, 255};
+
+  // The objects the cases pass.
+  ObjectRef blue =
+      global("CGColorCreateGenericRGBQVR", {number(0), number(0), number(1), number(1)});
+  ObjectRef gray_space = global("CGColorSpaceCreateDeviceGrayQVR");
+  ObjectRef dash = make_memory_block(8);
+  static_cast<float*>(memory_block_data(dash))[0] = 2;
+  static_cast<float*>(memory_block_data(dash))[1] = 2;
+  ObjectRef path = new_mutable_path();
+  runtime.set_property(path, "Release", boolean(true));
+  call(path, "AddRect", {Value(), Value(rect(1, 2, 3, 4))});
+  // A gray shading whose function host code answers with 0.5 everywhere.
+  const Class& half = runtime.define_class("HalfGray", "CGFunctionQVR");
+  runtime.set_event_implementation(half, "Evaluate", [](const ObjectRef&, std::vector<Value>& a) {
+    static_cast<float*>(memory_block_data(a[1].as_object()))[0] = 0.5f;
+    return Value();
+  });
+  ObjectRef function = runtime.new_instance(half);
+  ObjectRef unit = make_memory_block(8);
+  static_cast<float*>(memory_block_data(unit))[1] = 1;
+  call(function, "Create", {integer(1), Value(unit), integer(1), Value(unit)});
+  ObjectRef shading = runtime
+                          .call_global("CGShadingCreateAxialQVR",
+                                       {Value(gray_space), Value(point(0, 0)), Value(point(16, 0)),
+                                        Value(function), boolean(true), boolean(true)})
+                          .as_object();
+  ASSERT_TRUE(shading);
+  // A red image, and a document whose one page is red.
+  Bitmap red_bitmap = bitmap(4, 4);
+  c(red_bitmap, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+  c(red_bitmap, "FillRect", {Value(rect(0, 0, 4, 4))});
+  ObjectRef image = c(red_bitmap, "CGImage", {boolean(false), integer(0)}).as_object();
+  ASSERT_TRUE(image);
+  ObjectRef pdf_file = make_folder_item(folder.file("red.pdf"));
+  {
+    ObjectRef writer =
+        runtime
+            .call_global("CGNewPDFDocumentQVR",
+                         {Value(pdf_file), Value(rect(0, 0, 16, 16)), Value(), Value(), Value()})
+            .as_object();
+    ASSERT_TRUE(writer);
+    call(writer, "BeginPage", {Value(rect(0, 0, 16, 16))});
+    call(writer, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+    call(writer, "FillRect", {Value(rect(0, 0, 16, 16))});
+    call(writer, "EndPage");
+  }
+  ObjectRef document =
+      call(declared_global("CGPDFDocumentCreateWithURLQVR(f as folderitem) as CGPDFDocumentQVR"),
+           {Value(pdf_file)})
+          .as_object();
+  ASSERT_TRUE(document);
+
+  const std::vector<MethodCase> cases = {
+      {"SetShadowWithColor(x as double, y as double, blur as double, colorvalue as CGColorQVR)",
+       nullptr,
+       {number(3), number(-3), number(0), Value(blue)},
+       {"CGContextSetShadowWithColor(ctx1, {3, -3}, 0, color1)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+         c(b, "FillRect", {Value(rect(2, 8, 4, 4))});
+         EXPECT_EQ(b.at(3, 9), red);
+         EXPECT_TRUE(near(b.at(8, 6), {0, 0, 255, 255}, 1)) << "the shadow in blue";
+       }},
+      {"SetShadow(x as double, y as double, blur as double)",
+       nullptr,
+       {number(3), number(-3), number(0)},
+       {"CGContextSetShadow(ctx1, {3, -3}, 0)"},
+       [&](Bitmap& b, const Value&) {
+         fill_rect_black(b, 2, 8, 4, 4);
+         EXPECT_TRUE(near(b.at(8, 6), {0, 0, 0, 85}, 1)) << "the shadow, black at a third";
+       }},
+      {"addArcToPath(x as double, y as double, w as double, h as double, startAngle as integer, "
+       "arcAngle as integer)",
+       nullptr,
+       {number(2), number(2), number(12), number(12), integer(0), integer(90)},
+       {"CGContextAddArc(ctx1, 0, 0, 1, 0, 1.5707964, 0)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {8, 8, 6, 6});
+       }},
+      {"addOvalToPath(x as double, y as double, w as double, h as double)",
+       nullptr,
+       {number(2), number(4), number(12), number(8)},
+       {"CGContextAddArc(ctx1, 0, 0, 1, 0, 6.2831855, 1)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 4, 12, 8});
+       }},
+      {"addRoundedRectToPath(x as double, y as double, w as double, h as double, arcWidth as "
+       "double, arcHeight as double)",
+       nullptr,
+       {number(2), number(4), number(12), number(8), number(4), number(4)},
+       {"CGContextTranslateCTM(ctx1, 2, 4)", "CGContextScaleCTM(ctx1, 4, 4)",
+        "CGContextMoveToPoint(ctx1, 3, 1)", "CGContextClosePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 4, 12, 8});
+       }},
+      {"paintArc(x as double, y as double, w as double, h as double, startAngle as integer, "
+       "arcAngle as integer)",
+       nullptr,
+       {number(0), number(0), number(16), number(16), integer(0), integer(90)},
+       {"CGContextFillPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(11, 11), black) << "the wedge between twelve and three o'clock";
+         EXPECT_EQ(b.at(4, 11), clear);
+         EXPECT_EQ(b.at(11, 4), clear);
+       }},
+      {"frameArc(x as double, y as double, w as double, h as double, startAngle as integer, "
+       "arcAngle as integer)",
+       nullptr,
+       {number(0), number(0), number(16), number(16), integer(0), integer(90)},
+       {"CGContextStrokePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.at(13, 13).a, 0) << "on the arc";
+         EXPECT_EQ(b.at(2, 13).a, 0) << "on the circle, past the arc";
+         EXPECT_EQ(b.at(11, 11).a, 0) << "inside";
+       }},
+      {"frameOval(x as double, y as double, w as double, h as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12)},
+       {"CGContextStrokePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.at(2, 8).a, 0);
+         EXPECT_EQ(b.at(8, 8).a, 0);
+       }},
+      {"paintOval(x as double, y as double, w as double, h as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12)},
+       {"CGContextFillPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), black);
+         EXPECT_EQ(b.at(2, 2), clear);
+       }},
+      {"frameRect(x as double, y as double, w as double, h as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12)},
+       {"CGContextStrokeRect(ctx1, {2, 2, 12, 12})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.at(2, 8).a, 0);
+         EXPECT_EQ(b.at(8, 8).a, 0);
+       }},
+      {"paintRect(x as double, y as double, w as double, h as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12)},
+       {"CGContextFillRect(ctx1, {2, 2, 12, 12})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(2, 2), black);
+         EXPECT_EQ(b.at(13, 13), black);
+         EXPECT_EQ(b.at(1, 1), clear);
+         EXPECT_EQ(b.at(14, 14), clear);
+       }},
+      {"fillRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, "
+       "arcHeight as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12), number(6), number(6)},
+       {"CGContextFillPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), black);
+         EXPECT_EQ(b.at(3, 8), black);
+         EXPECT_EQ(b.at(2, 2), clear) << "the corner is rounded off";
+       }},
+      {"strokeRoundedRect(x as double, y as double, w as double, h as double, arcWidth as double, "
+       "arcHeight as double)",
+       nullptr,
+       {number(2), number(2), number(12), number(12), number(6), number(6)},
+       {"CGContextStrokePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.at(2, 8).a, 0);
+         EXPECT_EQ(b.at(8, 8).a, 0);
+         EXPECT_EQ(b.at(2, 2).a, 0);
+       }},
+      {"DrawShading(shading as CGShadingQVR)",
+       nullptr,
+       {Value(shading)},
+       {"CGContextDrawShading(ctx1, shading1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_TRUE(near(b.at(8, 8), {128, 128, 128, 255}, 1));
+         EXPECT_TRUE(near(b.at(0, 15), {128, 128, 128, 255}, 1));
+       }},
+      {"TextMatrix as CGAffineTransformQVR",
+       nullptr,
+       {Value(transform(2, 0, 0, 2, 5, 6))},
+       {"CGContextSetTextMatrix(ctx1, [2, 0, 0, 2, 5, 6])",
+        "CGContextGetTextMatrix(ctx1) -> [2, 0, 0, 2, 5, 6]"},
+       [&](Bitmap&, const Value& read) {
+         EXPECT_EQ(matrix(runtime, read.as_object()), (std::vector<double>{2, 0, 0, 2, 5, 6}));
+       }},
+      {"SetLineDash(phase as double, lengths as memoryblock, count as integer)",
+       nullptr,
+       {number(0), Value(dash), integer(2)},
+       {"CGContextSetLineDash(ctx1, 0, [2, 2], 2)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 2);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(1, 8), black);
+         EXPECT_EQ(b.at(3, 8), clear);
+         EXPECT_EQ(b.at(5, 8), black);
+       }},
+      {"TextPosition as CGPointQVR",
+       nullptr,
+       {Value(point(7, 8))},
+       {"CGContextSetTextPosition(ctx1, 7, 8)", "CGContextGetTextPosition(ctx1) -> {7, 8}"},
+       [&](Bitmap&, const Value& read) {
+         EXPECT_EQ(xy(runtime, read.as_object()), (std::vector<double>{7, 8}));
+       }},
+      {"GetCTM as CGAffineTransformQVR",
+       [&](Bitmap& b) {
+         c(b, "ScaleCTM", {number(2), number(3)});
+       },
+       {},
+       {"CGContextGetCTM(ctx1) -> [2, 0, 0, 3, 0, 0]"},
+       [&](Bitmap&, const Value& got) {
+         EXPECT_EQ(matrix(runtime, got.as_object()), (std::vector<double>{2, 0, 0, 3, 0, 0}));
+       }},
+      {"ConcatCTM(transform as CGAffineTransformQVR)",
+       nullptr,
+       {Value(transform(1, 0, 0, 1, 4, 4))},
+       {"CGContextConcatCTM(ctx1, [1, 0, 0, 1, 4, 4])"},
+       [&](Bitmap& b, const Value&) {
+         fill_rect_black(b, 0, 0, 2, 2);
+         EXPECT_EQ(b.at(4, 4), black);
+         EXPECT_EQ(b.at(0, 0), clear);
+       }},
+      {"SetFillColorSpace(colorspace as CGColorSpaceQVR)",
+       [&](Bitmap& b) {
+         c(b, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+       },
+       {Value(gray_space)},
+       {"CGContextSetFillColorSpace(ctx1, cs1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), black) << "a new colour space starts at its black";
+       }},
+      {"SetStrokeColorSpace(colorspace as CGColorSpaceQVR)",
+       [&](Bitmap& b) {
+         c(b, "SetRGBStrokeColor", {number(1), number(0), number(0), number(1)});
+       },
+       {Value(gray_space)},
+       {"CGContextSetStrokeColorSpace(ctx1, cs1)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 2);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 8), black) << "a new colour space starts at its black";
+       }},
+      {"GetTextPosition as CGPointQVR",
+       [&](Bitmap& b) { runtime.set_property(b.context, "TextPosition", Value(point(3, 4))); },
+       {},
+       {"CGContextGetTextPosition(ctx1) -> {3, 4}"},
+       [&](Bitmap&, const Value& got) {
+         EXPECT_EQ(xy(runtime, got.as_object()), (std::vector<double>{3, 4}));
+       }},
+      {"SetBlendMode(BlendMode as integer)",
+       [&](Bitmap& b) {
+         c(b, "SetRGBFillColor", {number(1), number(0.5), number(0), number(1)});
+         fill_all(b);
+       },
+       {integer(kCGBlendModeMultiply)},
+       {"CGContextSetBlendMode(ctx1, 1)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "SetGrayFillColor", {number(0.5), number(1)});
+         fill_all(b);
+         EXPECT_TRUE(near(b.at(8, 8), {128, 64, 0, 255}, 1));
+       }},
+      {"SetShouldAntialias(shouldAntialias as boolean)",
+       nullptr,
+       {boolean(false)},
+       {"CGContextSetShouldAntialias(ctx1, false)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 1);  // half of two rows, drawn without antialiasing: one of them
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 7).a + b.at(8, 8).a, 255);
+       }},
+      {"SetShouldSmoothFonts(shouldSmoothFonts as boolean)",
+       nullptr,
+       {boolean(false)},
+       {"CGContextSetShouldSmoothFonts(ctx1, false)"},
+       nullptr},
+      {"SetAllowsAntialiasing(allowsAntialiasing as boolean)",
+       nullptr,
+       {boolean(false)},
+       {"CGContextSetAllowsAntialiasing(ctx1, false)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 1);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 7).a + b.at(8, 8).a, 255);
+       }},
+      {"DrawCGPDFDocument(pdf as CGPDFDocumentQVR, rect as CGRectQVR, page as integer)",
+       nullptr,
+       {Value(document), Value(rect(4, 4, 8, 8)), integer(1)},
+       {"CGContextDrawPDFDocument(ctx1, {4, 4, 8, 8}, pdf1, 1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), red);
+         EXPECT_EQ(b.at(2, 2), clear);
+       }},
+      {"BeginPage(mediabox as CGRectQVR)",
+       nullptr,
+       {Value(rect(0, 0, 16, 16))},
+       {"CGContextBeginPage(ctx1, {0, 0, 16, 16})"},
+       nullptr},
+      {"EndPage", nullptr, {}, {"CGContextEndPage(ctx1)"}, nullptr},
+      {"ShowTextAtPoint(text as string, x as double, y as double)",
+       [&](Bitmap& b) { helvetica(b, 12); },
+       {Value::text("H"), number(2), number(4)},
+       {"CGContextShowTextAtPoint(ctx1, 2, 4, \"H\", 1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.painted(), 10);
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12, 0.05) << "H is 0.722 em wide";
+       }},
+      {"ShowText(text as string)",
+       [&](Bitmap& b) {
+         helvetica(b, 12);
+         runtime.set_property(b.context, "TextPosition", Value(point(2, 4)));
+       },
+       {Value::text("H")},
+       {"CGContextShowText(ctx1, \"H\", 1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.painted(), 10);
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12, 0.05);
+       }},
+      {"SelectFont(name as string, size as double, fontencoding as integer)",
+       nullptr,
+       {Value::text("Helvetica"), number(12), integer(kCGEncodingMacRoman)},
+       {"CGContextSelectFont(ctx1, \"Helvetica\", 12, 1)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "ShowTextAtPoint", {Value::text("H"), number(2), number(4)});
+         EXPECT_GT(b.painted(), 10);
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12, 0.05);
+       }},
+      {"SetFontSize(size as double)",
+       [&](Bitmap& b) { helvetica(b, 6); },
+       {number(12)},
+       {"CGContextSetFontSize(ctx1, 12)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "ShowTextAtPoint", {Value::text("H"), number(2), number(4)});
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12, 0.05);
+       }},
+      {"SetTextDrawingMode(mode as integer)",
+       [&](Bitmap& b) { helvetica(b, 12); },
+       {integer(kCGTextInvisible)},
+       {"CGContextSetTextDrawingMode(ctx1, 3)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "ShowTextAtPoint", {Value::text("H"), number(2), number(4)});
+         EXPECT_EQ(b.painted(), 0);
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12, 0.05) << "invisible text advances all the same";
+       }},
+      {"SetCharacterSpacing(spacing as double)",
+       [&](Bitmap& b) { helvetica(b, 12); },
+       {number(5)},
+       {"CGContextSetCharacterSpacing(ctx1, 5)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "ShowTextAtPoint", {Value::text("H"), number(2), number(4)});
+         EXPECT_NEAR(text_x(b), 2 + 0.722 * 12 + 5, 0.05);
+       }},
+      {"DrawPicture(pic as CGImageQVR, rect as CGRectQVR)",
+       nullptr,
+       {Value(image), Value(rect(4, 4, 8, 8))},
+       {"CGContextDrawImage(ctx1, {4, 4, 8, 8}, img1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), red);
+         EXPECT_EQ(b.at(2, 2), clear);
+       }},
+      {"SetRenderingIntent(intent as integer)",
+       nullptr,
+       {integer(kCGRenderingIntentPerceptual)},
+       {"CGContextSetRenderingIntent(ctx1, 3)"},
+       nullptr},
+      {"SetCMYKStrokeColor(cyan as double, magenta as double, yellow as double, black as double, "
+       "alpha as double)",
+       nullptr,
+       {number(0), number(1), number(1), number(0), number(1)},
+       {"CGContextSetCMYKStrokeColor(ctx1, 0, 1, 1, 0, 1)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 2);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 8), red);
+       }},
+      {"SetCMYKFillColor(cyan as double, magenta as double, yellow as double, black as double, "
+       "alpha as double)",
+       nullptr,
+       {number(0), number(1), number(1), number(0), number(1)},
+       {"CGContextSetCMYKFillColor(ctx1, 0, 1, 1, 0, 1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), red);
+       }},
+      {"SetGrayFillColor(gray as double, alpha as double)",
+       nullptr,
+       {number(0.2), number(1)},
+       {"CGContextSetGrayFillColor(ctx1, 0.2, 1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), (Rgba{51, 51, 51, 255}));
+       }},
+      {"SetRGBFillColor(red as double, green as double, blue as double, alpha as double)",
+       nullptr,
+       {number(0.2), number(0.4), number(0.6), number(1)},
+       {"CGContextSetRGBFillColor(ctx1, 0.2, 0.4, 0.6, 1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), (Rgba{51, 102, 153, 255}));
+       }},
+      {"SetGrayStrokeColor(gray as double, alpha as double)",
+       nullptr,
+       {number(0.2), number(1)},
+       {"CGContextSetGrayStrokeColor(ctx1, 0.2, 1)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 2);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 8), (Rgba{51, 51, 51, 255}));
+       }},
+      {"SetRGBStrokeColor(red as double, green as double, blue as double, alpha as double)",
+       nullptr,
+       {number(0.2), number(0.4), number(0.6), number(1)},
+       {"CGContextSetRGBStrokeColor(ctx1, 0.2, 0.4, 0.6, 1)"},
+       [&](Bitmap& b, const Value&) {
+         line_across(b, 2);
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 8), (Rgba{51, 102, 153, 255}));
+       }},
+      {"ClipToRect(rect as CGRectQVR)",
+       nullptr,
+       {Value(rect(4, 4, 8, 8))},
+       {"CGContextClipToRect(ctx1, {4, 4, 8, 8})"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(4, 4), black);
+         EXPECT_EQ(b.at(3, 3), clear);
+         EXPECT_EQ(b.at(12, 12), clear);
+       }},
+      {"EOClip",
+       nested_squares,
+       {},
+       {"CGContextEOClip(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(3, 3), black);
+         EXPECT_EQ(b.at(8, 8), clear) << "the inner square is outside by even-odd";
+         EXPECT_EQ(b.at(1, 1), clear);
+       }},
+      {"Clip",
+       nested_squares,
+       {},
+       {"CGContextClip(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(3, 3), black);
+         EXPECT_EQ(b.at(8, 8), black) << "the inner square is inside by winding";
+         EXPECT_EQ(b.at(1, 1), clear);
+       }},
+      {"StrokeRectWithWidth(rect as CGRectQVR, width as double)",
+       nullptr,
+       {Value(rect(2, 2, 12, 12)), number(2)},
+       {"CGContextStrokeRectWithWidth(ctx1, {2, 2, 12, 12}, 2)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(1, 8), black);
+         EXPECT_EQ(b.at(2, 8), black);
+         EXPECT_EQ(b.at(3, 8), clear);
+         EXPECT_EQ(b.at(8, 8), clear);
+       }},
+      {"ClearRect(rect as CGRectQVR)",
+       fill_all,
+       {Value(rect(4, 4, 8, 8))},
+       {"CGContextClearRect(ctx1, {4, 4, 8, 8})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), clear);
+         EXPECT_EQ(b.at(2, 2), black);
+       }},
+      {"StrokeRect(rect as CGRectQVR)",
+       [&](Bitmap& b) { c(b, "SetLineWidth", {number(2)}); },
+       {Value(rect(2, 2, 12, 12))},
+       {"CGContextStrokeRect(ctx1, {2, 2, 12, 12})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(1, 8), black);
+         EXPECT_EQ(b.at(2, 8), black);
+         EXPECT_EQ(b.at(3, 8), clear);
+         EXPECT_EQ(b.at(8, 8), clear);
+       }},
+      {"FillRect(rect as CGRectQVR)",
+       nullptr,
+       {Value(rect(2, 3, 4, 5))},
+       {"CGContextFillRect(ctx1, {2, 3, 4, 5})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(2, 3), black);
+         EXPECT_EQ(b.at(5, 7), black);
+         EXPECT_EQ(b.at(6, 7), clear);
+         EXPECT_EQ(b.at(5, 8), clear);
+       }},
+      {"FillEllipseInRect(rect as CGRectQVR)",
+       nullptr,
+       {Value(rect(0, 0, 16, 16))},
+       {"CGContextFillEllipseInRect(ctx1, {0, 0, 16, 16})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 8), black);
+         EXPECT_EQ(b.at(0, 0), clear);
+       }},
+      {"StrokeEllipseInRect(rect as CGRectQVR)",
+       nullptr,
+       {Value(rect(2, 2, 12, 12))},
+       {"CGContextStrokeEllipseInRect(ctx1, {2, 2, 12, 12})"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_GT(b.at(2, 8).a, 0);
+         EXPECT_EQ(b.at(8, 8).a, 0);
+       }},
+      {"StrokePath",
+       [&](Bitmap& b) { line_across(b, 2); },
+       {},
+       {"CGContextStrokePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(8, 7), black);
+         EXPECT_EQ(b.at(8, 8), black);
+         EXPECT_EQ(b.at(8, 9), clear);
+       }},
+      {"EOFillPath",
+       nested_squares,
+       {},
+       {"CGContextEOFillPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(3, 3), black);
+         EXPECT_EQ(b.at(8, 8), clear);
+       }},
+      {"FillPath",
+       nested_squares,
+       {},
+       {"CGContextFillPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(3, 3), black);
+         EXPECT_EQ(b.at(8, 8), black);
+       }},
+      {"DrawPath(mode as integer)",
+       [&](Bitmap& b) {
+         c(b, "SetLineWidth", {number(2)});
+         c(b, "AddRect", {Value(rect(4, 4, 8, 8))});
+       },
+       {integer(kCGPathFillStroke)},
+       {"CGContextDrawPath(ctx1, 3)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(b.at(3, 8), black) << "the stroke, outside the fill";
+         EXPECT_EQ(b.at(8, 8), black) << "the fill";
+         EXPECT_EQ(b.at(2, 8), clear);
+       }},
+      {"GetPathCurrentPoint as CGPointQVR",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(3), number(5)});
+       },
+       {},
+       {"CGContextGetPathCurrentPoint(ctx1) -> {3, 5}"},
+       [&](Bitmap&, const Value& got) {
+         EXPECT_EQ(xy(runtime, got.as_object()), (std::vector<double>{3, 5}));
+       }},
+      {"GetPathBoundingBox as CGRectQVR",
+       [&](Bitmap& b) { c(b, "AddRect", {Value(rect(1, 2, 3, 4))}); },
+       {},
+       {"CGContextGetPathBoundingBox(ctx1) -> {1, 2, 3, 4}"},
+       [&](Bitmap&, const Value& got) {
+         EXPECT_EQ(box(got), (std::vector<double>{1, 2, 3, 4}));
+       }},
+      {"IsPathEmpty as boolean",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(3), number(5)});
+       },
+       {},
+       {"CGContextIsPathEmpty(ctx1) -> false"},
+       [&](Bitmap&, const Value& got) { EXPECT_EQ(got, boolean(false)); }},
+      {"AddArcToPoint(x1 as double, y1 as double, x2 as double, y2 as double, radius as double)",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(2), number(2)});
+       },
+       {number(14), number(2), number(14), number(14), number(4)},
+       {"CGContextAddArcToPoint(ctx1, 14, 2, 14, 14, 4)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 2, 12, 4});
+       }},
+      {"AddArc(x as double, y as double, radius as double, startangle as double, endangle as "
+       "double, clockwise as boolean)",
+       nullptr,
+       {number(8), number(8), number(4), number(0), number(kPi), boolean(false)},
+       {"CGContextAddArc(ctx1, 8, 8, 4, 0, 3.1415927, 0)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {4, 8, 8, 4});
+       }},
+      {"AddRect(r as CGRectQVR)",
+       nullptr,
+       {Value(rect(1, 2, 3, 4))},
+       {"CGContextAddRect(ctx1, {1, 2, 3, 4})"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {1, 2, 3, 4});
+       }},
+      {"AddEllipseInRect(r as CGRectQVR)",
+       nullptr,
+       {Value(rect(2, 4, 12, 8))},
+       {"CGContextAddEllipseInRect(ctx1, {2, 4, 12, 8})"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 4, 12, 8});
+       }},
+      {"AddPath(path as CGPathQVR)",
+       nullptr,
+       {Value(path)},
+       {"CGContextAddPath(ctx1, path1)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {1, 2, 3, 4});
+       }},
+      {"ReplacePathWithStrokedPath",
+       [&](Bitmap& b) {
+         c(b, "SetLineWidth", {number(4)});
+         c(b, "MoveToPoint", {number(2), number(8)});
+         c(b, "AddLineToPoint", {number(14), number(8)});
+       },
+       {},
+       {"CGContextReplacePathWithStrokedPath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 6, 12, 4});
+       }},
+      {"PathContainsPoint(point as CGPointQVR, mode as integer) as boolean",
+       [&](Bitmap& b) { c(b, "AddRect", {Value(rect(4, 4, 8, 8))}); },
+       {Value(point(8, 8)), integer(kCGPathFill)},
+       {"CGContextPathContainsPoint(ctx1, {8, 8}, 0) -> true"},
+       [&](Bitmap&, const Value& got) { EXPECT_EQ(got, boolean(true)); }},
+      {"ClosePath",
+       [&](Bitmap& b) {
+         c(b, "SetLineWidth", {number(2)});
+         c(b, "MoveToPoint", {number(2), number(2)});
+         c(b, "AddLineToPoint", {number(14), number(2)});
+         c(b, "AddLineToPoint", {number(14), number(14)});
+       },
+       {},
+       {"CGContextClosePath(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 8).a, 255) << "on the closing diagonal";
+       }},
+      {"AddQuadCurveToPoint(cpx as double, cpy as double, x as double, y as double)",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(2), number(2)});
+       },
+       {number(8), number(14), number(14), number(2)},
+       {"CGContextAddQuadCurveToPoint(ctx1, 8, 14, 14, 2)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 2, 12, 12});
+         EXPECT_EQ(xy(runtime, c(b, "GetPathCurrentPoint").as_object()),
+                   (std::vector<double>{14, 2}));
+       }},
+      {"AddCurveToPoint(cp1x as double, cp1y as double, cp2x as double, cp2y as double, x as "
+       "double, y as double)",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(2), number(2)});
+       },
+       {number(4), number(14), number(12), number(14), number(14), number(2)},
+       {"CGContextAddCurveToPoint(ctx1, 4, 14, 12, 14, 14, 2)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 2, 12, 12});
+         EXPECT_EQ(xy(runtime, c(b, "GetPathCurrentPoint").as_object()),
+                   (std::vector<double>{14, 2}));
+       }},
+      {"MoveToPoint(x as double, y as double)",
+       nullptr,
+       {number(3), number(5)},
+       {"CGContextMoveToPoint(ctx1, 3, 5)"},
+       [&](Bitmap& b, const Value&) {
+         EXPECT_EQ(xy(runtime, c(b, "GetPathCurrentPoint").as_object()),
+                   (std::vector<double>{3, 5}));
+       }},
+      {"AddLineToPoint(x as double, y as double)",
+       [&](Bitmap& b) {
+         c(b, "MoveToPoint", {number(2), number(2)});
+       },
+       {number(10), number(12)},
+       {"CGContextAddLineToPoint(ctx1, 10, 12)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 2, 8, 10});
+       }},
+      {"BeginPath",
+       [&](Bitmap& b) { c(b, "AddRect", {Value(rect(1, 2, 3, 4))}); },
+       {},
+       {"CGContextBeginPath(ctx1)"},
+       [&](Bitmap& b, const Value&) { EXPECT_EQ(c(b, "IsPathEmpty"), boolean(true)); }},
+      {"SetFlatness(flatness as double)",
+       nullptr,
+       {number(0.5)},
+       {"CGContextSetFlatness(ctx1, 0.5)"},
+       nullptr},
+      {"SetAlpha(alpha as double)",
+       nullptr,
+       {number(0.5)},
+       {"CGContextSetAlpha(ctx1, 0.5)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_NEAR(b.at(8, 8).a, 128, 1);
+       }},
+      {"SetMiterLimit(limit as double)",
+       nullptr,
+       {number(5)},
+       {"CGContextSetMiterLimit(ctx1, 5)"},
+       nullptr},
+      {"SetLineJoin(join as integer)",
+       nullptr,
+       {integer(kCGLineJoinRound)},
+       {"CGContextSetLineJoin(ctx1, 1)"},
+       nullptr},
+      {"SetLineCap(cap as integer)",
+       [&](Bitmap& b) {
+         c(b, "SetLineWidth", {number(4)});
+         c(b, "MoveToPoint", {number(4), number(8)});
+         c(b, "AddLineToPoint", {number(12), number(8)});
+       },
+       {integer(kCGLineCapSquare)},
+       {"CGContextSetLineCap(ctx1, 2)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(2, 8), black) << "the square cap, half the width past the end";
+         EXPECT_EQ(b.at(1, 8), clear);
+         EXPECT_EQ(b.at(13, 8), black);
+         EXPECT_EQ(b.at(14, 8), clear);
+       }},
+      {"SetLineWidth(width as double)",
+       nullptr,
+       {number(4)},
+       {"CGContextSetLineWidth(ctx1, 4)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "MoveToPoint", {number(0), number(8)});
+         c(b, "AddLineToPoint", {number(16), number(8)});
+         c(b, "StrokePath");
+         EXPECT_EQ(b.at(8, 6), black);
+         EXPECT_EQ(b.at(8, 9), black);
+         EXPECT_EQ(b.at(8, 5), clear);
+         EXPECT_EQ(b.at(8, 10), clear);
+       }},
+      {"RotateCTM(angle as double)",
+       nullptr,
+       {number(kPi / 2)},
+       {"CGContextRotateCTM(ctx1, 1.5707964)"},
+       [&](Bitmap& b, const Value&) {
+         std::vector<double> m = matrix(runtime, c(b, "GetCTM").as_object());
+         const double expected[] = {0, 1, -1, 0, 0, 0};
+         for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], expected[i], 1e-6) << i;
+       }},
+      {"TranslateCTM(tx as double, ty as double)",
+       nullptr,
+       {number(4), number(6)},
+       {"CGContextTranslateCTM(ctx1, 4, 6)"},
+       [&](Bitmap& b, const Value&) {
+         fill_rect_black(b, 0, 0, 2, 2);
+         EXPECT_EQ(b.at(4, 6), black);
+         EXPECT_EQ(b.at(5, 7), black);
+         EXPECT_EQ(b.at(3, 6), clear);
+         EXPECT_EQ(b.at(6, 6), clear);
+       }},
+      {"ScaleCTM(sx as double, sy as double)",
+       nullptr,
+       {number(2), number(3)},
+       {"CGContextScaleCTM(ctx1, 2, 3)"},
+       [&](Bitmap& b, const Value&) {
+         fill_rect_black(b, 0, 0, 2, 2);
+         EXPECT_EQ(b.at(3, 5), black);
+         EXPECT_EQ(b.at(4, 5), clear);
+         EXPECT_EQ(b.at(3, 6), clear);
+       }},
+      {"SaveGState",
+       [&](Bitmap& b) {
+         c(b, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+       },
+       {},
+       {"CGContextSaveGState(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         c(b, "SetGrayFillColor", {number(1), number(1)});
+         c(b, "RestoreGState");
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), red) << "the saved fill colour";
+       }},
+      {"RestoreGState",
+       [&](Bitmap& b) {
+         c(b, "SaveGState");
+         c(b, "SetRGBFillColor", {number(1), number(0), number(0), number(1)});
+         c(b, "ClipToRect", {Value(rect(0, 0, 2, 2))});
+       },
+       {},
+       {"CGContextRestoreGState(ctx1)"},
+       [&](Bitmap& b, const Value&) {
+         fill_all(b);
+         EXPECT_EQ(b.at(8, 8), black) << "the clip and the colour went with the restored state";
+       }},
+      {"Flush", nullptr, {}, {"CGContextFlush(ctx1)"}, nullptr},
+      {"Synchronize", nullptr, {}, {"CGContextSynchronize(ctx1)"}, nullptr},
+      {"AddRects(r() as CGRectQVR)",
+       nullptr,
+       {Value(array_of("CGRectQVR", {rect(1, 2, 3, 4), rect(8, 8, 2, 2)}))},
+       {"CGContextAddRects(ctx1, [{1, 2, 3, 4}, {8, 8, 2, 2}], 2)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {1, 2, 9, 8});
+         c(b, "FillPath");
+         EXPECT_EQ(b.at(2, 3), black);
+         EXPECT_EQ(b.at(9, 9), black);
+         EXPECT_EQ(b.at(6, 6), clear);
+       }},
+      {"AddLines(p() as CGPointQVR)",
+       nullptr,
+       {Value(array_of("CGPointQVR", {point(2, 2), point(14, 2), point(14, 10)}))},
+       {"CGContextAddLines(ctx1, [{2, 2}, {14, 2}, {14, 10}], 3)"},
+       [&](Bitmap& b, const Value&) {
+         expect_box(b, {2, 2, 12, 8});
+         EXPECT_EQ(xy(runtime, c(b, "GetPathCurrentPoint").as_object()),
+                   (std::vector<double>{14, 10}));
+       }},
+  };
+  // Each case, once, in a bitmap of its own.
+  std::vector<std::string> covered;
+  const Class& cls = runtime.get_class("CGContextQVR");
+  for (const MethodCase& m : cases) {
+    SCOPED_TRACE(m.declaration);
+    covered.push_back(m.declaration);
+    const Method* method = cls.find_declaration(m.declaration);
+    ASSERT_NE(method, nullptr) << "not registered";
+    Bitmap b = bitmap(16, 16);
+    if (m.before) m.before(b);
+    journal_on();
+    std::vector<Value> args = m.args;
+    Value result;
+    if (method->assignable()) {
+      runtime.set_property(b.context, method->name(), args.at(0));
+      result = runtime.get_property(b.context, method->name());
+    } else {
+      result = runtime.call(*method, b.context, args);
+    }
+    std::vector<std::string> made = journal_off("CG");
+    auto next = made.begin();
+    for (const std::string& line : m.quartz) {
+      next = std::find(next, made.end(), line);
+      if (next == made.end()) {
+        ADD_FAILURE() << "no " << line << " (in order) among:\n" << ::testing::PrintToString(made);
+        break;
+      }
+      ++next;
+    }
+    if (m.after) m.after(b, result);
+  }
+  std::vector<std::string> registered;
+  for (const Method& method : cls.methods()) registered.push_back(method.declaration.text);
+  std::sort(registered.begin(), registered.end());
+  std::sort(covered.begin(), covered.end());
+  EXPECT_EQ(covered, registered);
 }
