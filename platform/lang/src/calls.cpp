@@ -55,6 +55,18 @@ void CallFunction::invoke(Frame& f, Slot& result) {
     me_slots = f.me_slots;
     if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
   }
+  if (event) {
+    Function* implementation = nullptr;
+    if (ClassInfo* cls = host_class_of(me)) {
+      auto found = cls->event_targets.find(event);
+      if (found != cls->event_targets.end()) implementation = found->second;
+    }
+    if (!implementation) {
+      result = Slot{};
+      return;
+    }
+    target = implementation;
+  }
   Slot* base = m.push_frame(target->frame_size);
   ++m.depth;
   Frame callee{base, me, me_slots, &m, Slot{}, 0};

@@ -21,6 +21,9 @@ class CallFunction : public SlotExpr<CallFunction> {
   int self_local = -1;         // the local variable that holds self, read without a reference
   bool use_me = false;         // a method called on Me
   bool dynamic = false;        // the instance's class may override the method
+  // RaiseEvent of this event defined by host code: the instance's class says what runs; when
+  // nothing implements it the call gives the default value of its type.
+  const Function* event = nullptr;
 
  private:
   void invoke(Frame& f, Slot& result);

@@ -221,6 +221,7 @@ void Checker::declare_classes() {
     declare_members(*cls);
   };
   for (ClassInfo* cls : mine) ready(cls);
+  link_events(mine);
   for (ClassInfo* cls : mine)
     if (cls->kind == ast::ClassKind::class_) host_.register_class(*this, *cls);
   for (ClassInfo* cls : mine)
@@ -293,8 +294,6 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
 static void refuse_unsupported(Checker& checker, const ast::Class& c) {
   if (c.kind == ast::ClassKind::interface) checker.error(c.at, "interfaces are not supported yet");
   for (const auto& i : c.interfaces) checker.error(i.at, "Implements is not supported yet");
-  for (const auto& m : c.event_definitions)
-    checker.error(m.at, "event definitions are not supported yet");
   for (const auto& m : c.delegates) checker.error(m.at, "delegates are not supported yet");
 }
 
@@ -363,6 +362,25 @@ void Checker::declare_members(ClassInfo& cls) {
     out_.functions.push_back(std::move(init));
   }
   for (const auto& cp : cls.decl->computed) declare_computed(cls, cp);
+  for (const auto& d : cls.decl->event_definitions) {
+    if (cls.kind != ast::ClassKind::class_) {
+      error(d.at, "only a class defines events");
+      continue;
+    }
+    Function* fn = declare_method(d, &cls);
+    fn->compiled = true;  // a signature: nothing runs
+    // A class that inherits an event already implemented above it may define it again for
+    // its own subclasses.
+    const Function* inherited = defined_event(base, d.name);
+    bool implemented_here = false;
+    for (const auto& m : cls.decl->methods)
+      implemented_here = implemented_here || (m.is_event && same_name(m.name, d.name));
+    if (cls.defined_events.count(fold(d.name)) ||
+        (inherited && !implemented_here && !implementer(base, inherited)))
+      error(d.at, "event '" + d.name + "' is already defined");
+    else
+      cls.defined_events[fold(d.name)] = fn;
+  }
   for (const auto& m : cls.decl->methods) {
     Function* fn = declare_method(m, &cls);
     if (!fn) continue;
@@ -373,6 +391,18 @@ void Checker::declare_members(ClassInfo& cls) {
     }
     if (fn->is_event) {
       if (cls.events.count(key)) error(m.at, "event '" + m.name + "' is already implemented");
+      if (const Function* def = defined_event(base, m.name)) {
+        // An event host code defines runs through event_targets, not the runtime.
+        if (const ClassInfo* above = implementer(base, def))
+          error(m.at, "event " + m.name + " is already implemented by " + above->name +
+                          "; its subclasses implement it only when " + above->name +
+                          " defines it again");
+        else if (!same_signature(*def, *fn))
+          error(m.at, "event " + m.name + " is defined as " + def->signature() +
+                          "; its implementation must take the same parameters");
+        implemented_[fn] = def;
+        continue;
+      }
       cls.events[key] = fn;
       continue;
     }
@@ -535,6 +565,61 @@ void Checker::declare_globals() {
   // A Shared array starts empty, as an array property of an instance does.
   for (const auto& [key, s] : shared_)
     if (s.type->kind == Kind::array) machine_.globals[s.slot].p = Arr(s.type->element, 0).release();
+}
+
+// ---- events host code defines ----
+
+const Function* Checker::defined_event(const ClassInfo* cls, const std::string& name) const {
+  for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+    auto found = c->defined_events.find(fold(name));
+    if (found != c->defined_events.end()) return found->second;
+  }
+  return nullptr;
+}
+
+const ClassInfo* Checker::implementer(const ClassInfo* cls, const Function* def) const {
+  for (const auto& [fn, implemented] : implemented_)
+    if (implemented == def && cls && cls->is_subclass_of(fn->owner)) return fn->owner;
+  return nullptr;
+}
+
+bool Checker::same_signature(const Function& a, const Function& b) {
+  if (a.params.size() != b.params.size() || a.result != b.result) return false;
+  for (size_t i = 0; i < a.params.size(); ++i)
+    if (a.params[i].type != b.params[i].type || a.params[i].by_ref != b.params[i].by_ref)
+      return false;
+  return true;
+}
+
+// Each class learns what runs for each event of its chain: of the classes from it up to the
+// one defining the event, the implementation of the one nearest the definition.
+void Checker::link_events(const std::vector<ClassInfo*>& classes) {
+  std::map<const ClassInfo*, std::vector<std::pair<const Function*, Function*>>> by_class;
+  for (const auto& [fn, def] : implemented_) by_class[fn->owner].push_back({def, fn});
+  for (ClassInfo* cls : classes)
+    for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+      auto found = by_class.find(c);
+      if (found == by_class.end()) continue;
+      for (const auto& [def, fn] : found->second) cls->event_targets[def] = fn;
+    }
+}
+
+ExprPtr Checker::raise_event(const ast::Expr& e) {
+  const Function* def = current_class_ ? defined_event(current_class_, e.text) : nullptr;
+  if (!def) {
+    if (!current_class_)
+      error(e.at, "RaiseEvent is used in the methods of the class that defines the event");
+    else
+      error(e.at, "no class of " + current_class_->name + "'s chain defines an event named '" +
+                      e.text + "'");
+    return error_node(e.at);
+  }
+  std::vector<const ast::Expr*> args;
+  for (const auto& a : e.args) args.push_back(a.get());
+  ExprPtr call = call_function(e.at, {const_cast<Function*>(def)}, args, nullptr, true, false,
+                               "event " + def->name);
+  if (auto* raise = dynamic_cast<CallFunction*>(call.get())) raise->event = def;
+  return call;
 }
 
 // ---- computed properties ----

@@ -133,8 +133,7 @@ ExprPtr Checker::expr(const ast::Expr& e) {
       error(e.at, "AddressOf is used with AddHandler");
       return error_node(e.at);
     case ast::ExprKind::raise_event:
-      error(e.at, "RaiseEvent is not supported yet");
-      return error_node(e.at);
+      return raise_event(e);
   }
   return error_node(e.at);
 }

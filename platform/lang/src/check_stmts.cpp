@@ -605,6 +605,23 @@ StmtPtr Checker::redim_stmt(const ast::Stmt& s) {
 }
 
 StmtPtr Checker::handler_stmt(const ast::Stmt& s) {
+  const ast::Expr& target = *s.target;
+  if (target.kind == ast::ExprKind::member) {
+    // Events host code defines are implemented by subclasses only.
+    const ClassInfo* cls = nullptr;
+    if (target.left->kind == ast::ExprKind::name) {
+      if (Local* l = find_local(target.left->text); l && l->type->kind == Kind::object)
+        cls = l->type->cls;
+    } else if (target.left->kind == ast::ExprKind::me) {
+      cls = current_class_;
+    }
+    if (cls && defined_event(cls, target.text)) {
+      error(target.at, "event " + target.text + " is defined by host code: a subclass of " +
+                           cls->name + " implements it (AddHandler takes the events of plug-in " +
+                           "classes)");
+      return nullptr;
+    }
+  }
   return host_.handler_stmt(*this, s);
 }
 

@@ -171,6 +171,13 @@ class Checker {
                              const std::vector<const ast::Expr*>& args, bool has_args);
   void declare_shared_property(ClassInfo& cls, const ast::Property& p);
   void publish_module(ClassInfo& module);
+  // The event named so that a class of the chain from `cls` defines, or null.
+  const Function* defined_event(const ClassInfo* cls, const std::string& name) const;
+  static bool same_signature(const Function& a, const Function& b);
+  // The class from `cls` up that implements the event, or null.
+  const ClassInfo* implementer(const ClassInfo* cls, const Function* def) const;
+  void link_events(const std::vector<ClassInfo*>& classes);
+  ExprPtr raise_event(const ast::Expr& e);
   void declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp);
   const ComputedInfo* computed_of(const ClassInfo* cls, const std::string& name) const;
   // A computed property read (its getter) or assigned (its setter), on `self` (null: Me, or
@@ -198,7 +205,8 @@ class Checker {
   std::map<std::string, Local> shared_;  // "class.property", folded
   std::map<std::string, ConstantInfo> constants_;
   std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
-  std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
+  std::map<Function*, const Function*> implemented_;  // event implementations: what they implement
+  std::map<std::string, const Type*> enums_;          // by folded name, and module.name, class.name
   // The class whose members are being declared: the types they name are seen from it.
   const ClassInfo* declaring_ = nullptr;
   struct Declaring {

@@ -90,6 +90,12 @@ struct ClassInfo {
   std::map<std::string, ComputedInfo> computed;  // by folded name
   std::vector<Function*> constructors;
   std::map<std::string, Function*> events;  // implementations of a base class's events
+  // Events this class defines (New Event): signatures, by folded name.
+  std::map<std::string, Function*> defined_events;
+  // For each event a host class of the chain defines, what runs when it is raised on an
+  // instance of this class: the implementation nearest the defining class; none when no class
+  // of the chain implements it.
+  std::map<const Function*, Function*> event_targets;
   std::vector<Function*> vtable;
   int slot_count = 0;  // host slots of this class and its host-defined bases
   std::vector<const Type*> slot_types;

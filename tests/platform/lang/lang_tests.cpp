@@ -467,6 +467,72 @@ Catch e As NilObjectException
 End Try
 )",
      "100 212 100C -40\n20 20\n1\n105\n106\nproperty Label was used on Nil\n"},
+    // RaiseEvent runs the implementation of the subclass nearest the defining class; an event
+    // nobody implements gives its type's default value; a class that implements an event may
+    // define it again for its own subclasses.
+    {"events_defined_by_a_class_and_raised",
+     R"(Class Downloader
+  New Event Progress(percent As Integer)
+  New Event CancelRequested() As Boolean
+  New Event Named(ByRef label As String) As String
+  Sub Run()
+    For p As Integer = 50 To 100 Step 50
+      RaiseEvent Progress(p)
+      If RaiseEvent CancelRequested() Then
+        Print "cancelled at " + Str(p)
+        Return
+      End If
+    Next
+    Dim label As String = "x"
+    Print "named [" + RaiseEvent Named(label) + "] " + label
+  End Sub
+End Class
+Class Quiet Inherits Downloader
+End Class
+Class Loud Inherits Downloader
+  Event Progress(percent As Integer)
+    Print "progress " + Str(percent)
+  End Event
+  Event Named(ByRef label As String) As String
+    label = "changed"
+    Return "loud"
+  End Event
+End Class
+Class Impatient Inherits Loud
+  Event CancelRequested() As Boolean
+    Return True
+  End Event
+End Class
+Class Base
+  New Event Changed(n As Integer) As Integer
+  Function Fire(n As Integer) As Integer
+    Return RaiseEvent Changed(n)
+  End Function
+End Class
+Class Middle Inherits Base
+  New Event Changed(n As Integer) As Integer
+  Event Changed(n As Integer) As Integer
+    Return RaiseEvent Changed(n * 10) + 1
+  End Event
+End Class
+Class Leaf Inherits Middle
+  Event Changed(n As Integer) As Integer
+    Return n + 5
+  End Event
+End Class
+Dim d As Downloader = New Quiet
+d.Run
+d = New Loud
+d.Run
+d = New Impatient
+d.Run
+Dim b As Base = New Leaf
+Print Str(b.Fire(2))
+b = New Middle
+Print Str(b.Fire(2))
+)",
+     "named [] x\nprogress 50\nprogress 100\nnamed [loud] changed\nprogress 50\n"
+     "cancelled at 50\n26\n1\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -854,6 +920,34 @@ Print Str(t.Sink)
      "test.rbs:12:12: 'Label' needs an instance\n"
      "test.rbs:16:3: property Label is read-only: it has no Set\n"
      "test.rbs:17:13: property Sink has no Get: it can only be assigned\n"},
+    {"events_raised_and_implemented_wrongly",
+     R"(Class Source
+  New Event Tick(n As Integer)
+  Sub Go()
+    RaiseEvent Tick("one")
+    RaiseEvent Tock(1)
+  End Sub
+End Class
+Class Sink Inherits Source
+  Event Tick(n As Double)
+  End Event
+End Class
+Class Deeper Inherits Source
+  New Event Tick(n As Integer)
+End Class
+Sub Outside(s As Source)
+  RaiseEvent Tick(1)
+  AddHandler s.Tick, AddressOf Outside
+End Sub
+)",
+     "test.rbs:4:21: argument 1 of Source.Tick(n As Integer) must be an Integer, not String\n"
+     "test.rbs:5:16: no class of Source's chain defines an event named 'Tock'\n"
+     "test.rbs:9:9: event Tick is defined as Source.Tick(n As Integer); its implementation "
+     "must take the same parameters\n"
+     "test.rbs:13:13: event 'Tick' is already defined\n"
+     "test.rbs:16:14: RaiseEvent is used in the methods of the class that defines the event\n"
+     "test.rbs:17:16: event Tick is defined by host code: a subclass of Source implements it "
+     "(AddHandler takes the events of plug-in classes)\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer
