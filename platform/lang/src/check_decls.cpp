@@ -8,6 +8,7 @@
 #include "machine.h"
 #include "names.h"
 #include "nodes.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
@@ -29,6 +30,21 @@ const Type* Checker::object_type(const char* class_name) {
   return cls ? types().object(cls) : nullptr;
 }
 
+const Type* Checker::integer_type(const std::string& folded) {
+  if (folded == "integer" || folded == "int32") return types().integer();
+  struct Sized {
+    const char* name;
+    int bits;
+    bool is_unsigned;
+  };
+  static const Sized kSized[] = {{"int8", 8, false},   {"int16", 16, false}, {"int64", 64, false},
+                                 {"uint8", 8, true},   {"uint16", 16, true}, {"uint32", 32, true},
+                                 {"uint64", 64, true}, {"byte", 8, true}};
+  for (const Sized& k : kSized)
+    if (folded == k.name) return types().sized(k.bits, k.is_unsigned);
+  return nullptr;
+}
+
 const Type* Checker::resolve(const ast::TypeRef& ref) {
   if (ref.name.empty()) return types().none();
   if (ClassInfo* cls = find_class(ref.name); cls && cls->is_module()) {
@@ -37,8 +53,10 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
   }
   std::string key = fold(ref.name);
   const Type* t = nullptr;
-  if (key == "integer" || key == "int32")
-    t = types().integer();
+  if (const Type* sized = integer_type(key))
+    t = sized;
+  else if (key == "currency")
+    t = types().currency();
   else if (key == "double")
     t = types().double_();
   else if (key == "single")
@@ -91,12 +109,8 @@ const Type* Checker::declare_enum(const ast::Enum& e, const std::string& qualifi
   }
   const Type* integer = types().integer();
   if (!e.type.name.empty()) {
-    std::string name = fold(e.type.name);
-    static const char* const kIntegerTypes[] = {"integer", "int8",   "int16",  "int32", "int64",
-                                                "uint8",   "uint16", "uint32", "uint64"};
-    bool known = false;
-    for (const char* n : kIntegerTypes) known = known || name == n;
-    if (!known || e.type.array) {
+    integer = integer_type(fold(e.type.name));
+    if (!integer || e.type.array) {
       error(e.type.at, "an enumeration's type is an integer type, not " + e.type.name);
       return nullptr;
     }
@@ -497,6 +511,10 @@ ConstantInfo Checker::make_constant(const ast::ConstDecl& k) {
     case Kind::enumeration:
       info.value.i = value->integer(f);
       break;
+    case Kind::sized:
+    case Kind::currency:
+      info.value.l = value->wide(f);
+      break;
     case Kind::single:
     case Kind::double_:
       info.value.d = value->real(f);
@@ -517,6 +535,9 @@ ExprPtr Checker::constant_node(const ConstantInfo& k, Location at) {
     case Kind::color:
     case Kind::enumeration:
       return std::make_unique<IntConst>(k.type, at, k.value.i);
+    case Kind::sized:
+    case Kind::currency:
+      return std::make_unique<WideConst>(k.type, at, k.value.l);
     case Kind::single:
     case Kind::double_:
       return std::make_unique<RealConst>(k.type, at, k.value.d);

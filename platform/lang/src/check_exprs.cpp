@@ -8,6 +8,7 @@
 #include "host_nodes.h"
 #include "names.h"
 #include "nodes.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
@@ -41,6 +42,10 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
   }
   if (is_variant(to) && from->kind != Kind::nil) return box_variant(*this, std::move(e));
   if (is_variant(from)) return unbox_variant(std::move(e), to);
+  if (from->is_wide() || to->is_wide()) {
+    ExprPtr c = convert_wide(std::move(e), to);
+    return c->is_constant() ? fold_constant(std::move(c)) : std::move(c);
+  }
   if (from->kind == Kind::integer && (to->kind == Kind::double_ || to->kind == Kind::single)) {
     if (auto* k = dynamic_cast<IntConst*>(e.get()))
       return std::make_unique<RealConst>(
@@ -68,6 +73,33 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
     return e;
   }
   return e;  // an object to its base class: the same reference
+}
+
+// Between numbers when one of them is held in 64 bits (the integer types other than Integer,
+// and Currency).
+ExprPtr Checker::convert_wide(ExprPtr e, const Type* to) {
+  const Type* from = e->type;
+  const Type* int64 = types().int64();
+  if (from->kind == Kind::currency) {
+    if (to->kind == Kind::single || to->kind == Kind::double_)
+      return std::make_unique<WideToReal>(to, std::move(e));
+    return convert_wide(std::make_unique<CurrencyScale>(int64, std::move(e)), to);
+  }
+  if (to->kind == Kind::currency) {
+    if (from->kind == Kind::single || from->kind == Kind::double_)
+      return std::make_unique<RealToWide>(to, std::move(e));
+    if (from->kind == Kind::integer) e = std::make_unique<IntToWide>(int64, std::move(e));
+    return std::make_unique<CurrencyScale>(to, std::move(e));
+  }
+  if (from->kind == Kind::integer) return std::make_unique<IntToWide>(to, std::move(e));
+  if (from->kind == Kind::single || from->kind == Kind::double_)
+    return std::make_unique<RealToWide>(to, std::move(e));
+  // from an integer type other than Integer
+  if (to->kind == Kind::integer) return std::make_unique<WideToInt>(to, std::move(e));
+  if (to->kind == Kind::single || to->kind == Kind::double_)
+    return std::make_unique<WideToReal>(to, std::move(e));
+  if (from->bits == to->bits && from->is_unsigned == to->is_unsigned) return e;
+  return std::make_unique<WideToWide>(to, std::move(e));
 }
 
 ExprPtr Checker::expr_as(const ast::Expr& e, const Type* to, const std::string& what) {
@@ -141,6 +173,9 @@ ExprPtr Checker::expr(const ast::Expr& e) {
 ExprPtr Checker::literal(const ast::Expr& e) {
   switch (e.kind) {
     case ast::ExprKind::integer:
+      // A whole number beyond the Integer range is an Int64.
+      if (e.integer > INT32_MAX || e.integer < INT32_MIN)
+        return std::make_unique<WideConst>(types().int64(), e.at, e.integer);
       return std::make_unique<IntConst>(types().integer(), e.at, static_cast<int32_t>(e.integer));
     case ast::ExprKind::real:
       return std::make_unique<RealConst>(types().double_(), e.at, e.real);
@@ -476,7 +511,8 @@ const Type* Checker::type_in_expression_or_null(const ast::Expr& e) {
   if (e.kind == ast::ExprKind::name) {
     if (find_local(e.text)) return nullptr;
     std::string key = fold(e.text);
-    if (key == "integer" || key == "int32") return types().integer();
+    if (const Type* t = integer_type(key)) return t;
+    if (key == "currency") return types().currency();
     if (key == "double") return types().double_();
     if (key == "single") return types().single();
   }
@@ -764,6 +800,10 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
 // ---- operators ----
 
 ExprPtr Checker::unary_expr(const ast::Expr& e) {
+  // -2147483648 is the smallest Integer, not the negation of an Int64.
+  if (e.op == ast::Op::negate && e.left->kind == ast::ExprKind::integer &&
+      e.left->integer == int64_t{1} << 31)
+    return std::make_unique<IntConst>(types().integer(), e.at, INT32_MIN);
   ExprPtr operand = expr(*e.left);
   const Type* t = operand->type;
   if (t->kind == Kind::error) return operand;
@@ -773,6 +813,12 @@ ExprPtr Checker::unary_expr(const ast::Expr& e) {
 
 ExprPtr Checker::unary_node(const ast::Expr& e, ExprPtr operand) {
   const Type* t = operand->type;
+  if (t->is_wide() && (e.op == ast::Op::negate || t->kind == Kind::sized)) {
+    const Type* result = t->kind == Kind::sized ? promoted(t, t) : t;
+    operand = convert(std::move(operand), result, "the operand");
+    if (result->kind == Kind::integer) return unary_node(e, std::move(operand));
+    return std::make_unique<WideNegate>(result, std::move(operand), e.op != ast::Op::negate);
+  }
   if (e.op == ast::Op::negate) {
     if (t->kind == Kind::integer) return std::make_unique<IntNegate>(t, std::move(operand));
     if (t->kind == Kind::double_ || t->kind == Kind::single)
@@ -933,6 +979,7 @@ ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
                   type_name(rt));
     return error_node(at);
   }
+  if (lt->is_wide() || rt->is_wide()) return wide_arithmetic(op, at, std::move(l), std::move(r));
   bool ints = lt->kind == Kind::integer && rt->kind == Kind::integer;
   const Type* i = types().integer();
   const Type* d = types().double_();
@@ -973,6 +1020,83 @@ ExprPtr Checker::arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
   return error_node(at);
 }
 
+const Type* Checker::promoted(const Type* a, const Type* b) {
+  // Types narrower than Integer count as Integer.
+  int a_bits = a->bits < 32 ? 32 : a->bits, b_bits = b->bits < 32 ? 32 : b->bits;
+  bool a_unsigned = a->is_unsigned && a->bits >= 32, b_unsigned = b->is_unsigned && b->bits >= 32;
+  if (a_bits != b_bits)
+    return a_bits > b_bits ? types().sized(a_bits, a_unsigned) : types().sized(b_bits, b_unsigned);
+  return types().sized(a_bits, a_unsigned || b_unsigned);
+}
+
+static WideOp wide_op(ast::Op op) {
+  switch (op) {
+    case ast::Op::add:
+      return WideOp::add;
+    case ast::Op::subtract:
+      return WideOp::sub;
+    case ast::Op::multiply:
+      return WideOp::mul;
+    case ast::Op::int_divide:
+      return WideOp::div;
+    case ast::Op::modulo:
+      return WideOp::mod;
+    case ast::Op::logical_and:
+      return WideOp::bit_and;
+    case ast::Op::logical_or:
+      return WideOp::bit_or;
+    default:
+      return WideOp::bit_xor;
+  }
+}
+
+// Arithmetic where one side is held in 64 bits. With a Single or Double the operation is a
+// Double's; with Currency (and no floating point) a Currency's; otherwise it is done on the
+// promoted integer type. `\` and Mod make both sides whole first.
+ExprPtr Checker::wide_arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
+  const Type* lt = l->type;
+  const Type* rt = r->type;
+  auto real = [](const Type* t) { return t->kind == Kind::single || t->kind == Kind::double_; };
+  const Type* d = types().double_();
+  if (op == ast::Op::int_divide || op == ast::Op::modulo) {
+    const Type* t =
+        promoted(lt->is_whole() ? lt : types().int64(), rt->is_whole() ? rt : types().int64());
+    l = convert(std::move(l), t, "an operand");
+    r = convert(std::move(r), t, "an operand");
+    if (t->kind == Kind::integer) return arithmetic(op, at, std::move(l), std::move(r));
+    return std::make_unique<WideBinary>(t, at, wide_op(op), std::move(l), std::move(r));
+  }
+  bool floating = real(lt) || real(rt) || op == ast::Op::power;
+  bool currency = lt->kind == Kind::currency || rt->kind == Kind::currency;
+  if (floating || (op == ast::Op::divide && !currency)) {
+    l = convert(std::move(l), d, "an operand");
+    r = convert(std::move(r), d, "an operand");
+    switch (op) {
+      case ast::Op::add:
+        return std::make_unique<RealAdd>(d, at, std::move(l), std::move(r));
+      case ast::Op::subtract:
+        return std::make_unique<RealSub>(d, at, std::move(l), std::move(r));
+      case ast::Op::multiply:
+        return std::make_unique<RealMul>(d, at, std::move(l), std::move(r));
+      case ast::Op::divide:
+        return std::make_unique<RealDiv>(d, at, std::move(l), std::move(r));
+      default:
+        return std::make_unique<RealPow>(d, at, std::move(l), std::move(r));
+    }
+  }
+  if (currency) {
+    const Type* c = types().currency();
+    l = convert(std::move(l), c, "an operand");
+    r = convert(std::move(r), c, "an operand");
+    return std::make_unique<CurrencyBinary>(c, at, op, std::move(l), std::move(r));
+  }
+  const Type* t = promoted(lt, rt);
+  l = convert(std::move(l), t, "an operand");
+  r = convert(std::move(r), t, "an operand");
+  if (t->kind == Kind::integer) return arithmetic(op, at, std::move(l), std::move(r));
+  return std::make_unique<WideBinary>(t, at, wide_op(op), std::move(l), std::move(r));
+}
+
 template <typename Eq, typename Ne, typename Lt, typename Le, typename Gt, typename Ge>
 static ExprPtr make_compare(ast::Op op, const Type* b, Location at, ExprPtr l, ExprPtr r) {
   switch (op) {
@@ -1009,6 +1133,22 @@ ExprPtr Checker::comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
     return std::make_unique<SameObject>(b, at, std::move(l), std::move(r),
                                         op == ast::Op::not_equal);
   }
+  if (lt->is_number() && rt->is_number() && (lt->is_wide() || rt->is_wide())) {
+    // Integer types compare by what they are worth; Currency as Currency; either beside a
+    // Single or Double as Doubles.
+    auto real = [](const Type* t) { return t->kind == Kind::single || t->kind == Kind::double_; };
+    if (real(lt) || real(rt)) {
+      l = convert(std::move(l), types().double_(), "an operand");
+      r = convert(std::move(r), types().double_(), "an operand");
+      return make_compare<RealEq, RealNe, RealLt, RealLe, RealGt, RealGe>(op, b, at, std::move(l),
+                                                                          std::move(r));
+    }
+    const Type* t =
+        lt->kind == Kind::currency || rt->kind == Kind::currency ? types().currency() : nullptr;
+    if (t || lt->kind == Kind::integer) l = convert(std::move(l), t ? t : types().int64(), "");
+    if (t || rt->kind == Kind::integer) r = convert(std::move(r), t ? t : types().int64(), "");
+    return std::make_unique<WideCompare>(b, at, op, std::move(l), std::move(r));
+  }
   if (lt->is_number() && rt->is_number()) {
     if (lt->kind == Kind::integer && rt->kind == Kind::integer)
       return int_compare(op, b, at, std::move(l), std::move(r));
@@ -1039,6 +1179,13 @@ ExprPtr Checker::logic(ast::Op op, Location at, ExprPtr l, ExprPtr r) {
       return std::make_unique<BoolOr>(lt, at, std::move(l), std::move(r));
     return std::make_unique<IntXor>(lt, at, std::move(l), std::move(r));
   }
+  if (lt->is_whole() && rt->is_whole() && (lt->is_wide() || rt->is_wide())) {
+    const Type* t = promoted(lt, rt);
+    l = convert(std::move(l), t, "an operand");
+    r = convert(std::move(r), t, "an operand");
+    if (t->kind == Kind::integer) return logic(op, at, std::move(l), std::move(r));
+    return std::make_unique<WideBinary>(t, at, wide_op(op), std::move(l), std::move(r));
+  }
   if (lt->kind == Kind::integer && rt->kind == Kind::integer) {
     if (op == ast::Op::logical_and) return int_op<OpAnd>(lt, at, std::move(l), std::move(r));
     if (op == ast::Op::logical_or) return int_op<OpOr>(lt, at, std::move(l), std::move(r));
@@ -1060,6 +1207,9 @@ ExprPtr Checker::fold_constant(ExprPtr e) {
       case Kind::color:
       case Kind::enumeration:
         return std::make_unique<IntConst>(e->type, e->at, e->integer(f));
+      case Kind::sized:
+      case Kind::currency:
+        return std::make_unique<WideConst>(e->type, e->at, e->wide(f));
       case Kind::single:
       case Kind::double_:
         return std::make_unique<RealConst>(e->type, e->at, e->real(f));

@@ -425,15 +425,18 @@ StmtPtr Checker::for_stmt(const ast::Stmt& s) {
     }
   }
   Local v = *var;
-  if (v.constant || !v.type->is_number()) {
+  if (v.constant || !v.type->is_number() || v.type->kind == Kind::currency) {
     if (v.type->kind != Kind::error)
       error(s.at, "the loop variable must be a numeric variable, not " + type_name(v.type));
     v.type = types().error();
   }
-  const Type* bound_type = v.type->kind == Kind::integer ? types().integer() : types().double_();
+  const Type* bound_type = v.type->kind == Kind::integer ? types().integer()
+                           : v.type->kind == Kind::sized ? v.type
+                                                         : types().double_();
+  const Type* step_type = v.type->kind == Kind::sized ? types().int64() : bound_type;
   start = convert(std::move(start), v.type, "the start value");
   ExprPtr finish = expr_as(*s.finish, bound_type, "the end value");
-  ExprPtr step = s.step ? expr_as(*s.step, bound_type, "the step") : nullptr;
+  ExprPtr step = s.step ? expr_as(*s.step, step_type, "the step") : nullptr;
   int id = next_loop_id_++;
   loops_.push_back({ast::LoopKind::for_, id});
   auto body = block(s.body, s.at);

@@ -63,6 +63,9 @@ class Checker {
   Function* handler_function(const ast::Expr& address, bool& bind_me);
   ClassInfo* current_class() const { return current_class_; }
   ExprPtr expr_as(const ast::Expr& e, const Type* to, const std::string& what);
+  // The type of an arithmetic result on two integer types: the wider, Integer at least;
+  // unsigned when the wider one is (or both are, at one width).
+  const Type* promoted(const Type* a, const Type* b);
 
  private:
   struct Local {
@@ -84,6 +87,8 @@ class Checker {
   Function* declare_method(const ast::Method& m, ClassInfo* owner);
   void declare_globals();
   const Type* resolve(const ast::TypeRef& ref);
+  // Integer, Int8 … Int64, UInt8 … UInt64 by folded name; null for other names.
+  const Type* integer_type(const std::string& folded);
   // Enumerations: declared before anything that may name their types.
   void declare_enums();
   const Type* declare_enum(const ast::Enum& e, const std::string& qualified);
@@ -134,6 +139,7 @@ class Checker {
   ExprPtr binary_expr(const ast::Expr& e);
   ExprPtr arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r);
+  ExprPtr wide_arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr logic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr new_expr(const ast::Expr& e);
   ExprPtr new_of(const ast::TypeRef& type, const std::vector<ast::ExprPtr>& args, Location at);
@@ -141,6 +147,7 @@ class Checker {
   ExprPtr constant_node(const ConstantInfo& k, Location at);
   PlacePtr place(const ast::Expr& e);  // an assignable expression, or null after an error
   ExprPtr fold_constant(ExprPtr e);
+  ExprPtr convert_wide(ExprPtr e, const Type* to);
 
   // calls
   ExprPtr call_function(Location at, const std::vector<Function*>& overloads,

@@ -53,6 +53,9 @@ class Expr {
   // integer(), Single and Double through real(), and so on.
   virtual int32_t integer(Frame&);
   virtual double real(Frame&);
+  // The integer types other than Integer, and Currency: the value's 64 bits (wide_nodes.h).
+  // A node that writes its value into a slot gives it from there.
+  virtual int64_t wide(Frame& f);
   virtual Str string(Frame&);
   virtual Obj object(Frame&);
   virtual Arr array(Frame&);

@@ -37,6 +37,16 @@ rt::Fit object_fit(const Type* from, const Type* to, bool* maybe) {
   return rt::Fit::No;
 }
 
+// Whether every value of the number type `from` is one of `to`.
+bool holds_every(const Type* from, const Type* to) {
+  bool real_to = to->kind == Kind::single || to->kind == Kind::double_;
+  if (!from->is_whole()) return from->kind == Kind::currency && to->kind == Kind::double_;
+  if (real_to) return from->bits <= (to->kind == Kind::single ? 16 : 32);
+  if (to->kind == Kind::currency) return from->bits <= 32;
+  if (from->is_unsigned) return to->is_unsigned ? to->bits >= from->bits : to->bits > from->bits;
+  return !to->is_unsigned && to->bits >= from->bits;
+}
+
 }  // namespace
 
 rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe) {
@@ -58,6 +68,12 @@ rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe) 
     if (from->kind == Kind::nil) return rt::Fit::Exact;
     if (from->kind != Kind::object) return rt::Fit::No;
     return object_fit(from, to, maybe);
+  }
+  // The integer types other than Integer, and Currency, by the same rule: a lossless
+  // conversion before one that may lose.
+  if (from->is_number() && to->is_number() && (from->is_wide() || to->is_wide())) {
+    if (byref) return rt::Fit::No;
+    return holds_every(from, to) ? rt::Fit::Converted : rt::Fit::Narrowed;
   }
   const ScalarKind* want = scalar(to);
   if (!want) return rt::Fit::No;

@@ -273,7 +273,7 @@ class Lexer {
       t.kind = Tok::integer;
       errno = 0;
       unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-      if (errno != 0 || v > 0xFFFFFFFFull) {
+      if (errno != 0 || v > static_cast<unsigned long long>(INT64_MAX)) {
         // Too large for an integer: the host reads it as a double.
         t.kind = Tok::real;
         t.real = std::strtod(text.c_str(), nullptr);
@@ -321,21 +321,27 @@ class Lexer {
     pos_ += 2;
     uint64_t value = 0;
     int count = 0;
+    bool overflow = false;
     while (digit(peek()) >= 0) {
+      overflow = overflow || value > (UINT64_MAX - digit(peek())) / base;
       value = value * base + digit(peek());
       ++pos_;
-      if (++count > 32) break;
+      ++count;
     }
     Token t;
     t.at = at;
     t.kind = kind == 'c' ? Tok::color : Tok::integer;
-    if ((kind == 'c' && count != 6 && count != 8) || value > 0xFFFFFFFFull)
+    if ((kind == 'c' && count != 6 && count != 8) || overflow)
       diagnostics_.error(at, kind == 'c' ? "a colour literal has six hex digits (&cRRGGBB)"
-                                         : "literal does not fit in an Integer");
-    // Hex and binary literals give the 32-bit pattern: &hFFFFFFFF is -1.
+                                         : "literal does not fit in 64 bits");
+    // Hex and binary literals of up to 32 bits give the 32-bit pattern: &hFFFFFFFF is -1;
+    // longer ones are Int64, &hFFFFFFFFFFFFFFFF -1 again.
     // &cRRGGBBAA keeps its alpha in the top byte, where the host packs it.
     if (kind == 'c' && count == 8) value = ((value & 0xFF) << 24) | (value >> 8);
-    t.integer = static_cast<int32_t>(static_cast<uint32_t>(value));
+    if (value > 0xFFFFFFFFull && kind != 'c')
+      t.integer = static_cast<int64_t>(value);
+    else
+      t.integer = static_cast<int32_t>(static_cast<uint32_t>(value));
     tokens_.push_back(std::move(t));
   }
 

@@ -5,6 +5,7 @@
 #include "array_nodes.h"
 #include "library_functions.h"
 #include "nodes.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
@@ -101,6 +102,7 @@ void run_index_of(LibCall& l, Frame& f, Slot& out) {
                 : e->kind == Kind::double_ ? s.d == v.d
                 : e->kind == Kind::single  ? s.f == v.f
                 : e->is_reference()        ? s.p == v.p
+                : e->is_wide()             ? s.l == v.l
                                            : s.i == v.i;
     if (same) out.i = static_cast<int32_t>(i);
   }
@@ -124,18 +126,23 @@ void run_sort(LibCall& l, Frame& f, Slot&) {
   Arr hold = l.args[0]->array(f);
   ArrayRec& a = checked_array(hold);
   Kind kind = a.element->kind;
-  std::stable_sort(a.items.begin(), a.items.end(), [kind](const Slot& x, const Slot& y) {
-    switch (kind) {
-      case Kind::string:
-        return compare_text(Str::retain(x.p).view(), Str::retain(y.p).view()) < 0;
-      case Kind::single:
-        return x.f < y.f;
-      case Kind::double_:
-        return x.d < y.d;
-      default:
-        return x.i < y.i;
-    }
-  });
+  bool is_unsigned = a.element->is_unsigned;
+  std::stable_sort(a.items.begin(), a.items.end(),
+                   [kind, is_unsigned](const Slot& x, const Slot& y) {
+                     switch (kind) {
+                       case Kind::string:
+                         return compare_text(Str::retain(x.p).view(), Str::retain(y.p).view()) < 0;
+                       case Kind::single:
+                         return x.f < y.f;
+                       case Kind::double_:
+                         return x.d < y.d;
+                       case Kind::sized:
+                       case Kind::currency:
+                         return compare_wide(x.l, is_unsigned, y.l, is_unsigned) < 0;
+                       default:
+                         return x.i < y.i;
+                     }
+                   });
 }
 
 ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunction&) {
@@ -150,7 +157,9 @@ ExprPtr check_array(Checker& c, Location at, LibArgs& args, const LibraryFunctio
       c.error(at, "Array's values may not be left out");
       return nullptr;
     }
-    if (a->type->is_number() && element->is_number() && a->type != element)
+    if (a->type->is_whole() && element->is_whole() && a->type != element)
+      element = c.promoted(a->type, element);
+    else if (a->type->is_number() && element->is_number() && a->type != element)
       element = c.types().double_();
     // Objects of different classes make an array of their nearest common class.
     if (a->type->kind == Kind::object && element->kind == Kind::object &&

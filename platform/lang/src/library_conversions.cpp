@@ -25,10 +25,24 @@ double parse_number(std::string_view text) {
   return std::strtod(s.c_str() + i, nullptr);
 }
 
+// An amount with up to four decimals, as many as it needs: 1.5, -0.0001, 12.
+std::string currency_text(int64_t amount) {
+  uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : amount;
+  std::string text = std::to_string(magnitude / 10000);
+  std::string decimals = std::to_string(magnitude % 10000 + 10000).substr(1);
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return amount < 0 ? "-" + text : text;
+}
+
 std::string text_of(const Type* t, const Slot& s) {
   switch (t->kind) {
     case Kind::integer:
       return std::to_string(s.i);
+    case Kind::sized:
+      return t->is_unsigned ? std::to_string(static_cast<uint64_t>(s.l)) : std::to_string(s.l);
+    case Kind::currency:
+      return currency_text(s.l);
     case Kind::single:
       return format_str(s.f);
     case Kind::double_:

@@ -6,6 +6,7 @@
 #include "library_functions.h"
 #include "names.h"
 #include "nodes.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
@@ -18,30 +19,37 @@ struct Accessor {
   const char* name;
   Form form;
   unsigned char bytes;  // of a number; 0 for text, whose length is in the data or the call
+  bool sized;           // a number of the integer type of its width (UInt32Value: UInt32)
 };
-// The host's names, and the shorter ones (UInt8, Int16...) that earlier versions took.
+// The host's names, and the shorter ones (UInt8, Int16...) that earlier versions took. Byte,
+// Short, UShort and Long give Integers, the names of the sized types their types.
 const Accessor accessors[] = {
-    {"Byte", Form::unsigned_whole, 1},
-    {"UInt8", Form::unsigned_whole, 1},
-    {"UInt8Value", Form::unsigned_whole, 1},
-    {"Int8Value", Form::whole, 1},
-    {"Short", Form::whole, 2},
-    {"Int16", Form::whole, 2},
-    {"Int16Value", Form::whole, 2},
-    {"UShort", Form::unsigned_whole, 2},
-    {"UInt16", Form::unsigned_whole, 2},
-    {"UInt16Value", Form::unsigned_whole, 2},
-    {"Long", Form::whole, 4},
-    {"Int32", Form::whole, 4},
-    {"Int32Value", Form::whole, 4},
-    {"UInt32", Form::unsigned_whole, 4},
-    {"UInt32Value", Form::unsigned_whole, 4},
-    {"SingleValue", Form::real, 4},
-    {"DoubleValue", Form::real, 8},
-    {"BooleanValue", Form::boolean, 1},
-    {"StringValue", Form::text, 0},
-    {"CString", Form::cstring, 0},
-    {"PString", Form::pstring, 0},
+    {"Byte", Form::unsigned_whole, 1, false},
+    {"UInt8", Form::unsigned_whole, 1, true},
+    {"UInt8Value", Form::unsigned_whole, 1, true},
+    {"Int8", Form::whole, 1, true},
+    {"Int8Value", Form::whole, 1, true},
+    {"Short", Form::whole, 2, false},
+    {"Int16", Form::whole, 2, true},
+    {"Int16Value", Form::whole, 2, true},
+    {"UShort", Form::unsigned_whole, 2, false},
+    {"UInt16", Form::unsigned_whole, 2, true},
+    {"UInt16Value", Form::unsigned_whole, 2, true},
+    {"Long", Form::whole, 4, false},
+    {"Int32", Form::whole, 4, false},
+    {"Int32Value", Form::whole, 4, false},
+    {"UInt32", Form::unsigned_whole, 4, true},
+    {"UInt32Value", Form::unsigned_whole, 4, true},
+    {"Int64", Form::whole, 8, true},
+    {"Int64Value", Form::whole, 8, true},
+    {"UInt64", Form::unsigned_whole, 8, true},
+    {"UInt64Value", Form::unsigned_whole, 8, true},
+    {"SingleValue", Form::real, 4, false},
+    {"DoubleValue", Form::real, 8, false},
+    {"BooleanValue", Form::boolean, 1, false},
+    {"StringValue", Form::text, 0, false},
+    {"CString", Form::cstring, 0, false},
+    {"PString", Form::pstring, 0, false},
 };
 
 const Accessor* find_accessor(const std::string& name) {
@@ -111,6 +119,10 @@ void run_read(LibCall& c, Frame& f, Slot& out) {
   Bytes b = block_bytes(c, f, a.bytes);
   uint64_t raw = 0;
   copy_in(&raw, b.data, a.bytes, b.swap);
+  if (c.type->kind == Kind::sized) {
+    out.l = fit_width(raw, 8 * a.bytes, a.form == Form::unsigned_whole);
+    return;
+  }
   switch (a.form) {
     case Form::whole: {  // sign-extended from its width
       unsigned shift = 64 - 8 * a.bytes;
@@ -154,7 +166,9 @@ void run_write(LibCall& c, Frame& f, Slot& value) {
   const Accessor& a = accessor_of(c);
   if (a.bytes == 0) return write_text(c, f, value, a.form);
   Bytes b = block_bytes(c, f, a.bytes);
-  uint64_t raw = static_cast<uint32_t>(a.form == Form::boolean ? value.i != 0 : value.i);
+  uint64_t raw = c.type->kind == Kind::sized
+                     ? static_cast<uint64_t>(value.l)
+                     : static_cast<uint32_t>(a.form == Form::boolean ? value.i != 0 : value.i);
   if (a.form == Form::real && a.bytes == 4) {
     float v = static_cast<float>(value.d);
     std::memcpy(&raw, &v, 4);
@@ -176,7 +190,9 @@ ExprPtr accessor_call(Checker& checker, Location at, ExprPtr& self, const Access
   const Type* result = a.form == Form::real      ? checker.types().double_()
                        : a.form == Form::boolean ? checker.types().boolean()
                        : a.bytes == 0            ? checker.types().string()
-                                                 : checker.types().integer();
+                       : a.sized
+                           ? checker.types().sized(8 * a.bytes, a.form == Form::unsigned_whole)
+                           : checker.types().integer();
   auto call = std::make_unique<LibCall>(result, at, run_read);
   call->parameter = static_cast<int>(&a - accessors);
   call->store = run_write;

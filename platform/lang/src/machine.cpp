@@ -118,6 +118,12 @@ Obj Expr::object(Frame&) {
 Arr Expr::array(Frame&) {
   wrong_reader(*this, "array");
 }
+int64_t Expr::wide(Frame& f) {
+  if (!type->is_wide()) wrong_reader(*this, "a 64-bit value");
+  Slot s{};
+  eval_into(f, s);
+  return s.l;
+}
 
 void Expr::eval_into(Frame& f, Slot& out) {
   switch (type->kind) {
@@ -127,6 +133,9 @@ void Expr::eval_into(Frame& f, Slot& out) {
     case Kind::enumeration:
       out.i = integer(f);
       break;
+    case Kind::sized:
+    case Kind::currency:
+      wrong_reader(*this, "a slot");  // the nodes of these types write their slots themselves
     case Kind::single:
       out.f = static_cast<float>(real(f));
       break;

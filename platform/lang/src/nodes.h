@@ -532,6 +532,24 @@ class BoolOr : public Expr {
 
 // ---- strings ----
 
+// Whether a comparison holds of two values whose order is `c` (below, at or above 0).
+inline int32_t comparison_holds(ast::Op op, int c) {
+  switch (op) {
+    case ast::Op::equal:
+      return c == 0;
+    case ast::Op::not_equal:
+      return c != 0;
+    case ast::Op::less:
+      return c < 0;
+    case ast::Op::less_equal:
+      return c <= 0;
+    case ast::Op::greater:
+      return c > 0;
+    default:
+      return c >= 0;
+  }
+}
+
 class StrConcat : public Expr {
  public:
   StrConcat(const Type* t, Location at, ExprPtr l, ExprPtr r)
@@ -550,21 +568,7 @@ class StrCompare : public Expr {
   int32_t integer(Frame& f) override {
     Str a = left->string(f);
     Str b = right->string(f);
-    int c = compare_text(a.view(), b.view());
-    switch (op) {
-      case ast::Op::equal:
-        return c == 0;
-      case ast::Op::not_equal:
-        return c != 0;
-      case ast::Op::less:
-        return c < 0;
-      case ast::Op::less_equal:
-        return c <= 0;
-      case ast::Op::greater:
-        return c > 0;
-      default:
-        return c >= 0;
-    }
+    return comparison_holds(op, compare_text(a.view(), b.view()));
   }
   ExprPtr left, right;
   ast::Op op;

@@ -9,7 +9,8 @@
 namespace qvr::lang {
 
 union Slot {
-  int32_t i;  // Integer, Color, Boolean (0 or 1)
+  int32_t i;  // Integer, Color, Boolean (0 or 1), an enumeration's member
+  int64_t l;  // the other integer types, sign- or zero-extended; Currency times 10000
   float f;    // Single
   double d;   // Double
   void* p;    // String, object, array record

@@ -1,5 +1,7 @@
 #include "statements.h"
 
+#include "wide_nodes.h"
+
 namespace qvr::lang {
 
 Flow BlockStmt::exec(Frame& f) {
@@ -31,6 +33,10 @@ Flow EvalStmt::exec(Frame& f) {
     case Kind::color:
     case Kind::enumeration:
       expr->integer(f);
+      break;
+    case Kind::sized:
+    case Kind::currency:
+      expr->wide(f);
       break;
     case Kind::single:
     case Kind::double_:
@@ -93,7 +99,33 @@ Flow ForIntLocal::exec(Frame& f) {
   return flow;
 }
 
+Flow ForGeneric::exec_wide(Frame& f) {
+  Flow flow = Flow::normal;
+  const Type* t = variable->type;
+  int64_t by = step ? step->wide(f) : 1;
+  if (down) by = static_cast<int64_t>(0 - static_cast<uint64_t>(by));
+  Slot s{};
+  start->eval_into(f, s);
+  variable->assign(f, s);
+  for (;;) {
+    int64_t v = variable->wide(f);
+    int past = compare_wide(v, t->is_unsigned, finish->wide(f), t->is_unsigned);
+    if (by >= 0 ? past > 0 : past < 0) break;
+    if (run_body(f, flow)) break;
+    Slot next{};
+    v = variable->wide(f);
+    next.l =
+        fit_width(static_cast<uint64_t>(v) + static_cast<uint64_t>(by), t->bits, t->is_unsigned);
+    // A step past the end of the type's range ends the loop instead of wrapping around.
+    int moved = compare_wide(next.l, t->is_unsigned, v, t->is_unsigned);
+    if (by != 0 && (by > 0 ? moved <= 0 : moved >= 0)) break;
+    variable->assign(f, next);
+  }
+  return flow;
+}
+
 Flow ForGeneric::exec(Frame& f) {
+  if (variable->type->kind == Kind::sized) return exec_wide(f);
   Flow flow = Flow::normal;
   bool is_int = variable->type->kind == Kind::integer;
   double by = step ? step->real(f) : 1.0;

@@ -143,6 +143,11 @@ class ForGeneric : public LoopStmt {  // a Double variable, or any place
   PlacePtr variable;
   ExprPtr start, finish, step;
   bool down = false;
+
+ private:
+  // A variable of an integer type other than Integer: its bounds are of its type, the step an
+  // Int64.
+  Flow exec_wide(Frame& f);
 };
 
 class ForEachStmt : public LoopStmt {

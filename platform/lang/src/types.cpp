@@ -8,6 +8,9 @@ namespace qvr::lang {
 Types::Types() {
   none_ = add({Kind::none});
   integer_ = add({Kind::integer});
+  Type currency{Kind::currency};
+  currency.bits = 64;
+  currency_ = add(currency);
   single_ = add({Kind::single});
   double_t_ = add({Kind::double_});
   boolean_ = add({Kind::boolean});
@@ -26,6 +29,16 @@ const Type* Types::object(const ClassInfo* cls) {
   for (const auto& t : all_)
     if (t->kind == Kind::object && t->cls == cls) return t.get();
   return add({Kind::object, cls});
+}
+
+const Type* Types::sized(int bits, bool is_unsigned) {
+  if (bits == 32 && !is_unsigned) return integer_;
+  for (const auto& t : all_)
+    if (t->kind == Kind::sized && t->bits == bits && t->is_unsigned == is_unsigned) return t.get();
+  Type t{Kind::sized};
+  t.bits = static_cast<unsigned char>(bits);
+  t.is_unsigned = is_unsigned;
+  return add(t);
 }
 
 const Type* Types::array_of(const Type* element, int dims) {
@@ -58,6 +71,10 @@ std::string type_name(const Type* t) {
       return "nothing";
     case Kind::integer:
       return "Integer";
+    case Kind::sized:
+      return std::string(t->is_unsigned ? "UInt" : "Int") + std::to_string(t->bits);
+    case Kind::currency:
+      return "Currency";
     case Kind::single:
       return "Single";
     case Kind::double_:
@@ -89,7 +106,9 @@ namespace qvr::lang {
 std::string a_type(const Type* t) {
   std::string name = type_name(t);
   char first = name.empty() ? 'x' : static_cast<char>(name[0] | 0x20);
-  bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u';
+  // "a UInt32": the u is said as "you".
+  bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' ||
+               (first == 'u' && name.rfind("UInt", 0) != 0);
   return (vowel ? "an " : "a ") + name;
 }
 

@@ -27,6 +27,8 @@ struct EnumInfo {
 enum class Kind : unsigned char {
   none,  // a Sub's result
   integer,
+  sized,     // Int8, Int16, Int64, UInt8, UInt16, UInt32, UInt64: `bits` wide, held as 64 bits
+  currency,  // 64-bit fixed point, four decimals: held as the value times 10000
   single,
   double_,
   boolean,
@@ -45,10 +47,17 @@ struct Type {
   const Type* element = nullptr;   // array
   int dims = 1;                    // array: 1, or 2 for a(row, column)
   const EnumInfo* enumeration = nullptr;
+  unsigned char bits = 32;   // of an integer type
+  bool is_unsigned = false;  // of an integer type
 
   bool is_number() const {
-    return kind == Kind::integer || kind == Kind::single || kind == Kind::double_;
+    return kind == Kind::integer || kind == Kind::sized || kind == Kind::currency ||
+           kind == Kind::single || kind == Kind::double_;
   }
+  // Integer and the other integer types.
+  bool is_whole() const { return kind == Kind::integer || kind == Kind::sized; }
+  // Held in the slot's 64 bits: the integer types other than Integer, and Currency.
+  bool is_wide() const { return kind == Kind::sized || kind == Kind::currency; }
   bool is_reference() const {
     return kind == Kind::string || kind == Kind::object || kind == Kind::array || kind == Kind::nil;
   }
@@ -64,6 +73,10 @@ class Types {
   Types();
   const Type* none() const { return none_; }
   const Type* integer() const { return integer_; }
+  // Int8 … Int64, UInt8 … UInt64; (32, false) is Integer.
+  const Type* sized(int bits, bool is_unsigned);
+  const Type* int64() { return sized(64, false); }
+  const Type* currency() const { return currency_; }
   const Type* single() const { return single_; }
   const Type* double_() const { return double_t_; }
   const Type* boolean() const { return boolean_; }
@@ -83,6 +96,7 @@ class Types {
   std::vector<std::unique_ptr<EnumInfo>> enums_;
   const Type* none_;
   const Type* integer_;
+  const Type* currency_;
   const Type* single_;
   const Type* double_t_;
   const Type* boolean_;

@@ -3,6 +3,7 @@
 #include "host.h"
 #include "machine.h"
 #include "nodes.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
@@ -13,6 +14,10 @@ rt::TypeRef runtime_type(const Type* t) {
     case Kind::integer:
     case Kind::enumeration:
       return rt::TypeRef::scalar(rt::TypeKind::Integer);
+    case Kind::sized:
+      return rt::TypeRef::scalar(t->bits < 32 ? rt::TypeKind::Integer : rt::TypeKind::Double);
+    case Kind::currency:
+      return rt::TypeRef::scalar(rt::TypeKind::Double);
     case Kind::single:
       return rt::TypeRef::scalar(rt::TypeKind::Single);
     case Kind::double_:
@@ -38,6 +43,15 @@ rt::Value to_value(const Type* t, const Slot& s) {
     case Kind::integer:
     case Kind::enumeration:
       return rt::Value::integer(s.i);
+    case Kind::sized:
+      // The runtime's values are 32-bit Integers and Doubles: a value no Integer holds goes
+      // as a Double.
+      if (!t->is_unsigned || t->bits < 64)
+        if (s.l >= INT32_MIN && s.l <= INT32_MAX)
+          return rt::Value::integer(static_cast<int32_t>(s.l));
+      return rt::Value::number(wide_to_double(s.l, t->is_unsigned));
+    case Kind::currency:
+      return rt::Value::number(static_cast<double>(s.l) / 10000.0);
     case Kind::single:
       return rt::Value::single(s.f);
     case Kind::double_:
@@ -84,6 +98,20 @@ void from_value(const Type* t, const rt::Value& v, Slot& out) {
       else if (k == rt::ValueKind::Nil)
         out.i = 0;
       else
+        mismatch(t, v);
+      return;
+    case Kind::sized:
+    case Kind::currency:
+      if (k == rt::ValueKind::Integer)
+        out.l = t->kind == Kind::currency
+                    ? int64_t{v.as_integer()} * 10000
+                    : fit_width(static_cast<uint64_t>(int64_t{v.as_integer()}), t->bits,
+                                t->is_unsigned);
+      else if (v.is_number())
+        out.l = t->kind == Kind::currency
+                    ? double_to_wide(std::round(v.as_double() * 10000.0), 64, false)
+                    : double_to_wide(v.as_double(), t->bits, t->is_unsigned);
+      else if (k != rt::ValueKind::Nil)
         mismatch(t, v);
       return;
     case Kind::single:

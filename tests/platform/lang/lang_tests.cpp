@@ -125,6 +125,62 @@ const Case kLanguage[] = {
      "Print Str(c = d) + \" \" + Str(c.Red) + \" \" + Str(c.Green) + \" \" + Str(c.Blue) + \" \" + "
      "Str(c.Alpha) + \" \" + Str(e.Alpha) + \" \" + Str(e.Blue)\n",
      "True 16 32 48 0 128 48\n"},
+    // Each integer type keeps the bits of its width; arithmetic is done in the wider type
+    // (Integer at least, the unsigned one at one width) and wraps there.
+    {"sized_integers_wrap_to_their_width",
+     "Dim a As Int8 = 127\na = a + 1\nDim b As UInt8 = 255\nb = b + 1\nDim s As Int16 = -32768\n"
+     "s = s - 1\nDim w As UInt16 = -1\nDim n As Int8 = 200\n"
+     "Print Str(a) + \" \" + Str(b) + \" \" + Str(s) + \" \" + Str(w) + \" \" + Str(n)\n"
+     "Dim u As UInt32 = &hFFFFFFFF\nDim zero As UInt32\n"
+     "Print Str(u) + \" \" + Str(u + 1) + \" \" + Str(u \\ 2) + \" \" + Str(zero - 1) + \" \" + "
+     "Str(Not zero) + \" \" + Str(u And &hFF)\n"
+     "Dim big As Int64 = &h7FFFFFFFFFFFFFFF\nbig = big + 1\nDim top As UInt64 = -1\n"
+     "Print Str(big) + \" \" + Str(top) + \" \" + Str(top + 2) + \" \" + Str(top \\ 2) + \" \" + "
+     "Str(top Mod 10) + \" \" + Str(-big)\n"
+     "Dim i As Integer = -7\nDim l As Int64 = 2\n"
+     "Print Str(i \\ l) + \" \" + Str(i Mod l) + \" \" + Str(i * 3000000000) + \" \" + Str(b - "
+     "1)\n",
+     "-128 0 32767 65535 -56\n"
+     "4294967295 0 2147483647 4294967295 4294967295 255\n"
+     "-9223372036854775808 18446744073709551615 1 9223372036854775807 5 "
+     "-9223372036854775808\n"
+     "-3 -1 -21000000000 -1\n"},
+    {"sized_integers_compare_by_value_and_convert",
+     "Dim u As UInt32 = 3000000000\nDim i As Integer = -1\nDim top As UInt64 = -1\n"
+     "Dim l As Int64 = -1\n"
+     "Print Str(i < u) + \" \" + Str(u > 2147483647) + \" \" + Str(l < top) + \" \" + "
+     "Str(top = l) + \" \" + Str(u = 3000000000) + \" \" + Str(u < 1.5)\n"
+     "Dim d As Double = u\nDim back As Int16 = 70000.9\nDim far As Int64 = 1e300\n"
+     "Print Str(d) + \" \" + Str(u / 2) + \" \" + Str(back) + \" \" + Str(far) + \" \" + "
+     "Str(CType(2.7, Int64)) + \" \" + Str(Int8(300)) + \" \" + Str(Integer(u))\n"
+     "Print Str(3000000000) + \" \" + Str(&hFFFFFFFFFF) + \" \" + Str(-2147483648) + \" \" + "
+     "Str(&hFFFFFFFF) + \" \" + Str(&h100000000 * 2)\n",
+     "True True True False True False\n"
+     "3000000000 1500000000 4464 -9223372036854775808 2 44 -1294967296\n"
+     "3000000000 1099511627775 -2147483648 -1 8589934592\n"},
+    {"sized_integers_in_loops_arrays_and_memory_blocks",
+     "For k As Int64 = 4294967294 To 4294967296\n  Print Str(k)\nNext\n"
+     "For q As UInt8 = 253 To 255\n  Print Str(q)\nNext\n"
+     "For r As UInt16 = 2 DownTo 0\n  Print Str(r)\nNext\n"
+     "Dim arr() As Int64\narr.Append 5000000000\narr.Append -3\narr.Sort\n"
+     "Dim us() As UInt32 = Array(u1(), 1)\nus.Sort\n"
+     "Print Str(arr(0)) + \" \" + Str(arr(1)) + \" \" + Str(arr.IndexOf(5000000000)) + \" \" + "
+     "Str(us(0)) + \" \" + Str(us(1))\n"
+     "Dim m As New MemoryBlock(16)\nm.UInt32Value(0) = &hFF8040FF\nm.Int64Value(8) = -2\n"
+     "Print Str(m.UInt32Value(0)) + \" \" + Str(m.Long(0)) + \" \" + Str(m.UInt64Value(8)) + \" "
+     "\" + Str(m.Int64Value(8)) + \" \" + Str(m.Long(8)) + \" \" + Str(m.UInt8(3))\n"
+     "Function u1() As UInt32\n  Return 4000000000\nEnd Function\n",
+     "4294967294\n4294967295\n4294967296\n253\n254\n255\n2\n1\n0\n"
+     "-3 5000000000 1 1 4000000000\n"
+     "4286595327 -8371969 18446744073709551614 -2 -2 255\n"},
+    {"currency_keeps_four_decimals",
+     "Dim c As Currency = 1.25\nc = c * 3\nDim p As Currency = -1.23456\nDim q As Currency = 10\n"
+     "Print Str(c) + \" \" + Str(c / 4) + \" \" + Str(c + 1) + \" \" + Str(c - 5) + \" \" + "
+     "Str(p) + \" \" + Str(q / 3)\n"
+     "Dim d As Double = c\nDim i As Integer = c\nDim big As Currency = 922337203685477\n"
+     "Print Str(d) + \" \" + Str(i) + \" \" + Str(c * 0.5) + \" \" + Str(c > 3) + \" \" + "
+     "Str(c = 3.75) + \" \" + Str(big) + \" \" + Format(c, \"0.00\")\n",
+     "3.75 0.9375 4.75 -1.25 -1.2346 3.3333\n3.75 3 1.875 True True 922337203685477 3.75\n"},
     // Enumerations at the top level, in a module and in a class; each member one more than
     // the one before unless it gives its value; an Integer by Integer() or CType only.
     {"enumerations",
@@ -866,6 +922,15 @@ const ErrorCase kErrors[] = {
      "Dim a() As Integer\na.Frobnicate 3\nDim s As String\nPrint s.Nope\n",
      "test.rbs:2:3: an array has no member 'Frobnicate'\n"
      "test.rbs:4:9: String has no member 'Nope'\n"},
+    {"sized_integers_refused_where_they_do_not_fit",
+     "Sub Bump(ByRef n As Integer)\nEnd Sub\nDim l As Int64\nBump l\nDim c As Currency\n"
+     "For c = 1 To 3\nNext\nPrint Str(Not c)\nDim s As String = l\n",
+     "test.rbs:4:6: argument 1 of Bump(ByRef n As Integer) must be exactly an Integer, not Int64\n"
+     "test.rbs:6:1: the loop variable must be a numeric variable, not Currency\n"
+     "test.rbs:8:11: Not needs a Boolean or an Integer, not Currency\n"
+     "test.rbs:9:19: the value of s must be a String, not Int64\n"},
+    {"hex_literal_beyond_64_bits", "Dim x As Int64 = &h1FFFFFFFFFFFFFFFF\n",
+     "test.rbs:1:18: literal does not fit in 64 bits\n"},
     {"enumerations_are_types_of_their_own",
      "Enum Fruit\n  Apple\n  Pear\n  Apple\nEnd Enum\nEnum Bad As String\n  X\nEnd Enum\n"
      "Dim f As Fruit = 1\nDim n As Integer = Fruit.Pear\nIf Fruit.Pear = 1 Then\nEnd If\n"
@@ -1371,9 +1436,10 @@ struct NumberSource {
   const char* as_real;   // printed by a target that keeps a Single or a Double
 };
 const NumberSource kNumberSources[] = {
-    {"Integer", "6", "6", "6"},
-    {"Single", "2.5", "2", "2.5"},
-    {"Double", "1.25", "1", "1.25"},
+    {"Integer", "6", "6", "6"},        {"Single", "2.5", "2", "2.5"},
+    {"Double", "1.25", "1", "1.25"},   {"Int64", "6", "6", "6"},
+    {"UInt32", "6", "6", "6"},         {"Int8", "6", "6", "6"},
+    {"Currency", "1.25", "1", "1.25"},
 };
 
 enum class Keeps { whole, real };
@@ -1414,6 +1480,15 @@ const NumberTarget kNumberTargets[] = {
      "Dim m As New MemoryBlock(8)\nm.Int32Value(4) = v\nPrint Str(m.Int32Value(4))"},
     {"UInt32Value", Keeps::whole, "",
      "Dim m As New MemoryBlock(8)\nm.UInt32Value(4) = v\nPrint Str(m.UInt32Value(4))"},
+    {"Int8", Keeps::whole, "", "Dim m As New MemoryBlock(8)\nm.Int8(1) = v\nPrint Str(m.Int8(1))"},
+    {"Int64", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int64(0) = v\nPrint Str(m.Int64(0))"},
+    {"Int64Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.Int64Value(0) = v\nPrint Str(m.Int64Value(0))"},
+    {"UInt64", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt64(0) = v\nPrint Str(m.UInt64(0))"},
+    {"UInt64Value", Keeps::whole, "",
+     "Dim m As New MemoryBlock(8)\nm.UInt64Value(0) = v\nPrint Str(m.UInt64Value(0))"},
     {"SingleValue", Keeps::real, "",
      "Dim m As New MemoryBlock(8)\nm.SingleValue(4) = v\nPrint Str(m.SingleValue(4))"},
     {"DoubleValue", Keeps::real, "",
@@ -1423,6 +1498,15 @@ const NumberTarget kNumberTargets[] = {
      "Show v"},
     {"host_sub_single", Keeps::real, "Sub Show(x As Single)\n  Print Str(x)\nEnd Sub\n", "Show v"},
     {"host_sub_double", Keeps::real, "Sub Show(x As Double)\n  Print Str(x)\nEnd Sub\n", "Show v"},
+    {"host_sub_int64", Keeps::whole, "Sub Show(x As Int64)\n  Print Str(x)\nEnd Sub\n", "Show v"},
+    {"host_sub_uint8", Keeps::whole, "Sub Show(x As UInt8)\n  Print Str(x)\nEnd Sub\n", "Show v"},
+    {"host_sub_currency", Keeps::real, "Sub Show(x As Currency)\n  Print Str(x)\nEnd Sub\n",
+     "Show v"},
+    {"host_result_int64", Keeps::whole,
+     "Function Give(x As {T}) As Int64\n  Return x\nEnd Function\n", "Print Str(Give(v))"},
+    {"host_property_uint32", Keeps::whole, "Class Holder\n  Dim Kept As UInt32\nEnd Class\n",
+     "Dim h As New Holder\nh.Kept = v\nPrint Str(h.Kept)"},
+    {"array_of_int16", Keeps::whole, "", "Dim a() As Int16\na.Append v\nPrint Str(a(0))"},
     {"host_result_single", Keeps::real,
      "Function Give(x As {T}) As Single\n  Return x\nEnd Function\n", "Print Str(Give(v))"},
     {"host_result_double", Keeps::real,
