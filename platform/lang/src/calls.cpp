@@ -58,14 +58,21 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   if (event) {
     Function* implementation = nullptr;
     if (ClassInfo* cls = host_class_of(me)) {
-      auto found = cls->event_targets.find(event);
-      if (found != cls->event_targets.end()) implementation = found->second;
+      auto found = cls->bindings.find(event);
+      if (found != cls->bindings.end()) implementation = found->second;
     }
     if (!implementation) {
       result = Slot{};
       return;
     }
     target = implementation;
+  } else if (interface_method) {
+    ClassInfo* cls = host_class_of(me);
+    auto found = cls ? cls->bindings.find(interface_method) : ClassInfo::Bindings::iterator();
+    if (!cls || found == cls->bindings.end())
+      raise_error("UnsupportedOperationException",
+                  "the object has no method " + interface_method->signature());
+    target = found->second;
   }
   Slot* base = m.push_frame(target->frame_size);
   ++m.depth;

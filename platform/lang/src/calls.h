@@ -24,6 +24,8 @@ class CallFunction : public SlotExpr<CallFunction> {
   // RaiseEvent of this event defined by host code: the instance's class says what runs; when
   // nothing implements it the call gives the default value of its type.
   const Function* event = nullptr;
+  // A method of an interface: the instance's class says which of its methods runs.
+  const Function* interface_method = nullptr;
 
  private:
   void invoke(Frame& f, Slot& result);

@@ -216,6 +216,16 @@ void Checker::declare_classes() {
     }
     cls->base = b;
   }
+  for (ClassInfo* cls : mine)
+    for (const auto& ref : cls->decl->interfaces) {
+      ClassInfo* i = find_class(ref.name);
+      if (!i || !i->is_interface())
+        error(ref.at, "class '" + cls->name + "' implements " +
+                          (i ? "'" + ref.name + "', which is not an interface"
+                             : "unknown interface '" + ref.name + "'"));
+      else
+        cls->interfaces.push_back(i);
+    }
   // A class may not be its own ancestor.
   for (ClassInfo* cls : mine) {
     std::set<const ClassInfo*> seen;
@@ -236,6 +246,7 @@ void Checker::declare_classes() {
   };
   for (ClassInfo* cls : mine) ready(cls);
   link_events(mine);
+  link_interfaces(mine);
   for (ClassInfo* cls : mine)
     if (cls->kind == ast::ClassKind::class_) host_.register_class(*this, *cls);
   for (ClassInfo* cls : mine)
@@ -306,8 +317,6 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
 
 // What the parser reads but the checker does not take yet.
 static void refuse_unsupported(Checker& checker, const ast::Class& c) {
-  if (c.kind == ast::ClassKind::interface) checker.error(c.at, "interfaces are not supported yet");
-  for (const auto& i : c.interfaces) checker.error(i.at, "Implements is not supported yet");
   for (const auto& m : c.delegates) checker.error(m.at, "delegates are not supported yet");
 }
 
@@ -399,6 +408,11 @@ void Checker::declare_members(ClassInfo& cls) {
     Function* fn = declare_method(m, &cls);
     if (!fn) continue;
     std::string key = fold(fn->name);
+    if (cls.is_interface()) {
+      fn->compiled = true;  // a signature: the class of the instance gives the body
+      cls.methods[key].push_back(fn);
+      continue;
+    }
     if (fn->is_shared) {
       cls.shared_methods[key].push_back(fn);
       continue;
@@ -406,7 +420,7 @@ void Checker::declare_members(ClassInfo& cls) {
     if (fn->is_event) {
       if (cls.events.count(key)) error(m.at, "event '" + m.name + "' is already implemented");
       if (const Function* def = defined_event(base, m.name)) {
-        // An event host code defines runs through event_targets, not the runtime.
+        // An event host code defines runs through bindings, not the runtime.
         if (const ClassInfo* above = implementer(base, def))
           error(m.at, "event " + m.name + " is already implemented by " + above->name +
                           "; its subclasses implement it only when " + above->name +
@@ -621,8 +635,38 @@ void Checker::link_events(const std::vector<ClassInfo*>& classes) {
     for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
       auto found = by_class.find(c);
       if (found == by_class.end()) continue;
-      for (const auto& [def, fn] : found->second) cls->event_targets[def] = fn;
+      for (const auto& [def, fn] : found->second) cls->bindings[def] = fn;
     }
+}
+
+// Each class learns which of its methods runs for each method of the interfaces its chain
+// implements; a class that names an interface must have every one of its methods.
+void Checker::link_interfaces(const std::vector<ClassInfo*>& classes) {
+  auto implementation = [&](const ClassInfo* cls, const Function& wanted) -> Function* {
+    for (const ClassInfo* c = cls; c && c->host_defined; c = c->base) {
+      auto found = c->methods.find(fold(wanted.name));
+      if (found == c->methods.end()) continue;
+      for (Function* fn : found->second)
+        if (same_signature(*fn, wanted)) return fn;
+    }
+    return nullptr;
+  };
+  for (ClassInfo* cls : classes) {
+    if (cls->kind != ast::ClassKind::class_) continue;
+    for (const ClassInfo* c = cls; c && c->host_defined; c = c->base)
+      for (size_t n = 0; n < c->interfaces.size(); ++n) {
+        const ClassInfo* i = c->interfaces[n];
+        for (const auto& [key, methods] : i->methods)
+          for (Function* wanted : methods) {
+            if (cls->bindings.count(wanted)) continue;
+            if (Function* fn = implementation(cls, *wanted))
+              cls->bindings[wanted] = fn;
+            else if (c == cls)
+              error(cls->decl->interfaces[n].at, "class '" + cls->name + "' implements " + i->name +
+                                                     " but has no method " + wanted->signature());
+          }
+      }
+  }
 }
 
 ExprPtr Checker::raise_event(const ast::Expr& e) {

@@ -737,6 +737,7 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
     }
   }
   call->dynamic = overridden;
+  if (fn->owner && fn->owner->is_interface()) call->interface_method = fn;
   for (size_t i = 0; i < fn->params.size(); ++i) {
     const ParamInfo& p = fn->params[i];
     ExprPtr value = i < values.size() ? std::move(values[i]) : nullptr;

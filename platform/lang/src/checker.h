@@ -184,6 +184,7 @@ class Checker {
   // The class from `cls` up that implements the event, or null.
   const ClassInfo* implementer(const ClassInfo* cls, const Function* def) const;
   void link_events(const std::vector<ClassInfo*>& classes);
+  void link_interfaces(const std::vector<ClassInfo*>& classes);
   ExprPtr raise_event(const ast::Expr& e);
   void declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp);
   const ComputedInfo* computed_of(const ClassInfo* cls, const std::string& name) const;

@@ -92,10 +92,13 @@ struct ClassInfo {
   std::map<std::string, Function*> events;  // implementations of a base class's events
   // Events this class defines (New Event): signatures, by folded name.
   std::map<std::string, Function*> defined_events;
-  // For each event a host class of the chain defines, what runs when it is raised on an
-  // instance of this class: the implementation nearest the defining class; none when no class
-  // of the chain implements it.
-  std::map<const Function*, Function*> event_targets;
+  // What runs on an instance of this class for a signature: for each event a host class of
+  // the chain defines, the implementation nearest the defining class (none when no class of
+  // the chain implements it); for each method of an interface the chain implements, the
+  // method of the most derived class that has it.
+  using Bindings = std::map<const Function*, Function*>;
+  Bindings bindings;
+  std::vector<ClassInfo*> interfaces;  // Implements I, J: this class's own
   std::vector<Function*> vtable;
   int slot_count = 0;  // host slots of this class and its host-defined bases
   std::vector<const Type*> slot_types;
@@ -103,9 +106,13 @@ struct ClassInfo {
 
   bool is_module() const { return kind == ast::ClassKind::module; }
   bool is_interface() const { return kind == ast::ClassKind::interface; }
+  // This class or a subclass, or a class that implements the interface `other`.
   bool is_subclass_of(const ClassInfo* other) const {
-    for (const ClassInfo* c = this; c; c = c->base)
+    for (const ClassInfo* c = this; c; c = c->base) {
       if (c == other) return true;
+      for (const ClassInfo* i : c->interfaces)
+        if (i == other) return true;
+    }
     return false;
   }
   // The nearest class in the chain that a plug-in or the host itself made (not host code);

@@ -191,6 +191,10 @@ void rethrow_host(const rt::HostException& e) {
 
 bool object_isa(void* object, const ClassInfo* cls) {
   if (!object) return false;
+  if (cls->is_interface()) {
+    const ClassInfo* own = host_class_of(object);
+    return own && own->is_subclass_of(cls);
+  }
   const rt::Class* rc = static_cast<const rt::Class*>(cls->runtime_class);
   if (!rc) return false;
   return rt::is_a(static_cast<rt::Object*>(object), *rc);

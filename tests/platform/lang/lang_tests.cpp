@@ -589,6 +589,74 @@ Print Str(b.Fire(2))
 )",
      "named [] x\nprogress 50\nprogress 100\nnamed [loud] changed\nprogress 50\n"
      "cancelled at 50\n26\n1\n"},
+    // An object is passed, kept and called as any interface its class (or a base class)
+    // implements; the call runs the method of the object's own class.
+    {"interfaces_and_the_classes_that_implement_them",
+     R"(Interface Shape
+  Function Area() As Double
+  Sub Scale(by As Double)
+End Interface
+Interface Named
+  Function Name() As String
+  End Function
+End Interface
+Class Base
+  Function Name() As String
+    Return "base"
+  End Function
+End Class
+Class Square Inherits Base Implements Shape, Named
+  Side As Double = 2
+  Function Area() As Double
+    Return Side * Side
+  End Function
+  Sub Scale(by As Double)
+    Side = Side * by
+  End Sub
+End Class
+Class BigSquare Inherits Square
+  Function Name() As String
+    Return "big"
+  End Function
+End Class
+Class Circle
+  Implements Shape
+  R As Double = 1
+  Function Area() As Double
+    Return 3 * R * R
+  End Function
+  Sub Scale(by As Double)
+    R = R * by
+  End Sub
+End Class
+Function Total(shapes() As Shape) As Double
+  Dim t As Double
+  For Each s As Shape In shapes
+    t = t + s.Area
+  Next
+  Return t
+End Function
+Dim shapes() As Shape
+shapes.Append New Square
+shapes.Append New Circle
+Dim b As New BigSquare
+shapes.Append b
+shapes(1).Scale 2
+Print Str(Total(shapes))
+Dim n As Named = b
+Print n.Name + " " + Str(b IsA Named) + " " + Str(shapes(1) IsA Named) + " " + Str(shapes(1) IsA Circle)
+Dim o As Object = shapes(0)
+If o IsA Shape Then Print Str(Shape(o).Area)
+Dim c As Circle = Circle(shapes(1))
+Print Str(c.R)
+n = Nil
+Try
+  Print n.Name
+Catch e As NilObjectException
+  Print "Nil"
+End Try
+)",
+     "20\nbig True False True\n4\n2\nNil\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -1013,6 +1081,26 @@ End Sub
      "test.rbs:16:14: RaiseEvent is used in the methods of the class that defines the event\n"
      "test.rbs:17:16: event Tick is defined by host code: a subclass of Source implements it "
      "(AddHandler takes the events of plug-in classes)\n"},
+    {"a_class_lacking_a_method_of_its_interface",
+     R"(Interface Shape
+  Function Area() As Double
+  Sub Scale(by As Double)
+End Interface
+Class Half Implements Shape
+  Function Area() As Integer
+    Return 1
+  End Function
+End Class
+Class Wrong Implements Half
+End Class
+Dim s As Shape = New Shape
+Dim h As Shape = New Wrong
+)",
+     "test.rbs:5:23: class 'Half' implements Shape but has no method Shape.Area() As Double\n"
+     "test.rbs:5:23: class 'Half' implements Shape but has no method Shape.Scale(by As Double)\n"
+     "test.rbs:10:24: class 'Wrong' implements 'Half', which is not an interface\n"
+     "test.rbs:12:22: 'Shape' is an interface; New makes instances of classes\n"
+     "test.rbs:13:22: the value of h must be a Shape, not Wrong\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer
