@@ -65,13 +65,6 @@ TEST_F(SiblingMakers, DocumentsOnlyFromReadablePDFFiles) {
         declaration::kFile, {item("three.pdf"), rect(0, 0, 50, 50), Value(), Value(), Value()});
     for (int i = 0; i < 3; ++i) red_page(context, nullptr, rect(0, 0, 10, 10));
   }
-  {
-    ObjectRef context = new_document(
-        declaration::kKeyLength,
-        {item("locked.pdf"), rect(0, 0, 50, 50), Value(), Value(), Value(), Value(), Value(),
-         text("owner"), text("user"), boolean(true), boolean(true), integer(128)});
-    red_page(context, nullptr, rect(0, 0, 10, 10));
-  }
   std::string whole = pdf_test::file_contents(path("three.pdf"));
   {
     FILE* cut = fopen(path("cut.pdf").c_str(), "wb");
@@ -87,13 +80,64 @@ TEST_F(SiblingMakers, DocumentsOnlyFromReadablePDFFiles) {
   ObjectRef three = call(declared_global(kDocument), {item("three.pdf")}).as_object();
   ASSERT_TRUE(three);
   EXPECT_EQ(runtime.get_property(three, "PageCount").as_integer(), 3);
-  for (const char* name : {"locked.pdf", "cut.pdf", "text.pdf", "missing.pdf"}) {
+  for (const char* name : {"cut.pdf", "text.pdf", "missing.pdf"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(call(declared_global(kDocument), {item(name)}).as_object());
   }
   EXPECT_FALSE(call(declared_global(kDocument), {Value()}).as_object());
   EXPECT_EQ(
       runtime.get_property(runtime.new_instance("CGPDFDocumentQVR"), "PageCount").as_integer(), 0);
+}
+
+// A protected document opens locked: host code sees it encrypted, with no pages and nothing
+// allowed, until Unlock is given one of its passwords; the password reaches no journal line.
+TEST_F(SiblingMakers, AProtectedDocumentOpensLockedForHostCodeToUnlock) {
+  struct Case {
+    const char* name;
+    const char* user;      // "": none
+    bool allows_copying;   // as written; printing is allowed
+    const char* password;  // given to Unlock
+    bool unlocks;
+    bool then_copying;
+  };
+  const Case cases[] = {
+      {"the user's password", "user", false, "user", true, false},
+      {"the owner's password", "user", false, "owner", true, true},
+      {"a wrong password", "user", true, "wrong", false, false},
+      {"no user password", "", false, "anything", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      ObjectRef context = new_document(
+          declaration::kKeyLength,
+          {item("locked.pdf"), rect(0, 0, 50, 50), Value(), Value(), Value(), Value(), Value(),
+           text("owner"), text(c.user), boolean(true), boolean(c.allows_copying), integer(128)});
+      ASSERT_TRUE(context);
+      red_page(context, nullptr, rect(0, 0, 10, 10));
+    }
+    ObjectRef document = call(declared_global(kDocument), {item("locked.pdf")}).as_object();
+    ASSERT_TRUE(document);
+    auto property = [&](const char* name) { return runtime.get_property(document, name); };
+    bool locked = *c.user != 0;
+    EXPECT_EQ(property("IsEncrypted"), boolean(true));
+    EXPECT_EQ(property("IsUnlocked"), boolean(!locked));
+    EXPECT_EQ(property("PageCount").as_integer(), locked ? 0 : 1);
+    EXPECT_EQ(property("AllowsPrinting"), boolean(!locked));
+    journal_on();
+    EXPECT_EQ(call(document, "Unlock", {text(c.password)}), boolean(c.unlocks));
+    std::vector<std::string> lines = journal_off();
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+    EXPECT_EQ(lines_of("CGPDFDocumentUnlockWithPassword").size(), 1u);
+    EXPECT_EQ(property("IsUnlocked"), boolean(c.unlocks));
+    EXPECT_EQ(property("PageCount").as_integer(), c.unlocks ? 1 : 0);
+    EXPECT_EQ(property("AllowsPrinting"), boolean(c.unlocks));
+    EXPECT_EQ(property("AllowsCopying"), boolean(c.then_copying));
+  }
+  ObjectRef none = runtime.new_instance("CGPDFDocumentQVR");
+  EXPECT_EQ(runtime.get_property(none, "IsEncrypted"), boolean(false));
+  EXPECT_EQ(call(none, "Unlock", {text("user")}), boolean(false));
 }
 
 TEST_F(SiblingMakers, InstancesGiveBackWhatTheyWrap) {

@@ -2,9 +2,6 @@
 #include "qvr/quartz/pdf_document.h"
 
 #include <poppler.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <fstream>
@@ -18,17 +15,17 @@
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/transform_math.h"
 #include "qvr/support/faults.h"
+#include "qvr/support/journal.h"
 
 using namespace qvr::quartz;
 
 namespace qvr::quartz {
 
-PdfDocument::PdfDocument(PopplerDocument* document, GBytes* bytes)
-    : Object(type_info()), document_(document), bytes_(bytes) {}
+PdfDocument::PdfDocument(std::string bytes) : Object(type_info()), bytes_(std::move(bytes)) {}
 
 PdfDocument::~PdfDocument() {
-  g_object_unref(document_);
-  g_bytes_unref(bytes_);
+  if (poppler_) g_object_unref(poppler_);
+  if (poppler_bytes_) g_bytes_unref(poppler_bytes_);
 }
 
 const cf::TypeInfo& PdfDocument::type_info() {
@@ -36,54 +33,56 @@ const cf::TypeInfo& PdfDocument::type_info() {
   return type;
 }
 
-int PdfDocument::page_count() const {
-  return poppler_document_get_n_pages(document_);
-}
-
-PopplerPage* PdfDocument::page(int number) const {
-  if (number < 1 || number > page_count()) return nullptr;
-  return poppler_document_get_page(document_, number - 1);
-}
-
-namespace {
-
-// The document as qpdf reads it (defensively, rebuilding a damaged cross-reference table) and
-// writes it again, in memory: poppler only ever parses what qpdf wrote. Nothing when qpdf
-// cannot open the document, or it needs a password other than the empty one. Streams are
-// copied as they are, and an encrypted document that opens with the empty password is written
-// without its encryption, as poppler would have read it.
-std::optional<std::string> rewritten_by_qpdf(const std::string& bytes) {
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("document", bytes.data(), bytes.size(), "");
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(false);
-    writer.setPreserveEncryption(false);
-    writer.write();
-    std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());
-  } catch (const std::exception&) {
-    return std::nullopt;
+PdfDocument* PdfDocument::open(std::string bytes) {
+  PdfReading reading = read_pdf(bytes, "");
+  if (reading.outcome == PdfReading::Outcome::unreadable) return nullptr;
+  auto* document = new PdfDocument(std::move(bytes));
+  if (reading.outcome == PdfReading::Outcome::locked) {
+    document->encrypted_ = true;
+    return document;
   }
+  document->bytes_.clear();
+  if (!document->take(std::move(reading))) {
+    document->release();
+    return nullptr;
+  }
+  return document;
 }
 
-}  // namespace
-
-PdfDocument* open_pdf_document(const std::string& given) {
-  std::optional<std::string> bytes = rewritten_by_qpdf(given);
-  if (!bytes) return nullptr;
-  GBytes* data = g_bytes_new(bytes->data(), bytes->size());
+bool PdfDocument::take(PdfReading reading) {
+  GBytes* data = g_bytes_new(reading.rewritten.data(), reading.rewritten.size());
   GError* error = nullptr;
   PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
   if (!document) {
     g_clear_error(&error);
     g_bytes_unref(data);
-    return nullptr;
+    return false;
   }
-  return new PdfDocument(document, data);
+  poppler_ = document;
+  poppler_bytes_ = data;
+  encrypted_ = reading.encrypted;
+  allows_printing_ = reading.allows_printing;
+  allows_copying_ = reading.allows_copying;
+  pages_ = std::move(reading.pages);
+  std::string().swap(bytes_);
+  return true;
+}
+
+bool PdfDocument::unlock(const char* password) {
+  if (unlocked()) return true;
+  PdfReading reading = read_pdf(bytes_, password);
+  return reading.outcome == PdfReading::Outcome::opened && take(std::move(reading));
+}
+
+const PdfPageBoxes* PdfDocument::boxes(int number) const {
+  if (number < 1 || number > page_count()) return nullptr;
+  return &pages_[size_t(number) - 1];
+}
+
+PopplerPage* PdfDocument::page(int number) const {
+  if (!poppler_ || number < 1 || number > page_count()) return nullptr;
+  if (number > poppler_document_get_n_pages(poppler_)) return nullptr;
+  return poppler_document_get_page(poppler_, number - 1);
 }
 
 }  // namespace qvr::quartz
@@ -99,12 +98,6 @@ struct PageRef {
   PageRef& operator=(const PageRef&) = delete;
   PopplerPage* page;
 };
-
-CGSize size_of(PopplerPage* page) {
-  double width = 0, height = 0;
-  poppler_page_get_size(page, &width, &height);
-  return {CGFloat(width), CGFloat(height)};
-}
 
 std::optional<std::string> file_contents(CFURLRef url) {
   std::string path = file_path_of(url);
@@ -129,7 +122,7 @@ CGPDFDocumentRef CGPDFDocumentCreateWithURL(CFURLRef url) {
     document = guarded([&]() -> CGPDFDocumentRef {
       std::optional<std::string> bytes = file_contents(url);
       if (!bytes) return nullptr;
-      return ref_of<CGPDFDocumentRef>(open_pdf_document(*bytes));
+      return ref_of<CGPDFDocumentRef>(PdfDocument::open(std::move(*bytes)));
     });
   }
   call.result(document);
@@ -155,15 +148,80 @@ size_t CGPDFDocumentGetNumberOfPages(CGPDFDocumentRef document) {
   return count;
 }
 
-CGRect CGPDFDocumentGetMediaBox(CGPDFDocumentRef document, int page) {
-  Entry call("CGPDFDocumentGetMediaBox", document, page);
+namespace {
+
+// One page's box, or CGRectZero for a page that does not exist (or a locked document's).
+CGRect page_box(const char* name, CGPDFDocumentRef document, int page,
+                CGRect PdfPageBoxes::*which) {
+  Entry call(name, document, page);
   CGRect box = {{0, 0}, {0, 0}};
-  if (PdfDocument* object = pdf_document_of(document)) {
-    PageRef p(object->page(page));
-    if (p.page) box.size = size_of(p.page);
-  }
+  if (PdfDocument* object = pdf_document_of(document))
+    if (const PdfPageBoxes* boxes = object->boxes(page)) box = boxes->*which;
   call.result(box);
   return box;
+}
+
+template <typename Answer>
+bool document_answer(const char* name, CGPDFDocumentRef document, Answer answer) {
+  Entry call(name, document);
+  PdfDocument* object = pdf_document_of(document);
+  bool yes = object && answer(*object);
+  call.result(yes);
+  return yes;
+}
+
+}  // namespace
+
+CGRect CGPDFDocumentGetMediaBox(CGPDFDocumentRef document, int page) {
+  return page_box("CGPDFDocumentGetMediaBox", document, page, &PdfPageBoxes::media);
+}
+CGRect CGPDFDocumentGetCropBox(CGPDFDocumentRef document, int page) {
+  return page_box("CGPDFDocumentGetCropBox", document, page, &PdfPageBoxes::crop);
+}
+CGRect CGPDFDocumentGetBleedBox(CGPDFDocumentRef document, int page) {
+  return page_box("CGPDFDocumentGetBleedBox", document, page, &PdfPageBoxes::bleed);
+}
+CGRect CGPDFDocumentGetTrimBox(CGPDFDocumentRef document, int page) {
+  return page_box("CGPDFDocumentGetTrimBox", document, page, &PdfPageBoxes::trim);
+}
+CGRect CGPDFDocumentGetArtBox(CGPDFDocumentRef document, int page) {
+  return page_box("CGPDFDocumentGetArtBox", document, page, &PdfPageBoxes::art);
+}
+
+int CGPDFDocumentGetRotationAngle(CGPDFDocumentRef document, int page) {
+  Entry call("CGPDFDocumentGetRotationAngle", document, page);
+  int angle = 0;
+  if (PdfDocument* object = pdf_document_of(document))
+    if (const PdfPageBoxes* boxes = object->boxes(page)) angle = boxes->rotation;
+  call.result(angle);
+  return angle;
+}
+
+bool CGPDFDocumentIsEncrypted(CGPDFDocumentRef document) {
+  return document_answer("CGPDFDocumentIsEncrypted", document,
+                         [](const PdfDocument& d) { return d.encrypted(); });
+}
+bool CGPDFDocumentIsUnlocked(CGPDFDocumentRef document) {
+  return document_answer("CGPDFDocumentIsUnlocked", document,
+                         [](const PdfDocument& d) { return d.unlocked(); });
+}
+bool CGPDFDocumentAllowsPrinting(CGPDFDocumentRef document) {
+  return document_answer("CGPDFDocumentAllowsPrinting", document,
+                         [](const PdfDocument& d) { return d.allows_printing(); });
+}
+bool CGPDFDocumentAllowsCopying(CGPDFDocumentRef document) {
+  return document_answer("CGPDFDocumentAllowsCopying", document,
+                         [](const PdfDocument& d) { return d.allows_copying(); });
+}
+
+bool CGPDFDocumentUnlockWithPassword(CGPDFDocumentRef document, const char* password) {
+  // The password never reaches a journal line, this one or any later.
+  if (password && *password) qvr::support::journal_redact(password);
+  Entry call("CGPDFDocumentUnlockWithPassword", document, qvr::support::redacted);
+  PdfDocument* object = pdf_document_of(document);
+  bool unlocked = object && password && guarded([&] { return object->unlock(password); });
+  call.result(unlocked);
+  return unlocked;
 }
 
 void CGContextDrawPDFDocument(CGContextRef c, CGRect rect, CGPDFDocumentRef document, int page) {
@@ -174,7 +232,7 @@ void CGContextDrawPDFDocument(CGContextRef c, CGRect rect, CGPDFDocumentRef docu
   guarded([&] {
     PageRef p(pdf->page(page));
     if (!p.page) return;
-    CGSize size = size_of(p.page);
+    CGSize size = pdf->boxes(page)->media.size;
     if (!(size.width > 0) || !(size.height > 0)) return;
     // The page's own space (y down from its top left) onto rect in user space.
     CGAffineTransform page_to_user = {

@@ -5,7 +5,7 @@
 
 #include "classes.h"
 #include "host.h"
-#include "strings.h"
+#include "host_strings.h"
 
 namespace qvr::siblings {
 namespace {

@@ -1,15 +1,22 @@
 // CGPDFDocumentQVR and CGDataConsumerQVR, and the global methods that make them for host code:
-// PDF documents read from files, and data consumers that write a file or collect the bytes in
-// memory. Each instance owns the Quartz object in the first word of its instance data (and a
-// memory consumer its buffer in the second), and gives them back when it goes.
+// PDF documents read from files (a protected one opens locked, for host code to unlock), and
+// data consumers that write a file or collect the bytes in memory. Each instance owns the Quartz
+// object in the first word of its instance data (and a memory consumer its buffer in the second),
+// and gives them back when it goes.
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include <string>
 
 #include "classes.h"
 #include "host.h"
 #include "qvr/cf/object.h"
+#include "qvr/cf/string.h"
+#include "qvr/support/journal.h"
+#include "host_strings.h"
 
 namespace qvr::siblings {
 namespace {
@@ -118,6 +125,29 @@ long document_page_count(REALobject self, long) {
   return document ? static_cast<long>(CGPDFDocumentGetNumberOfPages(document)) : 0;
 }
 
+// Booleans for host code: 1 or 0 in the Boolean's slot.
+template <bool (*Ask)(CGPDFDocumentRef)>
+long document_boolean(REALobject self, long) {
+  CGPDFDocumentRef document = document_data(self).document;
+  return document && Ask(document) ? 1 : 0;
+}
+
+// Unlock(password): true when the document is unlocked now. The password's text goes to
+// Quartz as UTF-8, and never into a journal line, not even the text conversion's.
+uint32_t document_unlock(REALobject self, REALstring password) {
+  CGPDFDocumentRef document = document_data(self).document;
+  if (!document) return 0;
+  if (password && password->buffer && password->length > 0)
+    qvr::support::journal_redact(std::string_view(REALStringBytes(password), password->length));
+  cf::Owned<CFStringRef> text(copy_cf_string(password));
+  if (!text) return 0;
+  std::string utf8 = cf::utf8_of(text.get());
+  qvr::support::journal_redact(utf8);
+  bool unlocked = CGPDFDocumentUnlockWithPassword(document, utf8.c_str());
+  std::fill(utf8.begin(), utf8.end(), '\0');
+  return unlocked ? 1 : 0;
+}
+
 // The consumer first: a file appears once nothing writes to it any more.
 void consumer_destructor(REALobject self) {
   DataConsumerData& data = consumer_data(self);
@@ -145,6 +175,17 @@ constexpr REALproc kReadOnly = nullptr;
 REALproperty document_properties[] = {
     standard_property("Handle", "Integer", 0, false),
     function_property("PageCount", "Integer", document_page_count, kReadOnly, 0),
+    function_property("IsEncrypted", "Boolean", document_boolean<CGPDFDocumentIsEncrypted>,
+                      kReadOnly, 0),
+    function_property("IsUnlocked", "Boolean", document_boolean<CGPDFDocumentIsUnlocked>, kReadOnly,
+                      0),
+    function_property("AllowsPrinting", "Boolean", document_boolean<CGPDFDocumentAllowsPrinting>,
+                      kReadOnly, 0),
+    function_property("AllowsCopying", "Boolean", document_boolean<CGPDFDocumentAllowsCopying>,
+                      kReadOnly, 0),
+};
+REALmethodDefinition document_methods[] = {
+    method(document_unlock, "Unlock(password as string) as boolean"),
 };
 REALproperty consumer_properties[] = {
     standard_property("Handle", "Integer", 0, false),
@@ -161,9 +202,9 @@ REALmethodDefinition pdf_maker_methods[] = {
 
 }  // namespace
 
-REALclassDefinition pdf_document_class =
-    class_record("CGPDFDocumentQVR", nullptr, sizeof(PDFDocumentData), document_destructor,
-                 document_properties, table_size(document_properties), nullptr, 0);
+REALclassDefinition pdf_document_class = class_record(
+    "CGPDFDocumentQVR", nullptr, sizeof(PDFDocumentData), document_destructor, document_properties,
+    table_size(document_properties), document_methods, table_size(document_methods));
 REALclassDefinition data_consumer_class =
     class_record("CGDataConsumerQVR", nullptr, sizeof(DataConsumerData), consumer_destructor,
                  consumer_properties, table_size(consumer_properties), nullptr, 0);

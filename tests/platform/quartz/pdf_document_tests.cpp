@@ -3,8 +3,10 @@
 #include <CoreGraphics/CoreGraphics.h>
 #include <gtest/gtest.h>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "pdf_reading.h"
 #include "pdf_test_support.h"
@@ -80,11 +82,8 @@ TEST_F(PDFDocumentTest, TheDocumentIsReadWholeSoLaterChangesToTheFileDoNotReachI
   CGPDFDocumentRelease(document);
 }
 
-TEST_F(PDFDocumentTest, WhatCannotBeOpenedWithoutAPasswordGivesNull) {
+TEST_F(PDFDocumentTest, WhatCannotBeReadGivesNull) {
   std::string good = two_page_source();
-  CF user = string("user");
-  CF protection = dictionary({{kCGPDFContextUserPassword, user.get()}});
-  CGRect media = CGRectMake(0, 0, 10, 10);
   const std::pair<const char*, std::string> files[] = {
       {"empty", ""},
       {"text", "not a PDF at all"},
@@ -94,11 +93,6 @@ TEST_F(PDFDocumentTest, WhatCannotBeOpenedWithoutAPasswordGivesNull) {
       // Made poppler read wild memory while it looked for the cross-reference table.
       {"wild startxref", "startxref895586685"},
       {"wild startxref after a header", "%PDF-1.4\nstartxref895586685\n%%EOF\n"},
-      {"protected", write_pdf(&media, protection.get(),
-                              [](CGContextRef c) {
-                                CGContextBeginPage(c, nullptr);
-                                CGContextEndPage(c);
-                              })},
   };
   for (const auto& [name, bytes] : files) {
     std::string path = dir_.file(name);
@@ -127,6 +121,29 @@ TEST_F(PDFDocumentTest, ADamagedCrossReferenceTableIsRepaired) {
     CGPDFDocumentRelease(document);
   }
   EXPECT_EQ(qvr::support::live_count("CGPDFDocument"), 0);
+}
+
+// A document protected as asked: one 100 x 50 page, red.
+std::string protected_source(const char* owner, const char* user, bool printing, bool copying,
+                             long key_bits) {
+  CF owner_text = string(owner ? owner : ""), user_text = string(user ? user : "");
+  CF bits = number(key_bits);
+  CF info(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                    &kCFTypeDictionaryValueCallBacks));
+  auto* entries = (CFMutableDictionaryRef)info.get();
+  if (owner) CFDictionarySetValue(entries, kCGPDFContextOwnerPassword, owner_text.get());
+  if (user) CFDictionarySetValue(entries, kCGPDFContextUserPassword, user_text.get());
+  CFDictionarySetValue(entries, kCGPDFContextAllowsPrinting,
+                       printing ? kCFBooleanTrue : kCFBooleanFalse);
+  CFDictionarySetValue(entries, kCGPDFContextAllowsCopying,
+                       copying ? kCFBooleanTrue : kCFBooleanFalse);
+  CFDictionarySetValue(entries, kCGPDFContextEncryptionKeyLength, bits.get());
+  CGRect media = CGRectMake(0, 0, 100, 50);
+  return write_pdf(&media, info.get(), [&](CGContextRef c) {
+    CGContextBeginPage(c, nullptr);
+    fill(c, media, 1, 0, 0);
+    CGContextEndPage(c);
+  });
 }
 
 // A 64 x 64 bitmap in cairo's own layout, white to start with.
@@ -194,6 +211,156 @@ TEST_F(PDFDocumentTest, APageOutOfRangeOrNoDocumentDrawsNothing) {
   CGContextDrawPDFDocument(bitmap.context, CGRectMake(0, 0, 64, 64), nullptr, 1);
   CGContextDrawPDFDocument(nullptr, CGRectMake(0, 0, 64, 64), document, 1);
   for (uint32_t pixel : bitmap.pixels) ASSERT_EQ(pixel, 0xffffffffu);
+  CGPDFDocumentRelease(document);
+}
+
+// A document with a user password opens encrypted and locked: no pages, no boxes, nothing
+// drawn, nothing allowed, until its user or owner password unlocks it; a wrong password leaves
+// it locked. A document that the empty password opens is unlocked from the start.
+TEST_F(PDFDocumentTest, AProtectedDocumentOpensLockedAndUnlocksWithItsPasswords) {
+  struct Case {
+    const char* name;
+    const char* owner;  // null: not given
+    const char* user;
+    bool printing, copying;  // as written
+    long key_bits;
+    const char* password;  // given to unlock
+    bool encrypted, unlocks;
+    bool then_printing, then_copying;  // once unlocked, or after the try
+  };
+  const Case cases[] = {
+      {"the user's password", "owner", "user", true, false, 128, "user", true, true, true, false},
+      {"the owner's password", "owner", "user", false, false, 128, "owner", true, true, true, true},
+      {"a wrong password", "owner", "user", true, true, 128, "wrong", true, false, false, false},
+      {"the empty password", "owner", "user", true, true, 128, "", true, false, false, false},
+      {"40-bit RC4", "owner", "user", false, true, 40, "user", true, true, false, true},
+      {"an owner password alone", "owner", nullptr, false, true, 128, "anything", true, true, false,
+       true},
+      {"no protection", nullptr, nullptr, true, true, 128, "anything", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.owner || c.user
+                            ? protected_source(c.owner, c.user, c.printing, c.copying, c.key_bits)
+                            : two_page_source();
+    ASSERT_FALSE(bytes.empty());
+    std::string path = dir_.file("protected.pdf");
+    write_file(path, bytes);
+    CGPDFDocumentRef document = open(path);
+    ASSERT_NE(document, nullptr);
+    bool locked = c.user != nullptr;
+    EXPECT_EQ(CGPDFDocumentIsEncrypted(document), c.encrypted);
+    EXPECT_EQ(CGPDFDocumentIsUnlocked(document), !locked);
+    if (locked) {
+      EXPECT_EQ(CGPDFDocumentGetNumberOfPages(document), 0u);
+      EXPECT_TRUE(CGRectEqualToRect(CGPDFDocumentGetMediaBox(document, 1), CGRectZero));
+      EXPECT_FALSE(CGPDFDocumentAllowsPrinting(document));
+      EXPECT_FALSE(CGPDFDocumentAllowsCopying(document));
+      Bitmap bitmap;
+      CGContextDrawPDFDocument(bitmap.context, CGRectMake(0, 0, 64, 64), document, 1);
+      for (uint32_t pixel : bitmap.pixels) ASSERT_EQ(pixel, 0xffffffffu) << "locked: nothing drawn";
+    }
+    EXPECT_EQ(CGPDFDocumentUnlockWithPassword(document, c.password), c.unlocks);
+    EXPECT_EQ(CGPDFDocumentIsUnlocked(document), c.unlocks);
+    EXPECT_EQ(CGPDFDocumentIsEncrypted(document), c.encrypted);
+    EXPECT_EQ(CGPDFDocumentAllowsPrinting(document), c.then_printing);
+    EXPECT_EQ(CGPDFDocumentAllowsCopying(document), c.then_copying);
+    EXPECT_EQ(CGPDFDocumentGetNumberOfPages(document),
+              c.unlocks ? (c.user || c.owner ? 1u : 2u) : 0u);
+    if (c.unlocks) {
+      Bitmap bitmap;
+      CGContextDrawPDFDocument(bitmap.context, CGRectMake(0, 0, 64, 64), document, 1);
+      EXPECT_EQ(bitmap.at(10, 10), kRed);
+    }
+    CGPDFDocumentRelease(document);
+  }
+  EXPECT_FALSE(CGPDFDocumentIsEncrypted(nullptr));
+  EXPECT_FALSE(CGPDFDocumentUnlockWithPassword(nullptr, "user"));
+  EXPECT_EQ(qvr::support::live_count("CGPDFDocument"), 0);
+}
+
+TEST_F(PDFDocumentTest, AnUnlockingPasswordNeverReachesTheJournal) {
+  write_file(path_, protected_source("owner-secret", "reader-secret", true, true, 128));
+  CGPDFDocumentRef document = open(path_);
+  qvr::support::journal_clear();
+  qvr::support::journal_enable(true);
+  EXPECT_FALSE(CGPDFDocumentUnlockWithPassword(document, "not-the-secret"));
+  EXPECT_TRUE(CGPDFDocumentUnlockWithPassword(document, "reader-secret"));
+  qvr::support::journal_enable(false);
+  std::vector<std::string> lines = qvr::support::journal_lines_starting("");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "CGPDFDocumentUnlockWithPassword(pdf1, <redacted>) -> false",
+                       "CGPDFDocumentUnlockWithPassword(pdf1, <redacted>) -> true",
+                   }));
+  CGPDFDocumentRelease(document);
+}
+
+// A page whose media box lies off the origin, with a smaller crop box and a rotation: each box
+// is reported where it lies in default user space, the rotation on its own, and drawing maps
+// the whole media box, unrotated, into the rectangle.
+TEST_F(PDFDocumentTest, BoxesAndRotationAreReportedAsThePageGivesThem) {
+  CGRect media = CGRectMake(10, 20, 600, 800);
+  std::string written = write_pdf(&media, nullptr, [&](CGContextRef c) {
+    for (int page = 0; page < 2; ++page) {
+      CGContextBeginPage(c, nullptr);
+      fill(c, media, 0, 0, 1);
+      fill(c, CGRectMake(10, 20, 300, 400), 1, 0, 0);  // the lower left quarter
+      CGContextEndPage(c);
+    }
+  });
+  QPDF pdf;
+  pdf.processMemoryFile("written", written.data(), written.size());
+  std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+  ASSERT_EQ(pages.size(), 2u);
+  auto box = [](double x0, double y0, double x1, double y1) {
+    return QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(x0, y0, x1, y1));
+  };
+  pages[0].replaceKey("/CropBox", box(350, 460, 50, 60));  // 300 x 400, given reversed
+  pages[0].replaceKey("/TrimBox", box(0, 0, 2000, 2000));  // beyond the media box
+  pages[0].replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
+  pdf.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::newInteger(-90));
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  write_file(path_,
+             std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
+
+  CGPDFDocumentRef document = open(path_);
+  ASSERT_NE(document, nullptr);
+  struct Case {
+    const char* name;
+    CGRect (*get)(CGPDFDocumentRef, int);
+    int page;
+    CGRect expected;
+  } cases[] = {
+      {"media", CGPDFDocumentGetMediaBox, 1, CGRectMake(10, 20, 600, 800)},
+      {"crop", CGPDFDocumentGetCropBox, 1, CGRectMake(50, 60, 300, 400)},
+      {"bleed: the crop box", CGPDFDocumentGetBleedBox, 1, CGRectMake(50, 60, 300, 400)},
+      {"trim: within the media box", CGPDFDocumentGetTrimBox, 1, CGRectMake(10, 20, 600, 800)},
+      {"art: the crop box", CGPDFDocumentGetArtBox, 1, CGRectMake(50, 60, 300, 400)},
+      {"media of page 2", CGPDFDocumentGetMediaBox, 2, CGRectMake(10, 20, 600, 800)},
+      {"crop of page 2: the media box", CGPDFDocumentGetCropBox, 2, CGRectMake(10, 20, 600, 800)},
+      {"no page 3", CGPDFDocumentGetCropBox, 3, CGRectZero},
+  };
+  for (const Case& c : cases) {
+    CGRect got = c.get(document, c.page);
+    EXPECT_TRUE(CGRectEqualToRect(got, c.expected))
+        << c.name << ": " << got.origin.x << ", " << got.origin.y << ", " << got.size.width << ", "
+        << got.size.height;
+  }
+  EXPECT_EQ(CGPDFDocumentGetRotationAngle(document, 1), 90);
+  EXPECT_EQ(CGPDFDocumentGetRotationAngle(document, 2), 270);  // -90, from the page tree
+  EXPECT_EQ(CGPDFDocumentGetRotationAngle(document, 3), 0);
+  for (int page : {1, 2}) {
+    Bitmap bitmap;
+    CGContextDrawPDFDocument(bitmap.context, CGRectMake(0, 0, 64, 64), document, page);
+    EXPECT_EQ(bitmap.at(8, 8), kRed) << page;
+    EXPECT_EQ(bitmap.at(24, 24), kRed) << page;
+    EXPECT_EQ(bitmap.at(40, 8), kBlue) << page;
+    EXPECT_EQ(bitmap.at(8, 40), kBlue) << page;
+    EXPECT_EQ(bitmap.at(56, 56), kBlue) << page;
+  }
   CGPDFDocumentRelease(document);
 }
 

@@ -1,4 +1,4 @@
-#include "strings.h"
+#include "host_strings.h"
 
 namespace qvr::siblings {
 
