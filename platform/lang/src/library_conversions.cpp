@@ -111,9 +111,11 @@ void run_format(LibCall& l, Frame& f, Slot& out) {
   put_text(out, format_number(real_arg(l, f, 0), text_arg(l, f, 1).str()));
 }
 
+// parameter 0: Hex, 1: Oct.
 void run_hex(LibCall& l, Frame& f, Slot& out) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(whole_arg(l, f, 0)));
+  std::snprintf(buffer, sizeof buffer, l.parameter ? "%o" : "%X",
+                static_cast<unsigned>(whole_arg(l, f, 0)));
   put_text(out, buffer);
 }
 

@@ -247,16 +247,19 @@ void store_date_member(LibCall& c, Frame& f, Slot& value) {
 }
 
 void run_new_date(LibCall&, Frame&, Slot& out) {
-  rt::ObjectRef date = rt::Runtime::current().new_instance("Date");
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  set_total_seconds(date, total_of(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday,
-                                   local.tm_hour, local.tm_min, local.tm_sec));
-  put_object(out, std::move(date));
+  put_object(out, make_date(std::time(nullptr)));
 }
 
 }  // namespace
+
+rt::ObjectRef make_date(std::time_t moment) {
+  rt::ObjectRef date = rt::Runtime::current().new_instance("Date");
+  std::tm local{};
+  localtime_r(&moment, &local);
+  set_total_seconds(date, total_of(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour, local.tm_min, local.tm_sec));
+  return date;
+}
 
 bool date_has_member(const std::string& name) {
   return find_member(name) != nullptr;

@@ -3,6 +3,7 @@
 // arguments of a built-in whose signature is not fixed.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ void run_window_action(LibCall& c, Frame& f, Slot& out);
 void run_temporary_folder(LibCall& c, Frame& f, Slot& out);
 void run_working_folder(LibCall& c, Frame& f, Slot& out);
 bool folder_item_has_member(const std::string& name);
+bool folder_item_member_assignable(const std::string& name);
 void add_folder_item_member_names(std::vector<std::string>& names);
 ExprPtr folder_item_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                            const std::vector<const ast::Expr*>* args);
@@ -126,6 +128,8 @@ ExprPtr new_memory_block(Checker& checker, Location at, const ClassInfo* cls,
 
 // ---- library_dates.cpp ----
 bool date_has_member(const std::string& name);
+// A new Date holding a moment of the system's clock.
+rt::ObjectRef make_date(std::time_t moment);
 bool date_member_assignable(const std::string& name);
 void add_date_member_names(std::vector<std::string>& names);
 ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,

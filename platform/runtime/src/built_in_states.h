@@ -21,7 +21,8 @@ struct MemoryBlockState : BuiltInState {
 };
 
 struct FolderItemState : BuiltInState {
-  std::string path;  // absolute
+  std::string path;    // absolute
+  int last_error = 0;  // of the last operation on the item, as LastErrorCode tells it
 };
 
 struct ArrayState : BuiltInState {

@@ -120,4 +120,14 @@ bool folder_item_create_as_folder(const ObjectRef& item) {
   return mkdir(on_disk(item).c_str(), 0777) == 0;
 }
 
+int folder_item_last_error(const ObjectRef& item) {
+  path_of(item);  // a folderitem, or std::invalid_argument
+  return built_in_state<FolderItemState>(item.get())->last_error;
+}
+
+void set_folder_item_last_error(const ObjectRef& item, int code) {
+  path_of(item);
+  built_in_state<FolderItemState>(item.get())->last_error = code;
+}
+
 }  // namespace qvr::runtime

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -1352,6 +1353,90 @@ TEST(FolderItems, PathsHoldNoDotComponentsOrDoubledSlashes) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, c.path + "\n" + c.path + "\n");
   }
+}
+
+// Folder items list, copy, move and delete what lies in a folder of the test's own; each
+// operation leaves its LastErrorCode, and what is on disk afterwards is checked.
+TEST(FolderItems, ListCopyMoveAndDeleteWithTheirErrorCodes) {
+  test_support::TemporaryFolder folder;
+  Outcome o = run(
+      "Dim dir As FolderItem = GetFolderItem(Args(0))\n"
+      "Dim inner As FolderItem = dir.Child(\"Sub\")\n"
+      "inner.CreateAsFolder\n"
+      "Print Str(inner.Directory) + \" \" + Str(inner.LastErrorCode)\n"
+      "inner.CreateAsFolder\n"
+      "Print Str(inner.LastErrorCode)\n"
+      "For Each n As String In Array(\"b.txt\", \"A.txt\", \"c.txt\")\n"
+      "  Dim t As TextOutputStream = inner.Child(n).CreateTextFile\n"
+      "  t.Write n\n"
+      "  t.Close\n"
+      "Next\n"
+      "Print Str(inner.Count) + \" \" + Str(dir.Count) + \" \" + "
+      "Str(inner.Child(\"A.txt\").Count)\n"
+      "For i As Integer = 1 To inner.Count\n"
+      "  Print inner.Item(i).Name + \" \" + Str(inner.Item(i).Length)\n"
+      "Next\n"
+      "Print Str(inner.Item(0) Is Nil) + \" \" + Str(inner.Item(4) Is Nil)\n"
+      "Dim a As FolderItem = inner.Child(\"A.txt\")\n"
+      "a.Permissions = &o640\n"
+      "Print Oct(a.Permissions) + \" \" + Str(a.IsReadable) + \" \" + Str(a.IsWriteable)\n"
+      "Print Str(inner.Child(\"none\").IsReadable) + \" \" + "
+      "Str(dir.Child(\"no\").Child(\"x\").IsWriteable)\n"
+      "Dim d As Date = a.ModificationDate\n"
+      "Dim now As New Date\n"
+      "Print Str(Abs(now.TotalSeconds - d.TotalSeconds) < 100) + \" \" + "
+      "Str(dir.Child(\"none\").ModificationDate Is Nil)\n"
+      "a.Permissions = &o604\n"
+      "a.CopyFileTo dir\n"
+      "Print Str(a.LastErrorCode) + \" \" + Str(dir.Child(\"A.txt\").Exists) + \" \" + "
+      "Oct(dir.Child(\"A.txt\").Permissions)\n"
+      "a.CopyFileTo dir\n"
+      "Print Str(a.LastErrorCode)\n"
+      "inner.Child(\"b.txt\").MoveFileTo dir.Child(\"moved.txt\")\n"
+      "Print Str(inner.Child(\"b.txt\").Exists) + \" \" + Str(dir.Child(\"moved.txt\").Length)\n"
+      "inner.CopyFileTo dir.Child(\"Copy\")\n"
+      "Print Str(inner.LastErrorCode) + \" \" + Str(dir.Child(\"Copy\").Count)\n"
+      "Dim n As FolderItem = dir.Child(\"none\")\n"
+      "n.MoveFileTo dir.Child(\"x\")\n"
+      "Print Str(n.LastErrorCode)\n"
+      "a.MoveFileTo dir.Child(\"nofolder\").Child(\"a\")\n"
+      "Print Str(a.LastErrorCode)\n"
+      "inner.CopyFileTo inner.Child(\"Deeper\")\n"
+      "Print Str(inner.LastErrorCode) + \" \" + Str(inner.Child(\"Deeper\").Exists)\n"
+      "inner.Delete\n"
+      "Print Str(inner.LastErrorCode) + \" \" + Str(inner.Exists)\n",
+      {folder.path()});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "True 0\n"
+            "105\n"
+            "3 1 0\n"
+            "A.txt 5\n"
+            "b.txt 5\n"
+            "c.txt 5\n"
+            "True True\n"
+            "640 True True\n"
+            "False False\n"
+            "True True\n"
+            "0 True 604\n"
+            "105\n"
+            "False 5\n"
+            "0 2\n"
+            "102\n"
+            "101\n"
+            "106 False\n"
+            "105 True\n");
+  EXPECT_EQ(o.live_objects, 0);
+  using Names = std::vector<std::string>;
+  auto sorted = [](Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(sorted(test_support::directory_entries(folder.path())),
+            (Names{"A.txt", "Copy", "Sub", "moved.txt"}));
+  EXPECT_EQ(sorted(test_support::directory_entries(folder.file("Copy"))),
+            (Names{"A.txt", "c.txt"}));
+  EXPECT_EQ(test_support::file_contents(folder.file("moved.txt")), "b.txt");
 }
 
 TEST(FolderItems, AChildWithoutANameIsAnExceptionHostCodeCanCatch) {

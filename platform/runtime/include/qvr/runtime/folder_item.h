@@ -32,5 +32,8 @@ int64_t folder_item_length(const ObjectRef& item);  // bytes of a file; 0 when n
 // Each gives true on success.
 bool folder_item_delete(const ObjectRef& item);  // a file, or an empty folder
 bool folder_item_create_as_folder(const ObjectRef& item);
+// What the last operation on the item left (0: it went well), as host code reads it.
+int folder_item_last_error(const ObjectRef& item);
+void set_folder_item_last_error(const ObjectRef& item, int code);
 
 }  // namespace qvr::runtime
