@@ -1,7 +1,8 @@
 # Runs one example through `qvr run` in FOLDER (made anew), checks that it ends with status 0
 # and writes nothing to its error output, compares what it prints with EXPECTED, checks that
-# each of FILES (comma-separated) was written there and that each of PICTURES is a PNG file,
-# then runs AFTER, a script of the example's own checks, if one is given.
+# each of FILES (comma-separated) was written there and that each of PICTURES ("|"-separated) is
+# a PNG file of its size with the colours expected at its probes, then runs AFTER, a script of
+# the example's own checks, if one is given.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(COMMAND ${QVR} run ${SCRIPT} WORKING_DIRECTORY ${FOLDER}
@@ -23,17 +24,23 @@ if(NOT out STREQUAL expected)
   message(FATAL_ERROR "${SCRIPT} printed:\n${out}\nexpected:\n${expected}")
 endif()
 string(REPLACE "," ";" files "${FILES}")
-string(REPLACE "," ";" pictures "${PICTURES}")
-foreach(written ${files} ${pictures})
+string(REPLACE "|" ";" pictures "${PICTURES}")
+foreach(written ${files})
   if(NOT EXISTS ${FOLDER}/${written})
     message(FATAL_ERROR "${SCRIPT} wrote no ${written}; it ${printed}")
   endif()
 endforeach()
+# Each picture: "NAME WIDTHxHEIGHT probes...", read back by qvr-png-probe.
 foreach(picture ${pictures})
-  # The eight bytes every PNG file begins with.
-  file(READ ${FOLDER}/${picture} signature LIMIT 8 HEX)
-  if(NOT signature STREQUAL "89504e470d0a1a0a")
-    message(FATAL_ERROR "${picture} is not a PNG file")
+  separate_arguments(probe UNIX_COMMAND "${picture}")
+  list(POP_FRONT probe name)
+  if(NOT EXISTS ${FOLDER}/${name})
+    message(FATAL_ERROR "${SCRIPT} wrote no ${name}; it ${printed}")
+  endif()
+  execute_process(COMMAND ${PROBE} ${FOLDER}/${name} ${probe} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE found ERROR_VARIABLE found)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name} is not the picture expected:\n${found}")
   endif()
 endforeach()
 if(AFTER)
