@@ -10,15 +10,23 @@ using ObjectTest = RuntimeTest;
 
 TEST_F(ObjectTest, PluginNewInstanceGivesZeroedDataAndRunsNoConstructor) {
   auto new_instance = rt().entry_point<Object* (*)(const char*)>("PluginNewInstance");
-  // Dirty the memory earlier objects used, so zeroes are not luck.
+  // Dirty every word of the memory earlier objects used, so zeroes are not luck. The one word
+  // that holds a reference, Label, holds a real string, which the object gives back as it goes.
   const Class& derived = rt().get_class("TestDerived");
   const size_t data_bytes = derived.instance_size() - kObjectHeaderSize;
+  const size_t label_at = 16;  // TestBase: Count, Flag, Ratio (two words), Label
   for (int i = 0; i < 8; ++i) {
     ObjectRef dirty = ObjectRef::adopt(new_instance("TestDerived"));
-    std::memset(instance_data(dirty.get(), rt().get_class("TestBase")), 0x00, data_bytes);
-    rt().set_property(dirty, "Count", Value::integer(-1));
-    rt().set_property(dirty, "Ratio", Value::number(-1));
-    rt().set_property(dirty, "Extra", Value::integer(-1));
+    auto* data =
+        static_cast<unsigned char*>(instance_data(dirty.get(), rt().get_class("TestBase")));
+    std::memset(data, 0xA5, data_bytes);
+    std::memset(data + label_at, 0, sizeof(void*));
+    rt().set_property(dirty, "Label", Value::text("left over"));
+    for (size_t at = 0; at < data_bytes; at += 4) {
+      uint32_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      ASSERT_NE(word, 0u) << "word " << at / 4 << " is not dirty";
+    }
   }
   rt().clear_message_boxes();
   ObjectRef object = ObjectRef::adopt(new_instance("testderived"));
