@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <fstream>
@@ -47,8 +49,15 @@ std::optional<ReadBack> read_back(const std::string& document, const std::string
       result.owner_entry = pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue();
       result.protection = protection;
     }
+    if (pdf.anyWarnings()) ADD_FAILURE() << "the document is damaged: qpdf had to repair it";
     return result;
-  } catch (const std::exception&) {
+  } catch (const QPDFExc& e) {
+    // A wrong password is the answer a negative check looks for; anything else is damage.
+    if (e.getErrorCode() != qpdf_e_password)
+      ADD_FAILURE() << "the document is damaged: " << e.what();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the document is damaged: " << e.what();
     return std::nullopt;
   }
 }

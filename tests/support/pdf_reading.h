@@ -37,7 +37,9 @@ struct ReadBack {
   std::string owner_entry;  // /O of the encryption dictionary, made from the owner password
 };
 
-// Nothing when qpdf cannot open the document with this password.
+// Nothing when qpdf cannot open the document with this password. A document that qpdf cannot
+// read, or reads only by repairing it, is damaged: that fails the test, so that a negative check
+// (EXPECT_FALSE(read_back(pdf))) cannot pass on a broken file.
 std::optional<ReadBack> read_back(const std::string& document, const std::string& password = "");
 
 // One page rendered by poppler onto white at `scale` pixels per point, y down from the top

@@ -1,5 +1,6 @@
 // Protection with PDF's standard security handler: what each key length gives, the
 // permissions, which password opens the document, refusals, and passwords that never show.
+#include <gtest/gtest-spi.h>
 #include <CoreGraphics/CoreGraphics.h>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,9 @@ TEST(PDFProtection, EachKeyLengthGivesItsHandlerAndThePermissionsAsked) {
     ASSERT_FALSE(pdf.empty());
     EXPECT_FALSE(read_back(pdf)) << "opens without a password";
     EXPECT_FALSE(read_back(pdf, "wrong"));
+    // A damaged copy is not taken for one that only wants its password.
+    std::string damaged = pdf.substr(0, pdf.size() / 2);
+    EXPECT_NONFATAL_FAILURE(read_back(damaged), "the document is damaged");
     for (const char* password : {test.asked.user, test.asked.owner}) {
       std::optional<ReadBack> read = read_back(pdf, password);
       ASSERT_TRUE(read) << password;
