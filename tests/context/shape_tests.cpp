@@ -26,6 +26,12 @@ std::vector<Value> arc(double x, double y, double w, double h, int start, int ex
   return args;
 }
 
+// The calls made on contexts: what draws, in order with its arguments. How a shape reads its
+// rectangle (CGRectGetMinX and the like, in any order) is left out.
+std::vector<std::string> context_calls() {
+  return support::journal_lines_starting("CGContext");
+}
+
 std::vector<double> box(PluginTest& t, const ObjectRef& context) {
   ObjectRef r = t.call(context, "GetPathBoundingBox").as_object();
   return {t.runtime.get_property(r, "X").as_double(), t.runtime.get_property(r, "Y").as_double(),
@@ -57,7 +63,7 @@ TEST_F(ShapeTest, PaintArcFillsAWedgeFromTheCentre) {
   journal_on();
   call(b.context, "paintArc", arc(0, 0, 100, 50, 0, 90));
   EXPECT_THAT(
-      quartz_calls(),
+      context_calls(),
       ElementsAre("CGContextBeginPath(ctx1)", "CGContextMoveToPoint(ctx1, 50, 25)",
                   "CGContextSaveGState(ctx1)", "CGContextConcatCTM(ctx1, [50, 0, 0, 25, 50, 25])",
                   "CGContextAddArc(ctx1, 0, 0, 1, 0, 1.5707964, 0)", "CGContextRestoreGState(ctx1)",
@@ -101,7 +107,7 @@ TEST_F(ShapeTest, OvalsStartANewPathOfOneFullTurn) {
   journal_on();
   call(b.context, "addOvalToPath", numbers({10, 10, 80, 40}));
   EXPECT_THAT(
-      quartz_calls(),
+      context_calls(),
       ElementsAre("CGContextSaveGState(ctx1)", "CGContextConcatCTM(ctx1, [40, 0, 0, 20, 50, 30])",
                   "CGContextBeginPath(ctx1)", "CGContextAddArc(ctx1, 0, 0, 1, 0, 6.2831855, 1)",
                   "CGContextRestoreGState(ctx1)"));
@@ -132,7 +138,7 @@ TEST_F(ShapeTest, ARoundedRectangleWithoutCornersIsThePlainRectangle) {
       call(b.context, "fillRoundedRect",
            numbers(
                {1, 2, 30, 20, width_is_zero ? zero_side : 4.0, width_is_zero ? 4.0 : zero_side}));
-      EXPECT_THAT(quartz_calls(),
+      EXPECT_THAT(context_calls(),
                   ElementsAre("CGContextBeginPath(ctx1)", "CGContextAddRect(ctx1, {1, 2, 30, 20})",
                               "CGContextFillPath(ctx1)"));
       EXPECT_EQ(b.at(1, 2).a, 255) << "square corners";
@@ -146,13 +152,10 @@ TEST_F(ShapeTest, ARoundedRectangleIsDrawnInItsCornerRadiiSpace) {
   journal_on();
   call(b.context, "fillRoundedRect", numbers({10, 20, 40, 30, 5, 5}));
   EXPECT_THAT(
-      quartz_calls(),
+      context_calls(),
       ElementsAre("CGContextBeginPath(ctx1)", "CGContextSaveGState(ctx1)",
-                  "CGRectGetMinY({10, 20, 40, 30}) -> 20", "CGRectGetMinX({10, 20, 40, 30}) -> 10",
                   "CGContextTranslateCTM(ctx1, 10, 20)", "CGContextScaleCTM(ctx1, 5, 5)",
-                  "CGRectGetWidth({10, 20, 40, 30}) -> 40",
-                  "CGRectGetHeight({10, 20, 40, 30}) -> 30", "CGContextMoveToPoint(ctx1, 8, 3)",
-                  "CGContextAddArcToPoint(ctx1, 8, 6, 4, 6, 1)",
+                  "CGContextMoveToPoint(ctx1, 8, 3)", "CGContextAddArcToPoint(ctx1, 8, 6, 4, 6, 1)",
                   "CGContextAddArcToPoint(ctx1, 0, 6, 0, 3, 1)",
                   "CGContextAddArcToPoint(ctx1, 0, 0, 4, 0, 1)",
                   "CGContextAddArcToPoint(ctx1, 8, 0, 8, 3, 1)", "CGContextClosePath(ctx1)",
@@ -173,9 +176,9 @@ TEST_F(ShapeTest, ANegativeWidthDrawsOverTheStandardizedRectangle) {
   call(b.context, "SetLineWidth", {number(2)});
   journal_on();
   call(b.context, "strokeRoundedRect", numbers({60, 10, -40, 30, 5, 5}));
-  EXPECT_THAT(lines_of("CGRectGetWidth"), ElementsAre("CGRectGetWidth({60, 10, -40, 30}) -> 40"));
   EXPECT_THAT(lines_of("CGContextTranslateCTM"),
               ElementsAre("CGContextTranslateCTM(ctx1, 20, 10)"));
+  // 40 wide in corners of 5: the path starts 8 corner widths along.
   EXPECT_THAT(lines_of("CGContextMoveToPoint"), ElementsAre("CGContextMoveToPoint(ctx1, 8, 3)"));
   EXPECT_EQ(b.at(40, 10).a, 255) << "the bottom edge of x 20 to 60";
   EXPECT_EQ(b.at(65, 10).a, 0);
@@ -187,8 +190,8 @@ TEST_F(ShapeTest, RectanglesPassTheirBoundsAsGiven) {
   journal_on();
   call(b.context, "frameRect", numbers({1, 2, 3, 4}));
   call(b.context, "paintRect", numbers({2, 2, 2, 3}));
-  EXPECT_THAT(quartz_calls(), ElementsAre("CGContextStrokeRect(ctx1, {1, 2, 3, 4})",
-                                          "CGContextFillRect(ctx1, {2, 2, 2, 3})"));
+  EXPECT_THAT(context_calls(), ElementsAre("CGContextStrokeRect(ctx1, {1, 2, 3, 4})",
+                                           "CGContextFillRect(ctx1, {2, 2, 2, 3})"));
   EXPECT_EQ(b.at(2, 3), (Rgba{0, 0, 0, 255}));
 }
 
