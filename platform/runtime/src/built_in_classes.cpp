@@ -9,6 +9,7 @@
 #include "graphics.h"
 #include "host_fields.h"
 #include "pictures.h"
+#include "timers.h"
 #include "windows.h"
 #include "qvr/runtime/folder_item.h"
 #include "qvr/runtime/memory_block.h"
@@ -84,6 +85,7 @@ void add_built_in_classes(ClassTable& classes) {
   built_ins.window = add_window(classes);
   built_ins.picture = add_picture(classes);
   built_ins.graphics = add_graphics(classes);
+  built_ins.timer = Timers::add_class(classes);
   built_ins.array = &classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
   built_ins.exception = add_exceptions(classes);
   classes.set_built_ins(built_ins);
@@ -112,6 +114,8 @@ ObjectRef new_instance(ObjectStore& store, const Class& cls) {
     object.get()->side->built_in = std::make_unique<PictureState>();
   } else if (cls.is_a(*built_ins.graphics)) {
     object.get()->side->built_in = std::make_unique<GraphicsState>();
+  } else if (cls.is_a(*built_ins.timer)) {
+    Timers::start(object.get());
   }
   return object;
 }

@@ -20,6 +20,7 @@ struct BuiltInClasses {
   const Class* window = nullptr;
   const Class* picture = nullptr;
   const Class* graphics = nullptr;
+  const Class* timer = nullptr;
   const Class* exception = nullptr;  // RuntimeException, the root of the exception classes
 };
 

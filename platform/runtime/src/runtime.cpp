@@ -39,6 +39,7 @@ RuntimeOwners::RuntimeOwners(const std::string& plugin_directory)
       plugins(plugin_directory),
       registry(plugins, classes, events, strings),
       windows(objects, events, exceptions),
+      timers(objects, events, exceptions),
       event_loop(exceptions) {
   add_built_in_classes(classes);
   windows.add_members(*classes.find("window"));

@@ -14,6 +14,7 @@
 #include "plugins.h"
 #include "registry.h"
 #include "string_store.h"
+#include "timers.h"
 #include "windows.h"
 
 namespace qvr::runtime {
@@ -34,6 +35,7 @@ struct RuntimeOwners {
   Registry registry;
   MessageBoxes message_boxes;
   Windows windows;
+  Timers timers;
   ExitPath exit_path;
   EventLoop event_loop;
 };
