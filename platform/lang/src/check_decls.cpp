@@ -594,6 +594,7 @@ void Checker::declare_globals() {
       g.slot = static_cast<int>(machine_.global_types.size());
       machine_.global_types.push_back(g.type);
       globals_[key] = g;
+      out_.global_slots[key] = g.slot;
     }
   }
   machine_.globals.assign(machine_.global_types.size() + 1, Slot{});

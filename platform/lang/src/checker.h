@@ -25,6 +25,7 @@ struct CompiledProgram {
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::vector<std::unique_ptr<Function>> functions;
   Function* main = nullptr;
+  std::map<std::string, int> global_slots;  // each global's slot, by folded name
 };
 
 // A built-in function or sub of the library (library.h); `make` checks the arguments and

@@ -15,11 +15,29 @@ struct TargetConstant {
   double value;
 };
 constexpr TargetConstant kTargetConstants[] = {
-    {"targetmacos", 1},        {"targetmacho", 1}, {"targetcarbon", 1}, {"targetx86", 1},
-    {"targetlittleendian", 1}, {"target32bit", 1}, {"targethasgui", 1}, {"debugbuild", 1},
-    {"targetbigendian", 0},    {"targetppc", 0},   {"targetwin32", 0},  {"targetlinux", 0},
-    {"targetcocoa", 0},        {"target64bit", 0}, {"targetweb", 0},    {"rbversion", 2009.05},
+    {"targetmacos", 1},        {"targetmacho", 1}, {"targetcarbon", 1},    {"targetx86", 1},
+    {"targetlittleendian", 1}, {"target32bit", 1}, {"debugbuild", 1},      {"targetbigendian", 0},
+    {"targetppc", 0},          {"targetwin32", 0}, {"targetlinux", 0},     {"targetcocoa", 0},
+    {"target64bit", 0},        {"targetweb", 0},   {"rbversion", 2009.05},
 };
+
+// The constants that tell a console application from one with a user interface.
+bool target_constant(Target target, const std::string& name, double& value) {
+  bool console = target == Target::console;
+  if (name == "targetconsole") {
+    value = console ? 1 : 0;
+  } else if (name == "targetdesktop" || name == "targethasgui") {
+    value = console ? 0 : 1;
+  } else {
+    for (const TargetConstant& constant : kTargetConstants)
+      if (name == constant.name) {
+        value = constant.value;
+        return true;
+      }
+    return false;
+  }
+  return true;
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -34,8 +52,8 @@ bool is_word_char(char c) {
 // Reads a condition: Or of And of Not of comparisons of names, numbers, True and False.
 class ConditionReader {
  public:
-  ConditionReader(std::string_view text, Location at, Diagnostics& diagnostics)
-      : text_(text), at_(at), diagnostics_(diagnostics) {}
+  ConditionReader(std::string_view text, Location at, Target target, Diagnostics& diagnostics)
+      : text_(text), at_(at), target_(target), diagnostics_(diagnostics) {}
 
   bool read() {
     double value = disjunction();
@@ -120,8 +138,8 @@ class ConditionReader {
     std::string name = lower(text_.substr(start, pos_ - start));
     if (name == "true") return 1;
     if (name == "false") return 0;
-    for (const TargetConstant& constant : kTargetConstants)
-      if (name == constant.name) return constant.value;
+    double value = 0;
+    if (target_constant(target_, name, value)) return value;
     return fail("unknown compile-time constant '" + std::string(text_.substr(start, pos_ - start)) +
                 "'");
   }
@@ -150,18 +168,15 @@ class ConditionReader {
   std::string_view text_;
   size_t pos_ = 0;
   Location at_;
+  Target target_;
   Diagnostics& diagnostics_;
   bool failed_ = false;
 };
 
-std::string place(Location at) {
-  return std::to_string(at.line) + ":" + std::to_string(at.column);
-}
-
 }  // namespace
 
 bool ConditionalLines::condition(std::string_view text, Location at) {
-  return ConditionReader(text, at, diagnostics_).read();
+  return ConditionReader(text, at, target_, diagnostics_).read();
 }
 
 void ConditionalLines::directive(std::string_view text, Location at) {
@@ -201,7 +216,7 @@ void ConditionalLines::directive(std::string_view text, Location at) {
 
 void ConditionalLines::finish() {
   for (const Frame& frame : frames_)
-    diagnostics_.error(frame.at, "#If at " + place(frame.at) + " has no #EndIf");
+    diagnostics_.error(frame.at, "#If at " + diagnostics_.place(frame.at) + " has no #EndIf");
   frames_.clear();
 }
 

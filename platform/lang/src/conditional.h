@@ -9,9 +9,14 @@
 
 namespace qvr::lang {
 
+// The kind of application host code is built as: a plain program (which may open windows), a
+// console project or a desktop project. TargetConsole, TargetDesktop and TargetHasGUI follow it.
+enum class Target { program, console, desktop };
+
 class ConditionalLines {
  public:
-  explicit ConditionalLines(Diagnostics& diagnostics) : diagnostics_(diagnostics) {}
+  ConditionalLines(Diagnostics& diagnostics, Target target)
+      : diagnostics_(diagnostics), target_(target) {}
 
   // A line that starts with '#': `text` is what follows the '#', up to the end of the line.
   // Directives other than the four of conditional compilation (#pragma, …) are ignored.
@@ -33,6 +38,7 @@ class ConditionalLines {
   bool condition(std::string_view text, Location at);
 
   Diagnostics& diagnostics_;
+  Target target_;
   std::vector<Frame> frames_;
 };
 

@@ -11,10 +11,15 @@ std::string Diagnostics::format() const {
   });
   std::string text;
   for (const auto& d : sorted) {
-    text += file_ + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) + ": " +
+    SourceMap::Place p = files_->find(d.at.line);
+    text += p.file + ":" + std::to_string(p.line) + ":" + std::to_string(d.at.column) + ": " +
             d.message + "\n";
   }
   return text;
+}
+
+std::string Diagnostics::place(Location at) const {
+  return std::to_string(files_->find(at.line).line) + ":" + std::to_string(at.column);
 }
 
 }  // namespace qvr::lang

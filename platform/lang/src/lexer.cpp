@@ -91,8 +91,11 @@ bool is_name_char(char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view source, Diagnostics& diagnostics)
-      : src_(source), diagnostics_(diagnostics), conditions_(diagnostics) {}
+  Lexer(std::string_view source, Diagnostics& diagnostics, const TokenizeOptions& options)
+      : src_(source),
+        diagnostics_(diagnostics),
+        conditions_(diagnostics, options.target),
+        line_(options.first_line) {}
 
   std::vector<Token> run() {
     while (pos_ < src_.size()) step();
@@ -351,14 +354,15 @@ class Lexer {
   std::vector<Token> tokens_;
   size_t pos_ = 0;
   size_t line_start_ = 0;
-  int line_ = 1;
+  int line_;
   bool at_line_start_ = true;
 };
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view source, Diagnostics& diagnostics) {
-  return Lexer(source, diagnostics).run();
+std::vector<Token> tokenize(std::string_view source, Diagnostics& diagnostics,
+                            const TokenizeOptions& options) {
+  return Lexer(source, diagnostics, options).run();
 }
 
 const char* token_name(Tok kind) {

@@ -4,11 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "conditional.h"
 #include "token.h"
 
 namespace qvr::lang {
 
+struct TokenizeOptions {
+  int first_line = 1;  // the number of the source's first line (a block of a project item)
+  Target target = Target::program;
+};
+
 // Always ends with an end_of_file token; bad characters are reported and skipped.
-std::vector<Token> tokenize(std::string_view source, Diagnostics& diagnostics);
+std::vector<Token> tokenize(std::string_view source, Diagnostics& diagnostics,
+                            const TokenizeOptions& options = {});
 
 }  // namespace qvr::lang

@@ -131,8 +131,8 @@ class Parser {
       if (end) advance();
       return true;
     }
-    diagnostics_.error(start, std::string(what) + " at " + std::to_string(start.line) + ":" +
-                                  std::to_string(start.column) + " has no " + closer);
+    diagnostics_.error(
+        start, std::string(what) + " at " + diagnostics_.place(start) + " has no " + closer);
     return false;
   }
   void expect_end(Tok kind, const char* what, Location start) {
@@ -408,6 +408,22 @@ class Parser {
     return t;
   }
 
+
+ public:
+  // One expression and nothing after it; null after an error.
+  ExprPtr lone_expression() {
+    try {
+      ExprPtr e = expression();
+      skip_newlines();
+      if (!is(Tok::end_of_file)) fail_here("the end of the value");
+      return e;
+    } catch (const SyntaxError&) {
+    } catch (const TooDeep&) {
+    }
+    return nullptr;
+  }
+
+ private:
   // `Inherits B` and `Implements I, J`, on the first line of a class or on lines of their own.
   bool base_clause(Class& c) {
     if (accept(Tok::kw_inherits)) {
@@ -569,7 +585,7 @@ class Parser {
         end_statement();
       } else {
         diagnostics_.error(at, std::string(getter ? "Get" : "Set") + " at " +
-                                   std::to_string(at.line) + ":" + std::to_string(at.column) +
+                                   diagnostics_.place(at) +
                                    " has no End " + (getter ? "Get" : "Set"));
       }
     }
@@ -659,8 +675,7 @@ class Parser {
       advance();
       end_statement();
     } else {
-      diagnostics_.error(start, word + " at " + std::to_string(start.line) + ":" +
-                                    std::to_string(start.column) + " has no End " + word);
+      diagnostics_.error(start, word + " at " + diagnostics_.place(start) + " has no End " + word);
     }
     program.classes.push_back(std::move(c));
   }
@@ -711,8 +726,7 @@ class Parser {
       advance();
       end_statement();
     } else {
-      diagnostics_.error(start, "Enum at " + std::to_string(start.line) + ":" +
-                                    std::to_string(start.column) + " has no End Enum");
+      diagnostics_.error(start, "Enum at " + diagnostics_.place(start) + " has no End Enum");
     }
     return e;
   }
@@ -833,8 +847,28 @@ class Parser {
       default:
         break;
     }
+    if (at_word("declare") ||
+        (at_word("soft") && tok(1).kind == Tok::identifier && same_name(tok(1).text, "declare")))
+      declare_statement();
     block.push_back(simple_statement());
     end_statement();
+  }
+
+  // [Soft] Declare Sub|Function Name Lib library [Alias "name"] (…) [As T]: refused, as no
+  // native library is called here; only the lines that take part are read, so one inside an
+  // #If for another target does not stop the program.
+  [[noreturn]] void declare_statement() {
+    Location at = tok().at;
+    if (at_word("soft")) advance();
+    advance();
+    if (!is(Tok::kw_sub) && !is(Tok::kw_function)) fail_here("Sub or Function after Declare");
+    std::string kind = advance().text;
+    std::string function = name("the declared function's name");
+    if (!at_word("lib")) fail_here("Lib and the library of Declare " + function);
+    advance();
+    std::string library = is(Tok::string) ? "\"" + tok().text + "\"" : describe(tok());
+    fail(at, "Declare " + kind + " " + function + " Lib " + library +
+                 " is not supported: no native library is called here");
   }
 
   // Statements that fit on one line: what a one-line If may hold.
@@ -1575,6 +1609,10 @@ void parse_computed_property(const std::vector<Token>& declaration,
   read_all(getter, diagnostics, [&](Parser& p) { p.accessor_text(cp, true); });
   read_all(setter, diagnostics, [&](Parser& p) { p.accessor_text(cp, false); });
   into.computed.push_back(std::move(cp));
+}
+
+ast::ExprPtr parse_expression(const std::vector<Token>& tokens, Diagnostics& diagnostics) {
+  return Parser(tokens, diagnostics).lone_expression();
 }
 
 }  // namespace qvr::lang

@@ -41,5 +41,8 @@ void parse_event_definition(const std::vector<Token>& tokens, Diagnostics& diagn
 void parse_computed_property(const std::vector<Token>& declaration,
                              const std::vector<Token>& getter, const std::vector<Token>& setter,
                              Diagnostics& diagnostics, ast::Class& into);
+// Reads one expression, all the tokens hold (a constant's value in a project item); null
+// after a reported error.
+ast::ExprPtr parse_expression(const std::vector<Token>& tokens, Diagnostics& diagnostics);
 
 }  // namespace qvr::lang

@@ -10,7 +10,11 @@
 #include "host.h"
 #include "lexer.h"
 #include "machine.h"
+#include "names.h"
 #include "parser.h"
+#include "project.h"
+#include "qvr/runtime/array.h"
+#include "qvr/runtime/string.h"
 
 namespace qvr::lang {
 
@@ -42,27 +46,102 @@ class RuntimeForRun {
 
 // The exception's class and message at the line it was raised, then the calls it left: each
 // method and the line it was at, and the line of the main program.
-void report_exception(FILE* err, const std::string& file, const HostError& error) {
+void report_exception(FILE* err, const SourceMap& files, const HostError& error) {
   rt::ObjectRef e = rt::ObjectRef::retain(static_cast<rt::Object*>(error.exception.get()));
   std::string name = e ? e.object_class().name() : "RuntimeException";
   std::string message = rt::exception_message(e);
-  std::fprintf(err, "%s:%d: %s: %s\n", file.c_str(), error.line, name.c_str(), message.c_str());
+  SourceMap::Place at = files.find(error.line);
+  std::fprintf(err, "%s:%d: %s: %s\n", at.file.c_str(), at.line, name.c_str(), message.c_str());
   if (error.calls.empty()) return;
-  for (const HostError::Call& call : error.calls)
-    std::fprintf(err, "  in %s at %s:%d\n", call.method.c_str(), file.c_str(), call.line);
-  std::fprintf(err, "  in the main program at %s:%d\n", file.c_str(), error.here);
+  for (const HostError::Call& call : error.calls) {
+    SourceMap::Place in = files.find(call.line);
+    std::fprintf(err, "  in %s at %s:%d\n", call.method.c_str(), in.file.c_str(), in.line);
+  }
+  if (error.here) {
+    SourceMap::Place here = files.find(error.here);
+    std::fprintf(err, "  in the main program at %s:%d\n", here.file.c_str(), here.line);
+  }
 }
 
-}  // namespace
-
-int run_source(const std::string& file_name, const std::string& source, const RunOptions& options) {
-  Diagnostics diagnostics(file_name);
-  std::vector<Token> tokens = tokenize(source, diagnostics);
-  ast::Program program = parse(tokens, diagnostics);
-  if (diagnostics.any()) {
-    std::fputs(diagnostics.format().c_str(), options.err);
-    return kRunErrors;
+// The interpreter's error for an exception that came back through the runtime.
+HostError host_error_of(const rt::HostException& e) {
+  try {
+    rethrow_host(e);
+  } catch (HostError& error) {
+    return std::move(error);
   }
+  return HostError(Obj::retain(e.exception().get()), 0);
+}
+
+// How a project starts once its globals have their values: its App is made and becomes the
+// global App; a console project runs App.Run with the project and the arguments, its result
+// the exit status; a desktop project raises App.Open, opens its default window, and runs the
+// window server until its last window closes (or Quit), then raises App.Close.
+class ProjectStart {
+ public:
+  ProjectStart(const Project& project, Machine& m, rt::Runtime& runtime,
+               const CompiledProgram& compiled, const RunOptions& options)
+      : project_(project), m_(m), runtime_(runtime), compiled_(compiled), options_(options) {}
+
+  int run(const std::string& path) {
+    for (const WindowForm& w : project_.code.windows) {
+      rt::Runtime::WindowForm form;
+      form.left = w.left;
+      form.top = w.top;
+      form.width = w.width;
+      form.height = w.height;
+      form.centred = w.centred;
+      form.title = w.title;
+      form.visible = w.visible;
+      runtime_.set_window_form(runtime_.get_class(w.class_name), form);
+    }
+    rt::ObjectRef app = runtime_.construct(runtime_.get_class(project_.app_class));
+    set_global("App", app);
+    if (project_.target == Target::console) {
+      rt::ObjectRef args = rt::make_array(rt::TypeRef::scalar(rt::TypeKind::String));
+      rt::array_append(args, rt::Value(rt::make_string(path)));
+      for (const std::string& a : options_.args)
+        rt::array_append(args, rt::Value(rt::make_string(a)));
+      std::vector<rt::Value> values{rt::Value::object(args)};
+      std::optional<rt::Value> result = runtime_.raise_event(app, "Run", values);
+      return result ? result->as_integer() : kRunOk;
+    }
+    std::vector<rt::Value> none;
+    runtime_.raise_event(app, "Open", none);
+    if (!project_.default_window.empty()) {
+      rt::ObjectRef window = runtime_.construct(runtime_.get_class(project_.default_window));
+      set_global(project_.default_window, window);
+    }
+    // The event loop: the clock runs on a sixtieth of a second at a time (in real time while
+    // the screen is shown, until its user closes it).
+    while (runtime_.open_window_count() > 0 && !runtime_.screen_closed())
+      runtime_.run_window_server(1.0 / 60);
+    runtime_.raise_event(app, "Close", none);
+    return kRunOk;
+  }
+
+ private:
+  void set_global(const std::string& name, const rt::ObjectRef& object) {
+    auto found = compiled_.global_slots.find(fold(name));
+    if (found == compiled_.global_slots.end()) return;
+    Slot& slot = m_.globals[static_cast<size_t>(found->second)];
+    const Type* type = m_.global_types[static_cast<size_t>(found->second)];
+    slot_release(type, slot);
+    slot = Slot{};
+    from_value(type, rt::Value::object(object), slot);
+  }
+
+  const Project& project_;
+  Machine& m_;
+  rt::Runtime& runtime_;
+  const CompiledProgram& compiled_;
+  const RunOptions& options_;
+};
+
+// Checks the program and runs it; `project` is what starts a project, null for a program.
+int run_program(const std::string& file_name, ast::Program& program, Diagnostics& diagnostics,
+                const RunOptions& options, const Project* project) {
+  const SourceMap& files = diagnostics.files();
   RuntimeForRun runtime(options.err);
   Host host(runtime.get());
   Machine m;
@@ -109,15 +188,17 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
         base = m.push_frame(main->frame_size);
         Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
         main->body->exec(f);
-        // Shown on a display, the program goes on after its last line as an application
-        // does, until its windows are gone or its user closes the screen.
-        host_runtime.run_until_screen_closed();
+        if (project)
+          status = ProjectStart(*project, m, host_runtime, compiled, options).run(file_name);
+        else
+          // Shown on a display, the program goes on after its last line as an application
+          // does, until its windows are gone or its user closes the screen.
+          host_runtime.run_until_screen_closed();
       } catch (const HostError& e) {
-        if (!m.quitting) report_exception(options.err, file_name, e);
+        if (!m.quitting) report_exception(options.err, files, e);
         status = kRunUnhandledException;
       } catch (const rt::HostException& e) {
-        if (!m.quitting)
-          report_exception(options.err, file_name, HostError(Obj::retain(e.exception().get()), 0));
+        if (!m.quitting) report_exception(options.err, files, host_error_of(e));
         status = kRunUnhandledException;
       } catch (const std::exception& e) {
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
@@ -149,7 +230,52 @@ int run_source(const std::string& file_name, const std::string& source, const Ru
   return status;
 }
 
+// A global of a class's type, given its object when the project starts: `Dim App As App`.
+void declare_global(ast::Program& program, const std::string& name, const std::string& type) {
+  auto s = std::make_unique<ast::Stmt>();
+  s->kind = ast::StmtKind::dim;
+  ast::DimName n;
+  n.name = name;
+  s->names.push_back(std::move(n));
+  s->type.name = type;
+  program.main.insert(program.main.begin(), std::move(s));
+}
+
+}  // namespace
+
+int run_source(const std::string& file_name, const std::string& source, const RunOptions& options) {
+  Diagnostics diagnostics(file_name);
+  std::vector<Token> tokens = tokenize(source, diagnostics);
+  ast::Program program = parse(tokens, diagnostics);
+  if (diagnostics.any()) {
+    std::fputs(diagnostics.format().c_str(), options.err);
+    return kRunErrors;
+  }
+  return run_program(file_name, program, diagnostics, options, nullptr);
+}
+
+int run_project(const std::string& path, const RunOptions& options) {
+  SourceMap files;
+  Diagnostics diagnostics(files);
+  Project project;
+  read_project(path, files, diagnostics, project);
+  for (const Diagnostic& w : project.code.warnings) {
+    SourceMap::Place at = files.find(w.at.line);
+    std::fprintf(options.err, "%s:%d:%d: warning: %s\n", at.file.c_str(), at.line, w.at.column,
+                 w.message.c_str());
+  }
+  if (diagnostics.any()) {
+    std::fputs(diagnostics.format().c_str(), options.err);
+    return kRunErrors;
+  }
+  if (!project.default_window.empty())
+    declare_global(project.code.program, project.default_window, project.default_window);
+  declare_global(project.code.program, "App", project.app_class);
+  return run_program(path, project.code.program, diagnostics, options, &project);
+}
+
 int run_file(const std::string& path, const RunOptions& options) {
+  if (is_project_path(path)) return run_project(path, options);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(options.err, "%s: cannot be read\n", path.c_str());

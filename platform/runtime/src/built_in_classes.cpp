@@ -88,6 +88,7 @@ void add_built_in_classes(ClassTable& classes) {
   built_ins.timer = Timers::add_class(classes);
   built_ins.array = &classes.add("array", ClassKind::BuiltIn, nullptr, nullptr);
   built_ins.exception = add_exceptions(classes);
+  add_applications(classes);
   classes.set_built_ins(built_ins);
 }
 

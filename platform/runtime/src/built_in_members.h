@@ -61,5 +61,6 @@ inline Value text_of(Object* object, std::string_view utf8) {
 const Class* add_window(ClassTable& classes);
 const Class* add_picture(ClassTable& classes);
 const Class* add_graphics(ClassTable& classes);
+void add_applications(ClassTable& classes);
 
 }  // namespace qvr::runtime

@@ -167,6 +167,14 @@ ObjectRef Runtime::make_window() {
   return new_instance(*owners_->classes.built_ins().window);
 }
 
+void Runtime::set_window_form(const Class& cls, WindowForm form) {
+  owners_->windows.set_form(cls, std::move(form));
+}
+
+int Runtime::open_window_count() const {
+  return owners_->windows.open_count();
+}
+
 void Runtime::set_exit_path(std::function<void()> path) {
   owners_->exit_path.set(std::move(path));
 }

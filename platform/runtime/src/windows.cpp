@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "windows.h"
 
 #include "class_table.h"
@@ -44,10 +46,35 @@ void Windows::add_members(Class& window) {
   Method close_method;
   close_method.declaration = parse_declaration("Close");
   close_method.host = [this](const ObjectRef& self, std::vector<Value>&) {
+    // Close runs while the window is still there to be read.
+    if (auto* state = built_in_state<WindowState>(self.get()); state && state->made)
+      raise_now(self, "Close");
     close(self.get());
     return Value();
   };
   ClassTable::add_method(window, std::move(close_method));
+  for (const char* name : {"Open", "Close"}) {
+    Event event;
+    event.declaration = parse_declaration(name);
+    ClassTable::add_event(window, std::move(event));
+  }
+}
+
+void Windows::raise_now(const ObjectRef& self, const char* name) {
+  const Event* event = self.get()->cls->find_event(name);
+  const HostFunction* body = event ? events_.body_for(self.get(), *event) : nullptr;
+  if (!body || !*body) return;
+  HostFunction keep = *body;
+  std::vector<Value> args;
+  keep(self, args);
+}
+
+const Runtime::WindowForm* Windows::form_of(const Class* cls) const {
+  for (; cls; cls = cls->super()) {
+    auto found = forms_.find(cls);
+    if (found != forms_.end()) return &found->second;
+  }
+  return nullptr;
 }
 
 bool Windows::open(Object* window) {
@@ -56,6 +83,19 @@ bool Windows::open(Object* window) {
   if (state->made) close(window);
   Rect content = {kDefaultTop, kDefaultLeft, short(kDefaultTop + kDefaultHeight),
                   short(kDefaultLeft + kDefaultWidth)};
+  const Runtime::WindowForm* form = form_of(window->cls);
+  if (form) {
+    // QuickDraw's coordinates are 16-bit; a saved size below 1 keeps the default.
+    auto clamp = [](int v, int low) { return short(std::max(low, std::min(v, 32000))); };
+    short width = form->width >= 1 ? clamp(form->width, 1) : short(kDefaultWidth);
+    short height = form->height >= 1 ? clamp(form->height, 1) : short(kDefaultHeight);
+    short left = clamp(form->left, -32000), top = clamp(form->top, -32000);
+    if (form->centred) {
+      left = short((carbon::window_server::screen_width() - width) / 2);
+      top = short((carbon::window_server::screen_height() - height) / 2);
+    }
+    content = {top, left, short(top + height), short(left + width)};
+  }
   WindowRef made = nullptr;
   if (CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &made) !=
       noErr)
@@ -66,6 +106,17 @@ bool Windows::open(Object* window) {
   InstallEventHandler(GetWindowEventTarget(made), NewEventHandlerUPP(handle_event), 2,
                       kWindowEventTypes, this, nullptr);
   write_host_field(window, handle_property(window), Value::integer(int32_t(uintptr_t(made))));
+  if (form) {
+    const Property* title = window->cls->find_property("Title");
+    write_host_field(window, *title, text_value(store_.strings(), form->title));
+    ObjectRef self = ObjectRef::retain(window);
+    raise_now(self, "Open");
+    // Open may have closed it.
+    if (form->visible && state->made) {
+      ShowWindow(state->made);
+      carbon::window_server::request_paint(state->made);
+    }
+  }
   return true;
 }
 

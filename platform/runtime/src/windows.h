@@ -9,6 +9,7 @@
 
 #include <Carbon/Carbon.h>
 
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "exceptions.h"
 #include "object_record.h"
 #include "object_store.h"
+#include "qvr/runtime/runtime.h"
 
 namespace qvr::runtime {
 
@@ -38,14 +40,17 @@ class Windows {
   Windows& operator=(const Windows&) = delete;
 
   // Adds to the class window the members that open and close its windows: Constructor (New
-  // Window) and Close.
+  // Window) and Close, and the events Open and Close they raise.
   void add_members(Class& window);
 
-  // Gives `window` a new hidden document window at the host's default place; false when the
-  // Window Manager refuses.
+  // Gives `window` a new document window: hidden at the host's default place, or as the form
+  // of its class (or a base class) says; then raises its Open event, and shows a form's window
+  // that is visible. False when the Window Manager refuses.
   bool open(Object* window);
   // Disposes of the window that `window` made; its Handle reads 0 afterwards.
   void close(Object* window);
+  void set_form(const Class& cls, Runtime::WindowForm form) { forms_[&cls] = std::move(form); }
+  int open_count() const { return static_cast<int>(by_ref_.size()); }
   // The object whose window this is; null for none.
   Object* find(WindowRef window) const;
 
@@ -59,11 +64,16 @@ class Windows {
   // Raises the host event on the window's object; its result, or nullopt without a handler.
   std::optional<Value> raise(WindowRef window, const char* event, std::vector<Value> args);
   void forget(WindowRef window) { by_ref_.erase(window); }
+  // Raises an event of the window's object from inside a host call (its Constructor, Close):
+  // what host code raises goes to that call's caller.
+  void raise_now(const ObjectRef& self, const char* event);
+  const Runtime::WindowForm* form_of(const Class* cls) const;
 
   ObjectStore& store_;
   EventTable& events_;
   Exceptions& exceptions_;
   std::unordered_map<WindowRef, Object*> by_ref_;
+  std::map<const Class*, Runtime::WindowForm> forms_;
 };
 
 }  // namespace qvr::runtime

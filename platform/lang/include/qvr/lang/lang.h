@@ -43,9 +43,16 @@ enum : int {
 __attribute__((visibility("default"))) int run_source(const std::string& file_name,
                                                       const std::string& source,
                                                       const RunOptions& options = {});
-// Reads the file and runs it; a file that cannot be read is reported and gives kRunErrors.
+// Reads the file and runs it; a file that cannot be read is reported and gives kRunErrors. A
+// project (a .rbvcp file, a .rbbas or .rbfrm item, or a folder of items) runs as run_project.
 __attribute__((visibility("default"))) int run_file(const std::string& path,
                                                     const RunOptions& options = {});
+// Reads a project's items, checks them as one program and starts it: a console project's
+// App.Run gets the project's path and `options.args`, and its result is the status; a desktop
+// project raises App.Open and runs until its last window closes. Errors name each item's own
+// FILE:LINE:COLUMN.
+__attribute__((visibility("default"))) int run_project(const std::string& path,
+                                                       const RunOptions& options = {});
 
 // Every built-in function and member of a built-in class, named as the language reference
 // lists them: "InStr", "Encodings.UTF8", "Array.Append", "MemoryBlock.Long", "New MemoryBlock".

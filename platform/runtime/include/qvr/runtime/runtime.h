@@ -168,6 +168,17 @@ class Runtime {
 
   // ---- Windows and pictures ----
   ObjectRef make_window();  // Handle 0, no Carbon window (New Window in host code opens one)
+  // What the windows of a class saved as a window open with, instead of the default place,
+  // size and empty title; they show at once when `visible` is set, after their Open event.
+  struct WindowForm {
+    int left = 60, top = 80, width = 600, height = 400;
+    bool centred = false;  // in the middle of the screen, whatever left and top say
+    std::string title;
+    bool visible = true;
+  };
+  void set_window_form(const Class& cls, WindowForm form);
+  // The windows host code has opened and not closed.
+  int open_window_count() const;
   // A blank picture: depth 32 is a GWorld, the other depths (1, 2, 4, 8, 16, 24) an image of
   // the host's own. Nil for an empty size or another depth.
   ObjectRef make_picture(int width, int height, int depth = 32);

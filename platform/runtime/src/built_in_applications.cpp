@@ -1,0 +1,36 @@
+// The application classes a project's App inherits: Application, whose Open event starts a
+// desktop application and whose Close event ends it, and ConsoleApplication, whose
+// Run(args() As String) As Integer event is a console application's whole life. DoEvents lets
+// what is due on the window server's clock happen now.
+#include "built_in_members.h"
+#include "qvr/runtime/runtime.h"
+
+namespace qvr::runtime {
+
+namespace {
+
+void add_events(Class& cls, std::initializer_list<const char*> declarations) {
+  for (const char* declaration : declarations) {
+    Event event;
+    event.declaration = parse_declaration(declaration);
+    ClassTable::add_event(cls, std::move(event));
+  }
+}
+
+}  // namespace
+
+void add_applications(ClassTable& classes) {
+  Class& application = classes.add("Application", ClassKind::BuiltIn, nullptr, nullptr);
+  add_events(application, {"Open", "Close"});
+  // DoEvents [milliseconds]: the clock runs on by that long (none when left out or negative).
+  add_host_method(application, "DoEvents(optional milliseconds as integer = -1)",
+                  [](const ObjectRef&, std::vector<Value>& args) {
+                    int32_t ms = args.empty() ? -1 : args[0].as_integer();
+                    Runtime::current().run_window_server(ms > 0 ? ms / 1000.0 : 0);
+                    return Value();
+                  });
+  Class& console = classes.add("ConsoleApplication", ClassKind::BuiltIn, &application, nullptr);
+  add_events(console, {"Run(args() as string) as integer"});
+}
+
+}  // namespace qvr::runtime
