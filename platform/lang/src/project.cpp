@@ -60,6 +60,7 @@ struct ItemSource {
   fs::path path;
   Location listed_at;  // line 0: not listed by a project file
   std::string shown;   // the name messages give the file
+  std::string listed;  // the path as the project file gives it
 };
 
 class ProjectReader {
@@ -76,14 +77,14 @@ class ProjectReader {
       listed = true;
     } else {
       start_ = {files_.add(path, 0), 1};
-      items_.push_back({path, {}, path});
+      items_.push_back({path, {}, path, {}});
     }
     std::vector<std::unique_ptr<TagFile>> tags;
     for (const ItemSource& item : items_) {
       std::string text;
       if (!read_text(item.path, text)) {
         diagnostics_.error(item.listed_at.line ? item.listed_at : start_,
-                           item.shown + " cannot be read");
+                           (item.listed.empty() ? item.shown : item.listed) + " cannot be read");
         continue;
       }
       int first = files_.add(item.shown, count_lines(text));
@@ -108,7 +109,7 @@ class ProjectReader {
       if (it->is_regular_file() && is_item_file(it->path().string())) found.push_back(it->path());
     std::sort(found.begin(), found.end());
     if (found.empty()) diagnostics_.error(start_, "the folder holds no .rbbas or .rbfrm item");
-    for (const fs::path& p : found) items_.push_back({p, {}, p.string()});
+    for (const fs::path& p : found) items_.push_back({p, {}, p.string(), {}});
   }
 
   // Key=Value lines: Type, the items (Kind=Name;Path;ID;Container;Flag) and the settings.
@@ -167,7 +168,7 @@ class ProjectReader {
         fs::path full = folder / item_path;
         if (!fs::exists(full) && item_path.find('%') != std::string::npos)
           full = folder / unescaped(item_path);
-        items_.push_back({full, at, full.string()});
+        items_.push_back({full, at, full.string(), item_path});
       }
       // Folders, menus, build steps, the version and the other settings change nothing in
       // what runs; they are read and left.

@@ -75,7 +75,10 @@ class ItemReader {
     bool module = block.is("Module");
     ast::Class c;
     std::vector<Token> tokens = tokens_of(block.own_lines);
-    if (!header(tokens, module ? Tok::kw_module : Tok::kw_class, c)) return;
+    // A member left open took the lines after it, End Class among them; it is reported already.
+    bool member_open = false;
+    for (const TagBlock& b : block.children) member_open = member_open || !b.end_line;
+    if (!header(tokens, module ? Tok::kw_module : Tok::kw_class, c, !member_open)) return;
     members(block, c);
     if (module)
       add_module(std::move(c));
@@ -84,7 +87,7 @@ class ItemReader {
   }
 
   // [Protected|Private|Public] Class Name, then Inherits T and Implements lines, then End Class.
-  bool header(const std::vector<Token>& tokens, Tok kind, ast::Class& c) {
+  bool header(const std::vector<Token>& tokens, Tok kind, ast::Class& c, bool needs_end) {
     const char* word = kind == Tok::kw_module ? "Module" : "Class";
     size_t i = 0;
     auto at = [&](size_t k) -> const Token& { return tokens[std::min(k, tokens.size() - 1)]; };
@@ -128,7 +131,7 @@ class ItemReader {
         return fail(t, "Inherits, a #tag block or End " + std::string(word));
       }
     }
-    if (!ended) error(c.at, std::string(word) + " " + c.name + " has no End " + word);
+    if (!ended && needs_end) error(c.at, std::string(word) + " " + c.name + " has no End " + word);
     return true;
   }
 
@@ -170,7 +173,7 @@ class ItemReader {
   }
 
   void member(const TagBlock& b, ast::Class& c) {
-    if (!flags_ok(b)) return;
+    if (!b.end_line || !flags_ok(b)) return;  // a block left open is reported as such
     if (b.is("Method")) return code_member(b, c, Expect::method);
     if (b.is("Event")) return code_member(b, c, Expect::event);
     if (b.is("Property")) return code_member(b, c, Expect::property);
@@ -189,7 +192,18 @@ class ItemReader {
                    "external methods (#tag ExternalMethod) are not supported: no native "
                    "library is called here");
     if (b.is("MenuHandler")) {
-      warn(b.at, "the menu handler in " + c.name + " is not run: there are no menus here");
+      // Function FileQuit() As Boolean Handles FileQuit.Action
+      std::string handler;
+      if (!b.own_lines.empty()) {
+        std::string line = trimmed(file_.line(b.own_lines.front()));
+        size_t start = line.find_first_of(" \t");
+        if (start != std::string::npos) {
+          line = trimmed(line.substr(start));
+          handler = line.substr(0, line.find_first_of(" \t("));
+        }
+      }
+      warn(b.at,
+           "menu handler " + handler + " of " + c.name + " is not run: there are no menus here");
       return;
     }
     error(b.at, "#tag " + b.kind + " is not a member this program can read");
@@ -419,6 +433,7 @@ class ItemReader {
 
   // #tag WindowCode: the window's members, as a class's.
   void window_code(const TagBlock& b) {
+    if (!b.end_line) return;
     if (!window_index_) return error(b.at, "#tag WindowCode before the window's #tag Window");
     ast::Class& c = into_.program.classes[window_index_ - 1];
     members(b, c);

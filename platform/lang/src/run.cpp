@@ -85,7 +85,7 @@ class ProjectStart {
 
   int run(const std::string& path) {
     for (const WindowForm& w : project_.code.windows) {
-      rt::Runtime::WindowForm form;
+      rt::WindowForm form;
       form.left = w.left;
       form.top = w.top;
       form.width = w.width;

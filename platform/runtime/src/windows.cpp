@@ -69,7 +69,7 @@ void Windows::raise_now(const ObjectRef& self, const char* name) {
   keep(self, args);
 }
 
-const Runtime::WindowForm* Windows::form_of(const Class* cls) const {
+const WindowForm* Windows::form_of(const Class* cls) const {
   for (; cls; cls = cls->super()) {
     auto found = forms_.find(cls);
     if (found != forms_.end()) return &found->second;
@@ -83,7 +83,7 @@ bool Windows::open(Object* window) {
   if (state->made) close(window);
   Rect content = {kDefaultTop, kDefaultLeft, short(kDefaultTop + kDefaultHeight),
                   short(kDefaultLeft + kDefaultWidth)};
-  const Runtime::WindowForm* form = form_of(window->cls);
+  const WindowForm* form = form_of(window->cls);
   if (form) {
     // QuickDraw's coordinates are 16-bit; a saved size below 1 keeps the default.
     auto clamp = [](int v, int low) { return short(std::max(low, std::min(v, 32000))); };

@@ -19,7 +19,7 @@
 #include "exceptions.h"
 #include "object_record.h"
 #include "object_store.h"
-#include "qvr/runtime/runtime.h"
+#include "qvr/runtime/window_form.h"
 
 namespace qvr::runtime {
 
@@ -49,7 +49,7 @@ class Windows {
   bool open(Object* window);
   // Disposes of the window that `window` made; its Handle reads 0 afterwards.
   void close(Object* window);
-  void set_form(const Class& cls, Runtime::WindowForm form) { forms_[&cls] = std::move(form); }
+  void set_form(const Class& cls, WindowForm form) { forms_[&cls] = std::move(form); }
   int open_count() const { return static_cast<int>(by_ref_.size()); }
   // The object whose window this is; null for none.
   Object* find(WindowRef window) const;
@@ -67,13 +67,13 @@ class Windows {
   // Raises an event of the window's object from inside a host call (its Constructor, Close):
   // what host code raises goes to that call's caller.
   void raise_now(const ObjectRef& self, const char* event);
-  const Runtime::WindowForm* form_of(const Class* cls) const;
+  const WindowForm* form_of(const Class* cls) const;
 
   ObjectStore& store_;
   EventTable& events_;
   Exceptions& exceptions_;
   std::unordered_map<WindowRef, Object*> by_ref_;
-  std::map<const Class*, Runtime::WindowForm> forms_;
+  std::map<const Class*, WindowForm> forms_;
 };
 
 }  // namespace qvr::runtime

@@ -722,6 +722,16 @@ Checked -1
 )",
      "done with 1\n5\nout of bounds: index 7 is outside the array (Ubound 2)\ndone with 7\n-1\n"
      "done with -1\ncaller caught  True\n"},
+    // A plain program may open windows: it is built as a desktop application.
+    {"a_plain_program_is_a_desktop_target",
+     "#If TargetDesktop And TargetHasGUI And Not TargetConsole Then\n  Print \"desktop\"\n"
+     "#Else\n  Print \"console\"\n#EndIf\n",
+     "desktop\n"},
+    // Declare is refused only where the program reads it: not in a branch for another target.
+    {"a_declare_for_another_target_is_not_read",
+     "#If TargetWin32 Then\n  Declare Function GetTickCount Lib \"kernel32\" () As Integer\n"
+     "#EndIf\nPrint \"loaded\"\n",
+     "loaded\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kLanguage),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -1015,6 +1025,14 @@ const ErrorCase kErrors[] = {
      "test.rbs:1:1: Enum at 1:1 has no End Enum\n"
      "test.rbs:2:7: expected an expression, found end of line\n"
      "test.rbs:3:5: expected end of line, found 'C'\n"},
+    // A Declare that is read is refused, naming the function and its library, in a method too.
+    {"declare_is_refused",
+     "Sub Beep()\n  Soft Declare Sub NSBeep Lib \"AppKit\" ()\nEnd Sub\n"
+     "Declare Function GetTickCount Lib kLibrary () As Integer\n",
+     "test.rbs:2:3: Declare Sub NSBeep Lib \"AppKit\" is not supported: no native library is "
+     "called here\n"
+     "test.rbs:4:1: Declare Function GetTickCount Lib 'kLibrary' is not supported: no native "
+     "library is called here\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",

@@ -58,6 +58,7 @@
 #include "qvr/runtime/registration.h"
 #include "qvr/runtime/string.h"
 #include "qvr/runtime/value.h"
+#include "qvr/runtime/window_form.h"
 
 namespace qvr::runtime {
 
@@ -170,12 +171,6 @@ class Runtime {
   ObjectRef make_window();  // Handle 0, no Carbon window (New Window in host code opens one)
   // What the windows of a class saved as a window open with, instead of the default place,
   // size and empty title; they show at once when `visible` is set, after their Open event.
-  struct WindowForm {
-    int left = 60, top = 80, width = 600, height = 400;
-    bool centred = false;  // in the middle of the screen, whatever left and top say
-    std::string title;
-    bool visible = true;
-  };
   void set_window_form(const Class& cls, WindowForm form);
   // The windows host code has opened and not closed.
   int open_window_count() const;

@@ -1,0 +1,13 @@
+#tag Module
+Protected Module Settings
+	#tag Constant, Name = kWhen, Type = Date, Dynamic = False, Default = \"today", Scope = Public
+	#tag EndConstant
+
+	#tag Constant, Name = kBad, Type = Number, Dynamic = False, Default = \"3 +", Scope = Public
+	#tag EndConstant
+
+	#tag Frobnicate, Flags = &h0
+		Something
+	#tag EndFrobnicate
+End Module
+#tag EndModule

@@ -1,0 +1,61 @@
+# Projects as the IDE saves them, run with `qvr run`: each case gives the path (a .rbvcp, a
+# folder of items or one item) with its arguments, the status, exactly what it prints, and a
+# pattern for its error output. Every case runs; the failures are listed together.
+set(failures "")
+function(expect_project expected_status expected_out expected_err path)
+  execute_process(COMMAND ${QVR} run ${PROJECTS}/${path} ${ARGN} WORKING_DIRECTORY ${PROJECTS}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL expected_status OR NOT out STREQUAL expected_out OR
+     NOT err MATCHES "${expected_err}")
+    set(failures "${failures}\n\nqvr run ${path} ${ARGN}: status ${status} (expected "
+                 "${expected_status}), printed [${out}] (expected [${expected_out}]), errors "
+                 "[${err}] (expected to match [${expected_err}])" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(p ${PROJECTS})
+
+# A console project: App.Run gets the project and the arguments, modules, classes in a folder
+# of the project, constants, Shared properties, #If on the target; it ends printing Passed.
+expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
+               "^$" console/Console.rbvcp one "two words")
+# A folder of items and a single item work without a project file; App.Run's result is the
+# exit status.
+expect_project(2 "a console project from a folder\n" "^$" folder a b)
+expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" single/Hello.rbbas)
+
+# A desktop project: App.Open, then the default window opens with its saved size, place and
+# title and runs its Open, Paint and Close events; when it has closed, App.Close and the end.
+# Its control and the menu handler are named once each; Quit ends it at once with its status.
+set(desktop_warnings
+    "^${p}/desktop/App.rbbas:21:2: warning: menu handler FileQuit of App is not run: there are no menus here\n"
+    "${p}/desktop/MainWindow.rbfrm:29:4: warning: control OKButton \\(PushButton\\) of MainWindow does not exist here: the window opens without it and its events\n$")
+string(CONCAT desktop_warnings ${desktop_warnings})
+expect_project(0 "App.Open\nbuilt as a desktop application\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nMainWindow.Close, visible: True\nApp.Close\n"
+               "${desktop_warnings}" desktop/Desktop.rbvcp)
+expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warnings}"
+               desktop/Desktop.rbvcp quit)
+
+# An exception no Catch takes names the item and line it was raised at, and each call it left.
+expect_project(1 "reading\n"
+               "^${p}/exception/Reader.rbbas:6: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n  in Bytes\\(count As Integer\\) As Integer at ${p}/exception/Reader.rbbas:6\n  in App.Run\\(args As String\\(\\)\\) As Integer at ${p}/exception/App.rbbas:7\n$"
+               exception/Exception.rbvcp)
+
+# Every item that cannot be read is reported, each at its own FILE:LINE:COLUMN, and nothing runs.
+set(b ${p}/broken)
+string(CONCAT broken
+  "^${b}/Broken.rbvcp:6:7: Missing.rbbas cannot be read\n"
+  "${b}/App.rbbas:6:27: expected an expression, found end of line\n"
+  "${b}/App.rbbas:10:7: Declare Sub NSBeep Lib \"AppKit\" is not supported: no native library is called here\n"
+  "${b}/Unclosed.rbbas:3:2: #tag Method at 3:2 has no #tag EndMethod\n"
+  "${b}/Mismatch.rbbas:8:17: Flags = &hZZ is not a number\n"
+  "${b}/Mismatch.rbbas:12:2: #tag EndNote closes no #tag Note\n"
+  "${b}/Mismatch.rbbas:14:2: #tag Method holds one method\n"
+  "${b}/Settings.rbbas:3:31: a constant's Type is String, Number, Boolean or Color, not Date\n"
+  "${b}/Settings.rbbas:6:65: expected an expression, found end of line\n"
+  "${b}/Settings.rbbas:9:2: #tag Frobnicate is not a member this program can read\n$")
+expect_project(2 "" "${broken}" broken/Broken.rbvcp)
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
