@@ -55,6 +55,15 @@ void CallFunction::invoke(Frame& f, Slot& result) {
     me_slots = f.me_slots;
     if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
   }
+  Obj delegate_ref;  // holds the delegate, and so its object, for the length of the call
+  if (delegate) {
+    delegate_ref = delegate->object(f);
+    if (!delegate_ref) raise_nil_object("a Nil " + type_name(delegate->type) + " was invoked");
+    Slot* slots = host_slots(delegate_ref.get());
+    target = static_cast<Function*>(slots[0].p);
+    me = slots[1].p;
+    me_slots = me ? host_slots(me) : nullptr;
+  }
   if (event) {
     Function* implementation = nullptr;
     if (ClassInfo* cls = host_class_of(me)) {
@@ -199,6 +208,32 @@ Obj NewHostObject::object(Frame& f) {
     building().pop_back();
   }
   return object;
+}
+
+Obj NewDelegate::object(Frame& f) {
+  Obj target;
+  if (bound) {
+    target = bound->object(f);
+    if (!target) raise_nil_object("AddressOf " + fn->name + " was taken on Nil");
+  } else if (bind_me) {
+    target = Obj::retain(f.me);
+  }
+  Function* chosen = fn;
+  if (target && fn->vtable_index >= 0)
+    if (ClassInfo* cls = host_class_of(target.get());
+        cls && static_cast<size_t>(fn->vtable_index) < cls->vtable.size())
+      chosen = cls->vtable[fn->vtable_index];
+  rt::ObjectRef made;
+  try {
+    made = rt::Runtime::current().new_instance(*static_cast<const rt::Class*>(runtime_class));
+  } catch (const rt::HostException& e) {
+    rethrow_host(e);
+  }
+  Obj delegate = Obj::adopt(made.release());
+  Slot* slots = host_slots(delegate.get());
+  slots[0].p = chosen;
+  slots[1].p = target.release();
+  return delegate;
 }
 
 Obj BuildingObject::object(Frame&) {

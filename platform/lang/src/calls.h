@@ -26,6 +26,9 @@ class CallFunction : public SlotExpr<CallFunction> {
   const Function* event = nullptr;
   // A method of an interface: the instance's class says which of its methods runs.
   const Function* interface_method = nullptr;
+  // A delegate's Invoke (fn is the delegate's signature): the delegate gives the method and
+  // the object it is bound to; a Nil delegate raises NilObjectException.
+  ExprPtr delegate;
 
  private:
   void invoke(Frame& f, Slot& result);
@@ -127,6 +130,19 @@ class PendingValue : public Expr {
     *pending = Slot{};
   }
   Slot* pending;
+};
+
+// AddressOf: a delegate referring to a method, bound to an object for a method of one (Me, or
+// the object named); the object's own class gives the method when a subclass overrides it.
+class NewDelegate : public Expr {
+ public:
+  NewDelegate(const Type* t, Location at, Function* fn, const void* runtime_class)
+      : Expr(t, at), fn(fn), runtime_class(runtime_class) {}
+  Obj object(Frame& f) override;
+  Function* fn;
+  const void* runtime_class;  // of every delegate: slot 0 the method, slot 1 the object
+  ExprPtr bound;              // the object named; null for Me or no object
+  bool bind_me = false;
 };
 
 // Me, as an object.

@@ -71,6 +71,8 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
     t = types().object(nullptr);
   else if (ClassInfo* cls = find_class(ref.name))
     t = types().object(cls);
+  else if (ClassInfo* scoped = scoped_class(ref.name))
+    t = types().object(scoped);
   else
     t = find_enum(ref.name);
   if (!t) {
@@ -174,7 +176,6 @@ void Checker::run() {
   host_.declare_classes(*this, out_, classes_);
   declare_enums();
   declare_classes();
-  for (const auto& d : program_.delegates) error(d.at, "delegates are not supported yet");
   for (auto& m : program_.methods) {
     Function* fn = declare_method(m, nullptr);
     if (fn) functions_[fold(fn->name)].push_back(fn);
@@ -206,6 +207,7 @@ void Checker::declare_classes() {
     mine.push_back(info.get());
     out_.classes.push_back(std::move(info));
   }
+  std::vector<DelegateDecl> delegates = name_delegates();
   for (ClassInfo* cls : mine) {
     const ast::TypeRef& base = cls->decl->base;
     if (base.name.empty() || cls->kind != ast::ClassKind::class_) continue;
@@ -244,6 +246,7 @@ void Checker::declare_classes() {
     if (cls->base && cls->base->host_defined) ready(cls->base);
     declare_members(*cls);
   };
+  sign_delegates(delegates);
   for (ClassInfo* cls : mine) ready(cls);
   link_events(mine);
   link_interfaces(mine);
@@ -316,10 +319,6 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
 }
 
 // What the parser reads but the checker does not take yet.
-static void refuse_unsupported(Checker& checker, const ast::Class& c) {
-  for (const auto& m : c.delegates) checker.error(m.at, "delegates are not supported yet");
-}
-
 static void refuse_unsupported_params(Checker& checker, const ast::Method& m) {
   for (const auto& p : m.params)
     if (p.extends || p.assigns || p.param_array)
@@ -331,7 +330,6 @@ static void refuse_unsupported_params(Checker& checker, const ast::Method& m) {
 
 void Checker::declare_members(ClassInfo& cls) {
   Declaring declaring(declaring_, &cls);
-  refuse_unsupported(*this, *cls.decl);
   ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
   cls.slot_count = base ? base->slot_count : 0;
   cls.slot_types = base ? base->slot_types : std::vector<const Type*>();
@@ -603,6 +601,133 @@ void Checker::declare_globals() {
     if (s.type->kind == Kind::array) machine_.globals[s.slot].p = Arr(s.type->element, 0).release();
 }
 
+// ---- delegates ----
+
+// A delegate declared in a class or module is named Class.Name (and by its name alone inside
+// it); one of the top level, or a Public one of a module, by its name alone.
+std::vector<Checker::DelegateDecl> Checker::name_delegates() {
+  std::vector<DelegateDecl> made;
+  auto declare = [&](const ast::Method& d, ClassInfo* owner) {
+    std::string name = owner ? owner->name + "." + d.name : d.name;
+    if (classes_.count(fold(name))) {
+      error(d.at, "'" + name + "' is already defined");
+      return;
+    }
+    auto info = std::make_unique<ClassInfo>();
+    info->name = name;
+    info->decl = owner ? owner->decl : nullptr;
+    classes_[fold(name)] = info.get();
+    if (owner && owner->is_module() && d.access == ast::Access::public_ &&
+        !classes_.count(fold(d.name)))
+      classes_[fold(d.name)] = info.get();
+    made.push_back({info.get(), &d, owner});
+    out_.classes.push_back(std::move(info));
+  };
+  for (const auto& d : program_.delegates) declare(d, nullptr);
+  for (const auto& c : program_.classes)
+    for (const auto& d : c.delegates)
+      if (ClassInfo* owner = find_class(c.name); owner && owner->decl == &c) declare(d, owner);
+  return made;
+}
+
+void Checker::sign_delegates(const std::vector<DelegateDecl>& delegates) {
+  for (const DelegateDecl& d : delegates) {
+    Function* fn = declare_method(*d.decl, d.owner);
+    fn->name = d.type->name;
+    fn->owner = nullptr;
+    fn->is_shared = false;
+    fn->compiled = true;  // a signature: the delegate gives the body
+    d.type->delegate_signature = fn;
+  }
+}
+
+ClassInfo* Checker::scoped_class(const std::string& name) const {
+  for (const ClassInfo* c = declaring_ ? declaring_ : shared_scope(); c && c->host_defined;
+       c = c->base)
+    if (ClassInfo* found = find_class(c->name + "." + name)) return found;
+  return nullptr;
+}
+
+ExprPtr Checker::address_of_expr(const ast::Expr& e) {
+  const std::vector<Function*>* methods = nullptr;
+  ExprPtr bound;
+  bool bind_me = false;
+  if (e.left) {
+    const ast::Expr& left = *e.left;
+    ClassInfo* cls = left.kind == ast::ExprKind::name && !find_local(left.text)
+                         ? find_class(left.text)
+                         : nullptr;
+    if (cls) {  // AddressOf Module.Method, AddressOf Class.SharedMethod
+      if (private_outside(e.at, cls, e.text)) return error_node(e.at);
+      methods = shared_methods(cls, e.text);
+    } else {
+      bound = expr(left);
+      if (bound->type->kind == Kind::error) return bound;
+      const ClassInfo* of = bound->type->kind == Kind::object ? bound->type->cls : nullptr;
+      methods = of ? host_methods(of, e.text) : nullptr;
+      if (!methods && of) {
+        methods = shared_methods(of, e.text);
+        if (methods) bound.reset();
+      }
+    }
+  } else {
+    if (current_class_) methods = host_methods(current_class_, e.text);
+    bind_me = methods != nullptr;
+    if (!methods) methods = shared_methods(shared_scope(), e.text);
+    if (!methods) {
+      auto found = functions_.find(fold(e.text));
+      if (found != functions_.end()) methods = &found->second;
+    }
+  }
+  if (!methods) {
+    error(e.at, "unknown method '" + e.text + "' after AddressOf");
+    return error_node(e.at);
+  }
+  if (methods->size() != 1) {
+    error(e.at, "'" + e.text + "' has several versions; AddressOf takes a method of one");
+    return error_node(e.at);
+  }
+  Function* fn = methods->front();
+  ClassInfo*& type = method_types_[fn];
+  if (!type) {
+    auto info = std::make_unique<ClassInfo>();
+    info->name = "AddressOf " + fn->signature();
+    info->is_method_reference = true;
+    info->delegate_signature = fn;
+    type = info.get();
+    out_.classes.push_back(std::move(info));
+  }
+  if (!delegate_storage_) {
+    // Every delegate is an object of one class the runtime makes: the method and its object.
+    auto info = std::make_unique<ClassInfo>();
+    info->name = " delegate";
+    info->holds_delegates = true;
+    info->slot_count = 2;
+    info->slot_types = {types().integer(), types().object(nullptr)};
+    rt::Class& rc = host_.runtime().define_class(" delegate");
+    rc.set_finalizer(finalize_host_object);
+    remember_host_class(&rc, info.get());
+    info->runtime_class = &rc;
+    delegate_storage_ = info.get();
+    out_.classes.push_back(std::move(info));
+  }
+  auto node = std::make_unique<NewDelegate>(types().object(type), e.at, fn,
+                                            delegate_storage_->runtime_class);
+  node->bound = std::move(bound);
+  node->bind_me = bind_me;
+  return node;
+}
+
+ExprPtr Checker::delegate_call(Location at, ExprPtr delegate,
+                               const std::vector<const ast::Expr*>& args) {
+  Function* signature = const_cast<Function*>(delegate->type->cls->delegate_signature);
+  ExprPtr call = call_function(at, {signature}, args, nullptr, false, false,
+                               type_name(delegate->type) + ".Invoke");
+  if (auto* invoke = dynamic_cast<CallFunction*>(call.get()))
+    invoke->delegate = std::move(delegate);
+  return call;
+}
+
 // ---- events host code defines ----
 
 const Function* Checker::defined_event(const ClassInfo* cls, const std::string& name) const {
@@ -617,14 +742,6 @@ const ClassInfo* Checker::implementer(const ClassInfo* cls, const Function* def)
   for (const auto& [fn, implemented] : implemented_)
     if (implemented == def && cls && cls->is_subclass_of(fn->owner)) return fn->owner;
   return nullptr;
-}
-
-bool Checker::same_signature(const Function& a, const Function& b) {
-  if (a.params.size() != b.params.size() || a.result != b.result) return false;
-  for (size_t i = 0; i < a.params.size(); ++i)
-    if (a.params[i].type != b.params[i].type || a.params[i].by_ref != b.params[i].by_ref)
-      return false;
-  return true;
 }
 
 // Each class learns what runs for each event of its chain: of the classes from it up to the

@@ -162,8 +162,7 @@ ExprPtr Checker::expr(const ast::Expr& e) {
       error(e.at, "Super is used as Super.Method");
       return error_node(e.at);
     case ast::ExprKind::address_of:
-      error(e.at, "AddressOf is used with AddHandler");
-      return error_node(e.at);
+      return address_of_expr(e);
     case ast::ExprKind::raise_event:
       return raise_event(e);
   }
@@ -345,6 +344,8 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     return error_node(e.at);
   }
   const ClassInfo* cls = self->type->cls;
+  if (is_delegate(self->type) && same_name(e.text, "invoke"))
+    return delegate_call(e.at, std::move(self), none);
   if (ExprPtr shared = shared_of_instance(e.at, cls, e.text, none, false)) return shared;
   return method_call(e.at, std::move(self), cls, e.text, none, false, false);
 }
@@ -370,6 +371,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
   if (callee.kind == ast::ExprKind::name) {
     if (Local* l = find_local(callee.text)) {
       if (l->type->kind == Kind::array) return index_expr(e.at, local_place(*l, callee.at), args);
+      if (is_delegate(l->type)) return delegate_call(e.at, local_place(*l, callee.at), args);
       if (l->type->kind == Kind::error) return error_node(e.at);
       error(e.at,
             "'" + callee.text + "' is a " + type_name(l->type) + ", not an array or a method");
@@ -485,6 +487,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       return error_node(e.at);
     }
     const ClassInfo* cls = self->type->cls;
+    if (is_delegate(self->type) && same_name(callee.text, "invoke"))
+      return delegate_call(e.at, std::move(self), args);
     if (ExprPtr shared = shared_of_instance(e.at, cls, callee.text, args, true)) return shared;
     return method_call(e.at, std::move(self), cls, callee.text, args, true, false);
   }
@@ -1229,8 +1233,11 @@ ExprPtr Checker::fold_constant(ExprPtr e) {
 ExprPtr Checker::new_expr(const ast::Expr& e) {
   ClassInfo* cls = find_class(e.text);
   std::vector<const ast::Expr*> args = arg_list(e);
-  if (cls && (cls->is_module() || cls->is_interface())) {
-    error(e.at, "'" + cls->name + "' is " + (cls->is_module() ? "a module" : "an interface") +
+  if (cls && (cls->is_module() || cls->is_interface() || cls->delegate_signature)) {
+    error(e.at, "'" + cls->name + "' is " +
+                    (cls->is_module()      ? "a module"
+                     : cls->is_interface() ? "an interface"
+                                           : "a delegate, made with AddressOf") +
                     "; New makes instances of classes");
     for (auto* a : args)
       if (a) expr(*a);

@@ -181,11 +181,27 @@ class Checker {
   void publish_module(ClassInfo& module);
   // The event named so that a class of the chain from `cls` defines, or null.
   const Function* defined_event(const ClassInfo* cls, const std::string& name) const;
-  static bool same_signature(const Function& a, const Function& b);
   // The class from `cls` up that implements the event, or null.
   const ClassInfo* implementer(const ClassInfo* cls, const Function* def) const;
   void link_events(const std::vector<ClassInfo*>& classes);
   void link_interfaces(const std::vector<ClassInfo*>& classes);
+  // Delegate types: named first (classes and their members may use them), then given their
+  // signatures once every class is known.
+  struct DelegateDecl {
+    ClassInfo* type;
+    const ast::Method* decl;
+    ClassInfo* owner;  // the class or module it is declared in; null at the top level
+  };
+  std::vector<DelegateDecl> name_delegates();
+  void sign_delegates(const std::vector<DelegateDecl>& delegates);
+  ExprPtr address_of_expr(const ast::Expr& e);
+  // A call of a delegate's method: `d.Invoke(args)`, `d(args)`.
+  ExprPtr delegate_call(Location at, ExprPtr delegate, const std::vector<const ast::Expr*>& args);
+  bool is_delegate(const Type* t) const {
+    return t->kind == Kind::object && t->cls && t->cls->delegate_signature;
+  }
+  // A type declared inside the class (or module) whose code is being checked, or a base.
+  ClassInfo* scoped_class(const std::string& name) const;
   ExprPtr raise_event(const ast::Expr& e);
   void declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp);
   const ComputedInfo* computed_of(const ClassInfo* cls, const std::string& name) const;
@@ -214,8 +230,12 @@ class Checker {
   std::map<std::string, Local> shared_;  // "class.property", folded
   std::map<std::string, ConstantInfo> constants_;
   std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
-  std::map<Function*, const Function*> implemented_;  // event implementations: what they implement
-  std::map<std::string, const Type*> enums_;          // by folded name, and module.name, class.name
+  std::map<Function*, const Function*> implemented_;
+  ClassInfo* delegate_storage_ = nullptr;  // made when AddressOf is first used
+  std::map<const Function*, ClassInfo*>
+      method_types_;  // the type of AddressOf each method  // event implementations: what they
+                      // implement
+  std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
   // The class whose members are being declared: the types they name are seen from it.
   const ClassInfo* declaring_ = nullptr;
   struct Declaring {

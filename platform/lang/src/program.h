@@ -45,6 +45,16 @@ struct Function {
   std::string signature() const;
 };
 
+// The same parameter types (and ByRef) and result: what an event's implementation, an
+// interface's method and a delegate's method share with their signature.
+inline bool same_signature(const Function& a, const Function& b) {
+  if (a.params.size() != b.params.size() || a.result != b.result) return false;
+  for (size_t i = 0; i < a.params.size(); ++i)
+    if (a.params[i].type != b.params[i].type || a.params[i].by_ref != b.params[i].by_ref)
+      return false;
+  return true;
+}
+
 struct PropertyInfo {
   std::string name;
   const Type* type;
@@ -99,6 +109,11 @@ struct ClassInfo {
   using Bindings = std::map<const Function*, Function*>;
   Bindings bindings;
   std::vector<ClassInfo*> interfaces;  // Implements I, J: this class's own
+  // A delegate type: the signature of the methods it refers to. The type of `AddressOf M` is a
+  // class of its own whose signature is M: it converts to every delegate type of that shape.
+  const Function* delegate_signature = nullptr;
+  bool is_method_reference = false;
+  bool holds_delegates = false;  // the one class of every delegate object
   std::vector<Function*> vtable;
   int slot_count = 0;  // host slots of this class and its host-defined bases
   std::vector<const Type*> slot_types;
@@ -108,6 +123,8 @@ struct ClassInfo {
   bool is_interface() const { return kind == ast::ClassKind::interface; }
   // This class or a subclass, or a class that implements the interface `other`.
   bool is_subclass_of(const ClassInfo* other) const {
+    if (is_method_reference && other && other->delegate_signature && !other->is_method_reference)
+      return same_signature(*delegate_signature, *other->delegate_signature);
     for (const ClassInfo* c = this; c; c = c->base) {
       if (c == other) return true;
       for (const ClassInfo* i : c->interfaces)

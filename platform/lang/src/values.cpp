@@ -191,6 +191,13 @@ void rethrow_host(const rt::HostException& e) {
 
 bool object_isa(void* object, const ClassInfo* cls) {
   if (!object) return false;
+  if (cls->delegate_signature) {
+    // Every delegate is of one runtime class; its method tells the delegate types it is of.
+    const ClassInfo* own = host_class_of(object);
+    Slot* slots = own && own->holds_delegates ? host_slots(object) : nullptr;
+    return slots && slots[0].p &&
+           same_signature(*static_cast<const Function*>(slots[0].p), *cls->delegate_signature);
+  }
   if (cls->is_interface()) {
     const ClassInfo* own = host_class_of(object);
     return own && own->is_subclass_of(cls);

@@ -658,6 +658,86 @@ Catch e As NilObjectException
 End Try
 )",
      "20\nbig True False True\n4\n2\nNil\n"},
+    // AddressOf makes a delegate of a global, module or Shared method, or of an object's
+    // method bound to that object (the object's own class gives the method); Invoke, or the
+    // delegate called by itself, runs it.
+    {"delegates_refer_to_methods_and_invoke_them",
+     R"(Delegate Function Transform(n As Integer) As Integer
+Delegate Sub Notify(msg As String)
+Module Maths
+  Function Twice(n As Integer) As Integer
+    Return n * 2
+  End Function
+  Protected Function Square(n As Integer) As Integer
+    Return n * n
+  End Function
+End Module
+Function AddOne(n As Integer) As Integer
+  Return n + 1
+End Function
+Class Counter
+  Total As Integer
+  Delegate Sub Stepper(by As Integer)
+  Function Add(n As Integer) As Integer
+    Total = Total + n
+    Return Total
+  End Function
+  Sub Bump(by As Integer)
+    Call Add(by)
+  End Sub
+  Function Adder() As Transform
+    Return AddressOf Add
+  End Function
+  Function Bumper() As Stepper
+    Return AddressOf Bump
+  End Function
+  Shared Function Negate(n As Integer) As Integer
+    Return -n
+  End Function
+End Class
+Class Loud Inherits Counter
+  Function Add(n As Integer) As Integer
+    Total = Total + n * 100
+    Return Total
+  End Function
+End Class
+Sub Say(msg As String)
+  Print "say " + msg
+End Sub
+Function Apply(f As Transform, n As Integer) As Integer
+  Return f.Invoke(n)
+End Function
+Dim fs() As Transform
+fs.Append AddressOf AddOne
+fs.Append AddressOf Twice
+fs.Append AddressOf Maths.Square
+fs.Append AddressOf Counter.Negate
+Dim c As New Counter
+fs.Append AddressOf c.Add
+fs.Append c.Adder
+Dim l As Counter = New Loud
+fs.Append AddressOf l.Add
+For Each f As Transform In fs
+  Print Str(f.Invoke(3)) + " " + Str(Apply(f, 4)) + " " + Str(f(1))
+Next
+Dim n As Notify = AddressOf Say
+n.Invoke "hi"
+n("there")
+Print Str(n IsA Notify) + " " + Str(n IsA Transform)
+Dim s As Counter.Stepper = c.Bumper
+s.Invoke 1000
+Print Str(c.Total)
+Dim none As Transform
+Try
+  Call none.Invoke(1)
+Catch e As NilObjectException
+  Print e.Message
+End Try
+c = Nil
+Print Str(fs(4).Invoke(0))
+)",
+     "4 5 2\n6 8 2\n9 16 1\n-3 -4 -1\n3 7 8\n11 15 16\n300 700 800\nsay hi\nsay there\n"
+     "True False\n1016\na Nil Transform was invoked\n1016\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -1120,6 +1200,29 @@ Dim h As Shape = New Wrong
      "test.rbs:10:24: class 'Wrong' implements 'Half', which is not an interface\n"
      "test.rbs:12:22: 'Shape' is an interface; New makes instances of classes\n"
      "test.rbs:13:22: the value of h must be a Shape, not Wrong\n"},
+    {"delegates_of_other_shapes",
+     R"(Delegate Function Transform(n As Integer) As Integer
+Sub Say(msg As String)
+End Sub
+Function Two(n As Integer) As Integer
+  Return n
+End Function
+Function Two(s As String) As Integer
+  Return 0
+End Function
+Dim t As Transform = AddressOf Say
+t = AddressOf Two
+t = AddressOf Nowhere
+Dim u As New Transform
+Print Str(t.Invoke("x"))
+)",
+     "test.rbs:10:32: the value of t must be a Transform, not AddressOf Say(msg As String)\n"
+     "test.rbs:11:15: 'Two' has several versions; AddressOf takes a method of one\n"
+     "test.rbs:12:15: unknown method 'Nowhere' after AddressOf\n"
+     "test.rbs:13:14: 'Transform' is a delegate, made with AddressOf; New makes instances of "
+     "classes\n"
+     "test.rbs:14:20: argument 1 of Transform(n As Integer) As Integer must be an Integer, not "
+     "String\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer
