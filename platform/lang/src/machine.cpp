@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "nodes.h"
+#include "qvr/lang/lang.h"
 
 namespace qvr::lang {
 
@@ -44,6 +45,13 @@ Machine::~Machine() = default;
 void Machine::overflow() {
   overflowing = true;
   raise_error("StackOverflowException", "the stack of host code is full (endless recursion?)");
+}
+
+void Machine::out_of_steps() {
+  stepped_out = true;
+  quitting = true;
+  quit_status = kRunUnhandledException;
+  raise_error("RuntimeException", "the run has made all the steps it may make");
 }
 
 Machine& machine() {

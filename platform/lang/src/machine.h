@@ -25,6 +25,7 @@ class Machine {
   // calls (an Evaluate that draws a shading) spends native stack in the plug-in and its
   // libraries at each level, beyond what its own frames count.
   Slot* push_frame(int count) {
+    step();
     if (limit_ - sp_ < count || depth >= kMaxDepth ||
         reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_floor_)
       overflow();
@@ -55,7 +56,18 @@ class Machine {
   // Quit: the program ends by an exception no Catch takes, with this status.
   bool quitting = false;
   int quit_status = 0;
-  const unsigned id;  // tells this run's event handlers from those of runs that have ended
+  // The steps (loop passes and calls) the run may still make; -1 for no limit. The step past
+  // the last ends the run as Quit does, and so does every step after it (in a Finally).
+  long steps_left = -1;
+  void step() {
+    if (steps_left > 0)
+      --steps_left;
+    else if (steps_left == 0)
+      out_of_steps();
+  }
+  [[noreturn]] void out_of_steps();
+  bool stepped_out = false;  // the run was ended by its step limit
+  const unsigned id;         // tells this run's event handlers from those of runs that have ended
 
  private:
   std::unique_ptr<Slot[]> stack_;

@@ -146,6 +146,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
   Host host(runtime.get());
   Machine m;
   m.args = options.args;
+  m.steps_left = options.step_limit > 0 ? options.step_limit : -1;
   m.out = options.out;
   m.err = options.err;
   m.file = file_name;
@@ -205,6 +206,9 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
         status = kRunUnhandledException;
       }
       if (m.quitting) status = m.quit_status;
+      if (m.stepped_out)
+        std::fprintf(options.err, "%s: the run was ended after its %ld steps\n", file_name.c_str(),
+                     options.step_limit);
       // A recording still under way, the run's or host code's, is written now.
       std::string recorded = host_runtime.recording() ? host_runtime.recording_path() : "";
       if (!host_runtime.stop_recording()) {

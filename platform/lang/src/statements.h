@@ -114,6 +114,7 @@ class LoopStmt : public Stmt {
   LoopStmt(Location at, int id) : Stmt(at), id(id) {}
   // Runs the body once; true when the loop must stop, with `flow` what to give back.
   bool run_body(Frame& f, Flow& flow) {
+    f.machine->step();
     Flow r = body->exec(f);
     if (r == Flow::normal) return false;
     if ((r == Flow::exit || r == Flow::next) && f.target == id) {

@@ -2356,6 +2356,52 @@ TEST(Library, QuitEndsTheProgramWithItsStatus) {
   EXPECT_EQ(run("Quit\nPrint \"never\"\n").status, 0);
 }
 
+// A run given a step limit ends once its loop passes and calls have reached it, wherever it
+// is: as Quit does, past every Catch, with the Finally blocks on its way (which get no step
+// more), and from an event a plug-in raised; the main program's own call is its first step.
+TEST(Library, AStepLimitEndsEndlessProgramsAsQuitDoes) {
+  const struct {
+    const char* name;
+    const char* source;
+    const char* out;
+  } cases[] = {
+      {"an empty endless loop", "While True\nWend\nPrint \"never\"\n", ""},
+      {"four passes, then the end", "Do\n  Print \"x\"\nLoop\n", "x\nx\nx\nx\n"},
+      {"endless recursion", "Sub Again()\n  Print \"in\"\n  Again\nEnd Sub\nAgain\n",
+       "in\nin\nin\nin\n"},
+      {"a Catch does not take it",
+       "Try\n  While True\n  Wend\nCatch\n  Print \"caught\"\nFinally\n  Print \"finally\"\n"
+       "End Try\nPrint \"never\"\n",
+       "finally\n"},
+      {"a loop in Finally makes no pass",
+       "Try\n  While True\n  Wend\nFinally\n  For i As Integer = 1 To 3\n    Print \"f\"\n  Next\n"
+       "End Try\n",
+       ""},
+      {"an event a plug-in raised",
+       "Class Looper Inherits LangProbe\n  Event Measure(x As Double) As Double\n    While True\n"
+       "    Wend\n  End Event\nEnd Class\nDim q As New Looper(0)\nTry\n  Print Str(q.Fire(1))\n"
+       "Catch e As RuntimeException\n  Print \"caught\"\nEnd Try\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt::Runtime runtime;
+    runtime.load_plugin(PROBE_PLUGIN_PATH);
+    long before = runtime.live_object_count();
+    qvr::lang::RunOptions options;
+    options.out = std::tmpfile();
+    options.err = std::tmpfile();
+    options.step_limit = 5;
+    EXPECT_EQ(qvr::lang::run_source("test.rbs", c.source, options),
+              qvr::lang::kRunUnhandledException);
+    EXPECT_EQ(read_all(options.out), c.out);
+    EXPECT_EQ(read_all(options.err), "test.rbs: the run was ended after its 5 steps\n");
+    EXPECT_EQ(runtime.live_object_count(), before);
+  }
+  // Without a limit a program runs to its end.
+  EXPECT_EQ(run("For i As Integer = 1 To 10000\nNext\nPrint \"done\"\n").out, "done\n");
+}
+
 // Host Subs and plug-in methods pick among overloads by one rule: the fewest conversions, a
 // lossless one before one that may lose.
 TEST(Overloads, HostCodeAndPluginsPickTheSameVersion) {

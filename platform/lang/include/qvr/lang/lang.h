@@ -25,6 +25,10 @@ struct RunOptions {
   bool screen = false;
   // Record the screen into this animated PNG file over the whole run; "" for none.
   std::string record;
+  // For programs nobody has read: the loop passes and calls the run may make (0: no limit).
+  // The run that has made them all ends as Quit ends it, whatever Catch it is in, with
+  // kRunUnhandledException and a line on err.
+  long step_limit = 0;
 };
 
 // The frames a second of a recording that RunOptions::record asks for.
