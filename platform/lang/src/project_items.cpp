@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "lexer.h"
 #include "names.h"
@@ -58,9 +59,7 @@ class ItemReader {
 
   // ---- items ----
   void item(const TagBlock& block) {
-    if (block.is("Class") || block.is("Module")) return code_item(block);
-    if (block.is("Interface"))
-      return error(block.at, "interfaces (#tag Interface) are not supported yet");
+    if (block.is("Class") || block.is("Module") || block.is("Interface")) return code_item(block);
     if (block.is("Window")) return window_form(block);
     if (block.is("WindowCode")) return window_code(block);
     if (block.is("Events")) return;  // a control's events: named with the control
@@ -70,101 +69,57 @@ class ItemReader {
     error(block.at, "#tag " + block.kind + " is not an item this program can read");
   }
 
-  // `#tag Class` or `#tag Module`: the header and End lines are the block's own lines.
+  // `#tag Class`, `#tag Module` or `#tag Interface`: the block's own lines are the first line
+  // (`Protected Class Name`), the Inherits and Implements lines, and the End line.
   void code_item(const TagBlock& block) {
-    bool module = block.is("Module");
-    ast::Class c;
-    std::vector<Token> tokens = tokens_of(block.own_lines);
+    ast::ClassKind kind = block.is("Module")      ? ast::ClassKind::module
+                          : block.is("Interface") ? ast::ClassKind::interface
+                                                  : ast::ClassKind::class_;
+    const char* word = kind == ast::ClassKind::module      ? "Module"
+                       : kind == ast::ClassKind::interface ? "Interface"
+                                                           : "Class";
+    std::vector<int> lines;
+    for (int number : block.own_lines)
+      if (!blank(file_.line(number))) lines.push_back(number);
+    if (lines.empty())
+      return error(block.at, std::string("#tag ") + word + " has no " + word + " line");
     // A member left open took the lines after it, End Class among them; it is reported already.
     bool member_open = false;
     for (const TagBlock& b : block.children) member_open = member_open || !b.end_line;
-    if (!header(tokens, module ? Tok::kw_module : Tok::kw_class, c, !member_open)) return;
+    bool ended = lines.size() > 1 && is_end_line(file_.line(lines.back()), word);
+    if (ended) lines.pop_back();
+    ast::Class c;
+    size_t before = diagnostics_.list().size();
+    if (!parse_class_header(tokens_of({lines.front()}), diagnostics_, c)) return;
+    if (diagnostics_.list().size() != before) return;
+    if (c.kind != kind) {
+      return error({lines.front(), first_column(lines.front())},
+                   std::string("#tag ") + word + " holds a " + kind_name(c.kind));
+    }
+    if (!ended && !member_open)
+      error(c.at, std::string(word) + " " + c.name + " has no End " + word);
+    // Inherits and Implements on lines of their own.
+    lines.erase(lines.begin());
+    if (!lines.empty()) parse_member(tokens_of(lines), diagnostics_, c);
     members(block, c);
-    if (module)
-      add_module(std::move(c));
-    else
-      into_.program.classes.push_back(std::move(c));
+    into_.program.classes.push_back(std::move(c));
   }
 
-  // [Protected|Private|Public] Class Name, then Inherits T and Implements lines, then End Class.
-  bool header(const std::vector<Token>& tokens, Tok kind, ast::Class& c, bool needs_end) {
-    const char* word = kind == Tok::kw_module ? "Module" : "Class";
-    size_t i = 0;
-    auto at = [&](size_t k) -> const Token& { return tokens[std::min(k, tokens.size() - 1)]; };
-    auto fail = [&](const Token& t, const std::string& expected) {
-      error(t.at, "expected " + expected + ", found " +
-                      (t.kind == Tok::identifier || t.kind >= Tok::kw_addhandler
-                           ? "'" + t.text + "'"
-                           : std::string(token_name(t.kind))));
-      return false;
-    };
-    while (at(i).kind == Tok::newline) ++i;
-    while (at(i).kind == Tok::kw_protected || at(i).kind == Tok::kw_private ||
-           at(i).kind == Tok::kw_public)
-      ++i;
-    if (at(i).kind != kind) return fail(at(i), std::string(word) + " and its name");
-    c.at = at(i).at;
-    ++i;
-    if (at(i).kind != Tok::identifier) return fail(at(i), std::string("the ") + word + "'s name");
-    c.name = at(i).text;
-    c.at = at(i).at;
-    ++i;
-    bool ended = false;
-    while (at(i).kind != Tok::end_of_file) {
-      const Token& t = at(i);
-      if (t.kind == Tok::newline) {
-        ++i;
-      } else if (ended) {
-        return fail(t, "nothing after End " + std::string(word));
-      } else if (t.kind == Tok::kw_inherits && kind == Tok::kw_class) {
-        if (at(i + 1).kind != Tok::identifier) return fail(at(i + 1), "the base class");
-        c.base.at = at(i + 1).at;
-        c.base.name = at(i + 1).text;
-        i += 2;
-      } else if (t.kind == Tok::identifier && same_name(t.text, "implements")) {
-        error(t.at, "Implements (interfaces) is not supported yet");
-        while (at(i).kind != Tok::newline && at(i).kind != Tok::end_of_file) ++i;
-      } else if (t.kind == Tok::kw_end && at(i + 1).kind == kind) {
-        ended = true;
-        i += 2;
-      } else {
-        return fail(t, "Inherits, a #tag block or End " + std::string(word));
-      }
-    }
-    if (!ended && needs_end) error(c.at, std::string(word) + " " + c.name + " has no End " + word);
-    return true;
+  static const char* kind_name(ast::ClassKind kind) {
+    return kind == ast::ClassKind::module      ? "module"
+           : kind == ast::ClassKind::interface ? "interface"
+                                               : "class";
   }
 
-  // Until modules keep members of their own, a module's methods are global and its properties
-  // and constants the program's globals, given their values before the program starts.
-  void add_module(ast::Class module) {
-    ast::Program& p = into_.program;
-    for (ast::Method& m : module.methods) p.methods.push_back(std::move(m));
-    for (ast::ConstDecl& k : module.constants) {
-      auto s = std::make_unique<ast::Stmt>();
-      s->kind = ast::StmtKind::constant;
-      s->at = k.at;
-      s->variable = k.name;
-      s->type = k.type;
-      s->value = std::move(k.value);
-      p.main.push_back(std::move(s));
-    }
-    for (ast::Property& prop : module.properties) {
-      auto s = std::make_unique<ast::Stmt>();
-      s->kind = ast::StmtKind::dim;
-      s->at = prop.at;
-      ast::DimName n;
-      n.at = prop.at;
-      n.name = prop.name;
-      n.bounds = std::move(prop.bounds);
-      n.array = prop.array;
-      s->names.push_back(std::move(n));
-      s->type = prop.type;
-      s->value = std::move(prop.value);
-      s->as_new = prop.as_new;
-      s->new_args = std::move(prop.new_args);
-      p.main.push_back(std::move(s));
-    }
+  // `End Class`, `End Module`, `End Interface`, with a comment after it if any.
+  static bool is_end_line(std::string_view line, const char* word) {
+    std::string text = trimmed(line);
+    if (text.size() < 4 || !same_name(text.substr(0, 3), "End")) return false;
+    std::string rest = trimmed(text.substr(3));
+    std::string w(word);
+    return rest.size() >= w.size() && same_name(rest.substr(0, w.size()), w) &&
+           (rest.size() == w.size() || rest[w.size()] == ' ' || rest[w.size()] == '\t' ||
+            rest[w.size()] == '\'');
   }
 
   // ---- members ----
@@ -173,20 +128,19 @@ class ItemReader {
   }
 
   void member(const TagBlock& b, ast::Class& c) {
-    if (!b.end_line || !flags_ok(b)) return;  // a block left open is reported as such
-    if (b.is("Method")) return code_member(b, c, Expect::method);
-    if (b.is("Event")) return code_member(b, c, Expect::event);
-    if (b.is("Property")) return code_member(b, c, Expect::property);
+    if (!b.end_line) return;  // a block left open is reported as such
+    std::optional<ast::Access> access;
+    if (!flags(b, access)) return;
+    if (b.is("Method")) return code_member(b, c, Expect::method, access);
+    if (b.is("Event")) return code_member(b, c, Expect::event, access);
+    if (b.is("Property")) return code_member(b, c, Expect::property, access);
+    if (b.is("Hook")) return code_member(b, c, Expect::event_definition, access);
+    if (b.is("DelegateDeclaration")) return code_member(b, c, Expect::delegate, access);
+    if (b.is("ComputedProperty")) return computed_property(b, c, access);
+    if (b.is("Enum")) return enumeration(b, c);
     if (b.is("Constant")) return constant(b, c);
     if (b.is("Note")) return note(b, c.name);
     if (b.is("ViewBehavior")) return view_behavior(b, c.name);
-    if (b.is("ComputedProperty"))
-      return error(b.at, "computed properties (#tag ComputedProperty) are not supported yet");
-    if (b.is("Hook"))
-      return error(b.at, "events a class defines (#tag Hook) are not supported yet");
-    if (b.is("DelegateDeclaration"))
-      return error(b.at, "delegates (#tag DelegateDeclaration) are not supported yet");
-    if (b.is("Enum")) return error(b.at, "enumerations (#tag Enum) are not supported yet");
     if (b.is("ExternalMethod"))
       return error(b.at,
                    "external methods (#tag ExternalMethod) are not supported: no native "
@@ -209,26 +163,38 @@ class ItemReader {
     error(b.at, "#tag " + b.kind + " is not a member this program can read");
   }
 
-  // Flags = &h… must be a number; its meaning (public, protected, private) is the member's.
-  bool flags_ok(const TagBlock& b) {
+  // Flags = &h0 (public), &h1 (protected) or &h21 (private): who may name the member, when the
+  // flags say more than its declaration line does. False after an error.
+  bool flags(const TagBlock& b, std::optional<ast::Access>& access) {
     const TagAttribute* flags = b.attribute("Flags");
     if (!flags) return true;
     std::string v = flags->value;
     bool hex = v.size() > 2 && v[0] == '&' && (v[1] == 'h' || v[1] == 'H');
     char* end = nullptr;
-    std::strtoul(hex ? v.c_str() + 2 : v.c_str(), &end, hex ? 16 : 10);
+    unsigned long bits = std::strtoul(hex ? v.c_str() + 2 : v.c_str(), &end, hex ? 16 : 10);
     if (v.empty() || *end != '\0') {
       error(flags->at, "Flags = " + v + " is not a number");
       return false;
     }
+    if (bits & 0x20)
+      access = ast::Access::private_;
+    else if (bits & 0x1)
+      access = ast::Access::protected_;
     return true;
   }
 
-  enum class Expect { method, event, property };
+  enum class Expect { method, event, property, event_definition, delegate };
 
-  // A block whose own lines are one declaration: a method or event with its body, or a
-  // property. Notes inside it are kept.
-  void code_member(const TagBlock& b, ast::Class& c, Expect expect) {
+  static size_t declarations(const ast::Class& c) {
+    return c.properties.size() + c.computed.size() + c.constants.size() + c.methods.size() +
+           c.event_definitions.size() + c.delegates.size() + c.enums.size() + c.interfaces.size() +
+           (c.base.name.empty() ? 0 : 1);
+  }
+
+  // A block whose own lines are one declaration: a method or event implementation with its
+  // body, properties, an event the class defines, a delegate. Notes inside it are kept.
+  void code_member(const TagBlock& b, ast::Class& c, Expect expect,
+                   std::optional<ast::Access> access) {
     for (const TagBlock& child : b.children) {
       if (child.is("Note"))
         note(child, c.name);
@@ -237,26 +203,94 @@ class ItemReader {
     }
     ast::Class read;
     read.name = c.name;
+    read.kind = c.kind;
     size_t before = diagnostics_.list().size();
-    parse_member(tokens_of(b.own_lines), diagnostics_, read);
+    if (expect == Expect::event_definition)
+      parse_event_definition(tokens_of(b.own_lines), diagnostics_, read);
+    else
+      parse_member(tokens_of(b.own_lines), diagnostics_, read);
     if (diagnostics_.list().size() != before) return;
-    bool one_method = read.methods.size() == 1 && read.properties.empty() &&
-                      read.constants.empty() && !read.methods.front().is_event;
-    bool properties = read.methods.empty() && read.constants.empty() && !read.properties.empty();
-    if (expect == Expect::property ? !properties : !one_method) {
-      const char* what = expect == Expect::property ? "a property declaration"
-                         : expect == Expect::event  ? "one event implementation"
-                                                    : "one method";
-      error(b.at, "#tag " + b.kind + " holds " + what);
-      return;
+    size_t n = declarations(read);
+    bool fits = false;
+    const char* what = "";
+    switch (expect) {
+      case Expect::method:
+      case Expect::event:
+        fits = n == 1 && read.methods.size() == 1 && !read.methods.front().is_event;
+        what = expect == Expect::event ? "one event implementation" : "one method";
+        break;
+      case Expect::property:
+        fits = n >= 1 && n == read.properties.size();
+        what = "a property declaration";
+        break;
+      case Expect::event_definition:
+        fits = n == 1 && read.event_definitions.size() == 1;
+        what = "one event definition";
+        break;
+      case Expect::delegate:
+        fits = n == 1 && read.delegates.size() == 1;
+        what = "one Delegate declaration";
+        break;
     }
-    if (expect == Expect::property) {
-      for (ast::Property& p : read.properties) c.properties.push_back(std::move(p));
-      return;
+    if (!fits) return error(b.at, "#tag " + b.kind + " holds " + what);
+    for (ast::Property& p : read.properties) {
+      if (access) p.access = *access;
+      c.properties.push_back(std::move(p));
     }
-    ast::Method m = std::move(read.methods.front());
-    m.is_event = expect == Expect::event;
-    c.methods.push_back(std::move(m));
+    for (ast::Method& m : read.methods) {
+      if (access) m.access = *access;
+      m.is_event = expect == Expect::event;
+      c.methods.push_back(std::move(m));
+    }
+    for (ast::Method& m : read.event_definitions) c.event_definitions.push_back(std::move(m));
+    for (ast::Method& m : read.delegates) {
+      if (access) m.access = *access;
+      c.delegates.push_back(std::move(m));
+    }
+  }
+
+  // #tag ComputedProperty: the declaration line is its own, `#tag Getter` holds Get … End Get
+  // and `#tag Setter` Set … End Set.
+  void computed_property(const TagBlock& b, ast::Class& c, std::optional<ast::Access> access) {
+    std::vector<int> getter, setter;
+    for (const TagBlock& child : b.children) {
+      if (child.is("Getter"))
+        getter = child.own_lines;
+      else if (child.is("Setter"))
+        setter = child.own_lines;
+      else if (child.is("Note"))
+        note(child, c.name);
+      else
+        error(child.at, "#tag " + child.kind + " does not belong in #tag ComputedProperty");
+    }
+    ast::Class read;
+    read.name = c.name;
+    read.kind = c.kind;
+    size_t before = diagnostics_.list().size();
+    parse_computed_property(tokens_of(b.own_lines), tokens_of(getter), tokens_of(setter),
+                            diagnostics_, read);
+    if (diagnostics_.list().size() != before) return;
+    if (read.computed.size() != 1)
+      return error(b.at, "#tag ComputedProperty holds one property declaration");
+    if (access) read.computed.front().access = *access;
+    c.computed.push_back(std::move(read.computed.front()));
+  }
+
+  // #tag Enum, Name = Fruit, Type = Integer: a member on each line, `Name` or `Name = value`.
+  void enumeration(const TagBlock& b, ast::Class& c) {
+    const TagAttribute* name = b.attribute("Name");
+    if (!name || name->value.empty()) return error(b.at, "#tag Enum has no Name");
+    ast::Enum header;
+    header.at = name->at;
+    header.name = name->value;
+    if (const TagAttribute* type = b.attribute("Type")) {
+      header.type.at = type->at;
+      header.type.name = type->value;
+    }
+    bool module = c.kind == ast::ClassKind::module;
+    if (module) header.module = c.name;
+    ast::Enum e = parse_enum_body(std::move(header), tokens_of(b.own_lines), diagnostics_);
+    (module ? into_.program.enums : c.enums).push_back(std::move(e));
   }
 
   // #tag Constant, Name = k, Type = String|Number|Boolean|Color, Default = \"value", with the
@@ -283,6 +317,15 @@ class ItemReader {
     ast::ConstDecl k;
     k.at = name->at;
     k.name = name->value;
+    if (const TagAttribute* scope = b.attribute("Scope")) {
+      if (same_name(scope->value, "Private"))
+        k.access = ast::Access::private_;
+      else if (same_name(scope->value, "Protected"))
+        k.access = ast::Access::protected_;
+      else if (!same_name(scope->value, "Public") && !same_name(scope->value, "Global"))
+        return error(scope->at, "a constant's Scope is Global, Public, Protected or Private, not " +
+                                    scope->value);
+    }
     std::string kind = type ? type->value : "String";
     if (same_name(kind, "String")) {
       k.type.at = type ? type->at : b.at;

@@ -7,16 +7,19 @@ function(expect_project expected_status expected_out expected_err path)
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL expected_status OR NOT out STREQUAL expected_out OR
      NOT err MATCHES "${expected_err}")
-    set(failures "${failures}\n\nqvr run ${path} ${ARGN}: status ${status} (expected "
-                 "${expected_status}), printed [${out}] (expected [${expected_out}]), errors "
-                 "[${err}] (expected to match [${expected_err}])" PARENT_SCOPE)
+    string(CONCAT failures "${failures}\n\nqvr run ${path} ${ARGN}: status ${status} (expected "
+           "${expected_status}), printed [${out}] (expected [${expected_out}]), errors [${err}] "
+           "(expected to match [${expected_err}])")
+    set(failures "${failures}" PARENT_SCOPE)
   endif()
 endfunction()
 
 set(p ${PROJECTS})
 
-# A console project: App.Run gets the project and the arguments, modules, classes in a folder
-# of the project, constants, Shared properties, #If on the target; it ends printing Passed.
+# A console project: App.Run gets the project and the arguments; modules with their methods,
+# properties, constants and enumerations, classes in a folder of the project, an interface, a
+# computed property, an event a class defines, Shared properties, a Timer run by App.DoEvents,
+# Introspection, #If on the target; it ends printing Passed.
 expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
                "^$" console/Console.rbvcp one "two words")
 # A folder of items and a single item work without a project file; App.Run's result is the
@@ -38,7 +41,7 @@ expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warning
 
 # An exception no Catch takes names the item and line it was raised at, and each call it left.
 expect_project(1 "reading\n"
-               "^${p}/exception/Reader.rbbas:6: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n  in Bytes\\(count As Integer\\) As Integer at ${p}/exception/Reader.rbbas:6\n  in App.Run\\(args As String\\(\\)\\) As Integer at ${p}/exception/App.rbbas:7\n$"
+               "^${p}/exception/Reader.rbbas:6: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n  in Reader.Bytes\\(count As Integer\\) As Integer at ${p}/exception/Reader.rbbas:6\n  in App.Run\\(args As String\\(\\)\\) As Integer at ${p}/exception/App.rbbas:7\n$"
                exception/Exception.rbvcp)
 
 # Every item that cannot be read is reported, each at its own FILE:LINE:COLUMN, and nothing runs.
@@ -51,10 +54,21 @@ string(CONCAT broken
   "${b}/Mismatch.rbbas:8:17: Flags = &hZZ is not a number\n"
   "${b}/Mismatch.rbbas:12:2: #tag EndNote closes no #tag Note\n"
   "${b}/Mismatch.rbbas:14:2: #tag Method holds one method\n"
+  "${b}/Mismatch.rbbas:24:16: expected an expression, found end of line\n"
+  "${b}/Mismatch.rbbas:31:3: expected Event, found 'Sub'\n"
   "${b}/Settings.rbbas:3:31: a constant's Type is String, Number, Boolean or Color, not Date\n"
   "${b}/Settings.rbbas:6:65: expected an expression, found end of line\n"
-  "${b}/Settings.rbbas:9:2: #tag Frobnicate is not a member this program can read\n$")
+  "${b}/Settings.rbbas:9:2: #tag Frobnicate is not a member this program can read\n"
+  "${b}/Settings.rbbas:13:2: #tag Enum has no Name\n$")
 expect_project(2 "" "${broken}" broken/Broken.rbvcp)
+
+# A member's Flags (&h1 protected, &h21 private) and a constant's Scope say who may name it.
+set(a ${p}/access)
+string(CONCAT access
+  "^${a}/App.rbbas:6:15: 'Hidden' is Protected in module Vault: write Vault.Hidden\n"
+  "${a}/App.rbbas:7:21: 'Secret' is Private to module Vault\n"
+  "${a}/App.rbbas:8:17: 'kCode' is Private to module Vault\n$")
+expect_project(2 "" "${access}" access)
 
 if(failures)
   message(FATAL_ERROR "${failures}")

@@ -17,5 +17,18 @@ Protected Class Mismatch
 		Sub Two()
 		End Sub
 	#tag EndMethod
+
+	#tag ComputedProperty, Flags = &h0
+		#tag Getter
+			Get
+			  Return 1 +
+			End Get
+		#tag EndGetter
+		Total As Integer
+	#tag EndComputedProperty
+
+	#tag Hook, Flags = &h0
+		Sub NotAnEvent()
+	#tag EndHook
 End Class
 #tag EndClass

@@ -9,5 +9,9 @@ Protected Module Settings
 	#tag Frobnicate, Flags = &h0
 		Something
 	#tag EndFrobnicate
+
+	#tag Enum, Type = Integer, Flags = &h0
+		Red
+	#tag EndEnum
 End Module
 #tag EndModule

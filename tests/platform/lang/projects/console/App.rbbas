@@ -9,7 +9,10 @@ Inherits ConsoleApplication
 		    stdout.WriteLine "  " + args(i)
 		  Next
 		  
+		  Check Tally.Twice(21) = 42, "a module's method with its module's name"
 		  Check Twice(5) = 10, "a module's method without it"
+		  Check Tally.Hidden = 7, "a protected module method (Flags = &h1) with its module's name"
+		  Check Integer(Tally.Suit.Hearts) = 6, "a module's enumeration"
 		  Check kGreeting = "Hello, project", "a module's String constant"
 		  Check kLimit = 12, "a module's Number constant"
 		  Check kLoud, "a module's Boolean constant"
@@ -21,6 +24,21 @@ Inherits ConsoleApplication
 		  Check s.Area = 9, "a subclass's override, through the base class"
 		  Check s.Describe = "square of 9", "Super calls the base class's method"
 		  Check Shape.Made = 1, "a Shared property counts the instances"
+		  Dim sq As Square = Square(s)
+		  sq.Side = 4
+		  Check sq.Side = 4 And s.Area = 16, "a computed property's Get and Set"
+		  Check s.Describe = "square of 16" And sq.LastMeasured = 16, "an event the base class defines, raised and implemented"
+		  Dim n As Named = sq
+		  Check n.Name = "square", "a method called through an interface"
+		  Check Introspection.GetType(s).Name = "Square", "Introspection names the class"
+		  
+		  Dim t As New Ticker
+		  t.Period = 10
+		  t.Mode = Timer.ModeMultiple
+		  For i As Integer = 1 To 5
+		    App.DoEvents 10
+		  Next
+		  Check t.Ticks >= 3, "a timer fires while App.DoEvents runs the clock"
 		  Check Greeting = "hi from App", "a method of App, through the App global"
 		  Check App.Greeting = "hi from App", "App is the application object"
 		  

@@ -7,6 +7,13 @@ Protected Module Tally
 	#tag EndMethod
 
 
+	#tag Method, Flags = &h1
+		Function Hidden() As Integer
+		  Return 7
+		End Function
+	#tag EndMethod
+
+
 	#tag Property, Flags = &h0
 		Count As Integer = 3
 	#tag EndProperty
@@ -22,6 +29,13 @@ Protected Module Tally
 
 	#tag Constant, Name = kLoud, Type = Boolean, Dynamic = False, Default = \"True", Scope = Public
 	#tag EndConstant
+
+
+	#tag Enum, Name = Suit, Type = Integer, Flags = &h0
+		Clubs
+		Diamonds = 5
+		Hearts
+	#tag EndEnum
 
 
 End Module

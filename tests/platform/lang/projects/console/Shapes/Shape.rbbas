@@ -14,9 +14,14 @@ Protected Class Shape
 
 	#tag Method, Flags = &h0
 		Function Describe() As String
-		  Return "of " + Str(Area)
+		  Return "of " + RaiseEvent Measured(Area)
 		End Function
 	#tag EndMethod
+
+
+	#tag Hook, Flags = &h0
+		Event Measured(area As Double) As String
+	#tag EndHook
 
 
 	#tag Property, Flags = &h0

@@ -1,0 +1,14 @@
+#tag Class
+Protected Class App
+Inherits ConsoleApplication
+	#tag Event
+		Function Run(args() as String) As Integer
+		  Print Str(Hidden)
+		  Print Str(Vault.Secret)
+		  Print Vault.kCode
+		End Function
+	#tag EndEvent
+
+
+End Class
+#tag EndClass
