@@ -40,6 +40,13 @@ void draw_image(Context* context, CGRect rect, const Image& image) {
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
+    if (image.is_mask()) {
+      // A mask paints the fill colour through its coverage.
+      const DeviceColor& fill = context->gstate().fill.device;
+      cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha * alpha);
+      cairo_mask(cr, pattern);
+      return;
+    }
     cairo_set_source(cr, pattern);
     cairo_paint_with_alpha(cr, alpha);
   });

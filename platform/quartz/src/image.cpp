@@ -15,14 +15,16 @@ using namespace qvr::quartz;
 namespace qvr::quartz {
 
 Image::Image(const ImageGeometry& geometry, const PixelFormat& format, CGColorSpaceRef space,
-             CGDataProviderRef provider, bool should_interpolate, CGColorRenderingIntent intent)
+             CGDataProviderRef provider, bool should_interpolate, CGColorRenderingIntent intent,
+             std::optional<SampleFormat> samples)
     : Object(type_info()),
       geometry(geometry),
       format(format),
       space(cf::Owned<CGColorSpaceRef>::retain(space)),
       provider(cf::Owned<CGDataProviderRef>::retain(provider)),
       should_interpolate(should_interpolate),
-      intent(intent) {}
+      intent(intent),
+      samples(std::move(samples)) {}
 
 const cf::TypeInfo& Image::type_info() {
   static const auto& type = cf::register_type("CGImage", kImageTag);
@@ -42,9 +44,14 @@ cairo_surface_t* Image::create_surface() const {
   size_t rows = 0;  // the rows that lie wholly inside the provider's bytes
   if (source->bytes() && source->size() >= row_bytes)
     rows = std::min(geometry.height, (source->size() - row_bytes) / geometry.bytes_per_row + 1);
-  unpack_pixels(format, source->bytes(), geometry.bytes_per_row,
-                cairo_image_surface_get_data(surface),
-                size_t(cairo_image_surface_get_stride(surface)), width, int(rows));
+  uint8_t* pixels = cairo_image_surface_get_data(surface);
+  size_t stride = size_t(cairo_image_surface_get_stride(surface));
+  if (samples)
+    unpack_samples(*samples, source->bytes(), geometry.bytes_per_row, pixels, stride, width,
+                   int(rows));
+  else
+    unpack_pixels(format, source->bytes(), geometry.bytes_per_row, pixels, stride, width,
+                  int(rows));
   cairo_surface_mark_dirty(surface);
   return surface;
 }
@@ -83,12 +90,48 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
   if (space && !s) return made(call, nullptr);
   std::optional<ColorModel> model;
   if (s) model = s->model;
+  // The fast layouts where they serve; samples of any other depth, or to decode, one by one.
   auto format = image_format(model, bitsPerComponent, bitsPerPixel, bitmapInfo);
-  if (!format || bytesPerRow < format->min_bytes_per_row(width)) return made(call, nullptr);
+  std::optional<SampleFormat> samples;
+  if (!format || decode) {
+    samples = image_sample_format(model, bitsPerComponent, bitsPerPixel, bitmapInfo, decode);
+    if (!samples) return made(call, nullptr);
+    format = PixelFormat{PixelLayout::rgba32, bitmapInfo, bitsPerComponent, bitsPerPixel};
+  }
+  if (bytesPerRow < format->min_bytes_per_row(width)) return made(call, nullptr);
   ImageGeometry geometry{width, height, bitsPerComponent, bitsPerPixel, bytesPerRow};
   return made(call, guarded(nullptr, [&] {
-                return new Image(geometry, *format, space, provider, shouldInterpolate, intent);
+                return new Image(geometry, *format, space, provider, shouldInterpolate, intent,
+                                 std::move(samples));
               }));
+}
+
+CGImageRef CGImageMaskCreate(size_t width, size_t height, size_t bitsPerComponent,
+                             size_t bitsPerPixel, size_t bytesPerRow, CGDataProviderRef provider,
+                             const CGFloat decode[], bool shouldInterpolate) {
+  Entry call("CGImageMaskCreate", width, height, bitsPerComponent, bitsPerPixel, bytesPerRow,
+             provider, tagged(decode, kDataTag), shouldInterpolate);
+  if (call.faulted()) return made(call, nullptr);
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+    return made(call, nullptr);
+  if (!data_provider_of(provider)) return made(call, nullptr);
+  std::optional<SampleFormat> samples = mask_sample_format(bitsPerComponent, bitsPerPixel, decode);
+  if (!samples) return made(call, nullptr);
+  PixelFormat format{PixelLayout::alpha8, kCGImageAlphaNone, bitsPerComponent, bitsPerPixel};
+  if (bytesPerRow < format.min_bytes_per_row(width)) return made(call, nullptr);
+  ImageGeometry geometry{width, height, bitsPerComponent, bitsPerPixel, bytesPerRow};
+  return made(call, guarded(nullptr, [&] {
+                return new Image(geometry, format, nullptr, provider, shouldInterpolate,
+                                 kCGRenderingIntentDefault, std::move(samples));
+              }));
+}
+
+bool CGImageIsMask(CGImageRef image) {
+  Entry call("CGImageIsMask", image);
+  Image* i = image_of(image);
+  bool mask = i && i->is_mask();
+  call.result(mask);
+  return mask;
 }
 
 CGImageRef CGImageRetain(CGImageRef image) {

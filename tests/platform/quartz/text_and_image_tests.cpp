@@ -262,6 +262,277 @@ TEST_F(Images, GettersAndTheFormatsImagesAreReadFrom) {
   }
 }
 
+// Components of every depth Quartz reads, packed as they lie, and decode arrays: each case a
+// row of four pixels drawn one to one, compared pixel by pixel (premultiplied, as drawn).
+TEST_F(Images, SamplesOfEveryDepthAndDecodeArraysAreReadAsTheyLie) {
+  Space rgb(CGColorSpaceCreateDeviceRGB()), gray(CGColorSpaceCreateDeviceGray()),
+      cmyk(CGColorSpaceCreateDeviceCMYK());
+  const Rgba black = {0, 0, 0, 255}, white = {255, 255, 255, 255}, red = {255, 0, 0, 255},
+             green = {0, 255, 0, 255}, blue = {0, 0, 255, 255}, none = {0, 0, 0, 0};
+  const Rgba g85 = {85, 85, 85, 255}, g170 = {170, 170, 170, 255};
+  auto float_bytes = [](std::vector<float> values, bool little) {
+    std::vector<uint8_t> bytes;
+    for (float v : values) {
+      uint8_t b[4];
+      std::memcpy(b, &v, 4);
+      if (!little) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+      bytes.insert(bytes.end(), b, b + 4);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    CGColorSpaceRef space;
+    size_t bpc, bpp;
+    CGBitmapInfo info;
+    std::vector<uint8_t> row;
+    std::vector<CGFloat> decode;  // empty: NULL
+    Rgba expected[4];
+  };
+  const Case cases[] = {
+      {"gray, 1 bit", gray, 1, 1, kCGImageAlphaNone, {0xA0}, {}, {white, black, white, black}},
+      {"gray, 2 bits", gray, 2, 2, kCGImageAlphaNone, {0x1B}, {}, {black, g85, g170, white}},
+      {"gray, 4 bits", gray, 4, 4, kCGImageAlphaNone, {0x05, 0xAF}, {}, {black, g85, g170, white}},
+      {"gray, 16 bits big-endian",
+       gray,
+       16,
+       16,
+       kCGImageAlphaNone,
+       {0x00, 0x00, 0x55, 0x55, 0xAA, 0xAA, 0xFF, 0xFF},
+       {},
+       {black, g85, g170, white}},
+      {"gray, 16 bits little-endian",
+       gray,
+       16,
+       16,
+       kCGImageAlphaNone | kCGBitmapByteOrder16Little,
+       {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00},
+       {},
+       {white, black, white, black}},
+      {"gray, 16 bits: only the high byte counts big-endian",
+       gray,
+       16,
+       16,
+       kCGImageAlphaNone,
+       {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00},
+       {},
+       {black, white, black, white}},
+      {"gray, 32-bit floats",
+       gray,
+       32,
+       32,
+       kCGImageAlphaNone | kCGBitmapFloatComponents,
+       float_bytes({0, 1, 0.5f, 2}, false),
+       {},
+       {black, white, {128, 128, 128, 255}, white}},
+      {"RGB, 1 bit", rgb, 1, 3, kCGImageAlphaNone, {0x88, 0xF0}, {}, {red, green, blue, white}},
+      {"RGB, 2 bits",
+       rgb,
+       2,
+       6,
+       kCGImageAlphaNone,
+       {0xC0, 0xC0, 0xFF},
+       {},
+       {red, green, blue, white}},
+      {"RGB, 4 bits",
+       rgb,
+       4,
+       12,
+       kCGImageAlphaNone,
+       {0xF0, 0x00, 0xF0, 0x00, 0xF8, 0x88},
+       {},
+       {red, green, blue, {136, 136, 136, 255}}},
+      {"RGB, 16 bits",
+       rgb,
+       16,
+       48,
+       kCGImageAlphaNone,
+       {0xFF, 0xFF, 0, 0, 0,    0,    0,    0,    0xFF, 0xFF, 0,    0,
+        0,    0,    0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {},
+       {red, green, blue, white}},
+      {"RGBA, 16 bits, premultiplied",
+       rgb,
+       16,
+       64,
+       kCGImageAlphaPremultipliedLast,
+       {0x80, 0x00, 0, 0, 0, 0, 0x80, 0x00, 0, 0, 0, 0, 0, 0, 0,    0,
+        0,    0,    0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+       {},
+       {{128, 0, 0, 128}, none, none, black}},
+      {"ARGB, 16 bits, little-endian, not premultiplied",
+       rgb,
+       16,
+       64,
+       kCGImageAlphaFirst | kCGBitmapByteOrder16Little,
+       {0x00, 0x80, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0,    0,    0xFF, 0xFF, 0,    0,
+        0,    0,    0,    0,    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {},
+       {{128, 0, 0, 128}, green, none, white}},
+      {"RGB, 32-bit floats, little-endian, skipping a fourth",
+       rgb,
+       32,
+       128,
+       kCGImageAlphaNoneSkipLast | kCGBitmapFloatComponents | kCGBitmapByteOrder32Little,
+       float_bytes({1, 0, 0, 9, 0, 1, 0, 9, 0, 0, 1, 9, 1, 1, 1, 9}, true),
+       {},
+       {red, green, blue, white}},
+      {"CMYK, 4 bits",
+       cmyk,
+       4,
+       16,
+       kCGImageAlphaNone,
+       {0xF0, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00},
+       {},
+       {{0, 255, 255, 255}, black, white, white}},
+      {"alpha only, 4 bits",
+       nullptr,
+       4,
+       4,
+       kCGImageAlphaOnly,
+       {0x05, 0xAF},
+       {},
+       {none, {0, 0, 0, 85}, {0, 0, 0, 170}, {0, 0, 0, 255}}},
+      {"gray zeros, decode {1, 0}",
+       gray,
+       8,
+       8,
+       kCGImageAlphaNone,
+       {0, 0, 0, 0},
+       {1, 0},
+       {white, white, white, white}},
+      {"gray, 2 bits, decode {1, 0}",
+       gray,
+       2,
+       2,
+       kCGImageAlphaNone,
+       {0x1B},
+       {1, 0},
+       {white, g170, g85, black}},
+      {"gray, decode into half the range",
+       gray,
+       8,
+       8,
+       kCGImageAlphaNone,
+       {0, 255, 0, 255},
+       {0.5, 1},
+       {{128, 128, 128, 255}, white, {128, 128, 128, 255}, white}},
+      {"RGB, 24 bits, green inverted",
+       rgb,
+       8,
+       24,
+       kCGImageAlphaNone,
+       {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255},
+       {0, 1, 1, 0, 0, 1},
+       {{255, 255, 0, 255}, black, {0, 255, 255, 255}, {255, 0, 255, 255}}},
+      {"premultiplied ARGB, red inverted: decoded as the colour it stands for",
+       rgb,
+       8,
+       32,
+       kCGImageAlphaPremultipliedFirst,
+       {128, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0},
+       {1, 0, 0, 1, 0, 1},
+       {{128, 0, 0, 128}, black, none, {255, 255, 0, 255}}},
+  };
+  for (const Case& c : cases) {
+    Provider provider(CGDataProviderCreateWithData(nullptr, c.row.data(), c.row.size(), nullptr));
+    Image image(CGImageCreate(4, 1, c.bpc, c.bpp, c.row.size(), c.space, c.info, provider,
+                              c.decode.empty() ? nullptr : c.decode.data(), false,
+                              kCGRenderingIntentDefault));
+    ASSERT_NE(image.ref, nullptr) << c.what;
+    EXPECT_EQ(CGImageGetBitsPerComponent(image), c.bpc) << c.what;
+    EXPECT_EQ(CGImageGetBitmapInfo(image), c.info) << c.what;
+    RgbaBitmap bitmap(4, 1);
+    CGContextSetInterpolationQuality(bitmap, kCGInterpolationNone);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 4, 1), image);
+    for (int x = 0; x < 4; ++x) {
+      Rgba got = bitmap.at(x, 0);
+      EXPECT_TRUE(near(got, c.expected[x], 1)) << c.what << ", pixel " << x << ": " << got.r << " "
+                                               << got.g << " " << got.b << " " << got.a;
+    }
+  }
+}
+
+TEST_F(Images, SampleFormatsQuartzDoesNotReadGiveNull) {
+  Space rgb(CGColorSpaceCreateDeviceRGB()), gray(CGColorSpaceCreateDeviceGray()),
+      cmyk(CGColorSpaceCreateDeviceCMYK());
+  std::vector<uint8_t> bytes(256, 0);
+  Provider provider(CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr));
+  const CGFloat infinite_decode[] = {0, INFINITY};
+  struct Case {
+    const char* what;
+    CGColorSpaceRef space;
+    size_t bpc, bpp;
+    CGBitmapInfo info;
+    const CGFloat* decode;
+  } cases[] = {
+      {"3 bits", gray, 3, 3, kCGImageAlphaNone, nullptr},
+      {"1 bit in 2 bits a pixel", gray, 1, 2, kCGImageAlphaNone, nullptr},
+      {"4-bit RGB in 16 bits a pixel", rgb, 4, 16, kCGImageAlphaNone, nullptr},
+      {"16 bits in a 32-bit byte order", gray, 16, 16,
+       kCGImageAlphaNone | kCGBitmapByteOrder32Little, nullptr},
+      {"2 bits in a byte order", gray, 2, 2, kCGImageAlphaNone | kCGBitmapByteOrder16Big, nullptr},
+      {"16-bit floats", gray, 16, 16, kCGImageAlphaNone | kCGBitmapFloatComponents, nullptr},
+      {"16 bits, too few a pixel", rgb, 16, 32, kCGImageAlphaNone, nullptr},
+      {"premultiplied CMYK", cmyk, 16, 80, kCGImageAlphaPremultipliedLast, nullptr},
+      {"a decode bound that is not finite", gray, 8, 8, kCGImageAlphaNone, infinite_decode},
+  };
+  for (const Case& c : cases) {
+    Image image(CGImageCreate(4, 1, c.bpc, c.bpp, 64, c.space, c.info, provider, c.decode, false,
+                              kCGRenderingIntentDefault));
+    EXPECT_EQ(image.ref, nullptr) << c.what;
+  }
+  for (size_t bpc : {3, 16, 32}) {
+    Image mask(CGImageMaskCreate(4, 1, bpc, bpc, 64, provider, nullptr, false));
+    EXPECT_EQ(mask.ref, nullptr) << bpc;
+  }
+  EXPECT_EQ(CGImageMaskCreate(4, 1, 1, 1, 1, nullptr, nullptr, false), nullptr);
+  EXPECT_EQ(CGImageMaskCreate(0, 1, 1, 1, 1, provider, nullptr, false), nullptr);
+  EXPECT_EQ(CGImageMaskCreate(9, 1, 1, 1, 1, provider, nullptr, false), nullptr)
+      << "rows too short";
+}
+
+// A mask paints the fill colour where its samples are 0 and holds it back where they are 1,
+// in between in proportion; its decode array turns that round.
+TEST_F(Images, AMaskPaintsTheFillColourThroughItsSamples) {
+  const Rgba blue = {0, 0, 255, 255}, none = {0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    size_t bpc;
+    std::vector<uint8_t> row;
+    std::vector<CGFloat> decode;
+    Rgba expected[4];
+  };
+  const Case cases[] = {
+      {"1 bit", 1, {0x50}, {}, {blue, none, blue, none}},
+      {"2 bits", 2, {0x1B}, {}, {blue, {0, 0, 170, 170}, {0, 0, 85, 85}, none}},
+      {"4 bits", 4, {0x05, 0xAF}, {}, {blue, {0, 0, 170, 170}, {0, 0, 85, 85}, none}},
+      {"8 bits", 8, {0, 255, 51, 204}, {}, {blue, none, {0, 0, 204, 204}, {0, 0, 51, 51}}},
+      {"1 bit, decode {1, 0}", 1, {0x50}, {1, 0}, {none, blue, none, blue}},
+  };
+  for (const Case& c : cases) {
+    Provider provider(CGDataProviderCreateWithData(nullptr, c.row.data(), c.row.size(), nullptr));
+    Image mask(CGImageMaskCreate(4, 1, c.bpc, c.bpc, c.row.size(), provider,
+                                 c.decode.empty() ? nullptr : c.decode.data(), false));
+    ASSERT_NE(mask.ref, nullptr) << c.what;
+    EXPECT_TRUE(CGImageIsMask(mask)) << c.what;
+    EXPECT_EQ(CGImageGetColorSpace(mask), nullptr) << c.what;
+    RgbaBitmap bitmap(4, 1);
+    CGContextSetInterpolationQuality(bitmap, kCGInterpolationNone);
+    CGContextSetRGBFillColor(bitmap, 0, 0, 1, 1);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 4, 1), mask);
+    for (int x = 0; x < 4; ++x) {
+      Rgba got = bitmap.at(x, 0);
+      EXPECT_TRUE(near(got, c.expected[x], 1)) << c.what << ", pixel " << x << ": " << got.r << " "
+                                               << got.g << " " << got.b << " " << got.a;
+    }
+  }
+  Provider provider(CGDataProviderCreateWithData(nullptr, kQuad, 16, nullptr));
+  Image image(quad_image(provider));
+  EXPECT_FALSE(CGImageIsMask(image));
+  EXPECT_FALSE(CGImageIsMask(nullptr));
+}
+
 // A provider too short for the image gives the rows it has; the rest draws as nothing.
 TEST_F(Images, AShortProviderIsNeverReadPastItsEnd) {
   std::vector<uint8_t> one_row(kQuad, kQuad + 8);

@@ -39,12 +39,24 @@ typedef uint32_t CGBitmapInfo;
 #define kCGBitmapByteOrder32Host kCGBitmapByteOrder32Little
 
 CG_EXTERN CFTypeID CGImageGetTypeID(void);
-// NULL when the format is not one Quartz reads, the provider is NULL, or a size does not fit.
+// Components of 1, 2, 4, 8 or 16 bits, or 32-bit floats (kCGBitmapFloatComponents), for a
+// gray, RGB or CMYK space with alpha as the info says (alpha-only with a NULL space); 16-bit
+// components and floats are big-endian unless the byte order says little. `decode` (NULL for
+// none) holds a (Dmin, Dmax) pair for each colour component, through which each value v in
+// 0…1 is drawn as Dmin + v·(Dmax − Dmin). NULL when the format is not one Quartz reads, the
+// provider is NULL, or a size does not fit.
 CG_EXTERN CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bitsPerPixel, size_t bytesPerRow, CGColorSpaceRef space,
                                    CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
                                    const CGFloat decode[], bool shouldInterpolate,
                                    CGColorRenderingIntent intent);
+// A mask of 1, 2, 4 or 8 bits a sample: drawn, it paints the fill colour where a sample is 0
+// and holds it back where it is 1 (after `decode`, one (Dmin, Dmax) pair; NULL for none).
+CG_EXTERN CGImageRef CGImageMaskCreate(size_t width, size_t height, size_t bitsPerComponent,
+                                       size_t bitsPerPixel, size_t bytesPerRow,
+                                       CGDataProviderRef provider, const CGFloat decode[],
+                                       bool shouldInterpolate);
+CG_EXTERN bool CGImageIsMask(CGImageRef image);
 CG_EXTERN CGImageRef CGImageRetain(CGImageRef image);
 CG_EXTERN void CGImageRelease(CGImageRef image);
 CG_EXTERN size_t CGImageGetWidth(CGImageRef image);

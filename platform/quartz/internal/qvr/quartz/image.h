@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include "qvr/cf/object.h"
+#include "qvr/quartz/image_samples.h"
 #include "qvr/quartz/objects.h"
 #include "qvr/quartz/pixel_format.h"
 
@@ -17,8 +18,11 @@ struct ImageGeometry {
 class Image final : public cf::Object {
  public:
   // Takes references of its own on the space (which may be NULL) and the provider.
+  // `samples`, when given, is how the pixels are read (any depth, a decode array, a mask);
+  // `format` then only names the bitmap info.
   Image(const ImageGeometry& geometry, const PixelFormat& format, CGColorSpaceRef space,
-        CGDataProviderRef provider, bool should_interpolate, CGColorRenderingIntent intent);
+        CGDataProviderRef provider, bool should_interpolate, CGColorRenderingIntent intent,
+        std::optional<SampleFormat> samples = std::nullopt);
   static const cf::TypeInfo& type_info();
 
   // The pixels as a new ARGB32 surface, read from the provider now; rows the provider's bytes
@@ -31,6 +35,9 @@ class Image final : public cf::Object {
   const cf::Owned<CGDataProviderRef> provider;
   const bool should_interpolate;
   const CGColorRenderingIntent intent;
+  const std::optional<SampleFormat> samples;
+
+  bool is_mask() const { return samples && samples->mask; }
 };
 
 inline Image* image_of(CGImageRef image) {
