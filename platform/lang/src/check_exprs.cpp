@@ -309,6 +309,8 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
       if (ExprPtr shared = shared_call(e.at, cls, e.text, {})) return shared;
       if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
+      if (is_variant(types().object(cls)))
+        if (ExprPtr k = variant_type_constant(*this, e.at, e.text)) return k;
       error(e.at, std::string(cls->is_module() ? "module '" : "class '") + cls->name + "' has no " +
                       (cls->is_module() ? "member '" : "constant '") + e.text + "'");
       return error_node(e.at);
@@ -521,6 +523,13 @@ const Type* Checker::type_in_expression_or_null(const ast::Expr& e) {
     if (key == "single") return types().single();
   }
   return enum_named(e);
+}
+
+const Type* Checker::named_type(const std::string& name, Location at) {
+  ast::TypeRef ref;
+  ref.at = at;
+  ref.name = name;
+  return resolve(ref);
 }
 
 const Type* Checker::type_in_expression(const ast::Expr& e) {
@@ -818,6 +827,14 @@ ExprPtr Checker::unary_expr(const ast::Expr& e) {
 
 ExprPtr Checker::unary_node(const ast::Expr& e, ExprPtr operand) {
   const Type* t = operand->type;
+  if (is_variant(t)) {
+    if (e.op == ast::Op::negate)
+      return variant_operation(*this, ast::Op::subtract, e.at,
+                               std::make_unique<IntConst>(types().integer(), e.at, 0),
+                               std::move(operand));
+    return std::make_unique<BoolNot>(types().boolean(),
+                                     unbox_variant(std::move(operand), types().boolean()));
+  }
   if (t->is_wide() && (e.op == ast::Op::negate || t->kind == Kind::sized)) {
     const Type* result = t->kind == Kind::sized ? promoted(t, t) : t;
     operand = convert(std::move(operand), result, "the operand");
@@ -848,6 +865,19 @@ ExprPtr Checker::binary_expr(const ast::Expr& e) {
 }
 
 ExprPtr Checker::binary_node(const ast::Expr& e, ExprPtr l, ExprPtr r) {
+  // An operator on a Variant works on the value it holds; Is and a comparison with Nil ask
+  // for the Variant itself, and And, Or and Xor for the other side's type.
+  if ((is_variant(l->type) || is_variant(r->type)) && e.op != ast::Op::is &&
+      e.op != ast::Op::concat && l->type->kind != Kind::nil && r->type->kind != Kind::nil) {
+    bool logical =
+        e.op == ast::Op::logical_and || e.op == ast::Op::logical_or || e.op == ast::Op::logical_xor;
+    if (!logical) return variant_operation(*this, e.op, e.at, std::move(l), std::move(r));
+    const Type* other = is_variant(l->type) ? r->type : l->type;
+    if (is_variant(other)) other = types().boolean();
+    l = convert(std::move(l), other, "an operand");
+    r = convert(std::move(r), other, "an operand");
+    if (l->type->kind == Kind::error || r->type->kind == Kind::error) return error_node(e.at);
+  }
   switch (e.op) {
     case ast::Op::equal:
     case ast::Op::not_equal:

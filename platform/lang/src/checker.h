@@ -64,6 +64,8 @@ class Checker {
   Function* handler_function(const ast::Expr& address, bool& bind_me);
   ClassInfo* current_class() const { return current_class_; }
   ExprPtr expr_as(const ast::Expr& e, const Type* to, const std::string& what);
+  // The type a name gives in a declaration ("Int64", "Date"), reported at `at` when unknown.
+  const Type* named_type(const std::string& name, Location at);
   // The type of an arithmetic result on two integer types: the wider, Integer at least;
   // unsigned when the wider one is (or both are, at one width).
   const Type* promoted(const Type* a, const Type* b);

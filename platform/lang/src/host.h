@@ -33,6 +33,11 @@ void define_variant_classes(rt::Runtime& runtime);
 bool is_variant(const Type* t);
 ExprPtr box_variant(Checker& checker, ExprPtr value);
 ExprPtr unbox_variant(ExprPtr variant, const Type* to);
+// Variant.TypeInteger…: null for another name.
+ExprPtr variant_type_constant(Checker& checker, Location at, const std::string& name);
+// An operator with a Variant on either side, done on the values they hold as the program
+// runs: a Variant for arithmetic, a Boolean for a comparison.
+ExprPtr variant_operation(Checker& checker, ast::Op op, Location at, ExprPtr l, ExprPtr r);
 // What a Variant object (or null) holds; a new Variant holding a value (null for Nil); a value
 // converted as a Variant converts to a type.
 rt::Value variant_value(void* variant);

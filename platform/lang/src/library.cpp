@@ -55,6 +55,8 @@ const LibraryFunction kLibrary[] = {
     {"Format", run_format, T::string, {T::double_, T::string}, 2},
     {"Hex", run_hex, T::string, {T::integer}, 1, nullptr, 0},
     {"Oct", run_hex, T::string, {T::integer}, 1, nullptr, 1},
+    {"VarType", nullptr, T::integer, {}, 1, check_variant_query, 0},
+    {"IsNull", nullptr, T::boolean, {}, 1, check_variant_query, 1},
 
     // text
     {"Len", run_len, T::integer, {T::string}, 1},
@@ -274,6 +276,7 @@ std::vector<std::string> library_names() {
   add_folder_item_member_names(names);
   add_date_member_names(names);
   add_dictionary_member_names(names);
+  add_variant_member_names(names);
   add_introspection_member_names(names);
   add_stream_member_names(names);
   names.push_back("Date.TotalSeconds");

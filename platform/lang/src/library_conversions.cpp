@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "library_functions.h"
+#include "variant_box.h"
 
 namespace qvr::lang {
 
@@ -23,16 +24,6 @@ double parse_number(std::string_view text) {
           static_cast<int32_t>(std::strtoul(s.c_str() + i + 2, nullptr, base)));
   }
   return std::strtod(s.c_str() + i, nullptr);
-}
-
-// An amount with up to four decimals, as many as it needs: 1.5, -0.0001, 12.
-std::string currency_text(int64_t amount) {
-  uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : amount;
-  std::string text = std::to_string(magnitude / 10000);
-  std::string decimals = std::to_string(magnitude % 10000 + 10000).substr(1);
-  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
-  if (!decimals.empty()) text += "." + decimals;
-  return amount < 0 ? "-" + text : text;
 }
 
 std::string text_of(const Type* t, const Slot& s) {
@@ -61,6 +52,16 @@ std::string text_of(const Type* t, const Slot& s) {
 
 }  // namespace
 
+// An amount with up to four decimals, as many as it needs: 1.5, -0.0001, 12.
+std::string currency_text(int64_t amount) {
+  uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : amount;
+  std::string text = std::to_string(magnitude / 10000);
+  std::string decimals = std::to_string(magnitude % 10000 + 10000).substr(1);
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return amount < 0 ? "-" + text : text;
+}
+
 // Str takes a number or a Boolean; CStr (parameter 1) also a String or a Color.
 ExprPtr check_str(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
   if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
@@ -87,6 +88,7 @@ void run_str(LibCall& c, Frame& f, Slot& out) {
 }
 
 ExprPtr make_text_of(Checker& checker, ExprPtr value) {
+  if (is_variant(value->type)) return unbox_variant(std::move(value), checker.types().string());
   Kind k = value->type->kind;
   if (!value->type->is_number() && k != Kind::boolean) return checker.error_node(value->at);
   LibArgs args;

@@ -137,6 +137,14 @@ ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::str
 ExprPtr new_date(Checker& checker, Location at, const ClassInfo* cls,
                  const std::vector<const ast::Expr*>& args);
 
+// ---- library_variant_values.cpp ----
+bool variant_has_member(const std::string& name);
+void add_variant_member_names(std::vector<std::string>& names);
+ExprPtr variant_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                       const std::vector<const ast::Expr*>* args);
+// VarType(v) (parameter 0) and IsNull(v) (parameter 1).
+ExprPtr check_variant_query(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
+
 // ---- library_variants.cpp ----
 bool dictionary_has_member(const std::string& name);
 bool dictionary_member_assignable(const std::string& name);

@@ -89,6 +89,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "folderitem")) return folder_item_has_member(name);
   if (is_class(cls, "date")) return date_has_member(name);
   if (is_class(cls, "dictionary")) return dictionary_has_member(name);
+  if (is_class(cls, "variant")) return variant_has_member(name);
   if (const char* info = introspection_class(cls)) return introspection_has_member(info, name);
   if (const char* stream = stream_class(cls)) return stream_has_member(stream, name);
   return is_message(cls, name);
@@ -104,6 +105,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = date_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "dictionary"))
     if (ExprPtr m = dictionary_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "variant"))
+    if (ExprPtr m = variant_member(checker, at, self, name, args)) return m;
   if (const char* info = introspection_class(cls))
     if (ExprPtr m = introspection_member(checker, at, self, info, name, args)) return m;
   if (const char* stream = stream_class(cls))

@@ -10,18 +10,21 @@
 #include "library_functions.h"
 #include "machine.h"
 #include "names.h"
+#include "variant_box.h"
+#include "wide_nodes.h"
 
 namespace qvr::lang {
 
 namespace {
 
-std::unordered_map<const void*, rt::Value>& boxes() {
-  static std::unordered_map<const void*, rt::Value> held;
+std::unordered_map<const void*, Held>& boxes() {
+  static std::unordered_map<const void*, Held> held;
   return held;
 }
 
 struct Entry {
-  rt::Value key, value;
+  rt::Value key;
+  Held value;
 };
 std::unordered_map<const void*, std::vector<Entry>>& dictionaries() {
   static std::unordered_map<const void*, std::vector<Entry>> held;
@@ -47,20 +50,12 @@ bool same_key(const rt::Value& a, const rt::Value& b) {
   }
 }
 
-// What a Variant object holds; Nil for a Nil Variant.
 rt::Value unboxed(void* variant) {
-  auto found = variant ? boxes().find(variant) : boxes().end();
-  return found == boxes().end() ? rt::Value() : found->second;
+  return held_of(variant).value;
 }
 
-// A Variant holding the value (the same Variant when the value is one).
 void* boxed(const rt::Value& value) {
-  if (value.is_nil()) return nullptr;
-  rt::ObjectRef o = value.kind() == rt::ValueKind::Object ? value.as_object() : rt::ObjectRef();
-  if (o && rt::same_name(o.object_class().name(), "Variant")) return o.release();
-  rt::ObjectRef variant = rt::Runtime::current().new_instance("Variant");
-  boxes()[variant.get()] = value;
-  return variant.release();
+  return box_held(Held{value});
 }
 
 // The value as the type asks, the way a Variant converts: numbers to each other and to and
@@ -74,6 +69,12 @@ rt::Value coerced(const rt::Value& v, const Type* to) {
   }
   if (to->is_number() && k == rt::ValueKind::String)
     return rt::Value::number(std::strtod(std::string(v.string_bytes()).c_str(), nullptr));
+  // True is 1 as a number; a number is True when it is not 0, text when it says "True".
+  if (to->is_number() && k == rt::ValueKind::Boolean)
+    return rt::Value::integer(v.as_boolean() ? 1 : 0);
+  if (to->kind == Kind::boolean && v.is_number()) return rt::Value::boolean(v.as_double() != 0);
+  if (to->kind == Kind::boolean && k == rt::ValueKind::String)
+    return rt::Value::boolean(same_name(v.string_bytes(), "true"));
   return v;
 }
 
@@ -136,7 +137,7 @@ void run_dictionary_member(LibCall& c, Frame& f, Slot& out) {
       rt::Value key = key_value(c, f, 1);
       Entry* e = find_entry(entries, key);
       if (!e) raise_error("KeyNotFoundException", "the Dictionary has no such key");
-      out.p = boxed(e->value);
+      out.p = box_held(e->value);
       return;
     }
     case Member::lookup: {
@@ -148,7 +149,7 @@ void run_dictionary_member(LibCall& c, Frame& f, Slot& out) {
         return;
       }
       object_release(fallback.p);
-      out.p = boxed(e->value);
+      out.p = box_held(e->value);
       return;
     }
     case Member::has_key:
@@ -185,7 +186,7 @@ void run_dictionary_member(LibCall& c, Frame& f, Slot& out) {
       items.get()->items.reserve(entries.size());
       for (const Entry& e : entries) {
         Slot item{};
-        item.p = boxed(keys ? e.key : e.value);
+        item.p = keys ? boxed(e.key) : box_held(e.value);
         items.get()->items.push_back(item);
       }
       out.p = items.release();
@@ -200,7 +201,7 @@ void store_dictionary_value(LibCall& c, Frame& f, Slot& value) {
   value.p = nullptr;
   std::vector<Entry>& entries = entries_of(c, f);
   rt::Value key = key_value(c, f, 1);
-  rt::Value v = unboxed(held.get());
+  Held v = held_of(held.get());
   if (Entry* e = find_entry(entries, key))
     e->value = v;
   else
@@ -217,17 +218,73 @@ void run_new_dictionary(LibCall&, Frame&, Slot& out) {
 void run_box(LibCall& c, Frame& f, Slot& out) {
   Slot v{};
   c.args[0]->eval_into(f, v);
-  rt::Value value = to_value(c.args[0]->type, v);
+  Held held = held_from(c.args[0]->type, v);
   slot_release(c.args[0]->type, v);
-  out.p = boxed(value);
+  out.p = box_held(std::move(held));
 }
 
 void run_unbox(LibCall& c, Frame& f, Slot& out) {
   Obj variant = c.args[0]->object(f);
-  from_value(c.type, coerced(unboxed(variant.get()), c.type), out);
+  held_into(held_of(variant.get()), c.type, out);
 }
 
 }  // namespace
+
+Held held_of(void* variant) {
+  auto found = variant ? boxes().find(variant) : boxes().end();
+  return found == boxes().end() ? Held{} : found->second;
+}
+
+void* box_held(Held held) {
+  if (held.value.is_nil()) return nullptr;
+  const rt::Value& value = held.value;
+  rt::ObjectRef o = value.kind() == rt::ValueKind::Object ? value.as_object() : rt::ObjectRef();
+  if (o && rt::same_name(o.object_class().name(), "Variant")) return o.release();
+  rt::ObjectRef variant = rt::Runtime::current().new_instance("Variant");
+  boxes()[variant.get()] = std::move(held);
+  return variant.release();
+}
+
+Held held_from(const Type* t, const Slot& s) {
+  Held held{to_value(t, s)};
+  if (t->is_wide()) {
+    held.kind = t->kind;
+    held.bits = t->bits;
+    held.is_unsigned = t->is_unsigned;
+    held.wide = s.l;
+  }
+  return held;
+}
+
+void held_into(const Held& held, const Type* to, Slot& out) {
+  if (!held.is_wide()) {
+    from_value(to, coerced(held.value, to), out);
+    return;
+  }
+  // The exact 64 bits, which the runtime's value of a large one does not keep.
+  bool currency = held.kind == Kind::currency;
+  int64_t whole = currency ? held.wide / 10000 : held.wide;
+  out = Slot{};
+  switch (to->kind) {
+    case Kind::sized:
+      out.l = fit_width(static_cast<uint64_t>(whole), to->bits, to->is_unsigned);
+      return;
+    case Kind::currency:
+      out.l = currency ? held.wide : static_cast<int64_t>(static_cast<uint64_t>(whole) * 10000u);
+      return;
+    case Kind::integer:
+      out.i = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+      return;
+    case Kind::string:
+      out.p = Str(currency           ? currency_text(held.wide)
+                  : held.is_unsigned ? std::to_string(static_cast<uint64_t>(held.wide))
+                                     : std::to_string(held.wide))
+                  .release();
+      return;
+    default:
+      from_value(to, coerced(held.value, to), out);
+  }
+}
 
 void define_variant_classes(rt::Runtime& runtime) {
   if (!runtime.find_class("Variant"))

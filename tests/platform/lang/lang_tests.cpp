@@ -2047,6 +2047,61 @@ const Case kLibrary[] = {
      "Sub Show(item As Variant)\n  Dim text As String = item\n  Print text\nEnd Sub\nShow 1.5\n"
      "d.Clear\nPrint Str(d.Count)\n",
      "3 True False\n11 deux 2.5\nTwo\n2\n42\nTrue\n7\nno key\nmismatch\n1.5\n0\n"},
+    // Each member converts the held value; Type names what is held, exactly for the 64-bit
+    // types, which a Dictionary keeps too.
+    {"variant_members_and_types",
+     "Dim v As Variant = 42\nDim s As Variant = \"7\"\nDim n As Variant\nDim d As Variant = 2.5\n"
+     "Dim b As Variant = True\nDim big As Variant = &hFFFFFFFFFF\nDim c As Currency = 1.25\n"
+     "Dim cv As Variant = c\nDim u As UInt64 = -1\nDim uv As Variant = u\n"
+     "Print Str(v.IntegerValue) + \" \" + v.StringValue + \" \" + Str(s.IntegerValue + 1) + \" \" "
+     "+ Str(d.IntegerValue) + \" \" + Str(b.IntegerValue) + \" \" + Str(v.BooleanValue) + \" \" "
+     "+ Str(n.IntegerValue) + \" \" + n.StringValue + \" \" + Str(s.DoubleValue / 2)\n"
+     "Print Str(v.Type) + \" \" + Str(s.Type) + \" \" + Str(n.Type) + \" \" + Str(d.Type) + \" \" "
+     "+ Str(b.Type) + \" \" + Str(big.Type) + \" \" + Str(cv.Type) + \" \" + "
+     "Str(VarType(&c102030)) + \" \" + Str(VarType(New Date)) + \" \" + "
+     "Str(VarType(New Dictionary)) + \" \" + Str(VarType(CType(1.5, Single)))\n"
+     "Print Str(n.IsNull) + \" \" + Str(IsNull(v)) + \" \" + Str(s.IsNumeric) + \" \" + "
+     "Str(b.IsNumeric) + \" \" + Str(Variant.TypeString) + \" \" + Str(Variant.TypeLong) + \" \" "
+     "+ Str(v.Type = Variant.TypeInteger)\n"
+     "Print Str(big.Int64Value) + \" \" + uv.StringValue + \" \" + Str(uv.UInt64Value) + \" \" + "
+     "cv.StringValue + \" \" + Str(cv.CurrencyValue * 2) + \" \" + Str(big.IntegerValue)\n"
+     "Dim dict As New Dictionary\ndict.Value(\"u\") = u\nDim back As UInt64 = dict.Value(\"u\")\n"
+     "Print Str(back) + \" \" + Str(b.StringValue = \"True\") + \" \" + Str(CType(\"true\", "
+     "Variant).BooleanValue) + \" \" + Str(n.ObjectValue Is Nil)\n"
+     "Try\n  Print Str(d.ObjectValue Is Nil)\nCatch e As TypeMismatchException\n  Print e.Message\n"
+     "End Try\n",
+     "42 42 8 2 1 True 0  3.5\n2 8 0 5 11 3 6 16 7 9 4\nTrue False True False 8 3 True\n"
+     "1099511627775 18446744073709551615 18446744073709551615 1.25 2.5 -1\n"
+     "18446744073709551615 True True True\nexpected Object but the host gave Double\n"},
+    {"operators_on_variants_work_on_their_values",
+     "Dim v As Variant = 42\nDim s As Variant = \"7\"\nDim n As Variant\nDim d As Variant = 2.5\n"
+     "Dim b As Variant = True\nDim big As Variant = &hFFFFFFFFFF\nDim c As Currency = 1.25\n"
+     "Dim cv As Variant = c\nDim top As Variant = 2147483647\n"
+     "Dim sum As Variant = v + 1\nDim wrapped As Variant = top + 1\n"
+     "Print Str(sum.IntegerValue) + \" \" + Str(sum.Type) + \" \" + Str(wrapped.IntegerValue) + "
+     "\" \" + (s + s).StringValue + \" \" + Str((v + d).DoubleValue) + \" \" + "
+     "Str((v * big).Int64Value) + \" \" + Str((v * big).Type) + \" \" + (cv * 3).StringValue + "
+     "\" \" + Str((cv * 3).Type) + \" \" + Str((v + s).IntegerValue) + \" \" + "
+     "Str((n + 1).IntegerValue)\n"
+     "Dim i As Integer = v \\ 5\n"
+     "Print Str(i) + \" \" + Str((v Mod 5).IntegerValue) + \" \" + Str((v / 8).DoubleValue) + "
+     "\" \" + (-v).StringValue + \" \" + Str(Not b) + \" \" + Str(b And True) + \" \" + "
+     "\"x\" + (v & \"!\")\n"
+     "Print Str(v = 42) + \" \" + Str(v > s) + \" \" + Str(s = \"7\") + \" \" + Str(n = Nil) + "
+     "\" \" + Str(v <> d) + \" \" + Str(v = \"42\") + \" \" + Str(big > v) + \" \" + "
+     "Str(cv < 2) + \" \" + Str(n = v) + \" \" + Str(b = True) + \" \" + Str(s < \"a\")\n"
+     "Try\n  Dim bad As Variant = b + 1\nCatch e As TypeMismatchException\n  Print e.Message\n"
+     "End Try\n"
+     "Try\n  Print Str(New Dictionary < v)\nCatch e As TypeMismatchException\n  Print e.Message\n"
+     "End Try\n"
+     "Try\n  Print Str(n < v)\nCatch e As TypeMismatchException\n  Print e.Message\n"
+     "End Try\n",
+     "43 2 -2147483648 77 44.5 46179488366550 3 3.75 6 49 1\n"
+     "8 2 5.25 -42 False True x42!\n"
+     "True True True True True True True True False True True\n"
+     "a Variant holding Boolean is not a number\n"
+     "a Variant holding Dictionary cannot be compared with one holding Integer\n"
+     "a Nil Variant has no order\n"},
     {"dictionary_keys_and_values_are_arrays_in_the_order_keys_came",
      "Dim d As New Dictionary\nd.Value(\"b\") = 2\nd.Value(3) = \"three\"\nd.Value(\"a\") = 1.5\n"
      "d.Value(\"B\") = 20\nDim keys() As Variant = d.Keys\nDim values() As Variant = d.Values()\n"

@@ -1,0 +1,34 @@
+// What a Variant holds, kept beside the runtime's object of class Variant: the runtime's value
+// (what plug-ins and introspection see), and for the integer types other than Integer and for
+// Currency their exact 64 bits and their type, which the runtime's values do not keep.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+namespace qvr::lang {
+
+struct Held {
+  rt::Value value;
+  Kind kind = Kind::none;  // sized or currency when `wide` holds the value
+  unsigned char bits = 0;
+  bool is_unsigned = false;
+  int64_t wide = 0;
+  bool is_wide() const { return kind == Kind::sized || kind == Kind::currency; }
+};
+
+// The value of a Variant object; a Nil Variant (or a null pointer) holds Nil.
+Held held_of(void* variant);
+// A new Variant holding the value, as an owned reference (the same Variant when the value is
+// one; null for Nil).
+void* box_held(Held held);
+// A slot's value of its static type, as a Variant holds it.
+Held held_from(const Type* t, const Slot& s);
+// The held value as the type asks (an owned reference in `out` for counted types), the way a
+// Variant converts; TypeMismatchException when it cannot.
+void held_into(const Held& held, const Type* to, Slot& out);
+// An amount of Currency as Str writes it.
+std::string currency_text(int64_t amount);
+
+}  // namespace qvr::lang
