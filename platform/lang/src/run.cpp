@@ -103,24 +103,48 @@ class ProjectStart {
       for (const std::string& a : options_.args)
         rt::array_append(args, rt::Value(rt::make_string(a)));
       std::vector<rt::Value> values{rt::Value::object(args)};
-      std::optional<rt::Value> result = runtime_.raise_event(app, "Run", values);
+      std::optional<rt::Value> result;
+      // Run ended by an exception that UnhandledException took: nothing to report, and no
+      // result.
+      if (!guarded(app, [&] { result = runtime_.raise_event(app, "Run", values); }))
+        return kRunUnhandledException;
       return result ? result->as_integer() : kRunOk;
     }
     std::vector<rt::Value> none;
-    runtime_.raise_event(app, "Open", none);
+    guarded(app, [&] { runtime_.raise_event(app, "Open", none); });
     if (!project_.default_window.empty()) {
-      rt::ObjectRef window = runtime_.construct(runtime_.get_class(project_.default_window));
-      set_global(project_.default_window, window);
+      guarded(app, [&] {
+        rt::ObjectRef window = runtime_.construct(runtime_.get_class(project_.default_window));
+        set_global(project_.default_window, window);
+      });
     }
     // The event loop: the clock runs on a sixtieth of a second at a time (in real time while
-    // the screen is shown, until its user closes it).
+    // the screen is shown, until its user closes it); an exception that UnhandledException
+    // takes leaves it running.
     while (runtime_.open_window_count() > 0 && !runtime_.screen_closed())
-      runtime_.run_window_server(1.0 / 60);
-    runtime_.raise_event(app, "Close", none);
+      guarded(app, [&] { runtime_.run_window_server(1.0 / 60); });
+    guarded(app, [&] { runtime_.raise_event(app, "Close", none); });
     return kRunOk;
   }
 
  private:
+  // Runs `step`; an exception it lets out goes to App.UnhandledException, and on when that
+  // does not return True (or when Quit is ending the program). False when it was taken.
+  template <typename Step>
+  bool guarded(const rt::ObjectRef& app, Step step) {
+    try {
+      step();
+      return true;
+    } catch (const rt::HostException& e) {
+      if (m_.quitting) throw;
+      std::vector<rt::Value> args{rt::Value::object(e.exception())};
+      std::optional<rt::Value> taken = runtime_.raise_event(app, "UnhandledException", args);
+      if (!taken || !taken->as_boolean()) throw;
+      m_.carried = HostError{};
+      return false;
+    }
+  }
+
   void set_global(const std::string& name, const rt::ObjectRef& object) {
     auto found = compiled_.global_slots.find(fold(name));
     if (found == compiled_.global_slots.end()) return;

@@ -31,18 +31,24 @@ expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" sin
 # title and runs its Open, Paint and Close events; when it has closed, App.Close and the end.
 # Its control and the menu handler are named once each; Quit ends it at once with its status.
 set(desktop_warnings
-    "^${p}/desktop/App.rbbas:21:2: warning: menu handler FileQuit of App is not run: there are no menus here\n"
+    "^${p}/desktop/App.rbbas:29:2: warning: menu handler FileQuit of App is not run: there are no menus here\n"
     "${p}/desktop/MainWindow.rbfrm:29:4: warning: control OKButton \\(PushButton\\) of MainWindow does not exist here: the window opens without it and its events\n$")
 string(CONCAT desktop_warnings ${desktop_warnings})
 expect_project(0 "App.Open\nbuilt as a desktop application\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp)
 expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warnings}"
                desktop/Desktop.rbvcp quit)
+# An exception App.UnhandledException takes leaves a desktop project running.
+expect_project(0 "App.Open\nbuilt as a desktop application\ntaken: UnsupportedOperationException\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nMainWindow.Close, visible: True\nApp.Close\n"
+               "${desktop_warnings}" desktop/Desktop.rbvcp fail)
 
 # An exception no Catch takes names the item and line it was raised at, and each call it left.
 expect_project(1 "reading\n"
                "^${p}/exception/Reader.rbbas:6: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n  in Reader.Bytes\\(count As Integer\\) As Integer at ${p}/exception/Reader.rbbas:6\n  in App.Run\\(args As String\\(\\)\\) As Integer at ${p}/exception/App.rbbas:7\n$"
                exception/Exception.rbvcp)
+# App.UnhandledException may take it: then nothing is reported, and Run gave no result.
+expect_project(1 "reading\ntaken: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n"
+               "^$" exception/Exception.rbvcp take)
 
 # Every item that cannot be read is reported, each at its own FILE:LINE:COLUMN, and nothing runs.
 set(b ${p}/broken)

@@ -8,7 +8,15 @@ Inherits Application
 		    Print "built as a desktop application"
 		  #EndIf
 		  If UBound(Args) >= 0 And Args(0) = "quit" Then Quit 4
+		  If UBound(Args) >= 0 And Args(0) = "fail" Then Raise New UnsupportedOperationException
 		End Sub
+	#tag EndEvent
+
+	#tag Event
+		Function UnhandledException(error As RuntimeException) As Boolean
+		  Print "taken: " + Introspection.GetType(error).Name
+		  Return True
+		End Function
 	#tag EndEvent
 
 	#tag Event
