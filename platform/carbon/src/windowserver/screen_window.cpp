@@ -203,10 +203,25 @@ void ScreenWindow::repaint() {
   Display& d = *display_;
   if (!d.shown || !d.surface) return;
   cairo_t* cr = cairo_create(d.surface);
-  cairo_scale(cr, d.scale, d.scale);
-  cairo_set_source_surface(cr, d.shown, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (d.scale == 1) {
+    cairo_set_source_surface(cr, d.shown, 0, 0);
+  } else {
+    // Scaled in memory first: cairo's scaling onto an X surface does not give back all it
+    // takes.
+    int width = cairo_xlib_surface_get_width(d.surface);
+    int height = cairo_xlib_surface_get_height(d.surface);
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* scaling = cairo_create(scaled);
+    cairo_scale(scaling, d.scale, d.scale);
+    cairo_set_source_surface(scaling, d.shown, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(scaling), CAIRO_FILTER_GOOD);
+    cairo_set_operator(scaling, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(scaling);
+    cairo_destroy(scaling);
+    cairo_set_source_surface(cr, scaled, 0, 0);
+    cairo_surface_destroy(scaled);  // the source holds it
+  }
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(d.surface);

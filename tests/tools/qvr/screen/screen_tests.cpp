@@ -490,6 +490,11 @@ struct FadeCase {
   int fade_frames;  // frames of the fade: one per tick of its half second
 };
 
+// By name: gtest would print the bytes of the record, padding and all.
+void PrintTo(const FadeCase& c, std::ostream* os) {
+  *os << c.how;
+}
+
 class RecordingAFade : public ::testing::TestWithParam<FadeCase> {};
 
 TEST_P(RecordingAFade, HasAFramePerTickWithTheAlphaSteppingAndTheStillEndInOne) {
@@ -566,6 +571,10 @@ struct MisuseCase {
   std::string message;  // the line on the error stream
 };
 
+void PrintTo(const MisuseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class RecordingMisuse : public ::testing::TestWithParam<MisuseCase> {};
 
 TEST_P(RecordingMisuse, IsReportedWithTheLine) {
@@ -600,6 +609,10 @@ struct DisplayCase {
   int display_width, display_height;
   int window_width, window_height;  // the screen's 1440 × 900, scaled to fit
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const DisplayCase kDisplays[] = {
     {"LargerDisplay", 1600, 1000, 1440, 900},
@@ -708,6 +721,10 @@ struct CloseCase {
   bool destroy;             // the window destroyed, rather than asked to close
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ClosingTheScreen : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(ClosingTheScreen, EndsTheRun) {
@@ -770,6 +787,10 @@ struct HeadlessCase {
   std::string first_line;  // of the program
   std::string said;        // on the error stream
 };
+
+void PrintTo(const HeadlessCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WithoutADisplay : public ::testing::TestWithParam<HeadlessCase> {};
 
