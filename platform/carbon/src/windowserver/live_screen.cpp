@@ -1,6 +1,7 @@
 #include "windowserver/live_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "windowserver/server.h"
@@ -30,6 +31,14 @@ bool LiveScreen::step(double seconds) {
   return !window_->closed();
 }
 
+WindowRef LiveScreen::title_bar_at(float x, float y) const {
+  Window* window = WindowServer::shared().window_under(x, y, true);
+  if (!window || window->info().frame.top <= 1) return nullptr;
+  Rect s = window->structure(), c = window->content();
+  bool on_bar = y >= s.top && y < c.top && x >= s.left && x < s.right;
+  return on_bar ? window->ref() : nullptr;
+}
+
 void LiveScreen::deliver(const PointerInput& in) {
   WindowServer& server = WindowServer::shared();
   // The real pointer stays on the screen, as a Mac's does, even while a held button lets it
@@ -37,6 +46,29 @@ void LiveScreen::deliver(const PointerInput& in) {
   float x = std::clamp(in.x, 0.0f, float(server.screen().width - 1));
   float y = std::clamp(in.y, 0.0f, float(server.screen().height - 1));
   server.set_modifiers(in.modifiers);
+  if (dragging_) {
+    // The window follows the pointer by whole points; the application sees the drag's own
+    // events, not the mouse's, until the button comes up.
+    Window* window = server.find(dragging_);
+    int dx = int(std::lround(x - drag_x_)), dy = int(std::lround(y - drag_y_));
+    if (window && (dx || dy)) {
+      server.drag(window, dx, dy);
+      drag_x_ += float(dx);
+      drag_y_ += float(dy);
+    }
+    if (in.kind == PointerInput::Kind::release || !server.find(dragging_)) {
+      dragging_ = nullptr;
+      server.move_pointer(x, y);
+    }
+    return;
+  }
+  if (in.kind == PointerInput::Kind::press && in.button == kEventMouseButtonPrimary) {
+    if ((dragging_ = title_bar_at(x, y))) {
+      drag_x_ = x;
+      drag_y_ = y;
+      return;
+    }
+  }
   if (server.pointer().location.x != x || server.pointer().location.y != y)
     server.move_pointer(x, y);
   switch (in.kind) {

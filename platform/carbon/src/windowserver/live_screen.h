@@ -1,12 +1,15 @@
 // The screen shown live in a window of the X display: the server's clock brought up to real
 // time at each step, the real pointer's input handed to the server as a user's, and the
-// window redrawn when the screen's picture changed.
+// window redrawn when the screen's picture changed. A press on a window's title bar drags
+// the window, as the user's drag does, until the button comes up.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <Carbon/MacWindows.h>
 
 #include "windowserver/screen_window.h"
 
@@ -28,11 +31,15 @@ class LiveScreen {
 
   explicit LiveScreen(std::unique_ptr<ScreenWindow> window);
   void deliver(const PointerInput& input);
+  // The visible window whose title bar is at the point, if it takes clicks there.
+  WindowRef title_bar_at(float x, float y) const;
   void redraw();
 
   std::unique_ptr<ScreenWindow> window_;
   RealClock::time_point synced_;
   std::vector<uint32_t> shown_;
+  WindowRef dragging_ = nullptr;   // the window a press on its title bar drags
+  float drag_x_ = 0, drag_y_ = 0;  // where the pointer was at the last step of the drag
 };
 
 }  // namespace qvr::carbon::server

@@ -261,6 +261,15 @@ Window wait_for_pixel(XServer& server, QvrRun& run, int px, int py, long rgb) {
   return 0;
 }
 
+// The pixel once it is `rgb`, or as it is at the deadline.
+long settled_pixel(Display* x, Window window, int px, int py, long rgb) {
+  Deadline deadline = in_seconds(240);
+  long pixel;
+  while ((pixel = window_pixel(x, window, px, py)) != rgb && !past(deadline))
+    std::this_thread::sleep_for(50ms);
+  return pixel;
+}
+
 void send_close(Display* x, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -707,6 +716,61 @@ TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
   EXPECT_NE(out.find("moved 380 260\ndown 380 260 keys 6144 button 2\nup 380 260\n"),
             std::string::npos)
       << out;
+  EXPECT_EQ(run.err(), "");
+}
+
+TEST_P(LiveScreen, APressOnATitleBarDragsTheWindowAndWhatIsAttachedToIt) {
+  XServer server(GetParam().display_width, GetParam().display_height);
+  NEED_X_SERVER(server);
+  std::string folder = work_folder();
+  // A host window with its content at (200, 150), 400 × 300: its title bar is the 22 points
+  // above that. The overlay attached to it takes its content's bounds.
+  std::string program =
+      "Class Spot Inherits OverlayWindowQVR\nEnd Class\n"
+      "Class Desk Inherits Window\n"
+      "  Dim Attached As Spot\n"
+      "  Event Paint(g As Graphics)\n"
+      "    Dim c As CGContextQVR = Self.CGContextQVR\n"
+      "    c.SetRGBFillColor(0, 0, 1, 1)\n"
+      "    c.FillRect(New CGRectQVR(0, 0, Width, Height))\n"
+      "    c.Flush\n"
+      "  End Event\n"
+      "  Event Moved()\n"
+      "    If Attached = Nil Then Return  ' placed by the program\n"
+      "    Print \"moved to \" + Str(Left) + \", \" + Str(Top) + \"; overlay at \" + "
+      "Str(Attached.Left) + \", \" + Str(Attached.Top)\n"
+      "  End Event\n"
+      "End Class\n"
+      "Dim desk As New Desk\n"
+      "desk.Left = 200\ndesk.Top = 150\ndesk.Width = 400\ndesk.Height = 300\n"
+      "desk.Show\n"
+      "desk.Attached = New Spot\n"
+      "Call desk.Attached.Create(0, 0, 50, 50)\n"
+      "desk.Attached.AttachToWindow(desk, True)\n"
+      "desk.Attached.Show\n";
+  QvrRun run(folder, {"--screen", write_program(folder, program)}, server.name());
+  Display* x = server.x();
+  Window window = wait_for_pixel(server, run, scaled(250), scaled(250), 0x0000FF);
+  ASSERT_NE(window, 0u) << run.err();
+  int root_x, root_y;
+  Window child;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(x, DefaultScreen(x), root_x + scaled(300), root_y + scaled(140), 0);
+  XTestFakeButtonEvent(x, Button1, True, 0);
+  XTestFakeMotionEvent(x, DefaultScreen(x), root_x + scaled(400), root_y + scaled(190), 0);
+  XTestFakeButtonEvent(x, Button1, False, 0);
+  XSync(x, False);
+  std::string expected = "moved to 300, 200; overlay at 300, 200\n";
+  Deadline deadline = in_seconds(240);
+  while (run.out().find(expected) == std::string::npos && !past(deadline) && run.process.poll() < 0)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(run.out(), expected);
+  // The window shows where it went, once redrawn: its content's old place is desktop, its
+  // new one blue.
+  EXPECT_EQ(settled_pixel(x, window, scaled(250), scaled(170), kDesktop), kDesktop);
+  EXPECT_EQ(settled_pixel(x, window, scaled(550), scaled(450), 0x0000FF), 0x0000FF);
+  send_close(x, window);
+  EXPECT_EQ(run.process.wait(in_seconds(240)), 0) << run.err();
   EXPECT_EQ(run.err(), "");
 }
 
