@@ -52,17 +52,29 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// A folder of the test's own for programs and what they write.
-std::string work_folder() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  std::string folder = std::string(::testing::TempDir()) + "qvr-screen-" + name;
-  std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return folder;
-}
+// A new folder of the test's own for programs and what they write, removed at its end: other
+// runs of the same tests (another build tree's) may be going on at the same time.
+struct WorkFolder {
+  WorkFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::string pattern = std::string(::testing::TempDir()) + "qvr-screen-" + name + "-XXXXXX";
+    std::vector<char> made(pattern.begin(), pattern.end());
+    made.push_back('\0');
+    EXPECT_NE(mkdtemp(made.data()), nullptr) << pattern;
+    path = made.data();
+  }
+  ~WorkFolder() {
+    if (!path.empty() && path.find("qvr-screen-") != std::string::npos)
+      std::system(("rm -rf '" + path + "'").c_str());
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  std::string path;
+};
 
 std::string write_program(const std::string& folder, const std::string& code) {
   std::string path = folder + "/program.rbs";
@@ -508,7 +520,8 @@ class RecordingAFade : public ::testing::TestWithParam<FadeCase> {};
 
 TEST_P(RecordingAFade, HasAFramePerTickWithTheAlphaSteppingAndTheStillEndInOne) {
   const FadeCase& c = GetParam();
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   std::string program = write_program(folder, fading_red(c.start));
   std::vector<std::string> args = c.options;
   for (std::string& a : args)
@@ -556,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.how); });
 
 TEST(Recording, OfAStillScreenIsOneFrameAsLongAsTheRun) {
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   std::string program =
       write_program(folder,
                     "WindowServer.StartRecording GetFolderItem(\"still.png\"), 10\n"
@@ -587,7 +601,8 @@ void PrintTo(const MisuseCase& c, std::ostream* os) {
 class RecordingMisuse : public ::testing::TestWithParam<MisuseCase> {};
 
 TEST_P(RecordingMisuse, IsReportedWithTheLine) {
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   std::string program = write_program(folder, GetParam().code);
   QvrRun run(folder, {program}, "");
   EXPECT_EQ(run.process.wait(in_seconds(300)), 1);
@@ -638,7 +653,8 @@ TEST_P(LiveScreen, ShowsTheOverlayUntilTheWindowIsClosed) {
   const DisplayCase& d = GetParam();
   XServer server(d.display_width, d.display_height);
   NEED_X_SERVER(server);
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   QvrRun run(folder, {"--screen", write_program(folder, green_overlay() + "Print \"shown\"\n")},
              server.name());
   Window window = wait_for_pixel(server, run, scaled(350), scaled(240), kGreen);
@@ -663,7 +679,8 @@ TEST_P(LiveScreen, ShowsTheOverlayUntilTheWindowIsClosed) {
 TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
   XServer server(GetParam().display_width, GetParam().display_height);
   NEED_X_SERVER(server);
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   std::string events =
       "  Event MouseMoved(x As Double, y As Double, ModifierKeys As Integer, MouseDeltaX As "
       "Double, MouseDeltaY As Double) As Boolean\n"
@@ -722,7 +739,8 @@ TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
 TEST_P(LiveScreen, APressOnATitleBarDragsTheWindowAndWhatIsAttachedToIt) {
   XServer server(GetParam().display_width, GetParam().display_height);
   NEED_X_SERVER(server);
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   // A host window with its content at (200, 150), 400 × 300: its title bar is the 22 points
   // above that. The overlay attached to it takes its content's bounds.
   std::string program =
@@ -795,7 +813,8 @@ TEST_P(ClosingTheScreen, EndsTheRun) {
   const CloseCase& c = GetParam();
   XServer server(1600, 1000);
   NEED_X_SERVER(server);
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   QvrRun run(folder, {"--screen", write_program(folder, green_overlay() + c.program_end)},
              server.name());
   Window window = wait_for_pixel(server, run, 350, 240, kGreen);
@@ -824,7 +843,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LiveScreenClock, FollowsRealTime) {
   XServer server(1600, 1000);
   NEED_X_SERVER(server);
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   // Run 0 runs the clock only as far as real time has gone: the half-second fade is done
   // after half a second of real time. (Headless, the clock would never move on.)
   std::string program =
@@ -860,7 +880,8 @@ class WithoutADisplay : public ::testing::TestWithParam<HeadlessCase> {};
 
 TEST_P(WithoutADisplay, TheProgramSaysSoOnceAndRunsHeadless) {
   const HeadlessCase& c = GetParam();
-  std::string folder = work_folder();
+  WorkFolder work;
+  const std::string& folder = work.path;
   // The simulated clock: the fade is half done after a quarter of a second, at once.
   std::string program =
       write_program(folder, c.first_line + green_overlay() +
