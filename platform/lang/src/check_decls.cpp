@@ -164,8 +164,12 @@ std::string Function::signature() const {
   std::string s = (owner ? owner->name + "." : std::string()) + name + "(";
   for (size_t i = 0; i < params.size(); ++i) {
     if (i) s += ", ";
-    if (params[i].by_ref) s += "ByRef ";
-    s += params[i].name + " As " + type_name(params[i].type);
+    const ParamInfo& p = params[i];
+    if (p.by_ref) s += "ByRef ";
+    if (p.extends) s += "Extends ";
+    if (p.assigns) s += "Assigns ";
+    if (p.param_array) s += "ParamArray ";
+    s += p.name + " As " + type_name(p.param_array ? p.type->element : p.type);
   }
   s += ")";
   if (result && result->kind != Kind::none) s += " As " + type_name(result);
@@ -318,16 +322,6 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
   return hidden;
 }
 
-// What the parser reads but the checker does not take yet.
-static void refuse_unsupported_params(Checker& checker, const ast::Method& m) {
-  for (const auto& p : m.params)
-    if (p.extends || p.assigns || p.param_array)
-      checker.error(p.at, std::string(p.extends   ? "Extends"
-                                      : p.assigns ? "Assigns"
-                                                  : "ParamArray") +
-                              " parameters are not supported yet");
-}
-
 void Checker::declare_members(ClassInfo& cls) {
   Declaring declaring(declaring_, &cls);
   ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
@@ -461,7 +455,6 @@ void Checker::declare_members(ClassInfo& cls) {
 
 Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
   Declaring declaring(declaring_, owner);
-  refuse_unsupported_params(*this, m);
   auto fn = std::make_unique<Function>();
   fn->name = m.name;
   fn->decl = &m;
@@ -477,7 +470,15 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
     info.name = p.name;
     info.type = resolve(p.type);
     info.by_ref = p.by_ref;
-    info.optional = p.optional;
+    info.optional = p.optional || p.param_array;
+    info.param_array = p.param_array;
+    info.assigns = p.assigns;
+    info.extends = p.extends;
+    if ((p.param_array || p.assigns) && &p != &m.params.back())
+      error(p.at, std::string(p.param_array ? "ParamArray" : "Assigns") +
+                      " is given to the last parameter only");
+    if (p.extends && &p != &m.params.front())
+      error(p.at, "Extends is given to the first parameter only");
     info.default_value = p.default_value.get();
     if (!names.insert(fold(p.name)).second)
       error(p.at, "parameter '" + p.name + "' is declared twice");
@@ -498,6 +499,12 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
         }
       }
     }
+  }
+  if (!m.params.empty() && m.params.front().extends) {
+    if (owner && !owner->is_module())
+      error(m.params.front().at, "Extends is for methods of modules and global methods");
+    else
+      extensions_[fold(m.name)].push_back(fn.get());
   }
   out_.functions.push_back(std::move(fn));
   return out_.functions.back().get();

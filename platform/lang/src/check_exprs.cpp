@@ -327,6 +327,7 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
   ExprPtr self = expr(left);
   if (self->type->kind == Kind::error) return self;
   std::vector<const ast::Expr*> none;
+  if (ExprPtr extension = extension_call(e.at, left, self->type, e.text, none)) return extension;
   if (self->type->kind == Kind::array) return builtin_call(e.at, "." + e.text, {&left});
   if (self->type->kind == Kind::color) {
     // c.Red, c.Green, c.Blue, c.Alpha
@@ -350,6 +351,31 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     return delegate_call(e.at, std::move(self), none);
   if (ExprPtr shared = shared_of_instance(e.at, cls, e.text, none, false)) return shared;
   return method_call(e.at, std::move(self), cls, e.text, none, false, false);
+}
+
+ExprPtr Checker::extension_call(Location at, const ast::Expr& value, const Type* type,
+                                const std::string& name,
+                                const std::vector<const ast::Expr*>& args) {
+  auto found = extensions_.find(fold(name));
+  if (found == extensions_.end()) return nullptr;
+  if (type->kind == Kind::object && type->cls) {
+    const ClassInfo* cls = type->cls;
+    bool own = host_.has_member(cls, name);
+    if (cls->host_defined)
+      own = own || host_methods(cls, name) || host_property(cls, name) || computed_of(cls, name) ||
+            shared_methods(cls, name) || shared_property(cls, name);
+    if (own) return nullptr;
+  }
+  std::vector<Function*> fitting;
+  for (Function* fn : found->second) {
+    if (fn->access == ast::Access::private_ && fn->owner && shared_scope() != fn->owner) continue;
+    const ParamInfo& first = fn->params.front();
+    if (argument_fit(type, first.type, first.by_ref) != rt::Fit::No) fitting.push_back(fn);
+  }
+  if (fitting.empty()) return nullptr;
+  std::vector<const ast::Expr*> with_value{&value};
+  with_value.insert(with_value.end(), args.begin(), args.end());
+  return call_function(at, fitting, with_value, nullptr, false, false, name);
 }
 
 // obj.Count, obj.Make(): a Shared member reached through an instance is that of the class
@@ -474,6 +500,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
         if (a) expr(*a);
       return self;
     }
+    if (ExprPtr extension = extension_call(e.at, left, self->type, callee.text, args))
+      return extension;
     if (self->type->kind == Kind::array) {
       std::vector<const ast::Expr*> with_array{&left};
       with_array.insert(with_array.end(), args.begin(), args.end());
@@ -659,13 +687,26 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
   std::vector<int> scores;
   for (Function* fn : overloads) {
     std::vector<rt::Fit> fitted;
-    bool ok = args.size() <= fn->params.size();
-    for (size_t i = 0; i < fn->params.size() && ok; ++i) {
+    size_t fixed = fixed_params(*fn);
+    bool ok = args.size() <= fn->params.size() || fixed < fn->params.size();
+    for (size_t i = 0; i < fixed && ok; ++i) {
       const ParamInfo& p = fn->params[i];
       if (i >= values.size() || !values[i])
         ok = p.optional;
       else
         fitted.push_back(argument_fit(values[i]->type, p.type, p.by_ref));
+    }
+    // ParamArray: one array of its type as it is, or each further argument as an element.
+    if (ok && fixed < fn->params.size()) {
+      const Type* array = fn->params.back().type;
+      if (values.size() == fixed + 1 && values[fixed] && values[fixed]->type == array) {
+        fitted.push_back(rt::Fit::Exact);
+      } else {
+        for (size_t i = fixed; i < values.size() && ok; ++i) {
+          ok = values[i] != nullptr;
+          if (ok) fitted.push_back(argument_fit(values[i]->type, array->element, false));
+        }
+      }
     }
     scores.push_back(ok ? rt::overload_score(fitted) : -1);
   }
@@ -677,7 +718,8 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
       size_t required = 0;
       for (size_t i = 0; i < fn->params.size(); ++i)
         if (!fn->params[i].optional) required = i + 1;
-      if (args.size() < required || args.size() > fn->params.size()) {
+      bool variadic = fixed_params(*fn) < fn->params.size();
+      if (args.size() < required || (args.size() > fn->params.size() && !variadic)) {
         error(at, what + " takes " +
                       (required == fn->params.size() ? std::to_string(required)
                                                      : std::to_string(required) + " to " +
@@ -688,15 +730,20 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
       }
       for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) {
-          if (!fn->params[i].optional)
+          if (i >= fn->params.size() || fn->params[i].param_array)
+            error(at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
+                          " may not be left out");
+          else if (!fn->params[i].optional)
             error(at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
                           " may not be left out");
           continue;
         }
-        const ParamInfo& p = fn->params[i];
-        if (argument_fit(values[i]->type, p.type, p.by_ref) == rt::Fit::No)
+        const ParamInfo& p = fn->params[std::min(i, fn->params.size() - 1)];
+        const Type* wanted = p.param_array ? p.type->element : p.type;
+        if (p.param_array && values.size() == i + 1 && values[i]->type == p.type) continue;
+        if (argument_fit(values[i]->type, wanted, p.by_ref) == rt::Fit::No)
           error(values[i]->at, "argument " + std::to_string(i + 1) + " of " + fn->signature() +
-                                   " must be " + (p.by_ref ? "exactly " : "") + a_type(p.type) +
+                                   " must be " + (p.by_ref ? "exactly " : "") + a_type(wanted) +
                                    ", not " + type_name(values[i]->type));
       }
     } else {
@@ -753,6 +800,20 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
   if (fn->owner && fn->owner->is_interface()) call->interface_method = fn;
   for (size_t i = 0; i < fn->params.size(); ++i) {
     const ParamInfo& p = fn->params[i];
+    if (p.param_array) {
+      bool whole = values.size() == i + 1 && values[i] && values[i]->type == p.type;
+      if (whole) {
+        call->args.push_back(std::move(values[i]));
+      } else {
+        auto rest = std::make_unique<ArrayLiteral>(p.type, at);
+        for (size_t j = i; j < values.size(); ++j)
+          rest->items.push_back(
+              convert(std::move(values[j]), p.type->element, "argument " + std::to_string(j + 1)));
+        call->args.push_back(std::move(rest));
+      }
+      call->refs.push_back(nullptr);
+      break;
+    }
     ExprPtr value = i < values.size() ? std::move(values[i]) : nullptr;
     if (p.by_ref && value) {
       const ast::Expr* arg = args[i];

@@ -307,7 +307,57 @@ void Checker::dim(const ast::Stmt& s, BlockStmt& into) {
   }
 }
 
+// `obj.Name(args) = value`, `Name = value`...: a call of a method whose last parameter is
+// declared Assigns, the value last. Null when the target names no such method.
+ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
+  const ast::Expr* callee = target.kind == ast::ExprKind::call ? target.left.get() : &target;
+  std::vector<const ast::Expr*> args;
+  if (target.kind == ast::ExprKind::call)
+    for (const auto& a : target.args) args.push_back(a.get());
+  args.push_back(&value);
+  auto takes = [](const std::vector<Function*>* fns) {
+    if (fns)
+      for (const Function* fn : *fns)
+        if (!fn->params.empty() && fn->params.back().assigns) return true;
+    return false;
+  };
+  Location at = target.at;
+  if (callee->kind == ast::ExprKind::name) {
+    if (find_local(callee->text)) return nullptr;
+    if (current_class_ && takes(host_methods(current_class_, callee->text)))
+      return method_call(at, nullptr, current_class_, callee->text, args, true, false);
+    if (takes(shared_methods(shared_scope(), callee->text)))
+      return shared_call(at, shared_scope(), callee->text, args);
+    auto global = functions_.find(fold(callee->text));
+    if (global != functions_.end() && takes(&global->second))
+      return call_function(at, global->second, args, nullptr, false, false, callee->text);
+    return nullptr;
+  }
+  if (callee->kind != ast::ExprKind::member || callee->left->kind == ast::ExprKind::super)
+    return nullptr;
+  const ast::Expr& left = *callee->left;
+  if (left.kind == ast::ExprKind::name && !find_local(left.text))
+    if (ClassInfo* cls = find_class(left.text)) {
+      if (!takes(shared_methods(cls, callee->text))) return nullptr;
+      if (private_outside(callee->at, cls, callee->text)) return error_node(at);
+      return shared_call(at, cls, callee->text, args);
+    }
+  ExprPtr self = expr(left);
+  if (self->type->kind == Kind::error) return nullptr;
+  const ClassInfo* cls = self->type->kind == Kind::object ? self->type->cls : nullptr;
+  if (cls && cls->host_defined && takes(host_methods(cls, callee->text)))
+    return method_call(at, std::move(self), cls, callee->text, args, true, false);
+  auto extension = extensions_.find(fold(callee->text));
+  if (extension == extensions_.end() || !takes(&extension->second)) return nullptr;
+  return extension_call(at, left, self->type, callee->text, args);
+}
+
 void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
+  if (ExprPtr call = assigns_call(*s.target, *s.value)) {
+    if (call->type->kind != Kind::error)
+      into.body.push_back(std::make_unique<EvalStmt>(std::move(call)));
+    return;
+  }
   PlacePtr target = place(*s.target);
   if (!target) {
     expr(*s.value);  // report its errors too

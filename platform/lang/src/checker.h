@@ -116,6 +116,7 @@ class Checker {
   void statement(const ast::Stmt& s, BlockStmt& into);
   void dim(const ast::Stmt& s, BlockStmt& into);
   void assign(const ast::Stmt& s, BlockStmt& into);
+  ExprPtr assigns_call(const ast::Expr& target, const ast::Expr& value);
   StmtPtr if_stmt(const ast::Stmt& s);
   StmtPtr select_stmt(const ast::Stmt& s);
   StmtPtr for_stmt(const ast::Stmt& s);
@@ -197,6 +198,15 @@ class Checker {
   std::vector<DelegateDecl> name_delegates();
   void sign_delegates(const std::vector<DelegateDecl>& delegates);
   ExprPtr address_of_expr(const ast::Expr& e);
+  // value.Name(args) as a call of a method declared `Extends` for the value's type, the value
+  // first; null when no such method takes it. Members of a class come before them.
+  ExprPtr extension_call(Location at, const ast::Expr& value, const Type* type,
+                         const std::string& name, const std::vector<const ast::Expr*>& args);
+  // The parameters before a ParamArray (all of them when there is none).
+  static size_t fixed_params(const Function& fn) {
+    return !fn.params.empty() && fn.params.back().param_array ? fn.params.size() - 1
+                                                              : fn.params.size();
+  }
   // A call of a delegate's method: `d.Invoke(args)`, `d(args)`.
   ExprPtr delegate_call(Location at, ExprPtr delegate, const std::vector<const ast::Expr*>& args);
   bool is_delegate(const Type* t) const {
@@ -233,7 +243,8 @@ class Checker {
   std::map<std::string, ConstantInfo> constants_;
   std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
   std::map<Function*, const Function*> implemented_;
-  ClassInfo* delegate_storage_ = nullptr;  // made when AddressOf is first used
+  std::map<std::string, std::vector<Function*>> extensions_;  // by folded name
+  ClassInfo* delegate_storage_ = nullptr;                     // made when AddressOf is first used
   std::map<const Function*, ClassInfo*>
       method_types_;  // the type of AddressOf each method  // event implementations: what they
                       // implement

@@ -121,7 +121,7 @@ PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const Class
                        const std::string& name, const std::vector<const ast::Expr*>* args) {
   bool block_member = (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
                       (is_class(cls, "date") && date_member_assignable(name)) ||
-      (is_class(cls, "folderitem") && folder_item_member_assignable(name)) ||
+                      (is_class(cls, "folderitem") && folder_item_member_assignable(name)) ||
                       (is_class(cls, "dictionary") && dictionary_member_assignable(name)) ||
                       (introspection_class(cls) &&
                        introspection_member_assignable(introspection_class(cls), name)) ||

@@ -355,8 +355,9 @@ class Parser {
         p.by_ref = false;
       else if (accept(Tok::kw_optional))
         p.optional = true;
-      else if (tok(1).kind != Tok::identifier)
-        break;
+      else if (tok(1).kind != Tok::identifier && tok(1).kind != Tok::kw_byref &&
+               tok(1).kind != Tok::kw_byval && tok(1).kind != Tok::kw_optional)
+        break;  // a parameter named Extends, Assigns or ParamArray
       else if (at_word("extends"))
         p.extends = (advance(), true);
       else if (at_word("assigns"))
@@ -407,7 +408,6 @@ class Parser {
     }
     return t;
   }
-
 
  public:
   // One expression and nothing after it; null after an error.
@@ -585,8 +585,8 @@ class Parser {
         end_statement();
       } else {
         diagnostics_.error(at, std::string(getter ? "Get" : "Set") + " at " +
-                                   diagnostics_.place(at) +
-                                   " has no End " + (getter ? "Get" : "Set"));
+                                   diagnostics_.place(at) + " has no End " +
+                                   (getter ? "Get" : "Set"));
       }
     }
   }

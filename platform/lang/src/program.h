@@ -21,6 +21,9 @@ struct ParamInfo {
   const Type* type;
   bool by_ref = false;
   bool optional = false;
+  bool param_array = false;  // the last: the rest of the arguments, made into an array
+  bool assigns = false;      // the last: the value of `obj.M(args) = value`
+  bool extends = false;      // the first: the method is called as a member of this argument
   const ast::Expr* default_value = nullptr;  // compiled at each call that omits it
 };
 

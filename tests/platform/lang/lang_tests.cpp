@@ -738,6 +738,89 @@ Print Str(fs(4).Invoke(0))
 )",
      "4 5 2\n6 8 2\n9 16 1\n-3 -4 -1\n3 7 8\n11 15 16\n300 700 800\nsay hi\nsay there\n"
      "True False\n1016\na Nil Transform was invoked\n1016\n"},
+    // ParamArray takes the rest of the arguments as an array (or an array as it is); Extends
+    // makes a method a member of its first argument's type; Assigns takes the value on the
+    // right of `=`.
+    {"paramarray_extends_and_assigns_parameters",
+     R"(Function Sum(label As String, ParamArray values As Double) As String
+  Dim t As Double
+  For Each v As Double In values
+    t = t + v
+  Next
+  Return label + Str(t) + "/" + Str(values.Ubound + 1)
+End Function
+Module Extras
+  Function Shout(Extends s As String, times As Integer = 1) As String
+    Dim r As String
+    For i As Integer = 1 To times
+      r = r + Uppercase(s) + "!"
+    Next
+    Return r
+  End Function
+  Function Doubled(Extends n As Integer) As Integer
+    Return n * 2
+  End Function
+  Sub Grow(Extends ByRef items() As Integer, n As Integer)
+    items.Append n
+  End Sub
+  Function Describe(Extends p As Pet) As String
+    Return "pet " + p.Name
+  End Function
+  Private mName As String
+  Sub Name(Assigns v As String)
+    mName = "<" + v + ">"
+  End Sub
+  Function Name() As String
+    Return mName
+  End Function
+End Module
+Class Pet
+  Name As String = "rex"
+  Function Kind() As String
+    Return "dog"
+  End Function
+End Class
+Function Kind(Extends p As Pet) As String
+  Return "a class's own method comes first"
+End Function
+Class Grid
+  Cells(9) As String
+  Sub Cell(index As Integer, Assigns v As String)
+    Cells(index) = v
+  End Sub
+  Function Cell(index As Integer) As String
+    Return Cells(index)
+  End Function
+  Sub Fill(Assigns v As String)
+    For i As Integer = 0 To 9
+      Cell(i) = v
+    Next
+  End Sub
+End Class
+Sub Tag(Extends ByRef s As String, Assigns suffix As String)
+  s = s + "#" + suffix
+End Sub
+Dim xs() As Double = Array(1.0, 2.0)
+Print Sum("a") + " " + Sum("b", 1, 2.5, 3) + " " + Sum("c", xs)
+Dim s As String = "hi"
+Print s.Shout + " " + s.Shout(2) + " " + "yo".Shout
+Dim n As Integer = 21
+Print Str(n.Doubled) + " " + Str(n.Doubled.Doubled)
+Dim ns() As Integer
+ns.Grow 5
+ns.Grow(6)
+Dim p As New Pet
+Print Str(ns.Ubound) + " " + Str(ns(1)) + " " + p.Describe + " " + p.Kind
+Dim g As New Grid
+g.Fill = "."
+g.Cell(3) = "x"
+Extras.Name = "a"
+Print g.Cell(3) + g.Cell(4) + " " + Name
+Name = "b"
+s.Tag = "1"
+Print Extras.Name + " " + s
+)",
+     "a0/0 b6.5/3 c3/2\nHI! HI!HI! YO!\n42 84\n1 6 pet rex dog\nx. <a>\n<b> hi#1\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -1222,6 +1305,24 @@ Print Str(t.Invoke("x"))
      "test.rbs:13:14: 'Transform' is a delegate, made with AddressOf; New makes instances of "
      "classes\n"
      "test.rbs:14:20: argument 1 of Transform(n As Integer) As Integer must be an Integer, not "
+     "String\n"},
+    {"paramarray_extends_and_assigns_out_of_place",
+     R"(Sub Many(ParamArray xs As Integer, last As Integer)
+End Sub
+Sub Set(Assigns v As Integer, i As Integer)
+End Sub
+Class C
+  Sub Grow(Extends n As Integer)
+  End Sub
+End Class
+Sub Sum(ParamArray xs As Integer)
+End Sub
+Sum 1, "two", 3
+)",
+     "test.rbs:1:21: ParamArray is given to the last parameter only\n"
+     "test.rbs:3:17: Assigns is given to the last parameter only\n"
+     "test.rbs:6:20: Extends is for methods of modules and global methods\n"
+     "test.rbs:11:8: argument 2 of Sum(ParamArray xs As Integer) must be an Integer, not "
      "String\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
