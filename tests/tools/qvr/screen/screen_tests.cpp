@@ -695,6 +695,11 @@ TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
       "Integer, ClickCount As Integer) As Boolean\n"
       "    Print \"up \" + Str(x) + \" \" + Str(y)\n"
       "    If MouseButton = 2 Then Close\n"  // the last window gone, the run ends
+      "  End Event\n"
+      "  Event MouseWheelMoved(x As Double, y As Double, ModifierKeys As Integer, axis As "
+      "Integer, delta As Integer) As Boolean\n"
+      "    Print \"wheel \" + Str(x) + \" \" + Str(y) + \" axis \" + Str(axis) + \" delta \" + "
+      "Str(delta)\n"
       "  End Event\n";
   QvrRun run(folder, {"--screen", write_program(folder, green_overlay(events, true))},
              server.name());
@@ -710,12 +715,17 @@ TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
   auto key = [&](KeySym sym, bool down) {
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, sym), down, 0);
   };
-  // Over the overlay, a click with shift held; then a right click with control and alt held.
+  // Over the overlay, a click with shift held, the wheel turned up, down and left; then a
+  // right click with control and alt held.
   move(320, 210);
   key(XK_Shift_L, true);
   XTestFakeButtonEvent(x, Button1, True, 0);
   XTestFakeButtonEvent(x, Button1, False, 0);
   key(XK_Shift_L, false);
+  for (unsigned wheel : {4u, 5u, 6u}) {
+    XTestFakeButtonEvent(x, wheel, True, 0);
+    XTestFakeButtonEvent(x, wheel, False, 0);
+  }
   move(380, 260);
   key(XK_Control_L, true);
   key(XK_Alt_L, true);
@@ -727,7 +737,9 @@ TEST_P(LiveScreen, TheRealPointerReachesTheHandlerInScreenCoordinates) {
   ASSERT_EQ(run.process.wait(in_seconds(240)), 0) << run.err();
   std::string out = run.out();
   // The window's pixels are the screen's points scaled: each lands on the point it shows.
-  EXPECT_NE(out.find("moved 320 210\ndown 320 210 keys 512 button 1\nup 320 210\n"),
+  EXPECT_NE(out.find("moved 320 210\ndown 320 210 keys 512 button 1\nup 320 210\n"
+                     "wheel 320 210 axis 1 delta 1\nwheel 320 210 axis 1 delta -1\n"
+                     "wheel 320 210 axis 0 delta 1\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("moved 380 260\ndown 380 260 keys 6144 button 2\nup 380 260\n"),
