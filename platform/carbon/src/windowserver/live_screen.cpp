@@ -21,14 +21,32 @@ LiveScreen::LiveScreen(std::unique_ptr<ScreenWindow> window)
 }
 
 bool LiveScreen::step(double seconds) {
-  std::vector<PointerInput> input = window_->wait(std::clamp(seconds, 0.0, kFrameTime));
+  std::vector<PointerInput> input = std::move(queued_);
+  queued_.clear();
+  std::vector<PointerInput> more = window_->wait(std::clamp(seconds, 0.0, kFrameTime));
+  input.insert(input.end(), more.begin(), more.end());
   if (window_->closed()) return false;
-  RealClock::time_point now = RealClock::now();
-  WindowServer::shared().clock().advance(std::chrono::duration<double>(now - synced_).count());
-  synced_ = now;
+  sync();
   for (const PointerInput& in : input) deliver(in);
   redraw();
   return !window_->closed();
+}
+
+void LiveScreen::pace() {
+  std::vector<PointerInput> input = window_->wait(kFrameTime);
+  queued_.insert(queued_.end(), input.begin(), input.end());
+  if (window_->closed()) {
+    WindowServer::shared().clock().advance(kFrameTime);
+    return;
+  }
+  sync();
+  redraw();
+}
+
+void LiveScreen::sync() {
+  RealClock::time_point now = RealClock::now();
+  WindowServer::shared().clock().advance(std::chrono::duration<double>(now - synced_).count());
+  synced_ = now;
 }
 
 WindowRef LiveScreen::title_bar_at(float x, float y) const {

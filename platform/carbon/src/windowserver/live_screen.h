@@ -24,12 +24,18 @@ class LiveScreen {
   // time gone since the last step, delivers the input and redraws. False once the window
   // has been closed.
   bool step(double seconds);
+  // A frame of real time while the program waits for a synchronous transition: the clock
+  // brought up to real time and the screen redrawn; the pointer's input waits for the next
+  // step. Once the window is closed, the clock advances by a frame at once.
+  void pace();
 
  private:
   using RealClock = std::chrono::steady_clock;
   static constexpr double kFrameTime = 1.0 / 60;
 
   explicit LiveScreen(std::unique_ptr<ScreenWindow> window);
+  // The clock brought up to real time.
+  void sync();
   void deliver(const PointerInput& input);
   // The visible window whose title bar is at the point, if it takes clicks there.
   WindowRef title_bar_at(float x, float y) const;
@@ -38,8 +44,9 @@ class LiveScreen {
   std::unique_ptr<ScreenWindow> window_;
   RealClock::time_point synced_;
   std::vector<uint32_t> shown_;
-  WindowRef dragging_ = nullptr;   // the window a press on its title bar drags
-  float drag_x_ = 0, drag_y_ = 0;  // where the pointer was at the last step of the drag
+  std::vector<PointerInput> queued_;  // came while pacing
+  WindowRef dragging_ = nullptr;      // the window a press on its title bar drags
+  float drag_x_ = 0, drag_y_ = 0;     // where the pointer was at the last step of the drag
 };
 
 }  // namespace qvr::carbon::server

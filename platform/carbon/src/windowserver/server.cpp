@@ -298,6 +298,7 @@ void WindowServer::reset() {
   clock_.reset();
   screen_ = Screen();
   paint_handler_ = nullptr;
+  frame_pacer_ = nullptr;
 }
 
 }  // namespace qvr::carbon::server

@@ -95,8 +95,12 @@ class WindowServer {
   // Starts the window's transition, ending one under way: the started event at once, the
   // steps as the clock reaches them, the completed event after the last.
   void start_transition(Window* window, const Transition& transition);
-  // The clock advanced until the window's transition under way has ended.
+  // The clock advanced until the window's transition under way has ended: at once, or with a
+  // frame pacer (the screen shown live) a frame of real time at a go.
   void finish_transition(Window* window);
+  // Called in place of a frame's advance of the clock while a synchronous transition runs;
+  // it runs the clock on itself. None: the clock advances at once.
+  void set_frame_pacer(std::function<void()> pacer) { frame_pacer_ = std::move(pacer); }
 
   // ---- Groups ----
   WindowGroup* find(WindowGroupRef group) const;
@@ -119,7 +123,7 @@ class WindowServer {
   cairo_surface_t* composite() const;
 
   // Every window and client group gone, the server's groups, screen and clock as new, no paint
-  // handler.
+  // handler and no frame pacer.
   void reset();
 
  private:
@@ -155,6 +159,7 @@ class WindowServer {
   std::unordered_set<Window*> windows_;
   std::vector<Window*> order_;
   PaintHandler paint_handler_;
+  std::function<void()> frame_pacer_;
   Pointer pointer_;
 };
 

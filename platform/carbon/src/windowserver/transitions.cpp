@@ -80,7 +80,12 @@ void WindowServer::step_transition(WindowRef ref, unsigned serial, const Transit
 void WindowServer::finish_transition(Window* window) {
   WindowRef ref = window->ref();
   // Each step is due within the transition's time; advancing frame by frame ends it.
-  while (find(ref) && window->in_transition) clock_.advance(Transition::kFrameTime);
+  while (find(ref) && window->in_transition) {
+    if (std::function<void()> pacer = frame_pacer_)
+      pacer();
+    else
+      clock_.advance(Transition::kFrameTime);
+  }
 }
 
 }  // namespace qvr::carbon::server

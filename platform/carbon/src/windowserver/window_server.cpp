@@ -185,8 +185,12 @@ std::string show_screen() {
   if (live().screen) return "";
   std::string why;
   live().screen = server::LiveScreen::open(why);
-  if (live().screen) live().closed = false;
-  return why;
+  if (!live().screen) return why;
+  live().closed = false;
+  the_server().set_frame_pacer([] {
+    if (live().screen) live().screen->pace();
+  });
+  return "";
 }
 
 bool screen_shown() {
@@ -202,6 +206,7 @@ bool live_step(double seconds) {
   if (live().screen->step(seconds)) return true;
   live().screen.reset();
   live().closed = true;
+  the_server().set_frame_pacer(nullptr);
   return false;
 }
 

@@ -852,30 +852,52 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"DuringRunDestroyed", "WindowServer.Run 3600\nPrint \"after\"\n", true}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-TEST(LiveScreenClock, FollowsRealTime) {
+struct ClockCase {
+  const char* name;
+  std::string fade;  // the lines that fade the overlay in over half a second
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LiveScreenClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(LiveScreenClock, FollowsRealTime) {
   XServer server(1600, 1000);
   NEED_X_SERVER(server);
   WorkFolder work;
   const std::string& folder = work.path;
-  // Run 0 runs the clock only as far as real time has gone: the half-second fade is done
-  // after half a second of real time. (Headless, the clock would never move on.)
+  // The half-second fade takes half a second of real time. (Headless, the synchronous one
+  // would be done at once, and Run 0 would never move the clock on.)
   std::string program =
       "Dim started As Double = Microseconds\n"
       "WindowServer.Show\n"
       "Class Box Inherits OverlayWindowQVR\nEnd Class\n"
       "Dim box As New Box\n"
-      "Call box.Create(100, 100, 80, 60)\n"
-      "Call box.TransitionOverlay(Nil, 4, 1, True, 0.5)\n"
-      "While box.Transparency < 1\n"
-      "  WindowServer.Run 0\n"
-      "Wend\n"
+      "Call box.Create(100, 100, 80, 60)\n" +
+      GetParam().fade +
+      "Print \"faded in: \" + Str(box.Transparency)\n"
       "Print \"real time: \" + Str((Microseconds - started) / 1000000 >= 0.5)\n"
       "box.Close\n";
   QvrRun run(folder, {write_program(folder, program)}, server.name());
   ASSERT_EQ(run.process.wait(in_seconds(240)), 0) << run.err();
-  EXPECT_EQ(run.out(), "real time: True\n");
+  EXPECT_EQ(run.out(), "faded in: 1\nreal time: True\n");
   EXPECT_EQ(run.err(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Transitions, LiveScreenClock,
+    ::testing::Values(
+        // Run 0 runs the clock only as far as real time has gone.
+        ClockCase{"Asynchronous",
+                  "Call box.TransitionOverlay(Nil, 4, 1, True, 0.5)\n"
+                  "While box.Transparency < 1\n"
+                  "  WindowServer.Run 0\n"
+                  "Wend\n"},
+        // The call returns when the fade has been shown through.
+        ClockCase{"Synchronous", "Call box.TransitionOverlay(Nil, 4, 1, False, 0.5)\n"}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 struct HeadlessCase {
   const char* name;
