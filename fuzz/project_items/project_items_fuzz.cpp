@@ -1,0 +1,34 @@
+// A project's item file on arbitrary bytes: its #tag blocks read, each block's code parsed and
+// the whole checked as a project, nothing run. Every input ends in a clean result or in
+// errors, never a crash.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "qvr/lang/lang.h"
+#include "qvr/runtime/runtime.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One runtime for the whole run, its plug-ins loaded once, as the language's target does.
+  static qvr::runtime::Runtime* runtime = [] {
+    auto* made = new qvr::runtime::Runtime;
+    made->load_standard_plugins();
+    return made;
+  }();
+  (void)runtime;
+  static FILE* sink = std::fopen("/dev/null", "w");
+  // Items are read from files: each input is this process's item file.
+  static const std::string path = "/tmp/qvr-fuzz-item-" + std::to_string(getpid()) + ".rbbas";
+  FILE* item = std::fopen(path.c_str(), "wb");
+  if (!item) return 0;
+  std::fwrite(data, 1, size, item);
+  std::fclose(item);
+  qvr::lang::RunOptions options;
+  options.out = options.err = sink;
+  options.check_only = true;
+  qvr::lang::run_project(path, options);
+  return 0;
+}
