@@ -33,6 +33,8 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
   const Type* from = e->type;
   if (from == to || from->kind == Kind::error) return e;
   if (to->kind == Kind::error) return error_node(e->at);
+  if (!fits(from, to))
+    if (ExprPtr c = converted_by_operator(e, to)) return c;
   if (!fits(from, to)) {
     if (from->kind == Kind::none)
       error(e->at, what + " must be " + a_type(to) + ", but this call gives no value");
@@ -401,6 +403,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       if (l->type->kind == Kind::array) return index_expr(e.at, local_place(*l, callee.at), args);
       if (is_delegate(l->type)) return delegate_call(e.at, local_place(*l, callee.at), args);
       if (l->type->kind == Kind::error) return error_node(e.at);
+      ExprPtr self = local_place(*l, callee.at);
+      if (ExprPtr subscript = subscripted(e.at, self, args)) return subscript;
       error(e.at,
             "'" + callee.text + "' is a " + type_name(l->type) + ", not an array or a method");
       return error_node(e.at);
@@ -666,6 +670,8 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
     }
     return host_.member(*this, at, std::move(self), cls, name, has_args ? &args : nullptr);
   }
+  if (self && !has_args)
+    if (ExprPtr lookup = looked_up(at, self, name)) return lookup;
   error(at, "class '" + cls->name + "' has no member '" + name + "'");
   for (auto* a : args)
     if (a) expr(*a);
@@ -787,16 +793,7 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
   call->self = std::move(self);
   call->use_me = use_me;
   // Dispatch on the instance only when some subclass overrides the method.
-  bool overridden = false;
-  if (dynamic && fn->owner && fn->vtable_index >= 0) {
-    for (const auto& c : out_.classes) {
-      if (!c->host_defined || c.get() == fn->owner || !c->is_subclass_of(fn->owner)) continue;
-      if (c->vtable.size() > static_cast<size_t>(fn->vtable_index) &&
-          c->vtable[fn->vtable_index] != fn)
-        overridden = true;
-    }
-  }
-  call->dynamic = overridden;
+  call->dynamic = dynamic && overridden(fn);
   if (fn->owner && fn->owner->is_interface()) call->interface_method = fn;
   for (size_t i = 0; i < fn->params.size(); ++i) {
     const ParamInfo& p = fn->params[i];
@@ -882,6 +879,7 @@ ExprPtr Checker::unary_expr(const ast::Expr& e) {
   ExprPtr operand = expr(*e.left);
   const Type* t = operand->type;
   if (t->kind == Kind::error) return operand;
+  if (ExprPtr overloaded = overloaded_unary(e.op, e.at, operand)) return overloaded;
   if (!operand->is_constant()) return unary_node(e, std::move(operand));
   return fold_constant(unary_node(e, std::move(operand)));
 }
@@ -919,6 +917,7 @@ ExprPtr Checker::binary_expr(const ast::Expr& e) {
   ExprPtr l = expr(*e.left);
   ExprPtr r = expr(*e.right);
   if (l->type->kind == Kind::error || r->type->kind == Kind::error) return error_node(e.at);
+  if (ExprPtr overloaded = overloaded_binary(e.op, e.at, l, r)) return overloaded;
   bool constant = l->is_constant() && r->is_constant();
   ExprPtr result = binary_node(e, std::move(l), std::move(r));
   if (!constant || result->type->kind == Kind::error) return result;

@@ -144,6 +144,19 @@ class Checker {
   ExprPtr arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr comparison(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr wide_arithmetic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
+
+  // operators overloaded by host classes (check_operators.cpp); null when none applies
+  bool overridden(const Function* fn) const;  // some subclass overrides the method
+  // The overload of `name` on `cls` taking one argument of type `arg` (none when null), a
+  // Sub or a Function as `sub` says; null when none takes it.
+  Function* operator_method(const ClassInfo* cls, const std::string& name, const Type* arg,
+                            bool sub);
+  ExprPtr operator_call(Location at, Function* fn, ExprPtr self, ExprPtr arg);
+  ExprPtr overloaded_binary(ast::Op op, Location at, ExprPtr& l, ExprPtr& r);
+  ExprPtr overloaded_unary(ast::Op op, Location at, ExprPtr& operand);
+  ExprPtr converted_by_operator(ExprPtr& e, const Type* to);
+  ExprPtr looked_up(Location at, ExprPtr& self, const std::string& name);
+  ExprPtr subscripted(Location at, ExprPtr& self, const std::vector<const ast::Expr*>& args);
   ExprPtr logic(ast::Op op, Location at, ExprPtr l, ExprPtr r);
   ExprPtr new_expr(const ast::Expr& e);
   ExprPtr new_of(const ast::TypeRef& type, const std::vector<ast::ExprPtr>& args, Location at);

@@ -182,6 +182,39 @@ const Case kLanguage[] = {
      "Print Str(d) + \" \" + Str(i) + \" \" + Str(c * 0.5) + \" \" + Str(c > 3) + \" \" + "
      "Str(c = 3.75) + \" \" + Str(big) + \" \" + Format(c, \"0.00\")\n",
      "3.75 0.9375 4.75 -1.25 -1.2346 3.3333\n3.75 3 1.875 True True 922337203685477 3.75\n"},
+    // A host class's operator methods: the object on the left, or on the right (…Right);
+    // Operator_Compare for every comparison (Is stays identity); Operator_Convert both ways;
+    // Operator_Lookup for a name the class lacks and Operator_Subscript for obj(i).
+    {"operator_overloads",
+     "Class Vec\n  Dim X As Double\n  Dim Y As Double\n"
+     "  Sub Constructor(x As Double, y As Double)\n    Self.X = x\n    Self.Y = y\n  End Sub\n"
+     "  Function Operator_Add(other As Vec) As Vec\n"
+     "    Return New Vec(X + other.X, Y + other.Y)\n  End Function\n"
+     "  Function Operator_Multiply(k As Double) As Vec\n    Return New Vec(X * k, Y * k)\n"
+     "  End Function\n  Function Operator_MultiplyRight(k As Double) As Vec\n"
+     "    Return New Vec(X * k * 10, Y * k * 10)\n  End Function\n"
+     "  Function Operator_Subtract(other As Vec) As Vec\n"
+     "    Return New Vec(X - other.X, Y - other.Y)\n  End Function\n"
+     "  Function Operator_Negate() As Vec\n    Return New Vec(-X, -Y)\n  End Function\n"
+     "  Function Operator_Compare(other As Vec) As Integer\n"
+     "    If other Is Nil Then Return 1\n    If Len2 < other.Len2 Then Return -1\n"
+     "    If Len2 > other.Len2 Then Return 1\n    Return 0\n  End Function\n"
+     "  Function Len2() As Double\n    Return X * X + Y * Y\n  End Function\n"
+     "  Function Operator_Convert() As String\n"
+     "    Return \"(\" + Str(X) + \", \" + Str(Y) + \")\"\n  End Function\n"
+     "  Sub Operator_Convert(s As String)\n    X = Val(NthField(s, \",\", 1))\n"
+     "    Y = Val(NthField(s, \",\", 2))\n  End Sub\n"
+     "  Function Operator_Lookup(name As String) As String\n    Return \"no \" + name\n"
+     "  End Function\n  Function Operator_Subscript(i As Integer) As Double\n"
+     "    If i = 0 Then Return X\n    Return Y\n  End Function\nEnd Class\n"
+     "Dim a As New Vec(1, 2)\nDim b As New Vec(3, 4)\nDim c As Vec = a + b\n"
+     "Dim s As String = c\nPrint s\ns = a * 2\nPrint s\ns = 2 * a\nPrint s\ns = -(b - a)\n"
+     "Print s\n"
+     "Print Str(a < b) + \" \" + Str(a = b) + \" \" + Str(b >= a) + \" \" + Str(a <> Nil) + \" \" "
+     "+ Str(a Is a)\n"
+     "Dim p As Vec = \"5,6\"\n"
+     "Print Str(p.X) + \" \" + Str(p.Y) + \" \" + p.Wings + \" \" + Str(p(1))\n",
+     "(4, 6)\n(2, 4)\n(20, 40)\n(-2, -2)\nTrue False True True True\n5 6 no Wings 6\n"},
     // Enumerations at the top level, in a module and in a class; each member one more than
     // the one before unless it gives its value; an Integer by Integer() or CType only.
     {"enumerations",
@@ -1173,6 +1206,17 @@ const ErrorCase kErrors[] = {
      "test.rbs:9:19: the value of s must be a String, not Int64\n"},
     {"hex_literal_beyond_64_bits", "Dim x As Int64 = &h1FFFFFFFFFFFFFFFF\n",
      "test.rbs:1:18: literal does not fit in 64 bits\n"},
+    {"operator_overloads_that_do_not_apply",
+     "Class Money\n  Function Operator_Add(other As Money) As Money\n    Return Self\n  End "
+     "Function\n"
+     "  Function Operator_Compare(other As Money) As String\n    Return \"x\"\n  End Function\n"
+     "  Function Operator_Subscript(i As Integer) As Integer\n    Return i\n  End Function\n"
+     "End Class\nDim m As New Money\nDim n As Money = m + 1\nIf m = m Then\nEnd If\n"
+     "Print Str(m(\"a\"))\nDim s As String = m\n",
+     "test.rbs:13:20: '+' needs numbers, not Money and Integer\n"
+     "test.rbs:14:6: Operator_Compare must give an Integer, not String\n"
+     "test.rbs:16:11: Money.Operator_Subscript does not take a String\n"
+     "test.rbs:17:19: the value of s must be a String, not Money\n"},
     {"enumerations_are_types_of_their_own",
      "Enum Fruit\n  Apple\n  Pear\n  Apple\nEnd Enum\nEnum Bad As String\n  X\nEnd Enum\n"
      "Dim f As Fruit = 1\nDim n As Integer = Fruit.Pear\nIf Fruit.Pear = 1 Then\nEnd If\n"
