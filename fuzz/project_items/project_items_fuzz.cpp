@@ -8,17 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin_host.h"
 #include "qvr/lang/lang.h"
-#include "qvr/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One runtime for the whole run, its plug-ins loaded once, as the language's target does.
-  static qvr::runtime::Runtime* runtime = [] {
-    auto* made = new qvr::runtime::Runtime;
-    made->load_standard_plugins();
-    return made;
-  }();
-  (void)runtime;
+  // One runtime for the whole run, its plug-ins loaded once: the fuzzer keeps counters in the
+  // code of every library, and a plug-in unloaded after each input would take them away.
+  fuzz::host();
   static FILE* sink = std::fopen("/dev/null", "w");
   // Items are read from files: each input is this process's item file.
   static const std::string path = "/tmp/qvr-fuzz-item-" + std::to_string(getpid()) + ".rbbas";
