@@ -1,5 +1,7 @@
 #include "calls.h"
 
+#include <unordered_map>
+
 #include "host.h"
 
 namespace qvr::lang {
@@ -25,6 +27,12 @@ struct HeldUntilReturn {
   Obj& previous;
   ~HeldUntilReturn() { held = std::move(previous); }
 };
+
+// The handlers added to events host code defines, by object.
+std::unordered_map<void*, std::vector<EventHandler>>& event_handlers() {
+  static std::unordered_map<void*, std::vector<EventHandler>> handlers;
+  return handlers;
+}
 
 // The objects being made by New, innermost last, for their constructor calls.
 std::vector<void*>& building() {
@@ -64,9 +72,17 @@ void CallFunction::invoke(Frame& f, Slot& result) {
     me = slots[1].p;
     me_slots = me ? host_slots(me) : nullptr;
   }
+  Obj handler_ref;          // the object an added handler is a method of, for the call
+  void* raising = nullptr;  // an added handler takes the raising object first
   if (event) {
     Function* implementation = nullptr;
-    if (ClassInfo* cls = host_class_of(me)) {
+    if (const EventHandler* handler = find_event_handler(me, event)) {
+      implementation = handler->fn;
+      handler_ref = handler->bound;
+      raising = me;
+      me = handler_ref.get();
+      me_slots = me ? host_slots(me) : nullptr;
+    } else if (ClassInfo* cls = host_class_of(me)) {
       auto found = cls->bindings.find(event);
       if (found != cls->bindings.end()) implementation = found->second;
     }
@@ -91,15 +107,20 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   size_t spare_used = 0;
   try {
     size_t n = args.size();
+    size_t shift = raising ? 1 : 0;
+    if (raising) {
+      base[0].p = raising;
+      slot_retain(target->params[0].type, base[0]);
+    }
     for (size_t i = 0; i < n; ++i) {
       if (args[i]) {
-        args[i]->eval_into(f, base[i]);
+        args[i]->eval_into(f, base[i + shift]);
       } else if (refs[i]) {
-        base[i].ref = refs[i]->address(f);
+        base[i + shift].ref = refs[i]->address(f);
       } else {
         Slot* s = spare_used < 4 ? &spare[spare_used++] : &spare[3];
         *s = Slot{};
-        base[i].ref = s;
+        base[i + shift].ref = s;
       }
     }
     if (target->single)
@@ -234,6 +255,50 @@ Obj NewDelegate::object(Frame& f) {
   slots[0].p = chosen;
   slots[1].p = target.release();
   return delegate;
+}
+
+const EventHandler* find_event_handler(void* object, const Function* event) {
+  auto& all = event_handlers();
+  if (all.empty()) return nullptr;
+  auto found = all.find(object);
+  if (found == all.end()) return nullptr;
+  for (const EventHandler& h : found->second)
+    if (h.event == event) return &h;
+  return nullptr;
+}
+
+void forget_event_handlers(void* object) {
+  auto& all = event_handlers();
+  auto found = all.find(object);
+  if (found == all.end()) return;
+  // The bound objects are let go after the entry has left the table: their deaths may end
+  // other objects, whose handlers go the same way.
+  std::vector<EventHandler> gone = std::move(found->second);
+  all.erase(found);
+}
+
+void forget_all_event_handlers() {
+  auto all = std::move(event_handlers());
+  event_handlers().clear();
+}
+
+Flow HostHandlerStmt::exec(Frame& f) {
+  Obj o = target->object(f);
+  if (!o) raise_nil_object(std::string(add ? "AddHandler" : "RemoveHandler") + " on Nil");
+  // One handler per event and object: a new one takes the place of the last. The one taken
+  // out is let go once the table is done with: its object's death may change the table.
+  EventHandler removed{};
+  void* of = bind_me ? f.me : nullptr;
+  auto& list = event_handlers()[o.get()];
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].event == event && (add || (list[i].fn == handler && list[i].bound.get() == of))) {
+      removed = std::move(list[i]);
+      list.erase(list.begin() + static_cast<long>(i));
+      break;
+    }
+  if (add) list.push_back({event, handler, bind_me ? Obj::retain(f.me) : Obj()});
+  if (list.empty()) event_handlers().erase(o.get());
+  return Flow::normal;
 }
 
 Obj BuildingObject::object(Frame&) {

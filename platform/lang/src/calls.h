@@ -9,6 +9,18 @@
 
 namespace qvr::lang {
 
+// A handler AddHandler gave one object for an event host code defines: it runs before the
+// class's implementation, with the object first, as a method of `bound` when that is set.
+struct EventHandler {
+  const Function* event;
+  Function* fn;
+  Obj bound;
+};
+const EventHandler* find_event_handler(void* object, const Function* event);
+// An object's handlers go when it dies; every one when the program ends.
+void forget_event_handlers(void* object);
+void forget_all_event_handlers();
+
 class CallFunction : public SlotExpr<CallFunction> {
  public:
   CallFunction(const Type* t, Location at, Function* fn) : SlotExpr(t, at), fn(fn) {}
@@ -142,6 +154,19 @@ class NewDelegate : public Expr {
   Function* fn;
   const void* runtime_class;  // of every delegate: slot 0 the method, slot 1 the object
   ExprPtr bound;              // the object named; null for Me or no object
+  bool bind_me = false;
+};
+
+// AddHandler and RemoveHandler of an event host code defines. RemoveHandler takes out the
+// handler only when it is the same method of the same object.
+class HostHandlerStmt : public Stmt {
+ public:
+  HostHandlerStmt(Location at, bool add) : Stmt(at), add(add) {}
+  Flow exec(Frame& f) override;
+  bool add;
+  ExprPtr target;
+  const Function* event = nullptr;
+  Function* handler = nullptr;
   bool bind_me = false;
 };
 

@@ -657,23 +657,43 @@ StmtPtr Checker::redim_stmt(const ast::Stmt& s) {
   return std::make_unique<EvalStmt>(std::move(change));
 }
 
+// AddHandler obj.Event, AddressOf Method for an event host code defines: the method takes the
+// object first, then the event's parameters.
+StmtPtr Checker::host_handler_stmt(const ast::Stmt& s, const Function* event) {
+  auto node = std::make_unique<HostHandlerStmt>(s.at, s.kind == ast::StmtKind::add_handler);
+  node->target = expr(*s.target->left);
+  node->event = event;
+  const ast::Expr& address = *s.value;
+  if (address.kind != ast::ExprKind::address_of) {
+    error(address.at, "the handler is given as AddressOf a method");
+    return nullptr;
+  }
+  Function* handler = handler_function(address, node->bind_me);
+  if (!handler) return nullptr;
+  bool same = handler->params.size() == event->params.size() + 1 &&
+              fits(node->target->type, handler->params[0].type) && !handler->params[0].by_ref &&
+              handler->result == event->result;
+  for (size_t i = 0; same && i < event->params.size(); ++i)
+    same = handler->params[i + 1].type == event->params[i].type &&
+           handler->params[i + 1].by_ref == event->params[i].by_ref;
+  if (!same) {
+    error(address.at, "the handler of " + event->name + " must take the " +
+                          type_name(node->target->type) + " first, then the parameters of " +
+                          event->signature() + "; " + handler->signature() + " does not");
+    return nullptr;
+  }
+  node->handler = handler;
+  return node;
+}
+
 StmtPtr Checker::handler_stmt(const ast::Stmt& s) {
   const ast::Expr& target = *s.target;
   if (target.kind == ast::ExprKind::member) {
     // Events host code defines are implemented by subclasses only.
-    const ClassInfo* cls = nullptr;
-    if (target.left->kind == ast::ExprKind::name) {
-      if (Local* l = find_local(target.left->text); l && l->type->kind == Kind::object)
-        cls = l->type->cls;
-    } else if (target.left->kind == ast::ExprKind::me) {
-      cls = current_class_;
-    }
-    if (cls && defined_event(cls, target.text)) {
-      error(target.at, "event " + target.text + " is defined by host code: a subclass of " +
-                           cls->name + " implements it (AddHandler takes the events of plug-in " +
-                           "classes)");
-      return nullptr;
-    }
+    ExprPtr object = expr(*target.left);
+    const ClassInfo* cls = object->type->kind == Kind::object ? object->type->cls : nullptr;
+    if (const Function* event = cls ? defined_event(cls, target.text) : nullptr)
+      return host_handler_stmt(s, event);
   }
   return host_.handler_stmt(*this, s);
 }

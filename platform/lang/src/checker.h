@@ -126,6 +126,7 @@ class Checker {
   StmtPtr return_stmt(const ast::Stmt& s);
   StmtPtr try_stmt(const ast::Stmt& s);
   StmtPtr handler_stmt(const ast::Stmt& s);
+  StmtPtr host_handler_stmt(const ast::Stmt& s, const Function* event);
   StmtPtr redim_stmt(const ast::Stmt& s);
   int new_slot(const Type* t);
   Local* declare_local(Location at, const std::string& name, const Type* t);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calls.h"
 #include "host.h"
 
 namespace qvr::lang {
@@ -98,6 +99,7 @@ void finalize_host_object(rt::Object* object) {
   // record has left the table, so that their finalizers find a consistent one.
   host_records().erase(record);
   dispose(record);
+  forget_event_handlers(object);
 }
 
 HostSlotCache host_slot_cache;

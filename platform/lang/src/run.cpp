@@ -6,6 +6,7 @@
 
 #include "qvr/lang/lang.h"
 
+#include "calls.h"
 #include "checker.h"
 #include "host.h"
 #include "lexer.h"
@@ -249,6 +250,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
     for (size_t i = 0; i < m.global_types.size(); ++i)
       slot_release(m.global_types[i], m.globals[i]);
     for (auto& [slot, type] : m.statics) slot_release(type, slot);
+    forget_all_event_handlers();
     // Objects still alive belong to the runtime now; what host code kept in them goes now,
     // while its classes are still known.
     runtime.end();

@@ -854,6 +854,52 @@ s.Tag = "1"
 Print Extras.Name + " " + s
 )",
      "a0/0 b6.5/3 c3/2\nHI! HI!HI! YO!\n42 84\n1 6 pet rex dog\nx. <a>\n<b> hi#1\n"},
+    // A handler added to one object's event runs before its class's implementation, with the
+    // object first; a method of an object stays bound to it; the last added takes the place,
+    // and RemoveHandler takes out only the same method of the same object.
+    {"handlers_added_to_events_a_class_defines",
+     R"(Class Source
+  New Event Tick(n As Integer) As Integer
+  Function Go(n As Integer) As Integer
+    Return RaiseEvent Tick(n)
+  End Function
+End Class
+Class Impl Inherits Source
+  Event Tick(n As Integer) As Integer
+    Return n + 1
+  End Event
+End Class
+Class Watcher
+  Factor As Integer = 10
+  Function OnTick(s As Source, n As Integer) As Integer
+    Return n * Factor
+  End Function
+  Sub Watch(s As Source)
+    AddHandler s.Tick, AddressOf OnTick
+  End Sub
+  Sub Unwatch(s As Source)
+    RemoveHandler s.Tick, AddressOf OnTick
+  End Sub
+End Class
+Function Negative(s As Source, n As Integer) As Integer
+  Return -n - 1
+End Function
+Dim s As New Impl
+Dim other As New Impl
+Print Str(s.Go(1))
+AddHandler s.Tick, AddressOf Negative
+Print Str(s.Go(2)) + " " + Str(other.Go(2))
+RemoveHandler s.Tick, AddressOf Negative
+Print Str(s.Go(2))
+Dim w As New Watcher
+w.Watch s
+w = Nil
+Print Str(s.Go(3))
+Dim again As New Watcher
+again.Unwatch s
+Print Str(s.Go(3))
+)",
+     "2\n-3 3\n3\n30\n30\n"},
     // A Static keeps its value from one call to the next; each method has its own, and its
     // initial value is given once.
     {"static_variables_are_kept_between_calls",
@@ -1305,8 +1351,8 @@ End Sub
      "must take the same parameters\n"
      "test.rbs:13:13: event 'Tick' is already defined\n"
      "test.rbs:16:14: RaiseEvent is used in the methods of the class that defines the event\n"
-     "test.rbs:17:16: event Tick is defined by host code: a subclass of Source implements it "
-     "(AddHandler takes the events of plug-in classes)\n"},
+     "test.rbs:17:32: the handler of Tick must take the Source first, then the parameters of "
+     "Source.Tick(n As Integer); Outside(s As Source) does not\n"},
     {"a_class_lacking_a_method_of_its_interface",
      R"(Interface Shape
   Function Area() As Double
