@@ -30,6 +30,10 @@ rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe =
 // Variants (library_variants.cpp): the classes the interpreter defines for them and for
 // Dictionary, whether a type is Variant, and the conversions into and out of one.
 void define_variant_classes(rt::Runtime& runtime);
+// WeakRef (library_weakrefs.cpp): its class, and the notice that an object of host code has
+// died, after which the WeakRefs to it give Nil.
+void define_weak_ref_class(rt::Runtime& runtime);
+void forget_weak_target(const void* object);
 bool is_variant(const Type* t);
 ExprPtr box_variant(Checker& checker, ExprPtr value);
 ExprPtr unbox_variant(ExprPtr variant, const Type* to);

@@ -91,6 +91,7 @@ void remember_host_class(const rt::Class* cls, ClassInfo* info) {
 }
 
 void finalize_host_object(rt::Object* object) {
+  forget_weak_target(object);
   auto* record = static_cast<HostRecord*>(rt::language_record(object));
   if (!record) return;
   if (last_object == object) last_object = last_record = nullptr;

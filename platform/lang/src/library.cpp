@@ -277,6 +277,7 @@ std::vector<std::string> library_names() {
   add_date_member_names(names);
   add_dictionary_member_names(names);
   add_variant_member_names(names);
+  add_weak_ref_member_names(names);
   add_introspection_member_names(names);
   add_stream_member_names(names);
   names.push_back("Date.TotalSeconds");
@@ -284,7 +285,7 @@ std::vector<std::string> library_names() {
   // The runtime's Timer, whose members host code reaches as it reaches any runtime class's.
   for (const char* member : {"Timer.Mode", "Timer.Period", "Timer.Reset"}) names.push_back(member);
   for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture", "New Date",
-                           "New Dictionary", "New Timer"})
+                           "New Dictionary", "New Timer", "New WeakRef"})
     names.push_back(made);
   return names;
 }

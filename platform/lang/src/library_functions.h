@@ -137,6 +137,14 @@ ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::str
 ExprPtr new_date(Checker& checker, Location at, const ClassInfo* cls,
                  const std::vector<const ast::Expr*>& args);
 
+// ---- library_weakrefs.cpp ----
+bool weak_ref_has_member(const std::string& name);
+void add_weak_ref_member_names(std::vector<std::string>& names);
+ExprPtr weak_ref_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                        const std::vector<const ast::Expr*>* args);
+ExprPtr new_weak_ref(Checker& checker, Location at, const ClassInfo* cls,
+                     const std::vector<const ast::Expr*>& args);
+
 // ---- library_variant_values.cpp ----
 bool variant_has_member(const std::string& name);
 void add_variant_member_names(std::vector<std::string>& names);

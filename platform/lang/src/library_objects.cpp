@@ -90,6 +90,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "date")) return date_has_member(name);
   if (is_class(cls, "dictionary")) return dictionary_has_member(name);
   if (is_class(cls, "variant")) return variant_has_member(name);
+  if (is_class(cls, "weakref")) return weak_ref_has_member(name);
   if (const char* info = introspection_class(cls)) return introspection_has_member(info, name);
   if (const char* stream = stream_class(cls)) return stream_has_member(stream, name);
   return is_message(cls, name);
@@ -107,6 +108,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = dictionary_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "variant"))
     if (ExprPtr m = variant_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "weakref"))
+    if (ExprPtr m = weak_ref_member(checker, at, self, name, args)) return m;
   if (const char* info = introspection_class(cls))
     if (ExprPtr m = introspection_member(checker, at, self, info, name, args)) return m;
   if (const char* stream = stream_class(cls))
@@ -149,6 +152,7 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
   if (same_name(cls->name, "folderitem")) return new_folder_item(checker, at, cls, args);
   if (same_name(cls->name, "date")) return new_date(checker, at, cls, args);
   if (same_name(cls->name, "dictionary")) return new_dictionary(checker, at, cls, args);
+  if (same_name(cls->name, "weakref")) return new_weak_ref(checker, at, cls, args);
   return nullptr;
 }
 

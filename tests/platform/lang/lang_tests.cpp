@@ -2293,6 +2293,18 @@ const Case kLibrary[] = {
      "a Variant holding Boolean is not a number\n"
      "a Variant holding Dictionary cannot be compared with one holding Integer\n"
      "a Nil Variant has no order\n"},
+    // A WeakRef does not keep its object alive: once the last reference goes, Value is Nil.
+    {"weak_refs_let_their_object_go",
+     "Class Node\n  Dim Name As String\n  Dim Parent As WeakRef\nEnd Class\n"
+     "Dim root As New Node\nroot.Name = \"root\"\nDim child As New Node\n"
+     "child.Parent = New WeakRef(root)\nDim p As Node = Node(child.Parent.Value)\n"
+     "Print p.Name + \" \" + Str(child.Parent.Value Is root)\np = Nil\nroot = Nil\n"
+     "Print Str(child.Parent.Value Is Nil)\nDim empty As New WeakRef(Nil)\n"
+     "Print Str(empty.Value Is Nil)\nTry\n  Dim w As New WeakRef(New Dictionary)\n"
+     "Catch e As UnsupportedOperationException\n  Print e.Message\nEnd Try\n"
+     "Dim o As Object = New Node\nPrint Str(o IsA Node)\n",
+     "root True\nTrue\nTrue\na WeakRef refers to an object of a class written in host "
+     "code\nTrue\n"},
     {"dictionary_keys_and_values_are_arrays_in_the_order_keys_came",
      "Dim d As New Dictionary\nd.Value(\"b\") = 2\nd.Value(3) = \"three\"\nd.Value(\"a\") = 1.5\n"
      "d.Value(\"B\") = 20\nDim keys() As Variant = d.Keys\nDim values() As Variant = d.Values()\n"
