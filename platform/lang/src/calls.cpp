@@ -240,7 +240,14 @@ Obj NewDelegate::object(Frame& f) {
     target = Obj::retain(f.me);
   }
   Function* chosen = fn;
-  if (target && fn->vtable_index >= 0)
+  if (target && fn->owner && fn->owner->is_interface()) {
+    // A method named through an interface: that of the object's class.
+    ClassInfo* cls = host_class_of(target.get());
+    auto found = cls ? cls->bindings.find(fn) : ClassInfo::Bindings::iterator();
+    if (!cls || found == cls->bindings.end())
+      raise_error("UnsupportedOperationException", "the object has no method " + fn->signature());
+    chosen = found->second;
+  } else if (target && fn->vtable_index >= 0)
     if (ClassInfo* cls = host_class_of(target.get());
         cls && static_cast<size_t>(fn->vtable_index) < cls->vtable.size())
       chosen = cls->vtable[fn->vtable_index];

@@ -1521,16 +1521,19 @@ class Parser {
         advance();
         e->kind = ExprKind::address_of;
         e->at = tok().at;
-        e->text = name("a method name after AddressOf");
-        // AddressOf obj.Method names a method of an object.
-        if (accept(Tok::dot)) {
-          e->left = std::make_unique<Expr>();
-          e->left->kind = ExprKind::name;
-          e->left->at = e->at;
-          e->left->text = e->text;
-          e->text = name("a method name");
+        if (!is(Tok::identifier) && !is(Tok::kw_me) && !is(Tok::kw_self))
+          fail_here("a method name after AddressOf");
+        // AddressOf Method, or AddressOf x.Method for a method of what x gives.
+        ExprPtr target = postfix();
+        if (target->kind == ExprKind::member) {
+          e->left = std::move(target->left);
+          e->text = target->text;
+        } else if (target->kind == ExprKind::name) {
+          e->text = target->text;
+        } else {
+          fail(target->at, "AddressOf takes a method's name: Method or object.Method");
         }
-        return e;
+        return nested(std::move(e));
       }
       default:
         fail_here("an expression");

@@ -663,6 +663,7 @@ Class Circle
     R = R * by
   End Sub
 End Class
+Delegate Function Measure() As Double
 Function Total(shapes() As Shape) As Double
   Dim t As Double
   For Each s As Shape In shapes
@@ -683,6 +684,8 @@ Dim o As Object = shapes(0)
 If o IsA Shape Then Print Str(Shape(o).Area)
 Dim c As Circle = Circle(shapes(1))
 Print Str(c.R)
+Dim m As Measure = AddressOf shapes(0).Area
+Print Str(m.Invoke)
 n = Nil
 Try
   Print n.Name
@@ -690,7 +693,7 @@ Catch e As NilObjectException
   Print "Nil"
 End Try
 )",
-     "20\nbig True False True\n4\n2\nNil\n"},
+     "20\nbig True False True\n4\n2\n4\nNil\n"},
     // AddressOf makes a delegate of a global, module or Shared method, or of an object's
     // method bound to that object (the object's own class gives the method); Invoke, or the
     // delegate called by itself, runs it.
