@@ -43,9 +43,6 @@ int run(const std::vector<std::string>& args) {
 }
 
 const bool added = qvr::tool::add_command(
-    {"run",
-     "run host code: [--screen] [--record OUT.png] FILE [ARGS], or -e CODE [ARGS]; --screen "
-     "shows the screen on the X display, --record writes it as an animated PNG",
-     run});
+    {"run", "run host code: [--screen] [--record OUT.png] FILE [ARGS], or -e CODE [ARGS]", run});
 
 }  // namespace

@@ -591,7 +591,8 @@ TEST(Recording, OfAStillScreenIsOneFrameAsLongAsTheRun) {
 struct MisuseCase {
   const char* name;
   std::string code;
-  std::string message;  // the line on the error stream
+  std::string message;               // the line on the error stream, after the program's name
+  std::vector<std::string> options;  // of qvr run
 };
 
 void PrintTo(const MisuseCase& c, std::ostream* os) {
@@ -600,11 +601,13 @@ void PrintTo(const MisuseCase& c, std::ostream* os) {
 
 class RecordingMisuse : public ::testing::TestWithParam<MisuseCase> {};
 
-TEST_P(RecordingMisuse, IsReportedWithTheLine) {
+TEST_P(RecordingMisuse, IsReportedAndFailsTheRun) {
   WorkFolder work;
   const std::string& folder = work.path;
   std::string program = write_program(folder, GetParam().code);
-  QvrRun run(folder, {program}, "");
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(program);
+  QvrRun run(folder, args, "");
   EXPECT_EQ(run.process.wait(in_seconds(300)), 1);
   EXPECT_EQ(run.err().substr(0, run.err().find('\n') + 1), program + GetParam().message);
 }
@@ -612,18 +615,27 @@ TEST_P(RecordingMisuse, IsReportedWithTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordingMisuse,
     ::testing::Values(
-        MisuseCase{"NoFrames", "WindowServer.StartRecording GetFolderItem(\"a.png\"), 0\n",
+        MisuseCase{"NoFrames",
+                   "WindowServer.StartRecording GetFolderItem(\"a.png\"), 0\n",
                    ":1: OutOfBoundsException: WindowServer.StartRecording: the frames a second "
-                   "must be 1 to 1000, not 0\n"},
+                   "must be 1 to 1000, not 0\n",
+                   {}},
         MisuseCase{"TooManyFrames",
                    "Print \"x\"\nWindowServer.StartRecording GetFolderItem(\"a.png\"), 1001\n",
                    ":2: OutOfBoundsException: WindowServer.StartRecording: the frames a second "
-                   "must be 1 to 1000, not 1001\n"},
+                   "must be 1 to 1000, not 1001\n",
+                   {}},
         MisuseCase{"UnwritableFile",
                    "WindowServer.StartRecording GetFolderItem(\"/nonexistent-folder/a.png\"), 5\n"
                    "WindowServer.StopRecording\n",
                    ":2: RuntimeException: WindowServer.StopRecording: the recording could not "
-                   "be written\n"}),
+                   "be written\n",
+                   {}},
+        // The program ran; what it showed is lost, and the run says so and fails.
+        MisuseCase{"UnwritableRecordOption",
+                   "Print \"ran\"\n",
+                   ": the recording could not be written to /nonexistent-folder/a.png\n",
+                   {"--record", "/nonexistent-folder/a.png"}}),
     [](const ::testing::TestParamInfo<MisuseCase>& info) { return std::string(info.param.name); });
 
 // ---- The live screen -------------------------------------------------------------------------
