@@ -297,6 +297,8 @@ const ClassInfo* Checker::module_of_protected(const std::string& name) const {
       if (p.access == ast::Access::protected_ && same_name(p.name, name)) return cls;
     auto k2 = cls->constants.find(key);
     if (k2 != cls->constants.end() && k2->second.access == ast::Access::protected_) return cls;
+    auto c = cls->computed.find(key);
+    if (c != cls->computed.end() && c->second.access == ast::Access::protected_) return cls;
     auto m = cls->shared_methods.find(key);
     if (m != cls->shared_methods.end())
       for (Function* fn : m->second)
@@ -311,6 +313,8 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
   bool hidden = false;
   for (const auto& p : cls->decl->properties)
     if (same_name(p.name, name)) hidden = p.access == ast::Access::private_;
+  auto computed = cls->computed.find(key);
+  if (computed != cls->computed.end()) hidden = computed->second.access == ast::Access::private_;
   auto k = cls->constants.find(key);
   if (k != cls->constants.end()) hidden = k->second.access == ast::Access::private_;
   auto m = cls->shared_methods.find(key);

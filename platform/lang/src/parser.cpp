@@ -267,21 +267,23 @@ class Parser {
       recover();
     }
     Tok closer = is_event ? Tok::kw_event : m.is_function ? Tok::kw_function : Tok::kw_sub;
-    m.body = method_body(closer, start);
+    m.body = method_body([&] { return at_method_end(closer); }, start);
     expect_end(closer, is_event ? "Event" : m.is_function ? "Function" : "Sub", start);
     return m;
   }
 
   // The statements of a method, then its Exception handlers and Finally, if any: those take
   // what the whole body raises, as a Try around it would.
-  Block method_body(Tok closer, Location start) {
-    Block body = block_until([&] { return at_method_end(closer) || at_exception_clause(); });
+  // `at_end` tells the method's closing line (End Sub, End Get…).
+  template <typename AtEnd>
+  Block method_body(AtEnd at_end, Location start) {
+    Block body = block_until([&] { return at_end() || at_exception_clause(); });
     if (!at_exception_clause() && !is(Tok::kw_finally)) return body;
     auto guard = make(StmtKind::try_, start);
     guard->body = std::move(body);
     handlers(
         *guard, [&] { return at_exception_clause(); },
-        [&] { return at_method_end(closer) || at_exception_clause(); });
+        [&] { return at_end() || at_exception_clause(); });
     Block wrapped;
     wrapped.push_back(std::move(guard));
     return wrapped;
@@ -578,7 +580,7 @@ class Parser {
       }
       end_statement();
       const char* word = getter ? "get" : "set";
-      m.body = block_until([&] { return is(Tok::kw_end) && word_at(1, word); });
+      m.body = method_body([&] { return is(Tok::kw_end) && word_at(1, word); }, at);
       if (is(Tok::kw_end) && word_at(1, word)) {
         advance();
         advance();
@@ -621,7 +623,7 @@ class Parser {
       accessors(cp);
     } else {
       Method& m = accessor(cp, getter, tok().at);
-      m.body = block_until([] { return false; });
+      m.body = method_body([] { return false; }, m.at);
     }
     skip_newlines();
     if (!is(Tok::end_of_file)) fail_here("end of the accessor");

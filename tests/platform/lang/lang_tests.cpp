@@ -961,12 +961,26 @@ Sub Checked(n As Integer)
 Exception e
   Print "caller caught " + e.Message + " " + Str(e IsA UnsupportedOperationException)
 End Sub
+Class Stack
+  Items() As Integer
+  Property Top As Integer
+    Get
+      Return Items(Items.Ubound)
+    Exception err As OutOfBoundsException
+      Return -1
+    End Get
+  End Property
+End Class
 Checked 1
 Checked 7
 Checked -1
+Dim st As New Stack
+Print Str(st.Top)
+st.Items.Append 7
+Print Str(st.Top)
 )",
      "done with 1\n5\nout of bounds: index 7 is outside the array (Ubound 2)\ndone with 7\n-1\n"
-     "done with -1\ncaller caught  True\n"},
+     "done with -1\ncaller caught  True\n-1\n7\n"},
     // A plain program may open windows: it is built as a desktop application.
     {"a_plain_program_is_a_desktop_target",
      "#If TargetDesktop And TargetHasGUI And Not TargetConsole Then\n  Print \"desktop\"\n"
@@ -1425,20 +1439,33 @@ Sum 1, "two", 3
   Private Sub Hide()
   End Sub
   Private Const kP = 1
+  Private Property Hidden As Integer
+    Get
+      Return 1
+    End Get
+  End Property
+  Protected Property Shown As Integer
+    Get
+      Return 2
+    End Get
+  End Property
 End Module
 Print Str(Area(2, 3))
 Geometry.Hide
 Print Str(Geometry.kP)
+Print Str(Geometry.Hidden + Shown + Geometry.Shown)
 Dim g As Geometry
 Dim h As Integer = Geometry
 Dim o As Object = New Geometry
 )",
-     "test.rbs:9:11: 'Area' is Protected in module Geometry: write Geometry.Area\n"
-     "test.rbs:10:10: 'Hide' is Private to module Geometry\n"
-     "test.rbs:11:20: 'kP' is Private to module Geometry\n"
-     "test.rbs:12:10: 'Geometry' is a module, not a type\n"
-     "test.rbs:13:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
-     "test.rbs:14:23: 'Geometry' is a module; New makes instances of classes\n"},
+     "test.rbs:19:11: 'Area' is Protected in module Geometry: write Geometry.Area\n"
+     "test.rbs:20:10: 'Hide' is Private to module Geometry\n"
+     "test.rbs:21:20: 'kP' is Private to module Geometry\n"
+     "test.rbs:22:20: 'Hidden' is Private to module Geometry\n"
+     "test.rbs:22:29: 'Shown' is Protected in module Geometry: write Geometry.Shown\n"
+     "test.rbs:23:10: 'Geometry' is a module, not a type\n"
+     "test.rbs:24:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
+     "test.rbs:25:23: 'Geometry' is a module; New makes instances of classes\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
