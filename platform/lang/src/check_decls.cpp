@@ -715,10 +715,15 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
     info->holds_delegates = true;
     info->slot_count = 2;
     info->slot_types = {types().integer(), types().object(nullptr)};
-    rt::Class& rc = host_.runtime().define_class(" delegate");
-    rc.set_finalizer(finalize_host_object);
-    remember_host_class(&rc, info.get());
-    info->runtime_class = &rc;
+    // A runtime that ran a program before has the class already.
+    const rt::Class* rc = host_.runtime().find_class(" delegate");
+    if (!rc) {
+      rt::Class& made = host_.runtime().define_class(" delegate");
+      made.set_finalizer(finalize_host_object);
+      rc = &made;
+    }
+    remember_host_class(rc, info.get());
+    info->runtime_class = rc;
     delegate_storage_ = info.get();
     out_.classes.push_back(std::move(info));
   }

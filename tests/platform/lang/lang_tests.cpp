@@ -1910,6 +1910,23 @@ TEST(Arguments, ReachTheProgram) {
   EXPECT_EQ(o.out, "one\ntwo words\n");
 }
 
+TEST(Objects, DelegatesWorkInEachProgramOfOneRuntime) {
+  // Every delegate is of one runtime class, made by the first program that needs it; later
+  // programs on the same runtime use it as their own.
+  rt::Runtime runtime;
+  runtime.load_plugin(PROBE_PLUGIN_PATH);
+  for (const char* times : {"2", "3"}) {
+    qvr::lang::RunOptions options;
+    options.out = std::tmpfile();
+    options.err = std::tmpfile();
+    std::string source = std::string("Delegate Function F(n As Integer) As Integer\n") +
+                         "Function Times(n As Integer) As Integer\n  Return n * " + times +
+                         "\nEnd Function\nDim f As F = AddressOf Times\nPrint Str(f(7))\n";
+    EXPECT_EQ(qvr::lang::run_source("test.rbs", source, options), 0) << read_all(options.err);
+    EXPECT_EQ(read_all(options.out), std::to_string(7 * std::atoi(times)) + "\n");
+  }
+}
+
 TEST(Objects, EventsOfAProgramThatHasEndedDoNothing) {
   // The class a program defined stays in the runtime after the program; an instance made
   // later must not run the ended program's code.
