@@ -33,8 +33,10 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
   const Type* from = e->type;
   if (from == to || from->kind == Kind::error) return e;
   if (to->kind == Kind::error) return error_node(e->at);
-  if (!fits(from, to))
+  if (!fits(from, to)) {
     if (ExprPtr c = converted_by_operator(e, to)) return c;
+    if (ExprPtr c = ptr_conversion(*this, e, to)) return c;
+  }
   if (!fits(from, to)) {
     if (from->kind == Kind::none)
       error(e->at, what + " must be " + a_type(to) + ", but this call gives no value");
@@ -918,6 +920,7 @@ ExprPtr Checker::binary_expr(const ast::Expr& e) {
   ExprPtr r = expr(*e.right);
   if (l->type->kind == Kind::error || r->type->kind == Kind::error) return error_node(e.at);
   if (ExprPtr overloaded = overloaded_binary(e.op, e.at, l, r)) return overloaded;
+  if (ExprPtr moved = ptr_arithmetic(*this, e.op, e.at, l, r)) return moved;
   bool constant = l->is_constant() && r->is_constant();
   ExprPtr result = binary_node(e, std::move(l), std::move(r));
   if (!constant || result->type->kind == Kind::error) return result;

@@ -33,6 +33,10 @@ void define_variant_classes(rt::Runtime& runtime);
 // WeakRef (library_weakrefs.cpp): its class, and the notice that an object of host code has
 // died, after which the WeakRefs to it give Nil.
 void define_weak_ref_class(rt::Runtime& runtime);
+// Ptr (library_memory.cpp): its class, and MemoryBlock to Ptr and back; null for other types.
+void define_ptr_class(rt::Runtime& runtime);
+ExprPtr ptr_conversion(Checker& checker, ExprPtr& value, const Type* to);
+ExprPtr ptr_arithmetic(Checker& checker, ast::Op op, Location at, ExprPtr& l, ExprPtr& r);
 void forget_weak_target(const void* object);
 bool is_variant(const Type* t);
 ExprPtr box_variant(Checker& checker, ExprPtr value);

@@ -119,10 +119,11 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
         "TotalSeconds", rt::TypeRef::scalar(rt::TypeKind::Double), rt::Value::number(0));
   define_variant_classes(runtime_);
   define_weak_ref_class(runtime_);
+  define_ptr_class(runtime_);
   define_introspection_classes(runtime_);
   define_stream_classes(runtime_);
   auto library_class = [](const rt::Class* rc) {
-    for (const char* name : {"Date", "Variant", "Dictionary", "WeakRef"})
+    for (const char* name : {"Date", "Variant", "Dictionary", "WeakRef", "Ptr"})
       if (rt::same_name(rc->name(), name)) return true;
     return is_introspection_class(rc->name()) || is_stream_class(rc->name());
   };

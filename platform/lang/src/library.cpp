@@ -278,6 +278,7 @@ std::vector<std::string> library_names() {
   add_dictionary_member_names(names);
   add_variant_member_names(names);
   add_weak_ref_member_names(names);
+  add_ptr_member_names(names);
   add_introspection_member_names(names);
   add_stream_member_names(names);
   names.push_back("Date.TotalSeconds");

@@ -137,6 +137,12 @@ ExprPtr date_member(Checker& checker, Location at, ExprPtr& self, const std::str
 ExprPtr new_date(Checker& checker, Location at, const ClassInfo* cls,
                  const std::vector<const ast::Expr*>& args);
 
+// ---- library_memory.cpp: Ptr ----
+bool ptr_has_member(const std::string& name);
+void add_ptr_member_names(std::vector<std::string>& names);
+ExprPtr ptr_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                   const std::vector<const ast::Expr*>* args);
+
 // ---- library_weakrefs.cpp ----
 bool weak_ref_has_member(const std::string& name);
 void add_weak_ref_member_names(std::vector<std::string>& names);

@@ -1,7 +1,9 @@
 // The library's memory blocks: the typed accessors (mb.Long(0), mb.SingleValue(4)...), Size
-// and LittleEndian, and New MemoryBlock.
+// and LittleEndian, and New MemoryBlock; and Ptr, an address inside a block (Dim p As Ptr =
+// mb), read and written with the same accessors and bounded by the block it came from.
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "library_functions.h"
 #include "names.h"
@@ -58,6 +60,27 @@ const Accessor* find_accessor(const std::string& name) {
   return nullptr;
 }
 
+// A Ptr also names three accessors as the host's Ptr does: p.Single(0) is SingleValue.
+const Accessor* find_ptr_accessor(const std::string& name) {
+  static const struct {
+    const char* name;
+    const char* accessor;
+  } aliases[] = {{"Single", "SingleValue"}, {"Double", "DoubleValue"}, {"Boolean", "BooleanValue"}};
+  for (const auto& a : aliases)
+    if (same_name(a.name, name)) return find_accessor(a.accessor);
+  return find_accessor(name);
+}
+
+// What each Ptr points at: its block (kept alive by it) and the offset inside it.
+struct PtrTarget {
+  rt::ObjectRef block;
+  int32_t base = 0;
+};
+std::unordered_map<const void*, PtrTarget>& ptr_targets() {
+  static std::unordered_map<const void*, PtrTarget> held;
+  return held;
+}
+
 const Accessor& accessor_of(const LibCall& c) {
   return accessors[c.parameter];
 }
@@ -72,6 +95,13 @@ struct Bytes {
 Bytes block_bytes(LibCall& c, Frame& f, size_t count) {
   rt::ObjectRef block = object_arg(c, f, 0, accessor_of(c).name);
   int32_t offset = c.args[1]->integer(f);
+  auto target = ptr_targets().find(block.get());
+  if (target != ptr_targets().end()) {
+    // A Ptr reads its block from where it points, within the block's bounds.
+    block = target->second.block;
+    offset = static_cast<int32_t>(static_cast<uint32_t>(offset) +
+                                  static_cast<uint32_t>(target->second.base));
+  }
   long size = rt::memory_block_size(block);
   if (offset < 0 ||
       (size >= 0 && static_cast<long long>(offset) + static_cast<long long>(count) > size))
@@ -251,7 +281,95 @@ ExprPtr block_property(Checker& checker, Location at, ExprPtr& self, const std::
   return call;
 }
 
+void run_ptr_of_block(LibCall& c, Frame& f, Slot& out) {
+  Obj block = c.args[0]->object(f);
+  if (!block) return;  // a Nil MemoryBlock is a Nil Ptr
+  rt::ObjectRef p = rt::Runtime::current().new_instance("Ptr");
+  ptr_targets()[p.get()] = {rt::ObjectRef::retain(static_cast<rt::Object*>(block.get())), 0};
+  put_object(out, std::move(p));
+}
+
+// The block a Ptr points into, when it points at its start; otherwise a MemoryBlock cannot
+// be made of it (a block of unknown size over another's bytes would escape its bounds).
+void run_block_of_ptr(LibCall& c, Frame& f, Slot& out) {
+  Obj p = c.args[0]->object(f);
+  if (!p) return;
+  auto found = ptr_targets().find(p.get());
+  if (found == ptr_targets().end()) return;
+  if (found->second.base != 0)
+    raise_error("UnsupportedOperationException",
+                "a Ptr into the middle of a MemoryBlock does not make a MemoryBlock");
+  put_object(out, found->second.block);
+}
+
+// p + n, p - n: a Ptr n bytes further into the same block (or back).
+void run_ptr_offset(LibCall& c, Frame& f, Slot& out) {
+  rt::ObjectRef p = object_arg(c, f, 0, "a Ptr's arithmetic");
+  int32_t n = c.args[1]->integer(f);
+  PtrTarget target = ptr_targets()[p.get()];
+  uint32_t moved = c.parameter ? static_cast<uint32_t>(target.base) - static_cast<uint32_t>(n)
+                               : static_cast<uint32_t>(target.base) + static_cast<uint32_t>(n);
+  target.base = static_cast<int32_t>(moved);
+  rt::ObjectRef further = rt::Runtime::current().new_instance("Ptr");
+  ptr_targets()[further.get()] = std::move(target);
+  put_object(out, std::move(further));
+}
+
 }  // namespace
+
+ExprPtr ptr_arithmetic(Checker& checker, ast::Op op, Location at, ExprPtr& l, ExprPtr& r) {
+  bool is_ptr =
+      l->type->kind == Kind::object && l->type->cls && same_name(l->type->cls->name, "Ptr");
+  if (!is_ptr || (op != ast::Op::add && op != ast::Op::subtract) || !r->type->is_whole())
+    return nullptr;
+  auto call = std::make_unique<LibCall>(l->type, at, run_ptr_offset);
+  call->parameter = op == ast::Op::subtract;
+  call->args.push_back(std::move(l));
+  call->args.push_back(checker.convert(std::move(r), checker.types().integer(), "the offset"));
+  return call;
+}
+
+void define_ptr_class(rt::Runtime& runtime) {
+  if (!runtime.find_class("Ptr"))
+    runtime.define_class("Ptr").set_finalizer([](rt::Object* o) {
+      // The block goes after the entry has left the table.
+      auto found = ptr_targets().find(o);
+      if (found == ptr_targets().end()) return;
+      PtrTarget target = std::move(found->second);
+      ptr_targets().erase(found);
+    });
+}
+
+bool ptr_has_member(const std::string& name) {
+  return find_ptr_accessor(name) != nullptr;
+}
+
+void add_ptr_member_names(std::vector<std::string>& names) {
+  // The block's accessors are listed with MemoryBlock.
+  for (const char* alias : {"Ptr.Single", "Ptr.Double", "Ptr.Boolean"}) names.push_back(alias);
+}
+
+ExprPtr ptr_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                   const std::vector<const ast::Expr*>* args) {
+  const Accessor* a = find_ptr_accessor(name);
+  if (!a) return nullptr;
+  ExprPtr call = accessor_call(checker, at, self, *a, args);
+  return call ? std::move(call) : checker.error_node(at);
+}
+
+ExprPtr ptr_conversion(Checker&, ExprPtr& value, const Type* to) {
+  const Type* from = value->type;
+  auto named = [](const Type* t, const char* name) {
+    return t->kind == Kind::object && t->cls && same_name(t->cls->name, name);
+  };
+  LibCall::Run run = named(from, "MemoryBlock") && named(to, "Ptr")   ? run_ptr_of_block
+                     : named(from, "Ptr") && named(to, "MemoryBlock") ? run_block_of_ptr
+                                                                      : nullptr;
+  if (!run) return nullptr;
+  auto call = std::make_unique<LibCall>(to, value->at, run);
+  call->args.push_back(std::move(value));
+  return call;
+}
 
 bool block_has_member(const std::string& name) {
   return find_accessor(name) || same_name(name, "size") || same_name(name, "littleendian");

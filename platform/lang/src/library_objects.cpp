@@ -91,6 +91,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "dictionary")) return dictionary_has_member(name);
   if (is_class(cls, "variant")) return variant_has_member(name);
   if (is_class(cls, "weakref")) return weak_ref_has_member(name);
+  if (is_class(cls, "ptr")) return ptr_has_member(name);
   if (const char* info = introspection_class(cls)) return introspection_has_member(info, name);
   if (const char* stream = stream_class(cls)) return stream_has_member(stream, name);
   return is_message(cls, name);
@@ -110,6 +111,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = variant_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "weakref"))
     if (ExprPtr m = weak_ref_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "ptr"))
+    if (ExprPtr m = ptr_member(checker, at, self, name, args)) return m;
   if (const char* info = introspection_class(cls))
     if (ExprPtr m = introspection_member(checker, at, self, info, name, args)) return m;
   if (const char* stream = stream_class(cls))
@@ -123,6 +126,7 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
 PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const ClassInfo* cls,
                        const std::string& name, const std::vector<const ast::Expr*>* args) {
   bool block_member = (is_class(cls, "memoryblock") && block_member_assignable(name)) ||
+                      (is_class(cls, "ptr") && ptr_has_member(name)) ||
                       (is_class(cls, "date") && date_member_assignable(name)) ||
                       (is_class(cls, "folderitem") && folder_item_member_assignable(name)) ||
                       (is_class(cls, "dictionary") && dictionary_member_assignable(name)) ||

@@ -2202,6 +2202,23 @@ const Case kLibrary[] = {
      "m.CString(10) = \"hi\"\nPrint m.CString(10) + Str(m.Byte(12))\n"
      "m.PString(12) = \"abc\"\nPrint Str(m.Byte(12)) + m.PString(12)\n",
      "-2 254 -3 65533 -1 True False\nhi0\n3abc\n"},
+    // A Ptr reads and writes its MemoryBlock's bytes, never outside them.
+    {"ptr_reads_and_writes_inside_its_memory_block",
+     "Dim mb As New MemoryBlock(8)\nDim p As Ptr = mb\np.Int32(4) = 258\np.Byte(0) = 7\n"
+     "p.Single(0) = 1.5\n"
+     "Print Str(mb.Long(4)) + \" \" + Str(p.Byte(4)) + \" \" + Str(p.UInt16(4)) + \" \" + "
+     "Str(mb.SingleValue(0)) + \" \" + Str(p.Double(0) <> 0)\n"
+     "Dim back As MemoryBlock = p\nPrint Str(back Is mb) + \" \" + Str(p Is Nil)\nTry\n"
+     "  p.Int64(4) = 1\nCatch e As OutOfBoundsException\n  Print e.Message\nEnd Try\n"
+     "Dim none As MemoryBlock\nDim q As Ptr = none\nPrint Str(q Is Nil)\nTry\n"
+     "  Print Str(q.Byte(0))\nCatch e As NilObjectException\n  Print e.Message\nEnd Try\n"
+     "Dim mid As Ptr = p + 4\nPrint Str(mid.Int32(0)) + \" \" + Str((mid - 4).Byte(4))\nTry\n"
+     "  Print Str(mid.Int32(4))\nCatch e As OutOfBoundsException\n  Print e.Message\nEnd Try\n"
+     "Try\n  Dim m2 As MemoryBlock = mid\nCatch e As UnsupportedOperationException\n"
+     "  Print e.Message\nEnd Try\nDim again As MemoryBlock = mid - 4\nPrint Str(again Is mb)\n",
+     "258 2 258 1.5 True\nTrue False\noffset 4 and 8 bytes lie outside the MemoryBlock of 8 bytes\n"
+     "True\nByte was used on Nil\n258 2\noffset 8 and 4 bytes lie outside the MemoryBlock of 8 "
+     "bytes\na Ptr into the middle of a MemoryBlock does not make a MemoryBlock\nTrue\n"},
     {"memory_block_cstring_without_its_zero_byte",
      "Dim m As New MemoryBlock(2)\nm.Byte(0) = 65\nm.Byte(1) = 66\nTry\n  Print m.CString(0)\n"
      "Catch e As OutOfBoundsException\n  Print \"no zero byte\"\nEnd Try\n",
