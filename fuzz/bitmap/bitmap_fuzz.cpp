@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qvr/runtime/runtime.h"
+#include "qvr/support/console.h"
 
 namespace rt = qvr::runtime;
 using rt::Value;
@@ -37,6 +38,8 @@ rt::Runtime& host() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::Runtime& runtime = host();
+  // Most parameters are refused, each with a line on the console: kept for this input only.
+  qvr::support::console_capture(true);
   Reader in{data, size};
   // Small sizes, so that each run stays quick; the values still reach every check.
   long block_size = long(uint32_t(in.next()) % (1 << 18));

@@ -1,5 +1,6 @@
 // PDF documents from arbitrary bytes: opened from a file as CGPDFDocumentCreateWithURL opens
-// them, their pages measured, and the first pages drawn into a small bitmap.
+// them, asked about their encryption (a locked one given a password to try), their pages'
+// boxes and rotation read, and the first pages drawn into a small bitmap.
 #include <CoreGraphics/CoreGraphics.h>
 #include <unistd.h>
 
@@ -36,9 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CGBitmapContextCreate(pixels.data(), 32, 32, 8, 32 * 4, rgb,
                             kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
   CGColorSpaceRelease(rgb);
+  CGPDFDocumentIsEncrypted(document);
+  CGPDFDocumentAllowsPrinting(document);
+  CGPDFDocumentAllowsCopying(document);
+  if (!CGPDFDocumentIsUnlocked(document)) {
+    CGContextDrawPDFDocument(bitmap, CGRectMake(0, 0, 32, 32), document, 1);
+    CGPDFDocumentUnlockWithPassword(document, "user");
+  }
   size_t pages = CGPDFDocumentGetNumberOfPages(document);
   for (size_t page = 1; page <= pages && page <= 3; ++page) {
     CGPDFDocumentGetMediaBox(document, int(page));
+    CGPDFDocumentGetCropBox(document, int(page));
+    CGPDFDocumentGetArtBox(document, int(page));
+    CGPDFDocumentGetRotationAngle(document, int(page));
     CGContextDrawPDFDocument(bitmap, CGRectMake(0, 0, 32, 32), document, int(page));
   }
   CGContextRelease(bitmap);
