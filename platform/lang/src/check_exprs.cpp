@@ -852,6 +852,10 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
           case Kind::color:
             value = std::make_unique<IntConst>(p.type, at, 0);
             break;
+          case Kind::sized:
+          case Kind::currency:
+            value = std::make_unique<WideConst>(p.type, at, 0);
+            break;
           case Kind::single:
           case Kind::double_:
             value = std::make_unique<RealConst>(p.type, at, 0.0);

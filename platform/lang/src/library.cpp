@@ -53,8 +53,8 @@ const LibraryFunction kLibrary[] = {
     {"Val", run_val, T::double_, {T::string}, 1},
     {"CDbl", run_val, T::double_, {}, 1, check_cdbl},
     {"Format", run_format, T::string, {T::double_, T::string}, 2},
-    {"Hex", run_hex, T::string, {T::integer}, 1, nullptr, 0},
-    {"Oct", run_hex, T::string, {T::integer}, 1, nullptr, 1},
+    {"Hex", run_hex, T::string, {T::integer}, 1, check_hex, 0},
+    {"Oct", run_hex, T::string, {T::integer}, 1, check_hex, 1},
     {"VarType", nullptr, T::integer, {}, 1, check_variant_query, 0},
     {"IsNull", nullptr, T::boolean, {}, 1, check_variant_query, 1},
 

@@ -114,11 +114,25 @@ void run_format(LibCall& l, Frame& f, Slot& out) {
 }
 
 // parameter 0: Hex, 1: Oct.
+// Hex (parameter 0) and Oct (1) write the bits of the value's own width: Hex(-1) is FFFFFFFF,
+// Hex(CType(-1, Int8)) FF, Hex of an Int64 up to 16 digits.
 void run_hex(LibCall& l, Frame& f, Slot& out) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, l.parameter ? "%o" : "%X",
-                static_cast<unsigned>(whole_arg(l, f, 0)));
+  const Type* t = l.args[0]->type;
+  unsigned long long bits = t->kind == Kind::sized
+                                ? static_cast<unsigned long long>(l.args[0]->wide(f)) &
+                                      (t->bits >= 64 ? ~0ull : (1ull << t->bits) - 1)
+                                : static_cast<unsigned>(whole_arg(l, f, 0));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, l.parameter ? "%llo" : "%llX", bits);
   put_text(out, buffer);
+}
+
+ExprPtr check_hex(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (args[0]->type->kind != Kind::sized &&
+      !want_arg(c, args, 0, c.types().integer(), call_name(fn)))
+    return nullptr;
+  return make_call(c, at, fn, args);
 }
 
 }  // namespace qvr::lang

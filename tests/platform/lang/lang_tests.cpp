@@ -174,6 +174,21 @@ const Case kLanguage[] = {
      "4294967294\n4294967295\n4294967296\n253\n254\n255\n2\n1\n0\n"
      "-3 5000000000 1 1 4000000000\n"
      "4286595327 -8371969 18446744073709551614 -2 -2 255\n"},
+    {"sized_integers_everywhere_an_integer_goes",
+     "Sub Show(Optional n As Int64, Optional c As Currency)\n  Print Str(n) + \" \" + Str(c)\n"
+     "End Sub\nShow\nDim big As Int64 = 5000000000\nSelect Case big\nCase 5000000000\n"
+     "  Print \"five billion\"\nCase Else\n  Print \"other\"\nEnd Select\nSelect Case big\n"
+     "Case 1 To 6000000000\n  Print \"in range\"\nEnd Select\nDim grid(1, 1) As UInt32\n"
+     "grid(1, 1) = 4000000000\nPrint Str(grid(1, 1))\nSub Bump(ByRef x As Int64)\n"
+     "  x = x + 1\nEnd Sub\nBump big\nPrint Str(big) + \" \" + Hex(255)\nClass K\n"
+     "  Shared Total As Int64 = 7\nEnd Class\nK.Total = K.Total * 1000000000\n"
+     "Print Str(K.Total) + \" \" + (\"x\" & big)\nDim ds() As Double = Array(1.5, 2)\n"
+     "Dim mix() As Int64 = Array(1, big)\nPrint Str(mix(1))\nDim b As Int64 = &hFFFFFFFFFF\n"
+     "Dim s As Int8 = -1\nDim u As UInt64 = -1\n"
+     "Print Hex(b) + \" \" + Hex(s) + \" \" + Hex(-1) + \" \" + Oct(8) + \" \" + Hex(u) + \" \" + "
+     "Hex(2.7)\n",
+     "0 0\nfive billion\nin range\n4000000000\n5000000001 FF\n7000000000 x5000000001\n"
+     "5000000001\nFFFFFFFFFF FF FFFFFFFF 10 FFFFFFFFFFFFFFFF 2\n"},
     {"currency_keeps_four_decimals",
      "Dim c As Currency = 1.25\nc = c * 3\nDim p As Currency = -1.23456\nDim q As Currency = 10\n"
      "Print Str(c) + \" \" + Str(c / 4) + \" \" + Str(c + 1) + \" \" + Str(c - 5) + \" \" + "
