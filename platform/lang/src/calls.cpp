@@ -34,12 +34,6 @@ std::unordered_map<void*, std::vector<EventHandler>>& event_handlers() {
   return handlers;
 }
 
-// The objects being made by New, innermost last, for their constructor calls.
-std::vector<void*>& building() {
-  static std::vector<void*> stack;
-  return stack;
-}
-
 }  // namespace
 
 void CallFunction::invoke(Frame& f, Slot& result) {
@@ -218,15 +212,15 @@ Obj NewHostObject::object(Frame& f) {
     init->body->exec(nf);
   }
   if (constructor || runtime_constructor) {
-    building().push_back(object.get());
+    machine().building.push_back(object.get());
     try {
       Slot ignored{};
       (constructor ? constructor : runtime_constructor)->eval_into(f, ignored);
     } catch (...) {
-      building().pop_back();
+      machine().building.pop_back();
       throw;
     }
-    building().pop_back();
+    machine().building.pop_back();
   }
   return object;
 }
@@ -309,7 +303,7 @@ Flow HostHandlerStmt::exec(Frame& f) {
 }
 
 Obj BuildingObject::object(Frame&) {
-  return Obj::retain(building().back());
+  return Obj::retain(machine().building.back());
 }
 
 }  // namespace qvr::lang

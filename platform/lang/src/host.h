@@ -55,6 +55,8 @@ rt::Value variant_as(const rt::Value& value, const Type* to);
 // Introspection (library_introspection.cpp): its classes, defined beside Variant's.
 void define_introspection_classes(rt::Runtime& runtime);
 bool is_introspection_class(const std::string& name);
+// Threads (library_threads.cpp): the class Thread with its Run event.
+void define_thread_class(rt::Runtime& runtime);
 // File streams (library_streams.cpp): BinaryStream, TextInputStream, TextOutputStream.
 void define_stream_classes(rt::Runtime& runtime);
 bool is_stream_class(const std::string& name);

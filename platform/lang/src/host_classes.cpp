@@ -122,8 +122,9 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
   define_ptr_class(runtime_);
   define_introspection_classes(runtime_);
   define_stream_classes(runtime_);
+  define_thread_class(runtime_);
   auto library_class = [](const rt::Class* rc) {
-    for (const char* name : {"Date", "Variant", "Dictionary", "WeakRef", "Ptr"})
+    for (const char* name : {"Date", "Variant", "Dictionary", "WeakRef", "Ptr", "Thread"})
       if (rt::same_name(rc->name(), name)) return true;
     return is_introspection_class(rc->name()) || is_stream_class(rc->name());
   };

@@ -281,12 +281,13 @@ std::vector<std::string> library_names() {
   add_ptr_member_names(names);
   add_introspection_member_names(names);
   add_stream_member_names(names);
+  add_thread_member_names(names);
   names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
   // The runtime's Timer, whose members host code reaches as it reaches any runtime class's.
   for (const char* member : {"Timer.Mode", "Timer.Period", "Timer.Reset"}) names.push_back(member);
   for (const char* made : {"New MemoryBlock", "New FolderItem", "New Picture", "New Date",
-                           "New Dictionary", "New Timer", "New WeakRef"})
+                           "New Dictionary", "New Timer", "New WeakRef", "New Thread"})
     names.push_back(made);
   return names;
 }

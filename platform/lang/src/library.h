@@ -118,6 +118,13 @@ bool stream_opener_has_member(const std::string& name);
 ExprPtr stream_opener(Checker& checker, Location at, ExprPtr& self, const std::string& name,
                       const std::vector<const ast::Expr*>* args);
 
+// ---- library_threads.cpp ----
+bool thread_has_member(const std::string& name);
+bool thread_member_assignable(const std::string& name);
+void add_thread_member_names(std::vector<std::string>& names);
+ExprPtr thread_member(Checker& checker, Location at, ExprPtr& self, const std::string& name,
+                      const std::vector<const ast::Expr*>* args);
+
 // ---- library_introspection.cpp ----
 ExprPtr check_get_type(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 bool introspection_has_member(const std::string& owner, const std::string& name);

@@ -92,6 +92,7 @@ bool library_has_member(const ClassInfo* cls, const std::string& name) {
   if (is_class(cls, "variant")) return variant_has_member(name);
   if (is_class(cls, "weakref")) return weak_ref_has_member(name);
   if (is_class(cls, "ptr")) return ptr_has_member(name);
+  if (is_class(cls, "thread")) return thread_has_member(name);
   if (const char* info = introspection_class(cls)) return introspection_has_member(info, name);
   if (const char* stream = stream_class(cls)) return stream_has_member(stream, name);
   return is_message(cls, name);
@@ -113,6 +114,8 @@ ExprPtr library_member(Checker& checker, Location at, ExprPtr& self, const Class
     if (ExprPtr m = weak_ref_member(checker, at, self, name, args)) return m;
   if (is_class(cls, "ptr"))
     if (ExprPtr m = ptr_member(checker, at, self, name, args)) return m;
+  if (is_class(cls, "thread"))
+    if (ExprPtr m = thread_member(checker, at, self, name, args)) return m;
   if (const char* info = introspection_class(cls))
     if (ExprPtr m = introspection_member(checker, at, self, info, name, args)) return m;
   if (const char* stream = stream_class(cls))
@@ -129,6 +132,7 @@ PlacePtr library_place(Checker& checker, Location at, ExprPtr& self, const Class
                       (is_class(cls, "ptr") && ptr_has_member(name)) ||
                       (is_class(cls, "date") && date_member_assignable(name)) ||
                       (is_class(cls, "folderitem") && folder_item_member_assignable(name)) ||
+                      (is_class(cls, "thread") && thread_member_assignable(name)) ||
                       (is_class(cls, "dictionary") && dictionary_member_assignable(name)) ||
                       (introspection_class(cls) &&
                        introspection_member_assignable(introspection_class(cls), name)) ||

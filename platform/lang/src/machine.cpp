@@ -42,6 +42,27 @@ Machine::Machine()
       native_floor_(native_floor()) {}
 Machine::~Machine() = default;
 
+Machine::ThreadState Machine::new_thread_state(size_t slots, uintptr_t low, size_t size) {
+  ThreadState t;
+  t.stack.reset(new Slot[slots]);
+  t.sp = t.stack.get();
+  t.limit = t.stack.get() + slots;
+  t.native_floor = low + std::min(kNativeReserve, size / 2);
+  return t;
+}
+
+void Machine::swap_thread_state(ThreadState& other) {
+  std::swap(stack_, other.stack);
+  std::swap(sp_, other.sp);
+  std::swap(limit_, other.limit);
+  std::swap(native_floor_, other.native_floor);
+  std::swap(depth, other.depth);
+  std::swap(overflowing, other.overflowing);
+  std::swap(quitting, other.quitting);
+  std::swap(carried, other.carried);
+  std::swap(building, other.building);
+}
+
 void Machine::overflow() {
   overflowing = true;
   raise_error("StackOverflowException", "the stack of host code is full (endless recursion?)");

@@ -68,6 +68,28 @@ class Machine {
   [[noreturn]] void out_of_steps();
   bool stepped_out = false;  // the run was ended by its step limit
   const unsigned id;         // tells this run's event handlers from those of runs that have ended
+  // The objects being made by New, innermost last, for their constructor calls.
+  std::vector<void*> building;
+
+  // What each thread of host code has of its own: the slots of its frames, how deep it is,
+  // and what its unwinding is doing. The running thread's is in the machine; a cooperative
+  // thread keeps its own here while another runs.
+  struct ThreadState {
+    std::unique_ptr<Slot[]> stack;
+    Slot* sp = nullptr;
+    Slot* limit = nullptr;
+    uintptr_t native_floor = 0;
+    int depth = 0;
+    bool overflowing = false;
+    bool quitting = false;
+    HostError carried;
+    std::vector<void*> building;
+  };
+  // A thread's state with `slots` slots for its frames, on a native stack of `size` bytes
+  // from `low`.
+  static ThreadState new_thread_state(size_t slots, uintptr_t low, size_t size);
+  // Exchanges the running thread's state with `other`.
+  void swap_thread_state(ThreadState& other);
 
  private:
   std::unique_ptr<Slot[]> stack_;
@@ -82,6 +104,10 @@ void set_machine(Machine* m);
 // True while the run with that id is the one running: the runtime may keep host code's
 // handlers after their program has ended, and then they must do nothing.
 bool running(unsigned machine_id);
+
+// Reports an exception no Catch took, as the program's end reports it; the status it ends with.
+void report_uncaught(const HostError& error);
+constexpr int kUnhandledStatus = 1;
 
 // Host exceptions raised by the interpreter itself, of the runtime's exception classes.
 [[noreturn]] void raise_error(const char* class_name, const std::string& message);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "qvr/lang/lang.h"
 
@@ -14,6 +15,7 @@
 #include "names.h"
 #include "parser.h"
 #include "project.h"
+#include "threads.h"
 #include "qvr/runtime/array.h"
 #include "qvr/runtime/string.h"
 
@@ -63,6 +65,9 @@ void report_exception(FILE* err, const SourceMap& files, const HostError& error)
     std::fprintf(err, "  in the main program at %s:%d\n", here.file.c_str(), here.line);
   }
 }
+
+// The files of the program running, for reports made while it runs.
+const SourceMap* running_files = nullptr;
 
 // The interpreter's error for an exception that came back through the runtime.
 HostError host_error_of(const rt::HostException& e) {
@@ -163,10 +168,19 @@ class ProjectStart {
   const RunOptions& options_;
 };
 
+}  // namespace
+
+void report_uncaught(const HostError& error) {
+  if (running_files) report_exception(machine().err, *running_files, error);
+}
+
+namespace {
+
 // Checks the program and runs it; `project` is what starts a project, null for a program.
 int run_program(const std::string& file_name, ast::Program& program, Diagnostics& diagnostics,
                 const RunOptions& options, const Project* project) {
   const SourceMap& files = diagnostics.files();
+  const SourceMap* previous_files = std::exchange(running_files, &files);
   RuntimeForRun runtime(options.err);
   Host host(runtime.get());
   Machine m;
@@ -230,6 +244,8 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
         status = kRunUnhandledException;
       }
+      // The program has ended; threads still running end with it.
+      end_threads();
       if (m.quitting) status = m.quit_status;
       if (m.stepped_out)
         std::fprintf(options.err, "%s: the run was ended after its %ld steps\n", file_name.c_str(),
@@ -257,6 +273,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
     forget_host_objects();
   }
   set_machine(previous);
+  running_files = previous_files;
   return status;
 }
 

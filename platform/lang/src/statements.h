@@ -2,6 +2,8 @@
 // Try, and calls made for their effect.
 #pragma once
 
+#include "threads.h"
+
 #include <vector>
 
 #include "exec.h"
@@ -116,6 +118,7 @@ class LoopStmt : public Stmt {
   bool run_body(Frame& f, Flow& flow) {
     f.machine->step();
     Flow r = body->exec(f);
+    loop_boundary();
     if (r == Flow::normal) return false;
     if ((r == Flow::exit || r == Flow::next) && f.target == id) {
       flow = Flow::normal;

@@ -119,6 +119,26 @@ const Method& Class::define_method(std::string_view declaration, HostFunction bo
   return adopt(std::move(method));
 }
 
+const Event& Class::define_event(std::string_view declaration) {
+  require_host_defined(*this, "define_event");
+  Event event;
+  event.owner = this;
+  event.declaration = parse_declaration(declaration);
+  return adopt(std::move(event));
+}
+
+const Constant& Class::define_constant(std::string_view name, Value value) {
+  require_host_defined(*this, "define_constant");
+  Constant constant;
+  constant.owner = this;
+  constant.name = std::string(name);
+  constant.declaration =
+      constant.name + "=" +
+      (value.kind() == ValueKind::Integer ? std::to_string(value.as_integer()) : std::string("?"));
+  constant.value = std::move(value);
+  return adopt(std::move(constant));
+}
+
 void Class::set_finalizer(std::function<void(Object*)> finalizer) {
   require_host_defined(*this, "set_finalizer");
   finalizer_ = std::move(finalizer);

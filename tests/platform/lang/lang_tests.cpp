@@ -1919,6 +1919,47 @@ TEST(Streams, TextStreamsWriteAndReadLinesInAnEncoding) {
             "one\ntwo\nthree\r\n\r\ncaf\x8e\rlast");
 }
 
+// A thread's exception that nothing in the thread catches ends the program, as the host's
+// unhandled exception does: no Catch of the main program takes it. Quit in a thread ends the
+// program with its status.
+TEST(Threads, AnUncaughtExceptionOrQuitInAThreadEndsTheProgram) {
+  Outcome failed =
+      run("Class Failing Inherits Thread\n"
+          "  Event Run()\n"
+          "    Print \"thread starts\"\n"
+          "    Raise New OutOfBoundsException\n"
+          "  End Event\n"
+          "End Class\n"
+          "Dim f As New Failing\n"
+          "f.Run\n"
+          "Try\n"
+          "  For i As Integer = 1 To 100\n"
+          "  Next\n"
+          "Catch e As OutOfBoundsException\n"
+          "  Print \"must not be caught here\"\n"
+          "End Try\n"
+          "Print \"not reached\"\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "thread starts\n");
+  EXPECT_EQ(failed.err, "test.rbs:4: OutOfBoundsException: \n  in Failing.Run() at test.rbs:4\n");
+  EXPECT_EQ(failed.live_objects, 0);
+  Outcome quit =
+      run("Class Quitter Inherits Thread\n"
+          "  Event Run()\n"
+          "    Quit 3\n"
+          "  End Event\n"
+          "End Class\n"
+          "Dim q As New Quitter\n"
+          "q.Run\n"
+          "For i As Integer = 1 To 100\n"
+          "Next\n"
+          "Print \"not reached\"\n");
+  EXPECT_EQ(quit.status, 3);
+  EXPECT_EQ(quit.out, "");
+  EXPECT_EQ(quit.err, "");
+  EXPECT_EQ(quit.live_objects, 0);
+}
+
 TEST(Arguments, ReachTheProgram) {
   Outcome o = run("For Each a As String In Args\n  Print a\nNext\n", {"one", "two words"});
   EXPECT_EQ(o.status, 0);
@@ -2596,6 +2637,107 @@ const Case kLibrary[] = {
      "Print \"done\"\n",
      "caught from the timer\n"
      "done\n"},
+    {"threads_take_turns_at_loop_boundaries",
+     "Class Counter Inherits Thread\n"
+     "  Dim Label As String\n"
+     "  Dim Steps() As String\n"
+     "  Event Run()\n"
+     "    For i As Integer = 1 To 3\n"
+     "      Print Label + Str(i)\n"
+     "      Me.Sleep 0\n"
+     "      For j As Integer = 1 To 100\n"
+     "      Next\n"
+     "    Next\n"
+     "  End Event\n"
+     "End Class\n"
+     "Dim a As New Counter\n"
+     "a.Label = \"a\"\n"
+     "Dim b As New Counter\n"
+     "b.Label = \"b\"\n"
+     "Print Str(a.State)\n"
+     "a.Run\n"
+     "b.Run\n"
+     "Print Str(a.State) + \" \" + Str(a.Priority)\n"
+     "While a.State <> Thread.NotRunning Or b.State <> Thread.NotRunning\n"
+     "Wend\n"
+     "Print \"both done\"\n",
+     "4\n"
+     "1 5\n"
+     "a1\n"
+     "b1\n"
+     "a2\n"
+     "b2\n"
+     "a3\n"
+     "b3\n"
+     "both done\n"},
+    {"threads_suspend_resume_sleep_kill_and_end_with_the_program",
+     "Class Worker Inherits Thread\n"
+     "  Dim Count As Integer\n"
+     "  Event Run()\n"
+     "    Dim keep As New Dictionary\n"
+     "    While True\n"
+     "      Count = Count + 1\n"
+     "    Wend\n"
+     "  End Event\n"
+     "End Class\n"
+     "Function Depth(n As Integer) As Integer\n"
+     "  Return Depth(n + 1) + 1\n"
+     "End Function\n"
+     "Class Deep Inherits Thread\n"
+     "  Event Run()\n"
+     "    Try\n"
+     "      Call Depth(0)\n"
+     "    Catch e As StackOverflowException\n"
+     "      Print \"overflow caught in the thread\"\n"
+     "    End Try\n"
+     "  End Event\n"
+     "End Class\n"
+     "Sub Job(t As Thread)\n"
+     "  Print \"handled \" + Str(t.State)\n"
+     "End Sub\n"
+     "Dim w As New Worker\n"
+     "w.Run\n"
+     "For i As Integer = 1 To 200\n"
+     "Next\n"
+     "Print Str(w.Count > 0)\n"
+     "w.Suspend\n"
+     "Print Str(w.State)\n"
+     "Dim seen As Integer = w.Count\n"
+     "For i As Integer = 1 To 200\n"
+     "Next\n"
+     "Print Str(w.Count = seen)\n"
+     "w.Resume\n"
+     "For i As Integer = 1 To 200\n"
+     "Next\n"
+     "Print Str(w.Count > seen)\n"
+     "w.Kill\n"
+     "Print Str(w.State)\n"
+     "Dim d As New Deep\n"
+     "d.Run\n"
+     "While d.State <> Thread.NotRunning\n"
+     "Wend\n"
+     "Dim h As New Thread\n"
+     "AddHandler h.Run, AddressOf Job\n"
+     "h.Run\n"
+     "While h.State <> Thread.NotRunning\n"
+     "Wend\n"
+     "Dim s As New Worker\n"
+     "s.Run\n"
+     "s.Sleep 50\n"
+     "Dim t0 As Double = Microseconds\n"
+     "While s.State = Thread.Sleeping\n"
+     "Wend\n"
+     "Print Str(Microseconds - t0 >= 40000) + \" \" + Str(s.State)\n"
+     "Print \"end with one running\"\n",
+     "True\n"
+     "2\n"
+     "True\n"
+     "True\n"
+     "4\n"
+     "overflow caught in the thread\n"
+     "handled 0\n"
+     "True 1\n"
+     "end with one running\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "

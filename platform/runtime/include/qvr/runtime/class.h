@@ -142,6 +142,10 @@ class Class {
   const Property& add_field(std::string_view name, TypeRef type, Value default_value = {});
   // A method of host code; callable through call_method and found by REALLoadObjectMethod.
   const Method& define_method(std::string_view declaration, HostFunction body);
+  // An event the class raises (Runtime::raise_event), implemented by subclasses or handlers.
+  const Event& define_event(std::string_view declaration);
+  // A constant of the class, written Class.Name.
+  const Constant& define_constant(std::string_view name, Value value);
   // Runs when an object of this class (or a subclass) dies, before the plug-in destructors of
   // its chain; the object is still intact. One hook per class; subclass hooks run first.
   void set_finalizer(std::function<void(Object*)> finalizer);
