@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "qvr/lang/lang.h"
 #include "qvr/runtime/runtime.h"
@@ -35,39 +36,55 @@ int fuzzer_folder = -1;  // where the fuzzer was started, for its own relative p
   std::exit(1);
 }
 
-// The folders libFuzzer writes into (the first corpus folder, the artifacts' folder) are given
-// to `user` before the fuzzer gives up root.
-void hand_over_output_folders(int argc, char** argv, uid_t user, gid_t group) {
+// What libFuzzer reads and writes once the fuzzer has given up root: the dictionary, the corpus
+// folders (it writes into the first) and the artifacts' folder, each with the access it needs.
+struct FuzzerPath {
+  std::string path;
+  int access;  // R_OK, W_OK
+};
+
+std::vector<FuzzerPath> fuzzer_paths(int argc, char** argv) {
+  std::vector<FuzzerPath> paths;
   bool first_corpus = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    std::string folder;
     if (arg.rfind("-artifact_prefix=", 0) == 0) {
-      folder = arg.substr(std::strlen("-artifact_prefix="));
-      folder = folder.substr(0, folder.rfind('/') + 1);
-    } else if (arg[0] != '-' && first_corpus) {
-      folder = arg;
+      std::string prefix = arg.substr(std::strlen("-artifact_prefix="));
+      paths.push_back({prefix.substr(0, prefix.rfind('/') + 1), W_OK});
+    } else if (arg.rfind("-dict=", 0) == 0) {
+      paths.push_back({arg.substr(std::strlen("-dict=")), R_OK});
+    } else if (!arg.empty() && arg[0] != '-') {
+      paths.push_back({arg, first_corpus ? R_OK | W_OK : R_OK});
       first_corpus = false;
     }
-    struct stat st;
-    if (!folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        chown(folder.c_str(), user, group) != 0)
-      refuse(("cannot give " + folder + " to the unprivileged user").c_str());
   }
+  return paths;
 }
 
-// Root gives way to nobody; a fuzzer that would still be root does not run.
+// Root gives way to nobody, after giving nobody the folders libFuzzer writes into; a fuzzer that
+// would still be root does not run, nor one whose files nobody cannot reach.
 void drop_privileges(int argc, char** argv) {
+  std::vector<FuzzerPath> paths = fuzzer_paths(argc, argv);
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) refuse("there is no user nobody to run the programs as");
-    hand_over_output_folders(argc, argv, nobody->pw_uid, nobody->pw_gid);
+    for (const FuzzerPath& p : paths) {
+      struct stat st;
+      if ((p.access & W_OK) && !p.path.empty() && stat(p.path.c_str(), &st) == 0 &&
+          S_ISDIR(st.st_mode) && chown(p.path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        refuse(("cannot give " + p.path + " to the user nobody").c_str());
+    }
     if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
       refuse("cannot become the user nobody");
     // Giving up root makes the process undumpable, and LeakSanitizer could not inspect it.
     prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
   }
   if (geteuid() == 0 || getuid() == 0) refuse("the programs must not run as root");
+  for (const FuzzerPath& p : paths)
+    if (!p.path.empty() && access(p.path.c_str(), p.access) != 0)
+      refuse((p.path + " cannot be reached by the user the programs run as; keep the tree where "
+                       "others may read it")
+                 .c_str());
 }
 
 int remove_entry(const char* path, const struct stat*, int, FTW*) {
@@ -108,14 +125,16 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   host();  // the plug-ins are read while the files of the build may still be read
+  fuzzer_folder = open(".", O_PATH | O_DIRECTORY);
+  if (fuzzer_folder < 0) refuse("cannot keep the folder the fuzzer started in");
   drop_privileges(*argc, *argv);
   char folder[] = "/tmp/qvr-fuzz-lang-XXXXXX";
   if (!mkdtemp(folder)) refuse("cannot make a work folder");
   work_folder = folder;  // the name is the run's own; each program makes the folder anew
   remove_work_folder();
   std::atexit(remove_work_folder);
-  fuzzer_folder = open(".", O_RDONLY | O_DIRECTORY);
-  if (fuzzer_folder < 0) refuse("cannot keep the folder the fuzzer started in");
+  // SpecialFolder.Temporary is the program's folder too, and goes with it.
+  setenv("TMPDIR", folder, 1);
   return 0;
 }
 
