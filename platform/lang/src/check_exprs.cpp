@@ -702,7 +702,7 @@ Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
       if (i >= values.size() || !values[i])
         ok = p.optional;
       else
-        fitted.push_back(argument_fit(values[i]->type, p.type, p.by_ref));
+        fitted.push_back(converting_fit(values[i]->type, p.type, p.by_ref));
     }
     // ParamArray: one array of its type as it is, or each further argument as an element.
     if (ok && fixed < fn->params.size()) {

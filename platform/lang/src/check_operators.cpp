@@ -178,6 +178,24 @@ ExprPtr Checker::converted_by_operator(ExprPtr& e, const Type* to) {
   return nullptr;
 }
 
+bool Checker::operator_converts(const Type* from, const Type* to) {
+  if (host_object(from))
+    if (const std::vector<Function*>* overloads = host_methods(from->cls, "Operator_Convert"))
+      for (const Function* fn : *overloads)
+        if (fn->params.empty() && !fn->is_shared && fn->result->kind != Kind::none &&
+            fits(fn->result, to))
+          return true;
+  return host_object(to) && operator_method(to->cls, "Operator_Convert", from, true);
+}
+
+// An object whose class converts it (Operator_Convert) fits as a conversion that may lose,
+// after every version that takes the value as it is.
+rt::Fit Checker::converting_fit(const Type* from, const Type* to, bool byref) {
+  rt::Fit fit = argument_fit(from, to, byref);
+  if (fit == rt::Fit::No && !byref && operator_converts(from, to)) return rt::Fit::Narrowed;
+  return fit;
+}
+
 // obj.Name of a name the class has no member for: its Operator_Lookup(name As String).
 ExprPtr Checker::looked_up(Location at, ExprPtr& self, const std::string& name) {
   if (!host_object(self->type)) return nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qvr/runtime/overloads.h"
+
 #include "ast.h"
 #include "exec.h"
 #include "program.h"
@@ -156,6 +158,8 @@ class Checker {
   ExprPtr overloaded_binary(ast::Op op, Location at, ExprPtr& l, ExprPtr& r);
   ExprPtr overloaded_unary(ast::Op op, Location at, ExprPtr& operand);
   ExprPtr converted_by_operator(ExprPtr& e, const Type* to);
+  bool operator_converts(const Type* from, const Type* to);
+  qvr::runtime::Fit converting_fit(const Type* from, const Type* to, bool byref);
   ExprPtr looked_up(Location at, ExprPtr& self, const std::string& name);
   ExprPtr subscripted(Location at, ExprPtr& self, const std::vector<const ast::Expr*>& args);
   ExprPtr logic(ast::Op op, Location at, ExprPtr l, ExprPtr r);

@@ -230,6 +230,14 @@ const Case kLanguage[] = {
      "Dim p As Vec = \"5,6\"\n"
      "Print Str(p.X) + \" \" + Str(p.Y) + \" \" + p.Wings + \" \" + Str(p(1))\n",
      "(4, 6)\n(2, 4)\n(20, 40)\n(-2, -2)\nTrue False True True True\n5 6 no Wings 6\n"},
+    // Operator_Convert also makes an argument fit its parameter.
+    {"operator_convert_for_arguments",
+     "Class Name\n  Dim Text As String\n  Function Operator_Convert() As String\n"
+     "    Return \"name:\" + Text\n  End Function\n  Sub Operator_Convert(t As String)\n"
+     "    Text = t\n  End Sub\nEnd Class\nSub Greet(s As String)\n  Print \"hello \" + s\n"
+     "End Sub\nSub Take(n As Name)\n  Print \"took \" + n.Text\nEnd Sub\nDim n As New Name\n"
+     "n.Text = \"ann\"\nGreet n\nTake \"bob\"\n",
+     "hello name:ann\ntook bob\n"},
     // Enumerations at the top level, in a module and in a class; each member one more than
     // the one before unless it gives its value; an Integer by Integer() or CType only.
     {"enumerations",
