@@ -180,6 +180,14 @@ const LibraryFunction kLibrary[] = {
     {"Color.Green", run_color_channel, T::integer, {T::color}, 1, nullptr, 1},
     {"Color.Red", run_color_channel, T::integer, {T::color}, 1, nullptr, 2},
     {"Color.Alpha", run_color_channel, T::integer, {T::color}, 1, nullptr, 3},
+    {"HSV", run_hsv_cmy, T::color, {T::double_, T::double_, T::double_, T::integer}, 3, nullptr, 0},
+    {"CMY", run_hsv_cmy, T::color, {T::double_, T::double_, T::double_, T::integer}, 3, nullptr, 1},
+    {"Color.Hue", run_color_model, T::double_, {T::color}, 1, nullptr, 0},
+    {"Color.Saturation", run_color_model, T::double_, {T::color}, 1, nullptr, 1},
+    {"Color.Value", run_color_model, T::double_, {T::color}, 1, nullptr, 2},
+    {"Color.Cyan", run_color_model, T::double_, {T::color}, 1, nullptr, 3},
+    {"Color.Magenta", run_color_model, T::double_, {T::color}, 1, nullptr, 4},
+    {"Color.Yellow", run_color_model, T::double_, {T::color}, 1, nullptr, 5},
 
     // maths
     {"Sqrt", run_maths, T::double_, {T::double_}, 1, nullptr, as_parameter(Maths::sqrt)},

@@ -80,6 +80,8 @@ void run_microseconds(LibCall& c, Frame& f, Slot& out);
 void run_ticks(LibCall& c, Frame& f, Slot& out);
 void run_rgb(LibCall& c, Frame& f, Slot& out);
 void run_color_channel(LibCall& c, Frame& f, Slot& out);
+void run_hsv_cmy(LibCall& c, Frame& f, Slot& out);
+void run_color_model(LibCall& c, Frame& f, Slot& out);
 
 // ---- library_arrays.cpp ----
 ExprPtr check_ubound(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);

@@ -151,4 +151,55 @@ void run_color_channel(LibCall& l, Frame& f, Slot& out) {
   out.i = static_cast<int32_t>((v >> (8 * l.parameter)) & 0xFF);
 }
 
+// HSV (parameter 0) and CMY (1): a colour from parts of 0 to 1, with an alpha of 0 to 255.
+void run_hsv_cmy(LibCall& l, Frame& f, Slot& out) {
+  auto unit = [&](size_t k) { return std::min(1.0, std::max(0.0, real_arg(l, f, k))); };
+  double r, g, b;
+  if (l.parameter) {
+    r = 1 - unit(0);
+    g = 1 - unit(1);
+    b = 1 - unit(2);
+  } else {
+    double h = unit(0) * 6, s = unit(1), v = unit(2);
+    int sector = static_cast<int>(h) % 6;
+    double x = h - std::floor(h);
+    double p = v * (1 - s), q = v * (1 - s * x), t = v * (1 - s * (1 - x));
+    const double rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    r = rgb[sector][0];
+    g = rgb[sector][1];
+    b = rgb[sector][2];
+  }
+  auto byte = [](double part) { return static_cast<uint32_t>(std::lround(part * 255)); };
+  uint32_t alpha = l.args.size() > 3 ? static_cast<uint32_t>(whole_arg(l, f, 3)) & 0xFF : 0;
+  out.i = static_cast<int32_t>(alpha << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
+}
+
+// c.Hue, c.Saturation, c.Value (parameters 0 to 2) and c.Cyan, c.Magenta, c.Yellow (3 to 5),
+// each from 0 to 1.
+void run_color_model(LibCall& l, Frame& f, Slot& out) {
+  auto v = static_cast<uint32_t>(whole_arg(l, f, 0));
+  double r = ((v >> 16) & 0xFF) / 255.0, g = ((v >> 8) & 0xFF) / 255.0, b = (v & 0xFF) / 255.0;
+  double high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
+  switch (l.parameter) {
+    case 0: {
+      if (high == low) {
+        out.d = 0;
+        return;
+      }
+      double d = high - low;
+      double h = high == r ? (g - b) / d : high == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+      out.d = (h < 0 ? h + 6 : h) / 6;
+      return;
+    }
+    case 1:
+      out.d = high == 0 ? 0 : (high - low) / high;
+      return;
+    case 2:
+      out.d = high;
+      return;
+    default:
+      out.d = 1 - (l.parameter == 3 ? r : l.parameter == 4 ? g : b);
+  }
+}
+
 }  // namespace qvr::lang

@@ -258,6 +258,15 @@ const Case kLanguage[] = {
      "Select Case d\nCase Direction.West\n  Print \"west\"\nCase Else\n  Print \"other\"\nEnd "
      "Select\n",
      "6 -1 0\ncircle square 3\n10 0\n0\neast\nwest\n"},
+    {"colors_by_hue_saturation_and_value_and_by_cyan_magenta_and_yellow",
+     "Dim c As Color = HSV(0.5, 1, 1)\n"
+     "Print CStr(c) + \" \" + CStr(CMY(0, 1, 1)) + \" \" + CStr(HSV(0, 0, 0.5, 128)) + \" \" + "
+     "CStr(HSV(2, -1, 1))\nDim o As Color = &cFF8000\n"
+     "Print Str(o.Hue) + \" \" + Str(o.Saturation) + \" \" + Str(o.Value) + \" \" + Str(o.Cyan) "
+     "+ \" \" + Str(o.Magenta) + \" \" + Str(o.Yellow) + \" \" + Str(c.Hue) + \" \" + "
+     "Str(&c808080.Saturation)\nPrint CStr(HSV(o.Hue, o.Saturation, o.Value))\n",
+     "&h0000FFFF &h00FF0000 &h80808080 &h00FFFFFF\n0.08366013 1 1 0 0.4980392 1 0.5 0\n"
+     "&h00FF8000\n"},
     {"bitwise_on_integers",
      "Print Str(12 And 10) + \" \" + Str(12 Or 3) + \" \" + Str(12 Xor 10) + \" \" + Str(Not 0)\n",
      "8 15 6 -1\n"},
