@@ -387,6 +387,7 @@ void Checker::declare_members(ClassInfo& cls) {
       continue;
     }
     Function* fn = declare_method(d, &cls);
+    if (!fn) continue;
     fn->compiled = true;  // a signature: nothing runs
     // A class that inherits an event already implemented above it may define it again for
     // its own subclasses.
@@ -644,6 +645,7 @@ std::vector<Checker::DelegateDecl> Checker::name_delegates() {
 void Checker::sign_delegates(const std::vector<DelegateDecl>& delegates) {
   for (const DelegateDecl& d : delegates) {
     Function* fn = declare_method(*d.decl, d.owner);
+    if (!fn) continue;
     fn->name = d.type->name;
     fn->owner = nullptr;
     fn->is_shared = false;

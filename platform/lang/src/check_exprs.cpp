@@ -1,5 +1,6 @@
 // Expressions: names, members, calls, operators, New and IsA.
 #include <cmath>
+#include <utility>
 
 #include "array_nodes.h"
 #include "calls.h"
@@ -680,9 +681,22 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
   return error_node(at);
 }
 
-Function* Checker::choose(Location at, const std::vector<Function*>& overloads,
+Function* Checker::choose(Location at, const std::vector<Function*>& all,
                           const std::vector<const ast::Expr*>& args, const std::string& what,
                           std::vector<ExprPtr>* checked) {
+  // A method whose last parameter is Assigns is called only by an assignment, and an
+  // assignment calls only such a method; calls among the arguments are ordinary ones.
+  bool assigning = std::exchange(assigning_, false);
+  std::vector<Function*> overloads;
+  for (Function* fn : all)
+    if ((!fn->params.empty() && fn->params.back().assigns) == assigning) overloads.push_back(fn);
+  if (overloads.empty()) {
+    for (const auto* a : args)
+      if (a) expr(*a);
+    error(at, assigning ? what + " takes no value after '='"
+                        : what + " takes its last argument after '=': " + what + "(…) = value");
+    return nullptr;
+  }
   std::vector<ExprPtr> values;
   bool failed = false;
   for (const auto* a : args) {

@@ -322,15 +322,26 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
     return false;
   };
   Location at = target.at;
+  // The call made is chosen among the methods that take a value after '='.
+  auto assigning = [&](auto call) {
+    assigning_ = true;
+    ExprPtr made = call();
+    assigning_ = false;
+    return made;
+  };
   if (callee->kind == ast::ExprKind::name) {
     if (find_local(callee->text)) return nullptr;
     if (current_class_ && takes(host_methods(current_class_, callee->text)))
-      return method_call(at, nullptr, current_class_, callee->text, args, true, false);
+      return assigning([&] {
+        return method_call(at, nullptr, current_class_, callee->text, args, true, false);
+      });
     if (takes(shared_methods(shared_scope(), callee->text)))
-      return shared_call(at, shared_scope(), callee->text, args);
+      return assigning([&] { return shared_call(at, shared_scope(), callee->text, args); });
     auto global = functions_.find(fold(callee->text));
     if (global != functions_.end() && takes(&global->second))
-      return call_function(at, global->second, args, nullptr, false, false, callee->text);
+      return assigning([&] {
+        return call_function(at, global->second, args, nullptr, false, false, callee->text);
+      });
     return nullptr;
   }
   if (callee->kind != ast::ExprKind::member || callee->left->kind == ast::ExprKind::super)
@@ -340,16 +351,17 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
     if (ClassInfo* cls = find_class(left.text)) {
       if (!takes(shared_methods(cls, callee->text))) return nullptr;
       if (private_outside(callee->at, cls, callee->text)) return error_node(at);
-      return shared_call(at, cls, callee->text, args);
+      return assigning([&] { return shared_call(at, cls, callee->text, args); });
     }
   ExprPtr self = expr(left);
   if (self->type->kind == Kind::error) return nullptr;
   const ClassInfo* cls = self->type->kind == Kind::object ? self->type->cls : nullptr;
   if (cls && cls->host_defined && takes(host_methods(cls, callee->text)))
-    return method_call(at, std::move(self), cls, callee->text, args, true, false);
+    return assigning(
+        [&] { return method_call(at, std::move(self), cls, callee->text, args, true, false); });
   auto extension = extensions_.find(fold(callee->text));
   if (extension == extensions_.end() || !takes(&extension->second)) return nullptr;
-  return extension_call(at, left, self->type, callee->text, args);
+  return assigning([&] { return extension_call(at, left, self->type, callee->text, args); });
 }
 
 void Checker::assign(const ast::Stmt& s, BlockStmt& into) {

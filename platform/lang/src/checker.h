@@ -262,7 +262,8 @@ class Checker {
   std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
   std::map<Function*, const Function*> implemented_;
   std::map<std::string, std::vector<Function*>> extensions_;  // by folded name
-  ClassInfo* delegate_storage_ = nullptr;                     // made when AddressOf is first used
+  bool assigning_ = false;  // the call being chosen is that of an assignment (Assigns)
+  ClassInfo* delegate_storage_ = nullptr;  // made when AddressOf is first used
   std::map<const Function*, ClassInfo*>
       method_types_;  // the type of AddressOf each method  // event implementations: what they
                       // implement

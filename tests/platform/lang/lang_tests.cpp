@@ -1457,12 +1457,16 @@ End Class
 Sub Sum(ParamArray xs As Integer)
 End Sub
 Sum 1, "two", 3
+Sub Cell(i As Integer, Assigns v As String)
+End Sub
+Cell(1, "x")
 )",
      "test.rbs:1:21: ParamArray is given to the last parameter only\n"
      "test.rbs:3:17: Assigns is given to the last parameter only\n"
      "test.rbs:6:20: Extends is for methods of modules and global methods\n"
      "test.rbs:11:8: argument 2 of Sum(ParamArray xs As Integer) must be an Integer, not "
-     "String\n"},
+     "String\n"
+     "test.rbs:14:1: Cell takes its last argument after '=': Cell(…) = value\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer
