@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin_test.h"
+#include "qvr/support/console.h"
 
 using namespace plugin_test;
 using ::testing::ElementsAre;
@@ -291,9 +292,19 @@ TEST_F(BitmapContextTest, AFormatQuartzRefusesGivesNil) {
   ObjectRef space = rgb_space();
   for (Case c : {Case{"16 bits a component", 16, 64, kCGImageAlphaPremultipliedLast},
                  Case{"alpha not premultiplied", 8, 16, kCGImageAlphaLast},
-                 Case{"rows too short for the width", 8, 12, kNativeFormat}}) {
+                 Case{"rows too short for the width", 8, 12, kNativeFormat},
+                 Case{"rows of no whole number of pixels", 8, 18, kNativeFormat}}) {
+    support::console_capture(true);
     Bitmap b = bitmap(4, 4, c.bits_per_component, c.bytes_per_row, space, c.info);
     EXPECT_FALSE(b.context) << c.name;
+    // Quartz says why on the console, one line that a user running host code sees.
+    const std::vector<std::string>& said = support::console_captured();
+    ASSERT_EQ(said.size(), 1u) << c.name;
+    EXPECT_NE(said[0].find("CGBitmapContextCreate: unsupported parameter combination: "),
+              std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find(std::to_string(c.bytes_per_row) + " bytes/row."), std::string::npos)
+        << said[0];
   }
   EXPECT_EQ(support::live_count("host:CGBitmapContextQVR"), 0);
 }
