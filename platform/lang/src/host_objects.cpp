@@ -6,6 +6,7 @@
 
 #include "calls.h"
 #include "host.h"
+#include "threads.h"
 
 namespace qvr::lang {
 
@@ -123,6 +124,8 @@ const Host* running_host = nullptr;
 
 Host::Host(rt::Runtime& runtime) : runtime_(runtime), previous_(running_host) {
   running_host = this;
+  // Left set: the runtime may end before the host, and with no thread alive it does nothing.
+  runtime_.set_thread_yield(thread_yield);
 }
 
 Host::~Host() {

@@ -24,11 +24,14 @@ void add_applications(ClassTable& classes) {
   Class& application = classes.add("Application", ClassKind::BuiltIn, nullptr, nullptr);
   add_events(application,
              {"Open", "Close", "UnhandledException(error as RuntimeException) as boolean"});
-  // DoEvents [milliseconds]: the clock runs on by that long (none when left out or negative).
+  // DoEvents [milliseconds]: the clock runs on by that long (none when left out or negative),
+  // and the other threads of host code take their turn.
   add_host_method(application, "DoEvents(optional milliseconds as integer = -1)",
                   [](const ObjectRef&, std::vector<Value>& args) {
                     int32_t ms = args.empty() ? -1 : args[0].as_integer();
-                    Runtime::current().run_window_server(ms > 0 ? ms / 1000.0 : 0);
+                    Runtime& runtime = Runtime::current();
+                    runtime.run_window_server(ms > 0 ? ms / 1000.0 : 0);
+                    runtime.yield_to_threads();
                     return Value();
                   });
   Class& console = classes.add("ConsoleApplication", ClassKind::BuiltIn, &application, nullptr);

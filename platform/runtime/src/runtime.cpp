@@ -239,6 +239,14 @@ void Runtime::run_window_server(double seconds) {
   owners_->event_loop.run(seconds);
 }
 
+void Runtime::set_thread_yield(std::function<void()> yield) {
+  owners_->thread_yield = std::move(yield);
+}
+
+void Runtime::yield_to_threads() {
+  if (owners_->thread_yield) owners_->thread_yield();
+}
+
 void Runtime::mouse_move(double x, double y) {
   owners_->event_loop.mouse_move(x, y);
 }

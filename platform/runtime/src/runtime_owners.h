@@ -36,6 +36,7 @@ struct RuntimeOwners {
   MessageBoxes message_boxes;
   Windows windows;
   Timers timers;
+  std::function<void()> thread_yield;  // see Runtime::set_thread_yield
   ExitPath exit_path;
   EventLoop event_loop;
 };

@@ -22,6 +22,9 @@ set(p ${PROJECTS})
 # Introspection, #If on the target; it ends printing Passed.
 expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
                "^$" console/Console.rbvcp one "two words")
+# A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends.
+expect_project(0 "worker started: True, not done: True\nworker done: True after 1000 steps\n" "^$"
+               threads/Threads.rbvcp)
 # A folder of items and a single item work without a project file; App.Run's result is the
 # exit status.
 expect_project(2 "a console project from a folder\n" "^$" folder a b)

@@ -191,6 +191,10 @@ class Runtime {
   int screen_width() const;
   int screen_height() const;
   void run_window_server(double seconds);
+  // What DoEvents does besides running the clock: host code's other threads take their turn.
+  // The language sets it while a program runs; none by default.
+  void set_thread_yield(std::function<void()> yield);
+  void yield_to_threads();
   // The user's input (WindowServer.MouseMove and the others in host code): the pointer moved to
   // a global point, its button pressed and released, the wheel turned on an axis (0
   // horizontal, 1 vertical), the modifier keys held from now on (Carbon's bits); a host
