@@ -238,7 +238,9 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
         if (!m.quitting) report_exception(options.err, files, e);
         status = kRunUnhandledException;
       } catch (const rt::HostException& e) {
-        if (!m.quitting) report_exception(options.err, files, host_error_of(e));
+        // Taking the calls the exception left from the machine, also when Quit raised it.
+        HostError error = host_error_of(e);
+        if (!m.quitting) report_exception(options.err, files, error);
         status = kRunUnhandledException;
       } catch (const std::exception& e) {
         std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
@@ -267,6 +269,8 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
       slot_release(m.global_types[i], m.globals[i]);
     for (auto& [slot, type] : m.statics) slot_release(type, slot);
     forget_all_event_handlers();
+    // An exception still carried for host code goes while its runtime is there.
+    m.carried = HostError{};
     // Objects still alive belong to the runtime now; what host code kept in them goes now,
     // while its classes are still known.
     runtime.end();
