@@ -18,8 +18,8 @@ set(p ${PROJECTS})
 
 # A console project: App.Run gets the project and the arguments; modules with their methods,
 # properties, constants and enumerations, classes in a folder of the project, an interface, a
-# computed property, an event a class defines, Shared properties, a Timer run by App.DoEvents,
-# Introspection, #If on the target; it ends printing Passed.
+# computed property, an event a class defines, a delegate, Shared properties, a Timer run by
+# App.DoEvents, Introspection, #If on the target; it ends printing Passed.
 expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
                "^$" console/Console.rbvcp one "two words")
 # A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends.

@@ -13,6 +13,8 @@ Inherits ConsoleApplication
 		  Check Twice(5) = 10, "a module's method without it"
 		  Check Tally.Hidden = 7, "a protected module method (Flags = &h1) with its module's name"
 		  Check Integer(Tally.Suit.Hearts) = 6, "a module's enumeration"
+		  Dim f As Transform = AddressOf Tally.Twice
+		  Check f.Invoke(8) = 16, "a module's delegate type, invoked"
 		  Check kGreeting = "Hello, project", "a module's String constant"
 		  Check kLimit = 12, "a module's Number constant"
 		  Check kLoud, "a module's Boolean constant"

@@ -31,6 +31,11 @@ Protected Module Tally
 	#tag EndConstant
 
 
+	#tag DelegateDeclaration, Flags = &h0
+		Delegate Function Transform(n As Integer) As Integer
+	#tag EndDelegateDeclaration
+
+
 	#tag Enum, Name = Suit, Type = Integer, Flags = &h0
 		Clubs
 		Diamonds = 5
