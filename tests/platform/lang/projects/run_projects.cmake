@@ -31,18 +31,19 @@ expect_project(2 "a console project from a folder\n" "^$" folder a b)
 expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" single/Hello.rbbas)
 
 # A desktop project: App.Open, then the default window opens with its saved size, place and
-# title and runs its Open, Paint and Close events; when it has closed, App.Close and the end.
+# title and runs its Open and Paint events; the window server's clock runs until a Timer closes
+# it through its global; then App.Close and the end.
 # Its control and the menu handler are named once each; Quit ends it at once with its status.
 set(desktop_warnings
     "^${p}/desktop/App.rbbas:29:2: warning: menu handler FileQuit of App is not run: there are no menus here\n"
     "${p}/desktop/MainWindow.rbfrm:29:4: warning: control OKButton \\(PushButton\\) of MainWindow does not exist here: the window opens without it and its events\n$")
 string(CONCAT desktop_warnings ${desktop_warnings})
-expect_project(0 "App.Open\nbuilt as a desktop application\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nMainWindow.Close, visible: True\nApp.Close\n"
+expect_project(0 "App.Open\nbuilt as a desktop application\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nCloser.Action, MainWindow visible: True\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp)
 expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warnings}"
                desktop/Desktop.rbvcp quit)
 # An exception App.UnhandledException takes leaves a desktop project running.
-expect_project(0 "App.Open\nbuilt as a desktop application\ntaken: UnsupportedOperationException\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nMainWindow.Close, visible: True\nApp.Close\n"
+expect_project(0 "App.Open\nbuilt as a desktop application\ntaken: UnsupportedOperationException\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nCloser.Action, MainWindow visible: True\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp fail)
 
 # An exception no Catch takes names the item and line it was raised at, and each call it left.

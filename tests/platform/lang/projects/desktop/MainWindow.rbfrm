@@ -64,6 +64,10 @@ End
 	#tag Event
 		Sub Open()
 		  Print "MainWindow.Open: " + Title + " " + Str(Width) + "x" + Str(Height) + " at " + Str(Left) + "," + Str(Top)
+		  // The window closes half a second later on the window server's clock.
+		  Closing = New Closer
+		  Closing.Period = 500
+		  Closing.Mode = Timer.ModeSingle
 		End Sub
 	#tag EndEvent
 
@@ -73,7 +77,6 @@ End
 		  g.FillRect 0, 0, Width, Height
 		  Paints = Paints + 1
 		  Print "MainWindow.Paint " + Str(Paints)
-		  Self.Close
 		End Sub
 	#tag EndEvent
 
@@ -86,6 +89,10 @@ End
 
 	#tag Property, Flags = &h21
 		Private Paints As Integer
+	#tag EndProperty
+
+	#tag Property, Flags = &h21
+		Private Closing As Closer
 	#tag EndProperty
 
 
