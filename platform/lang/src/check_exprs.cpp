@@ -20,9 +20,7 @@ ExprPtr Checker::error_node(Location at) {
 bool Checker::fits(const Type* from, const Type* to) const {
   if (from == to || from->kind == Kind::error || to->kind == Kind::error) return true;
   // Any value goes into a Variant; a Variant gives its value as any type, checked as it runs.
-  if (is_variant(to) || is_variant(from))
-    return from->kind != Kind::none && to->kind != Kind::none && from->kind != Kind::array &&
-           to->kind != Kind::array;
+  if (is_variant(to) || is_variant(from)) return from->kind != Kind::none && to->kind != Kind::none;
   if (from->is_number() && to->is_number()) return true;
   if (from->kind == Kind::nil) return to->kind == Kind::object || to->kind == Kind::array;
   if (from->kind == Kind::object && to->kind == Kind::object)

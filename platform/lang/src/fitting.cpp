@@ -52,9 +52,7 @@ bool holds_every(const Type* from, const Type* to) {
 rt::Fit argument_fit(const Type* from, const Type* to, bool byref, bool* maybe) {
   if (from->kind == Kind::error || to->kind == Kind::error || from == to) return rt::Fit::Exact;
   // A value made a Variant, or a Variant's value as the parameter's type.
-  if ((is_variant(to) || is_variant(from)) && !byref && from->kind != Kind::array &&
-      to->kind != Kind::array)
-    return rt::Fit::Converted;
+  if ((is_variant(to) || is_variant(from)) && !byref) return rt::Fit::Converted;
   if (to->kind == Kind::array) {
     if (from->kind == Kind::nil) return rt::Fit::Exact;
     if (from->kind != Kind::array || from->dims != to->dims) return rt::Fit::No;

@@ -43,6 +43,7 @@ const TypeConstant kTypeConstants[] = {
 };
 
 int32_t type_code(const Held& h) {
+  if (h.array) return kTypeArray;
   if (h.kind == Kind::currency) return kTypeCurrency;
   if (h.kind == Kind::sized) return h.bits == 64 ? kTypeLong : kTypeInteger;
   switch (h.value.kind()) {
@@ -80,7 +81,7 @@ void run_query(LibCall& c, Frame& f, Slot& out) {
       out.i = type_code(h);
       return;
     case Query::is_null:
-      out.i = h.value.is_nil();
+      out.i = h.is_nil();
       return;
     case Query::is_numeric: {
       int32_t code = type_code(h);
@@ -145,6 +146,7 @@ struct Number {
 
 Number number_of(const Held& h) {
   Number n;
+  if (h.array) raise_error("TypeMismatchException", "a Variant holding an array is not a number");
   if (h.kind == Kind::currency) {
     n.kind = Number::currency;
     n.whole = h.wide;
@@ -271,6 +273,7 @@ Number arithmetic(ast::Op op, Number a, Number b) {
 // equal or not (colours, objects, a Nil beside a value).
 constexpr int kUnordered = 2;
 int order_of(const Held& a, const Held& b) {
+  if (a.array || b.array) return a.array.get() == b.array.get() ? 0 : kUnordered;
   rt::ValueKind x = a.value.kind(), y = b.value.kind();
   if (x == rt::ValueKind::Nil || y == rt::ValueKind::Nil) return x == y ? 0 : kUnordered;
   if (x == rt::ValueKind::String && y == rt::ValueKind::String)

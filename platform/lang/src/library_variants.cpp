@@ -236,7 +236,7 @@ Held held_of(void* variant) {
 }
 
 void* box_held(Held held) {
-  if (held.value.is_nil()) return nullptr;
+  if (held.is_nil()) return nullptr;
   const rt::Value& value = held.value;
   rt::ObjectRef o = value.kind() == rt::ValueKind::Object ? value.as_object() : rt::ObjectRef();
   if (o && rt::same_name(o.object_class().name(), "Variant")) return o.release();
@@ -246,6 +246,11 @@ void* box_held(Held held) {
 }
 
 Held held_from(const Type* t, const Slot& s) {
+  if (t->kind == Kind::array) {
+    Held held;
+    held.array = Arr::retain(s.p);
+    return held;
+  }
   Held held{to_value(t, s)};
   if (t->is_wide()) {
     held.kind = t->kind;
@@ -257,6 +262,19 @@ Held held_from(const Type* t, const Slot& s) {
 }
 
 void held_into(const Held& held, const Type* to, Slot& out) {
+  if (held.array || to->kind == Kind::array) {
+    out = Slot{};
+    if (held.is_nil()) return;  // a Nil Variant is a Nil array
+    const ArrayRec* a = held.array.get();
+    int dims = a && a->rows >= 0 ? 2 : 1;
+    if (!a || to->kind != Kind::array || a->element != to->element || dims != to->dims)
+      raise_error(
+          "TypeMismatchException",
+          "expected " + type_name(to) + " but the Variant holds " +
+              (a ? type_name(a->element) + (dims == 2 ? "(,)" : "()") : held.value.type_name()));
+    out.p = Arr::retain(held.array.get()).release();
+    return;
+  }
   if (!held.is_wide()) {
     from_value(to, coerced(held.value, to), out);
     return;
@@ -310,6 +328,15 @@ void* variant_of(const rt::Value& value) {
 
 rt::Value variant_as(const rt::Value& value, const Type* to) {
   return coerced(value, to);
+}
+
+void forget_variant_arrays() {
+  std::vector<Arr> going;  // released once no table is being walked
+  for (auto& [variant, held] : boxes())
+    if (held.array) going.push_back(std::move(held.array));
+  for (auto& [dictionary, entries] : dictionaries())
+    for (Entry& e : entries)
+      if (e.value.array) going.push_back(std::move(e.value.array));
 }
 
 bool is_variant(const Type* t) {

@@ -14,6 +14,7 @@
 #include "machine.h"
 #include "names.h"
 #include "parser.h"
+#include "variant_box.h"
 #include "project.h"
 #include "threads.h"
 #include "qvr/runtime/array.h"
@@ -274,6 +275,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
     // Objects still alive belong to the runtime now; what host code kept in them goes now,
     // while its classes are still known.
     runtime.end();
+    forget_variant_arrays();
     forget_host_objects();
   }
   set_machine(previous);

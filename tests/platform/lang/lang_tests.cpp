@@ -2405,6 +2405,21 @@ const Case kLibrary[] = {
      "42 42 8 2 1 True 0  3.5\n2 8 0 5 11 3 6 16 7 9 4\nTrue False True False 8 3 True\n"
      "1099511627775 18446744073709551615 18446744073709551615 1.25 2.5 -1\n"
      "18446744073709551615 True True True\nexpected Object but the host gave Double\n"},
+    // A Variant holds an array itself, not a copy, and gives it back only as its own type.
+    {"variants_hold_arrays",
+     "Dim names() As String = Array(\"a\", \"b\")\nDim v As Variant = names\n"
+     "Print Str(v.Type) + \" \" + Str(v.Type = Variant.TypeArray) + \" \" + Str(v.IsNull)\n"
+     "Dim back() As String = v\nback.Append \"c\"\n"
+     "Print Str(Ubound(names)) + \" \" + Str(back Is names)\nDim d As New Dictionary\n"
+     "d.Value(\"list\") = names\nDim again() As String = d.Value(\"list\")\nPrint again(2)\n"
+     "Try\n  Dim wrong() As Integer = v\nCatch e As TypeMismatchException\n  Print e.Message\n"
+     "End Try\nTry\n  Dim n As Integer = v\nCatch e As TypeMismatchException\n"
+     "  Print e.Message\nEnd Try\nDim w As Variant = names\nPrint Str(v = w)\n"
+     "Dim nothing As Variant\nDim none() As Double = nothing\nPrint Str(none Is Nil)\n"
+     "Sub Show(item As Variant)\n  Dim items() As String = item\n  Print Join(items, \",\")\n"
+     "End Sub\nShow names\n",
+     "4096 True False\n2 True\nc\nexpected Integer() but the Variant holds String()\n"
+     "expected Integer but the Variant holds String()\nTrue\nTrue\na,b,c\n"},
     {"operators_on_variants_work_on_their_values",
      "Dim v As Variant = 42\nDim s As Variant = \"7\"\nDim n As Variant\nDim d As Variant = 2.5\n"
      "Dim b As Variant = True\nDim big As Variant = &hFFFFFFFFFF\nDim c As Currency = 1.25\n"
