@@ -1,5 +1,6 @@
 // qvr run [--screen] [--record OUT.png] FILE [ARGS] and qvr run ... -e 'CODE' [ARGS]: runs
-// host code, with the screen shown on the X display or recorded as an animated PNG file.
+// host code, with the screen shown on the X display or recorded as an animated PNG file. FILE
+// is a program, or a project: a .rbvcp file, a .rbbas or .rbfrm item, or a folder of items.
 #include <cstdio>
 
 #include "command.h"
