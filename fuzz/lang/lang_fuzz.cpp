@@ -25,8 +25,10 @@
 
 namespace {
 
-// Loop passes and calls a program may make: enough for what a short program does on purpose.
+// Loop passes and calls a program may make, and the longest string it may make: enough for what
+// a short program does on purpose.
 constexpr long kStepLimit = 10000;
+constexpr size_t kStringLimit = size_t(1) << 24;
 
 std::string work_folder;
 int fuzzer_folder = -1;  // where the fuzzer was started, for its own relative paths
@@ -144,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvr::lang::RunOptions options;
   options.out = options.err = sink;
   options.step_limit = kStepLimit;
+  options.string_limit = kStringLimit;
   if (mkdir(work_folder.c_str(), 0700) != 0 || chdir(work_folder.c_str()) != 0)
     refuse("cannot enter the work folder");
   qvr::lang::run_source("fuzz.rbs", std::string(reinterpret_cast<const char*>(data), size),

@@ -105,7 +105,8 @@ void Host::declare_classes(Checker&, CompiledProgram& program,
                            std::map<std::string, ClassInfo*>& classes) {
   // Exceptions the interpreter raises that the host runtime has no class for.
   static const char* const interpreter_exceptions[] = {
-      "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException", "IOException"};
+      "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException", "IOException",
+      "OutOfMemoryException"};
   auto own_exception = [](const rt::Class* rc) {
     for (const char* name : interpreter_exceptions)
       if (rt::same_name(rc->name(), name)) return true;

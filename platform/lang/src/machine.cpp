@@ -123,6 +123,10 @@ void raise_nil_object(const std::string& what) {
 void raise_out_of_bounds(const std::string& what) {
   raise_error("OutOfBoundsException", what);
 }
+void raise_out_of_memory(size_t bytes) {
+  raise_error("OutOfMemoryException",
+              "there is no room for a string of " + std::to_string(bytes) + " bytes");
+}
 void raise_divide_by_zero() {
   raise_error("DivisionByZeroException", "integer division by zero");
 }

@@ -67,6 +67,7 @@ class Machine {
   }
   [[noreturn]] void out_of_steps();
   bool stepped_out = false;  // the run was ended by its step limit
+  size_t string_limit = 0;   // the longest string a concatenation may make; 0 for no limit
   const unsigned id;         // tells this run's event handlers from those of runs that have ended
   // The objects being made by New, innermost last, for their constructor calls.
   std::vector<void*> building;
@@ -113,5 +114,7 @@ constexpr int kUnhandledStatus = 1;
 [[noreturn]] void raise_error(const char* class_name, const std::string& message);
 [[noreturn]] void raise_nil_object(const std::string& what);
 [[noreturn]] void raise_out_of_bounds(const std::string& what);
+// OutOfMemoryException: no room for a string of `bytes` bytes.
+[[noreturn]] void raise_out_of_memory(size_t bytes);
 
 }  // namespace qvr::lang

@@ -187,6 +187,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
   Machine m;
   m.args = options.args;
   m.steps_left = options.step_limit > 0 ? options.step_limit : -1;
+  m.string_limit = options.string_limit;
   m.out = options.out;
   m.err = options.err;
   m.file = file_name;

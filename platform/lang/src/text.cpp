@@ -2,8 +2,13 @@
 
 #include <iconv.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
+#include <string>
+
+#include "machine.h"
 
 namespace qvr::lang {
 
@@ -27,11 +32,21 @@ void Str::release_pointer(StrRec* rec) {
 Str concat(const Str& a, const Str& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  std::string joined;
-  joined.reserve(a.size() + b.size());
-  joined.append(a.view());
-  joined.append(b.view());
-  return Str(joined, a.encoding());
+  // A string that doubles itself in a loop reaches any limit in a few dozen steps: the run's
+  // limit, or the memory there is, gives OutOfMemoryException, which host code may catch.
+  const size_t size = a.size() + b.size();
+  const size_t limit = machine().string_limit;
+  if (size < a.size() || size > UINT32_MAX || (limit && size > limit)) raise_out_of_memory(size);
+  try {
+    std::string joined;
+    joined.reserve(size);
+    joined.append(a.view());
+    joined.append(b.view());
+    return Str(joined, a.encoding());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  raise_out_of_memory(size);
 }
 
 int compare_text(std::string_view a, std::string_view b) {

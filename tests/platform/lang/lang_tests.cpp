@@ -2917,6 +2917,38 @@ TEST(Library, AStepLimitEndsEndlessProgramsAsQuitDoes) {
   EXPECT_EQ(run("For i As Integer = 1 To 10000\nNext\nPrint \"done\"\n").out, "done\n");
 }
 
+// A string that doubles itself stops at the run's string limit, or at the memory there is, with
+// an OutOfMemoryException host code may catch; a string at the limit is still made.
+TEST(Library, AStringPastItsLimitRaisesOutOfMemoryException) {
+  const struct {
+    const char* source;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"Dim s As String = \"x\"\nTry\n  While True\n    s = s + s\n  Wend\n"
+       "Catch e As OutOfMemoryException\n  Print Str(Len(s)) + \" \" + e.Message\nEnd Try\n",
+       0, "512 there is no room for a string of 1024 bytes\n", ""},
+      {"Dim s As String = \"x\"\nWhile Len(s) < 1000\n  s = s + s\nWend\n", 1, "",
+       "test.rbs:3: OutOfMemoryException: there is no room for a string of 1024 bytes\n"},
+      {"Dim s As String = \"x\"\nFor i As Integer = 1 To 999\n  s = s + \"y\"\nNext\n"
+       "Print Str(Len(s))\n",
+       0, "1000\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    rt::Runtime runtime;
+    runtime.load_plugin(PROBE_PLUGIN_PATH);
+    qvr::lang::RunOptions options;
+    options.out = std::tmpfile();
+    options.err = std::tmpfile();
+    options.string_limit = 1000;
+    EXPECT_EQ(qvr::lang::run_source("test.rbs", c.source, options), c.status);
+    EXPECT_EQ(read_all(options.out), c.out);
+    EXPECT_EQ(read_all(options.err), c.err);
+  }
+}
+
 // Host Subs and plug-in methods pick among overloads by one rule: the fewest conversions, a
 // lossless one before one that may lose.
 TEST(Overloads, HostCodeAndPluginsPickTheSameVersion) {

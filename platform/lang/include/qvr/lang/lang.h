@@ -29,6 +29,9 @@ struct RunOptions {
   // The run that has made them all ends as Quit ends it, whatever Catch it is in, with
   // kRunUnhandledException and a line on err.
   long step_limit = 0;
+  // The longest string a `+` may make, in bytes (0: as long as memory allows); past it, or when
+  // memory runs out, the `+` raises OutOfMemoryException.
+  size_t string_limit = 0;
 };
 
 // The frames a second of a recording that RunOptions::record asks for.
