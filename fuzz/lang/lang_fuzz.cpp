@@ -56,8 +56,11 @@ std::vector<FuzzerPath> fuzzer_paths(int argc, char** argv) {
     } else if (arg.rfind("-dict=", 0) == 0) {
       paths.push_back({arg.substr(std::strlen("-dict=")), R_OK});
     } else if (!arg.empty() && arg[0] != '-') {
-      paths.push_back({arg, first_corpus ? R_OK | W_OK : R_OK});
-      first_corpus = false;
+      // A file is an input to run once; of the folders, the first takes what is new.
+      struct stat st;
+      bool folder = stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      paths.push_back({arg, folder && first_corpus ? R_OK | W_OK : R_OK});
+      if (folder) first_corpus = false;
     }
   }
   return paths;
