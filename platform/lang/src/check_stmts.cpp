@@ -330,7 +330,17 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
     return made;
   };
   if (callee->kind == ast::ExprKind::name) {
-    if (find_local(callee->text)) return nullptr;
+    if (Local* l = find_local(callee->text)) {
+      // obj(index) = value: the Operator_Subscript of obj's class that Assigns.
+      const ClassInfo* cls = l->type->kind == Kind::object ? l->type->cls : nullptr;
+      if (target.kind != ast::ExprKind::call || !cls || !cls->host_defined ||
+          !takes(host_methods(cls, "Operator_Subscript")))
+        return nullptr;
+      return assigning([&] {
+        return method_call(at, local_place(*l, callee->at), cls, "Operator_Subscript", args, true,
+                           false);
+      });
+    }
     if (current_class_ && takes(host_methods(current_class_, callee->text)))
       return assigning([&] {
         return method_call(at, nullptr, current_class_, callee->text, args, true, false);

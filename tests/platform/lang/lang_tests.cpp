@@ -221,15 +221,18 @@ const Case kLanguage[] = {
      "    Y = Val(NthField(s, \",\", 2))\n  End Sub\n"
      "  Function Operator_Lookup(name As String) As String\n    Return \"no \" + name\n"
      "  End Function\n  Function Operator_Subscript(i As Integer) As Double\n"
-     "    If i = 0 Then Return X\n    Return Y\n  End Function\nEnd Class\n"
+     "    If i = 0 Then Return X\n    Return Y\n  End Function\n"
+     "  Sub Operator_Subscript(i As Integer, Assigns v As Double)\n    If i = 0 Then X = v\n"
+     "    If i = 1 Then Y = v\n  End Sub\nEnd Class\n"
      "Dim a As New Vec(1, 2)\nDim b As New Vec(3, 4)\nDim c As Vec = a + b\n"
      "Dim s As String = c\nPrint s\ns = a * 2\nPrint s\ns = 2 * a\nPrint s\ns = -(b - a)\n"
      "Print s\n"
      "Print Str(a < b) + \" \" + Str(a = b) + \" \" + Str(b >= a) + \" \" + Str(a <> Nil) + \" \" "
      "+ Str(a Is a)\n"
      "Dim p As Vec = \"5,6\"\n"
-     "Print Str(p.X) + \" \" + Str(p.Y) + \" \" + p.Wings + \" \" + Str(p(1))\n",
-     "(4, 6)\n(2, 4)\n(20, 40)\n(-2, -2)\nTrue False True True True\n5 6 no Wings 6\n"},
+     "Print Str(p.X) + \" \" + Str(p.Y) + \" \" + p.Wings + \" \" + Str(p(1))\n"
+     "p(0) = 9\nPrint Str(p(0)) + \" \" + Str(p.X)\n",
+     "(4, 6)\n(2, 4)\n(20, 40)\n(-2, -2)\nTrue False True True True\n5 6 no Wings 6\n9 9\n"},
     // Operator_Convert also makes an argument fit its parameter.
     {"operator_convert_for_arguments",
      "Class Name\n  Dim Text As String\n  Function Operator_Convert() As String\n"
