@@ -65,6 +65,9 @@ void Timers::fire(uint64_t serial, uint64_t armed) {
     state.mode = kModeOff;
   else
     arm(timer);  // the next period counts from now; the Action may still change it
+  // Once host code has raised an exception, no more of it runs before the call that ran the
+  // clock throws it.
+  if (exceptions_.pending()) return;
   ObjectRef self = ObjectRef::retain(timer);
   const Event* event = timer->cls->find_event("Action");
   const HostFunction* body = event ? events_.body_for(timer, *event) : nullptr;

@@ -2648,8 +2648,10 @@ const Case kLibrary[] = {
      "once\n"
      "0\n"},
     {"timers_stop_with_their_last_reference_and_raise_into_the_run",
+     "Dim fired As Integer\n"
      "Class Failing Inherits Timer\n"
      "  Event Action()\n"
+     "    fired = fired + 1\n"
      "    Raise New OutOfBoundsException\n"
      "  End Event\n"
      "End Class\n"
@@ -2669,12 +2671,12 @@ const Case kLibrary[] = {
      "Try\n"
      "  WindowServer.Run 1\n"
      "Catch e As OutOfBoundsException\n"
-     "  Print \"caught from the timer\"\n"
+     "  Print \"caught from the timer after \" + Str(fired)\n"
      "End Try\n"
      "f.Mode = Timer.ModeOff\n"
      "WindowServer.Run 1\n"
      "Print \"done\"\n",
-     "caught from the timer\n"
+     "caught from the timer after 1\n"
      "done\n"},
     {"threads_take_turns_at_loop_boundaries",
      "Class Counter Inherits Thread\n"
