@@ -39,6 +39,7 @@ struct Info {
   const rt::Method* method = nullptr;      // MethodInfo of the runtime
   size_t parameter = 0;                    // ParameterInfo: its place in `function`/`method`
   const PropertyInfo* property = nullptr;  // PropertyInfo of host code
+  const ComputedInfo* computed = nullptr;  // a computed property of host code
   const rt::Property* runtime_property = nullptr;
   const ClassInfo* shared_owner = nullptr;  // a Shared property's class
 };
@@ -198,13 +199,21 @@ void run_get_properties(LibCall& c, Frame& f, Slot& out) {
     out.p = items.release();
     return;
   }
-  for (const ClassInfo* k = type.cls; k && k->host_defined; k = k->base)
+  for (const ClassInfo* k = type.cls; k && k->host_defined; k = k->base) {
     for (const PropertyInfo& p : k->properties) {
       Info info;
       info.property = &p;
       info.type = type_data(p.type);
       push_info(items, kPropertyInfo, std::move(info));
     }
+    for (const auto& [key, p] : k->computed) {
+      if (p.is_shared) continue;
+      Info info;
+      info.computed = &p;
+      info.type = type_data(p.type);
+      push_info(items, kPropertyInfo, std::move(info));
+    }
+  }
   for (const rt::Class* k = runtime_class_of(type); k; k = k->super())
     for (const rt::Property& p : k->properties()) {
       Info info;
@@ -372,12 +381,37 @@ rt::ObjectRef runtime_target(const Info& info, Obj& target) {
   return self;
 }
 
+// A computed property's Get (no value) or Set, on an object of its class, overridden or not.
+rt::Value run_accessor(const Info& info, Obj& target, const rt::Value* value) {
+  const ComputedInfo& p = *info.computed;
+  if (!target) raise_nil_object("the property " + p.name + " was used on Nil");
+  Function* fn = value ? p.setter : p.getter;
+  if (!fn)
+    raise_error("UnsupportedOperationException",
+                "the property " + p.name + (value ? " cannot be assigned to" : " cannot be read"));
+  ClassInfo* dynamic = host_class_of(target.get());
+  if (!dynamic || !dynamic->is_subclass_of(fn->owner))
+    raise_error("TypeMismatchException",
+                "the property " + p.name + " is not one of that object's class");
+  if (fn->vtable_index >= 0 && static_cast<size_t>(fn->vtable_index) < dynamic->vtable.size())
+    fn = dynamic->vtable[fn->vtable_index];
+  std::vector<rt::Value> args;
+  if (value) args.push_back(variant_as(*value, p.type));
+  try {
+    return run_for_runtime(fn, target.get(), args, 0);
+  } catch (const rt::HostException& e) {
+    rethrow_host(e);
+  }
+}
+
 void run_property_value(LibCall& c, Frame& f, Slot& out) {
   Info info = info_of(c, f, "PropertyInfo.Value");
   Obj target = c.args[1]->object(f);
   rt::Value value;
   if (info.property) {
     value = to_value(info.property->type, *property_slots(info, target));
+  } else if (info.computed) {
+    value = run_accessor(info, target, nullptr);
   } else {
     rt::ObjectRef self = runtime_target(info, target);
     if (!info.runtime_property->readable())
@@ -398,6 +432,10 @@ void store_property_value(LibCall& c, Frame& f, Slot& given) {
   Info info = info_of(c, f, "PropertyInfo.Value");
   Obj target = c.args[1]->object(f);
   rt::Value value = variant_value(held.get());
+  if (info.computed) {
+    run_accessor(info, target, &value);
+    return;
+  }
   if (info.property) {
     Slot* slot = property_slots(info, target);
     Slot fresh{};
@@ -510,13 +548,17 @@ void run_info_member(LibCall& c, Frame& f, Slot& out) {
                             : info.method->declaration.parameters[info.parameter].byref;
       return;
     case Member::property_name:
-      put_text(out, info.property ? info.property->name : info.runtime_property->name);
+      put_text(out, info.property   ? info.property->name
+                    : info.computed ? info.computed->name
+                                    : info.runtime_property->name);
       return;
     case Member::property_can_read:
-      out.i = info.property || info.runtime_property->readable();
+      out.i = info.property || (info.computed ? info.computed->getter != nullptr
+                                              : info.runtime_property->readable());
       return;
     case Member::property_can_write:
-      out.i = info.property || info.runtime_property->writable();
+      out.i = info.property || (info.computed ? info.computed->setter != nullptr
+                                              : info.runtime_property->writable());
       return;
     default:
       return;
