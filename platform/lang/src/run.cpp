@@ -129,7 +129,10 @@ class ProjectStart {
     // the screen is shown, until its user closes it); an exception that UnhandledException
     // takes leaves it running.
     while (runtime_.open_window_count() > 0 && !runtime_.screen_closed())
-      guarded(app, [&] { runtime_.run_window_server(1.0 / 60); });
+      guarded(app, [&] {
+        runtime_.run_window_server(1.0 / 60);
+        thread_yield();  // host code's threads take their turns between the clock's steps
+      });
     guarded(app, [&] { runtime_.raise_event(app, "Close", none); });
     return kRunOk;
   }

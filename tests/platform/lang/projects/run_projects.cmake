@@ -3,8 +3,9 @@
 # pattern for its error output. Every case runs; the failures are listed together.
 set(failures "")
 function(expect_project expected_status expected_out expected_err path)
+  # A project whose event loop never ends fails after a minute instead of hanging the tests.
   execute_process(COMMAND ${QVR} run ${PROJECTS}/${path} ${ARGN} WORKING_DIRECTORY ${PROJECTS}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                  TIMEOUT 60 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL expected_status OR NOT out STREQUAL expected_out OR
      NOT err MATCHES "${expected_err}")
     string(CONCAT failures "${failures}\n\nqvr run ${path} ${ARGN}: status ${status} (expected "
@@ -25,6 +26,9 @@ expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console applicati
 # A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends.
 expect_project(0 "worker started: True, not done: True\nworker done: True after 1000 steps\n" "^$"
                threads/Threads.rbvcp)
+# A desktop project whose thread closes its window: the event loop gives the thread its turns.
+expect_project(0 "App.Open\nApp.Close after 500 steps\n" "^$"
+               desktop_threads/DesktopThreads.rbvcp)
 # A folder of items and a single item work without a project file; App.Run's result is the
 # exit status.
 expect_project(2 "a console project from a folder\n" "^$" folder a b)
