@@ -70,10 +70,11 @@ class ProjectReader {
 
   void read(const std::string& path) {
     bool listed = false;
-    if (fs::is_directory(path)) {
+    std::string project = fs::is_directory(path) ? project_file_in(path) : std::string();
+    if (fs::is_directory(path) && project.empty()) {
       folder(path);
-    } else if (has_extension(path, ".rbvcp")) {
-      if (!project_file(path)) return;
+    } else if (!project.empty() || has_extension(path, ".rbvcp")) {
+      if (!project_file(project.empty() ? path : project)) return;
       listed = true;
     } else {
       start_ = {files_.add(path, 0), 1};
@@ -101,6 +102,19 @@ class ProjectReader {
   }
 
  private:
+  // The one project file at the top of a folder, which then says what the folder holds; ""
+  // when there is none or more than one.
+  static std::string project_file_in(const std::string& folder) {
+    std::string found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file() || !has_extension(it->path().string(), ".rbvcp")) continue;
+      if (!found.empty()) return {};
+      found = it->path().string();
+    }
+    return found;
+  }
+
   void folder(const std::string& path) {
     start_ = {files_.add(path, 0), 1};
     std::vector<fs::path> found;

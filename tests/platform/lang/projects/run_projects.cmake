@@ -32,6 +32,8 @@ expect_project(0 "App.Open\nApp.Close after 500 steps\n" "^$"
 # A folder of items and a single item work without a project file; App.Run's result is the
 # exit status.
 expect_project(2 "a console project from a folder\n" "^$" folder a b)
+# A folder with its project file at the top runs as that project.
+expect_project(0 "arguments: 0\nbuilt as a console application\nPassed\n" "^$" console)
 expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" single/Hello.rbbas)
 
 # A desktop project: App.Open, then the default window opens with its saved size, place and
