@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "host.h"
+#include "nodes.h"
 
 namespace qvr::lang {
 
@@ -147,10 +148,21 @@ void CallFunction::invoke(Frame& f, Slot& result) {
   m.pop_frame(base);
 }
 
+HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)
+    : Place(t, at), self(std::move(self)), slot(slot), name(std::move(name)) {
+  addressable = !this->self;
+  if (auto* local = dynamic_cast<Variable<InFrame>*>(this->self.get()))
+    self_local = local->where.index;
+}
+
 Slot& HostProperty::find_on(Frame& f, Obj& hold) {
   hold = self->object(f);
-  if (!hold) raise_nil_object("property " + name + " was used on Nil");
-  return host_slots(hold.get())[slot];
+  return slot_in(hold.get());
+}
+
+Slot& HostProperty::slot_in(void* object) {
+  if (!object) raise_nil_object("property " + name + " was used on Nil");
+  return host_slots(object)[slot];
 }
 
 // The object of a computed property is held for the length of one call; a call of the same
@@ -270,6 +282,7 @@ const EventHandler* find_event_handler(void* object, const Function* event) {
 
 void forget_event_handlers(void* object) {
   auto& all = event_handlers();
+  if (all.empty()) return;
   auto found = all.find(object);
   if (found == all.end()) return;
   // The bound objects are let go after the entry has left the table: their deaths may end

@@ -50,10 +50,7 @@ class CallFunction : public SlotExpr<CallFunction> {
 class HostProperty : public Place {
  public:
   bool only_reads() const override { return true; }
-  HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)
-      : Place(t, at), self(std::move(self)), slot(slot), name(std::move(name)) {
-    addressable = !this->self;
-  }
+  HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name);
   int32_t integer(Frame& f) override {
     Obj hold;
     return find(f, hold).i;
@@ -83,8 +80,10 @@ class HostProperty : public Place {
   void assign(Frame& f, Slot& value) override {
     Obj hold;
     Slot& s = find(f, hold);
-    slot_release(type, s);
+    // The old value goes last: its death may run host code, and the slot is not touched after.
+    Slot old = s;
     s = value;
+    slot_release(type, old);
   }
   Slot* address(Frame& f) override {
     Obj hold;
@@ -94,14 +93,20 @@ class HostProperty : public Place {
   ExprPtr self;  // null: Me
   int slot;
   std::string name;
+  // The local variable that holds the object, when `self` is one: each use of the slot ends
+  // before anything else runs, and nothing but this frame changes the variable, so the object
+  // is read from it without a reference of its own.
+  int self_local = -1;
 
  private:
   // `hold` keeps the object alive while its slot is used.
   Slot& find(Frame& f, Obj& hold) {
     if (!self) return f.me_slots[slot];
+    if (self_local >= 0) return slot_in(f.slots[self_local].p);
     return find_on(f, hold);
   }
   Slot& find_on(Frame& f, Obj& hold);
+  Slot& slot_in(void* object);
 };
 
 // A computed property: reading it calls its getter, assigning it its setter, on one object.

@@ -2,7 +2,6 @@
 // typed slots of instances of classes written in host code.
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "calls.h"
 #include "host.h"
@@ -38,25 +37,45 @@ namespace {
 
 // The typed slots of a host-defined instance, reached from the object itself (the runtime
 // keeps host fields as values of its own; the interpreter keeps typed slots so that
-// properties read directly).
+// properties read directly). One allocation holds the record and its slots after it.
 struct HostRecord {
   ClassInfo* cls;
-  std::vector<Slot> slots;
   void** holder;  // the object's word that points here
+  // Every record of a live instance is on one list, so that a program's end can release what
+  // outlives it; linked through the records, so that joining and leaving it allocate nothing.
+  HostRecord* previous;
+  HostRecord* next;
+  size_t slot_count;
+  Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
 };
+static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the record aligned");
 
-// Every record of a live instance, so that a program's end can release what outlives it.
-std::unordered_set<HostRecord*>& host_records() {
-  static std::unordered_set<HostRecord*> records;
-  return records;
+HostRecord* first_record = nullptr;
+
+HostRecord* new_record(ClassInfo* cls, void** holder) {
+  size_t count = cls->slot_count;
+  void* memory = ::operator new(sizeof(HostRecord) + count * sizeof(Slot));
+  auto* record = new (memory) HostRecord{cls, holder, nullptr, first_record, count};
+  std::uninitialized_fill_n(record->slots(), count, Slot{});
+  if (first_record) first_record->previous = record;
+  first_record = record;
+  return record;
 }
 
-// Gives back the record's slots and the record.
+void unlink(HostRecord* record) {
+  (record->previous ? record->previous->next : first_record) = record->next;
+  if (record->next) record->next->previous = record->previous;
+  record->previous = record->next = nullptr;
+}
+
+// Gives back the record's slots and the record; it has left the list.
 void dispose(HostRecord* record) {
-  std::unique_ptr<HostRecord> owned(record);
   *record->holder = nullptr;
-  for (size_t i = 0; i < record->slots.size(); ++i)
-    slot_release(record->cls->slot_types[i], record->slots[i]);
+  Slot* slots = record->slots();
+  for (size_t i = 0; i < record->slot_count; ++i)
+    slot_release(record->cls->slot_types[i], slots[i]);
+  record->~HostRecord();
+  ::operator delete(record);
 }
 void* last_object = nullptr;
 HostRecord* last_record = nullptr;
@@ -75,10 +94,8 @@ HostRecord* find_record(void* object) {
     // PluginNewInstance): its slots start empty.
     auto info = class_infos().find(&rt::class_of(static_cast<rt::Object*>(object)));
     if (info == class_infos().end()) return nullptr;
-    record =
-        new HostRecord{info->second, std::vector<Slot>(info->second->slot_count, Slot{}), &held};
+    record = new_record(info->second, &held);
     held = record;
-    host_records().insert(record);
   }
   last_object = object;
   last_record = record;
@@ -99,7 +116,7 @@ void finalize_host_object(rt::Object* object) {
   if (host_slot_cache.object == object) host_slot_cache = {};
   // The slots may hold the last references to other objects; they are released after the
   // record has left the table, so that their finalizers find a consistent one.
-  host_records().erase(record);
+  unlink(record);
   dispose(record);
   forget_event_handlers(object);
 }
@@ -109,8 +126,8 @@ HostSlotCache host_slot_cache;
 Slot* find_host_slots(void* object) {
   HostRecord* r = object ? find_record(object) : nullptr;
   if (!r) return nullptr;
-  host_slot_cache = {object, r->slots.data()};
-  return r->slots.data();
+  host_slot_cache = {object, r->slots()};
+  return r->slots();
 }
 
 ClassInfo* host_class_of(void* object) {
@@ -144,10 +161,8 @@ ClassInfo* Host::class_info(const rt::Class* cls) const {
 // Called when a program ends: the slots of instances that outlive it are released while their
 // classes are still known, and the classes are forgotten.
 void forget_host_objects() {
-  auto& records = host_records();
-  while (!records.empty()) {
-    HostRecord* record = *records.begin();
-    records.erase(records.begin());
+  while (HostRecord* record = first_record) {
+    unlink(record);
     last_object = last_record = nullptr;
     host_slot_cache = {};
     dispose(record);

@@ -58,6 +58,7 @@ void define_weak_ref_class(rt::Runtime& runtime) {
 }
 
 void forget_weak_target(const void* object) {
+  if (watchers().empty()) return;
   auto range = watchers().equal_range(object);
   for (auto i = range.first; i != range.second; ++i) targets()[i->second] = nullptr;
   watchers().erase(object);

@@ -1,5 +1,6 @@
 #include "object_store.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -16,10 +17,16 @@ void call_destructor(void* destructor, Object* instance) {
   reinterpret_cast<void (*)(Object*)>(destructor)(instance);
 }
 
+// An object's side comes first in the memory it is made in, its header and instance data
+// after: one allocation an object, and a plug-in writing past its instance data cannot reach
+// the side.
+constexpr size_t kSideSize = (sizeof(HostSide) + alignof(std::max_align_t) - 1) /
+                             alignof(std::max_align_t) * alignof(std::max_align_t);
+
 void free_memory(Object* object) {
   object->mark = 0;
-  delete object->side;
-  std::free(object);
+  object->side->~HostSide();
+  std::free(object->side);
 }
 
 }  // namespace
@@ -37,11 +44,12 @@ Object* ObjectStore::allocate(const Class& cls) {
   // words, zeroed, even when its classes declare less.
   constexpr size_t kSmallestObject = kObjectHeaderSize + 4 * sizeof(uint32_t);
   size_t size = cls.instance_size() < kSmallestObject ? kSmallestObject : cls.instance_size();
-  auto* object = static_cast<Object*>(std::calloc(1, size));
-  if (!object) throw std::bad_alloc();
+  char* memory = static_cast<char*>(std::calloc(1, kSideSize + size));
+  if (!memory) throw std::bad_alloc();
+  auto* object = reinterpret_cast<Object*>(memory + kSideSize);
   object->cls = &cls;
   object->references = 1;
-  object->side = new HostSide(counter_for(cls), *this);
+  object->side = new (memory) HostSide(counter_for(cls), *this);
   object->mark = kLiveObjectMark;
   objects_.insert(object);
   return object;
