@@ -1,5 +1,7 @@
 #include "array_nodes.h"
 
+#include "nodes.h"
+
 namespace qvr::lang {
 
 ArrayRec& checked_array(const Arr& a) {
@@ -7,23 +9,40 @@ ArrayRec& checked_array(const Arr& a) {
   return *a.get();
 }
 
-Slot& checked_element(const Arr& a, int32_t index) {
-  ArrayRec& rec = checked_array(a);
-  if (index < 0 || static_cast<size_t>(index) >= rec.items.size())
+Slot& checked_element(ArrayRec* rec, int32_t index) {
+  if (!rec) raise_nil_object("the array is Nil");
+  if (index < 0 || static_cast<size_t>(index) >= rec->items.size())
     raise_out_of_bounds("index " + std::to_string(index) + " is outside the array (Ubound " +
-                        std::to_string(static_cast<long>(rec.items.size()) - 1) + ")");
-  return rec.items[index];
+                        std::to_string(static_cast<long>(rec->items.size()) - 1) + ")");
+  return rec->items[index];
 }
 
-Slot& checked_element(const Arr& a, int32_t row, int32_t column) {
-  ArrayRec& rec = checked_array(a);
-  int32_t columns = rec.columns;
-  int32_t rows = columns ? static_cast<int32_t>(rec.items.size()) / columns : 0;
+Slot& checked_element(ArrayRec* rec, int32_t row, int32_t column) {
+  if (!rec) raise_nil_object("the array is Nil");
+  int32_t columns = rec->columns;
+  int32_t rows = columns ? static_cast<int32_t>(rec->items.size()) / columns : 0;
   if (row < 0 || row >= rows || column < 0 || column >= columns)
     raise_out_of_bounds("index (" + std::to_string(row) + ", " + std::to_string(column) +
                         ") is outside the array (Ubound " + std::to_string(rows - 1) + ", " +
                         std::to_string(columns - 1) + ")");
-  return rec.items[static_cast<size_t>(row) * columns + column];
+  return rec->items[static_cast<size_t>(row) * columns + column];
+}
+
+Slot& ElementPlace::other_element(Frame& f, Arr& hold) {
+  if (array_local >= 0) {
+    int32_t i = index->integer(f);
+    int32_t j = column->integer(f);
+    return checked_element(static_cast<ArrayRec*>(f.slots[array_local].p), i, j);
+  }
+  hold = array_expr->array(f);
+  int32_t i = index->integer(f);
+  return column ? checked_element(hold.get(), i, column->integer(f))
+                : checked_element(hold.get(), i);
+}
+
+int local_index(const Expr* e) {
+  auto* local = dynamic_cast<const Variable<InFrame>*>(e);
+  return local ? local->where.index : -1;
 }
 
 // Redim a(n, m): each element whose row and column are in both the old and the new shape

@@ -48,9 +48,15 @@ class ArrayLiteral : public Expr {
 };
 
 ArrayRec& checked_array(const Arr& a);
-Slot& checked_element(const Arr& a, int32_t index);
+Slot& checked_element(ArrayRec* rec, int32_t index);
 // a(row, column) of a two-dimensional array, each index checked against its own bound.
-Slot& checked_element(const Arr& a, int32_t row, int32_t column);
+Slot& checked_element(ArrayRec* rec, int32_t row, int32_t column);
+inline Slot& checked_element(const Arr& a, int32_t index) {
+  return checked_element(a.get(), index);
+}
+
+// The local variable `e` is, when it is one (a plain local, not a ByRef parameter); else -1.
+int local_index(const Expr* e);
 
 // a(i), or a(i, j) of a two-dimensional array; readable and assignable.
 class ElementPlace : public Place {
@@ -60,46 +66,67 @@ class ElementPlace : public Place {
       : Place(t, at),
         array_expr(std::move(array)),
         index(std::move(index)),
-        column(std::move(column)) {}
+        column(std::move(column)),
+        array_local(local_index(array_expr.get())) {}
   int32_t integer(Frame& f) override {
-    Arr a = array_expr->array(f);
-    return element(f, a).i;
+    if (in_local()) return local_element(f).i;
+    Arr hold;
+    return other_element(f, hold).i;
   }
   double real(Frame& f) override {
-    Arr a = array_expr->array(f);
-    Slot& s = element(f, a);
-    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
+    if (in_local()) return real_of(local_element(f));
+    Arr hold;
+    return real_of(other_element(f, hold));
   }
   Str string(Frame& f) override {
-    Arr a = array_expr->array(f);
-    return Str::retain(element(f, a).p);
+    Arr hold;
+    return Str::retain(element(f, hold).p);
   }
   Obj object(Frame& f) override {
-    Arr a = array_expr->array(f);
-    return Obj::retain(element(f, a).p);
+    Arr hold;
+    return Obj::retain(element(f, hold).p);
   }
   Arr array(Frame& f) override {
-    Arr a = array_expr->array(f);
-    return Arr::retain(element(f, a).p);
+    Arr hold;
+    return Arr::retain(element(f, hold).p);
   }
   void eval_into(Frame& f, Slot& out) override {
-    Arr a = array_expr->array(f);
-    out = element(f, a);
+    Arr hold;
+    out = element(f, hold);
     slot_retain(type, out);
   }
   void assign(Frame& f, Slot& value) override {
-    Arr a = array_expr->array(f);
-    Slot& s = element(f, a);
-    slot_release(type, s);
+    Arr hold;
+    Slot& s = element(f, hold);
+    // The old value is given back last, once the element is not touched any more.
+    Slot old = s;
     s = value;
+    slot_release(type, old);
   }
   ExprPtr array_expr, index, column;
+  // The local variable that holds the array, when array_expr is one: see element().
+  int array_local;
 
  private:
-  Slot& element(Frame& f, const Arr& a) {
-    int32_t i = index->integer(f);
-    return column ? checked_element(a, i, column->integer(f)) : checked_element(a, i);
+  // The element, found once its indexes are known, which may call code that resizes the
+  // array: the bounds are checked after. An array in any place but a local is held in `hold`
+  // from before the indexes run, since they may replace it there. A local is read after them
+  // instead, without a reference of its own: each use of the element ends before anything
+  // else runs, and only this frame (or a ByRef argument in an index) changes the variable.
+  Slot& element(Frame& f, Arr& hold) {
+    return in_local() ? local_element(f) : other_element(f, hold);
   }
+  bool in_local() const { return array_local >= 0 && !column; }
+  Slot& local_element(Frame& f) {
+    int32_t i = index->integer(f);
+    auto* rec = static_cast<ArrayRec*>(f.slots[array_local].p);
+    if (rec && static_cast<uint32_t>(i) < rec->items.size()) return rec->items[i];
+    return checked_element(rec, i);  // raises
+  }
+  double real_of(const Slot& s) const {
+    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
+  }
+  Slot& other_element(Frame& f, Arr& hold);
 };
 
 // Changes an array in place: Append, Insert, Remove, Redim.
@@ -117,13 +144,21 @@ class ArrayChange : public SlotExpr<ArrayChange> {
 class ArrayUbound : public Expr {
  public:
   ArrayUbound(const Type* t, Location at, ExprPtr array)
-      : Expr(t, at), array_expr(std::move(array)) {}
+      : Expr(t, at), array_expr(std::move(array)), array_local(local_index(array_expr.get())) {}
   int32_t integer(Frame& f) override {
+    if (array_local >= 0) return last_index(static_cast<ArrayRec*>(f.slots[array_local].p));
     Arr a = array_expr->array(f);
-    return static_cast<int32_t>(checked_array(a).items.size()) - 1;
+    return last_index(a.get());
   }
   double real(Frame& f) override { return integer(f); }
   ExprPtr array_expr;
+  int array_local;  // the local variable that holds the array, read without a reference
+
+ private:
+  static int32_t last_index(ArrayRec* rec) {
+    if (!rec) raise_nil_object("the array is Nil");
+    return static_cast<int32_t>(rec->items.size()) - 1;
+  }
 };
 
 }  // namespace qvr::lang

@@ -80,7 +80,7 @@ class HostProperty : public Place {
   void assign(Frame& f, Slot& value) override {
     Obj hold;
     Slot& s = find(f, hold);
-    // The old value goes last: its death may run host code, and the slot is not touched after.
+    // The old value is given back last, once the slot is not touched any more.
     Slot old = s;
     s = value;
     slot_release(type, old);

@@ -1026,6 +1026,28 @@ Print Str(st.Top)
      "#If TargetWin32 Then\n  Declare Function GetTickCount Lib \"kernel32\" () As Integer\n"
      "#EndIf\nPrint \"loaded\"\n",
      "loaded\n"},
+    // An element's index may run code that resizes or replaces its array: the bounds are
+    // checked once the index is known, against the array as the index left it; a value
+    // assigned is checked against the array as its own evaluation left it.
+    {"an_element_index_or_value_that_changes_its_array",
+     "Function Shrink(ByRef a() As Integer, i As Integer) As Integer\n  Redim a(1)\n"
+     "  Return i\nEnd Function\n"
+     "Function Swap(ByRef a() As Integer) As Integer\n  a = Array(5, 6)\n  Return 1\nEnd Function\n"
+     "Dim g() As Integer\n"
+     "Function Cut() As Integer\n  Redim g(0)\n  Return 9\nEnd Function\n"
+     "Sub Run()\n  Dim a() As Integer = Array(10, 20, 30, 40)\n"
+     "  Print Str(a(Shrink(a, 1))) + \" \" + Str(Ubound(a))\n"
+     "  Try\n    Print Str(a(Shrink(a, 3)))\n  Catch e As OutOfBoundsException\n"
+     "    Print e.Message\n  End Try\n"
+     "  a = Array(10, 20, 30, 40)\n  a(Shrink(a, 1)) = 7\n  Print Str(a(1)) + \" \" + "
+     "Str(Ubound(a))\n"
+     "  a = Array(1, 2, 3)\n  Print Str(a(Swap(a)))\n  a(Swap(a)) = 8\n"
+     "  Print Str(a(0)) + \" \" + Str(a(1))\n"
+     "  Redim g(3)\n  Try\n    g(3) = Cut()\n  Catch e As OutOfBoundsException\n"
+     "    Print e.Message\n  End Try\n  Redim g(3)\n  g(0) = Cut()\n"
+     "  Print Str(g(0)) + \" \" + Str(Ubound(g))\nEnd Sub\nRun\n",
+     "20 1\nindex 3 is outside the array (Ubound 1)\n7 1\n6\n5 8\n"
+     "index 3 is outside the array (Ubound 0)\n9 0\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kLanguage),
                          [](const auto& info) { return std::string(info.param.name); });
