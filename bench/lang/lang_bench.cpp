@@ -1,8 +1,9 @@
-// Host code against Lua 5.4 on four workloads, each run from its source text in the same
+// Host code against Lua 5.4 on five workloads, each run from its source text in the same
 // process and each giving the same answer in both languages: a loop of integer arithmetic with
 // a function call and a method call; string building; an array of Doubles (Lua floats) filled
-// and summed; and objects made, linked and walked. The work runs inside a function in both, so
-// that its variables are locals; Integers are Lua integers and Doubles are Lua floats.
+// and summed; objects made, linked and walked; and calls through interfaces, delegates, events
+// and computed properties. The work runs inside a function in both, so that its variables are
+// locals; Integers are Lua integers and Doubles are Lua floats.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -255,6 +256,85 @@ void Lua(benchmark::State& state, const Workload* work) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Calls that find their method as the program runs: through an interface, a delegate, an
+// event a class defines (implemented by a subclass) and a computed property; in Lua a method
+// looked up in a metatable, a local function, a function kept in a field, and a getter.
+const Workload kDispatch = {
+    R"(
+Interface Shape
+  Function Area(k As Integer) As Integer
+End Interface
+Delegate Function Stepper(x As Integer) As Integer
+
+Class Square Implements Shape
+  Side As Integer = 3
+  New Event Grew(by As Integer) As Integer
+  Function Area(k As Integer) As Integer
+    Return Side * k
+  End Function
+  Property Twice As Integer
+    Get
+      Return Side * 2
+    End Get
+  End Property
+  Function Grow(by As Integer) As Integer
+    Return RaiseEvent Grew(by)
+  End Function
+End Class
+
+Class Loud Inherits Square
+  Event Grew(by As Integer) As Integer
+    Return by + 1
+  End Event
+End Class
+
+Function Halve(x As Integer) As Integer
+  Return x \ 2
+End Function
+
+Function RunDispatch(n As Integer) As Integer
+  Dim sq As New Loud
+  Dim s As Shape = sq
+  Dim f As Stepper = AddressOf Halve
+  Dim total As Integer
+  For i As Integer = 1 To n
+    total = total + s.Area(i Mod 5) + f.Invoke(i Mod 9) + sq.Grow(i Mod 3) + sq.Twice
+  Next
+  Return total
+End Function
+
+Print Str(RunDispatch(Val(Args(0))))
+)",
+    R"(
+local Square = {}
+Square.__index = Square
+function Square.new() return setmetatable({side = 3}, Square) end
+function Square:area(k) return self.side * k end
+function Square:twice() return self.side * 2 end
+function Square:grow(by) return self.grew(by) end
+
+local function halve(x) return x // 2 end
+
+local function dispatch(n)
+  local sq = Square.new()
+  sq.grew = function(by) return by + 1 end
+  local s = sq
+  local f = halve
+  local total = 0
+  for i = 1, n do
+    total = total + s:area(i % 5) + f(i % 9) + sq:grow(i % 3) + sq:twice()
+  end
+  return total
+end
+
+result = dispatch(count)
+)",
+    [](long n) {
+      long total = 0;
+      for (long i = 1; i <= n; ++i) total += 3 * (i % 5) + (i % 9) / 2 + (i % 3 + 1) + 6;
+      return total;
+    }};
+
 }  // namespace
 
 // The loop at three counts, for the cost per turn; the others at one.
@@ -274,5 +354,7 @@ BENCHMARK_CAPTURE(HostCode, arrays, &kArrays)->Arg(1000000)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(Lua, arrays, &kArrays)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HostCode, objects, &kObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lua, objects, &kObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCode, dispatch, &kDispatch)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Lua, dispatch, &kDispatch)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

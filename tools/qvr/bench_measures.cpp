@@ -111,8 +111,14 @@ const std::vector<Measure>& bench_measures() {
        {"HostCode/objects/300000"},
        {"Lua/objects/300000"},
        0.7},
-      // Shown without a goal: the Quartz stand-in alone, shadings, the window server and the
+      // Shown without a goal: calls found as host code runs (interfaces, delegates, events
+      // of its own classes), the Quartz stand-in alone, shadings, the window server and the
       // stand-ins' entry cost.
+      {"host code / Lua: dispatch",
+       "lang_bench",
+       {"HostCode/dispatch/1000000"},
+       {"Lua/dispatch/1000000"},
+       0},
       {"Quartz FillRect aligned / raw cairo",
        "quartz_bench",
        {"quartz/fill_aligned_native/10000"},
