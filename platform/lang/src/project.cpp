@@ -168,6 +168,7 @@ class ProjectReader {
                                      " cannot run here: only Console and Desktop projects can");
       } else if (same_name(key, "DefaultWindow")) {
         out_.default_window = value;
+        default_window_at_ = at;
       } else if (same_name(key, "Class") || same_name(key, "Module") ||
                  same_name(key, "Interface") || same_name(key, "Window")) {
         // Name;Path;ID;Container;Flag, the path relative to the project with / or \.
@@ -221,8 +222,8 @@ class ProjectReader {
       for (const WindowForm& w : out_.code.windows)
         found = found || same_name(w.class_name, out_.default_window);
       if (!found)
-        diagnostics_.error(
-            start_, "DefaultWindow " + out_.default_window + " is not a window of the project");
+        diagnostics_.error(default_window_at_, "DefaultWindow " + out_.default_window +
+                                                   " is not a window of the project");
     }
   }
 
@@ -230,6 +231,7 @@ class ProjectReader {
   Diagnostics& diagnostics_;
   Project& out_;
   Location start_{1, 1};  // where faults of the project as a whole are reported
+  Location default_window_at_{1, 1};
   std::vector<ItemSource> items_;
 };
 

@@ -78,6 +78,16 @@ string(CONCAT broken
   "${b}/Settings.rbbas:13:2: #tag Enum has no Name\n$")
 expect_project(2 "" "${broken}" broken/Broken.rbvcp)
 
+# A desktop project's App inherits Application, its DefaultWindow is one of its windows, and a
+# .rbfrm holds a window.
+set(d ${p}/broken_desktop)
+string(CONCAT broken_desktop
+  "^${d}/Broken.rbvcp:1:1: the project has no App: a class that inherits Application\n"
+  "${d}/Broken.rbvcp:4:15: DefaultWindow Nope is not a window of the project\n"
+  "${d}/App.rbbas:3:10: the App of a desktop project inherits Application\n"
+  "${d}/Panel.rbfrm:2:1: a ContainerControl is not a window this program can open\n$")
+expect_project(2 "" "${broken_desktop}" broken_desktop/Broken.rbvcp)
+
 # A member's Flags (&h1 protected, &h21 private) and a constant's Scope say who may name it.
 set(a ${p}/access)
 string(CONCAT access

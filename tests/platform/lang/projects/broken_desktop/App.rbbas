@@ -1,0 +1,5 @@
+#tag Class
+Protected Class App
+Inherits ConsoleApplication
+End Class
+#tag EndClass

@@ -1,0 +1,5 @@
+#tag Window
+Begin ContainerControl Panel
+   Width           =   100
+End
+#tag EndWindow
