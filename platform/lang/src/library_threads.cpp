@@ -197,9 +197,20 @@ void after_switch() {
   }
   if (!s.current && (s.quit || s.failed)) {
     if (s.failed) {
-      report_uncaught(s.failure);
+      HostError failure = std::move(s.failure);
       s.failed = false;
       s.failure = HostError();
+      if (m.take_unhandled) {
+        std::function<bool(const HostError&)> take = m.take_unhandled;
+        bool taken = false;
+        try {
+          taken = take(failure);
+        } catch (const rt::HostException& e) {
+          rethrow_host(e);  // the handler's own exception goes on in the main program
+        }
+        if (taken) return;
+      }
+      report_uncaught(failure);
       m.quit_status = kUnhandledStatus;
     } else {
       m.quit_status = s.quit_status;

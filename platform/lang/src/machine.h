@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ class Machine {
   const unsigned id;         // tells this run's event handlers from those of runs that have ended
   // The objects being made by New, innermost last, for their constructor calls.
   std::vector<void*> building;
+  // Offers an exception no Catch of a thread took to the application (its UnhandledException
+  // event): true when it was taken. Unset outside projects.
+  std::function<bool(const HostError&)> take_unhandled;
 
   // What each thread of host code has of its own: the slots of its frames, how deep it is,
   // and what its unwinding is doing. The running thread's is in the machine; a cooperative

@@ -104,6 +104,13 @@ class ProjectStart {
     }
     rt::ObjectRef app = runtime_.construct(runtime_.get_class(project_.app_class));
     set_global("App", app);
+    // An exception a thread lets out goes to UnhandledException too; taken, the program goes on.
+    m_.take_unhandled = [&runtime = runtime_, app](const HostError& error) {
+      std::vector<rt::Value> args{rt::Value::object(
+          rt::ObjectRef::retain(static_cast<rt::Object*>(error.exception.get())))};
+      std::optional<rt::Value> taken = runtime.raise_event(app, "UnhandledException", args);
+      return taken && taken->as_boolean();
+    };
     if (project_.target == Target::console) {
       rt::ObjectRef args = rt::make_array(rt::TypeRef::scalar(rt::TypeKind::String));
       rt::array_append(args, rt::Value(rt::make_string(path)));
@@ -253,6 +260,7 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
       }
       // The program has ended; threads still running end with it.
       end_threads();
+      m.take_unhandled = nullptr;
       if (m.quitting) status = m.quit_status;
       if (m.stepped_out)
         std::fprintf(options.err, "%s: the run was ended after its %ld steps\n", file_name.c_str(),

@@ -23,8 +23,9 @@ set(p ${PROJECTS})
 # App.DoEvents, Introspection, #If on the target; it ends printing Passed.
 expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
                "^$" console/Console.rbvcp one "two words")
-# A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends.
-expect_project(0 "worker started: True, not done: True\nworker done: True after 1000 steps\n" "^$"
+# A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends;
+# what a thread lets out goes to App.UnhandledException.
+expect_project(0 "worker started: True, not done: True\nworker done: True after 1000 steps\ntaken: from a thread\nRun goes on\n" "^$"
                threads/Threads.rbvcp)
 # A desktop project whose thread closes its window: the event loop gives the thread its turns.
 expect_project(0 "App.Open\nApp.Close after 500 steps\n" "^$"

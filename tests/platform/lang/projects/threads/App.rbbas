@@ -15,7 +15,22 @@ Inherits ConsoleApplication
 		    calls = calls + 1
 		  Loop
 		  stdout.WriteLine "worker done: " + Str(w.Finished) + " after " + Str(w.Steps) + " steps"
+		  
+		  // What a thread lets out goes to UnhandledException, which takes it: Run goes on.
+		  Dim f As New Failing
+		  f.Run
+		  Do Until f.State = Thread.NotRunning
+		    App.DoEvents
+		  Loop
+		  stdout.WriteLine "Run goes on"
 		  Return 0
+		End Function
+	#tag EndEvent
+
+	#tag Event
+		Function UnhandledException(error As RuntimeException) As Boolean
+		  stdout.WriteLine "taken: " + error.Message
+		  Return True
 		End Function
 	#tag EndEvent
 
