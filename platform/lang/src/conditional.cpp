@@ -15,16 +15,18 @@ struct TargetConstant {
   double value;
 };
 constexpr TargetConstant kTargetConstants[] = {
-    {"targetmacos", 1},        {"targetmacho", 1}, {"targetcarbon", 1},    {"targetx86", 1},
-    {"targetlittleendian", 1}, {"target32bit", 1}, {"debugbuild", 1},      {"targetbigendian", 0},
-    {"targetppc", 0},          {"targetwin32", 0}, {"targetlinux", 0},     {"targetcocoa", 0},
-    {"target64bit", 0},        {"targetweb", 0},   {"rbversion", 2009.05},
+    {"targetmacos", 1},        {"targetmacho", 1}, {"targetcarbon", 1}, {"targetx86", 1},
+    {"targetlittleendian", 1}, {"target32bit", 1}, {"debugbuild", 1},   {"targetbigendian", 0},
+    {"targetppc", 0},          {"targetwin32", 0}, {"targetlinux", 0},  {"targetcocoa", 0},
+    {"target64bit", 0},        {"targetweb", 0},
 };
 
 // The constants that tell a console application from one with a user interface.
-bool target_constant(Target target, const std::string& name, double& value) {
+bool target_constant(Target target, double rb_version, const std::string& name, double& value) {
   bool console = target == Target::console;
-  if (name == "targetconsole") {
+  if (name == "rbversion") {
+    value = rb_version;
+  } else if (name == "targetconsole") {
     value = console ? 1 : 0;
   } else if (name == "targetdesktop" || name == "targethasgui") {
     value = console ? 0 : 1;
@@ -52,8 +54,9 @@ bool is_word_char(char c) {
 // Reads a condition: Or of And of Not of comparisons of names, numbers, True and False.
 class ConditionReader {
  public:
-  ConditionReader(std::string_view text, Location at, Target target, Diagnostics& diagnostics)
-      : text_(text), at_(at), target_(target), diagnostics_(diagnostics) {}
+  ConditionReader(std::string_view text, Location at, Target target, double rb_version,
+                  Diagnostics& diagnostics)
+      : text_(text), at_(at), target_(target), rb_version_(rb_version), diagnostics_(diagnostics) {}
 
   bool read() {
     double value = disjunction();
@@ -139,7 +142,7 @@ class ConditionReader {
     if (name == "true") return 1;
     if (name == "false") return 0;
     double value = 0;
-    if (target_constant(target_, name, value)) return value;
+    if (target_constant(target_, rb_version_, name, value)) return value;
     return fail("unknown compile-time constant '" + std::string(text_.substr(start, pos_ - start)) +
                 "'");
   }
@@ -169,6 +172,7 @@ class ConditionReader {
   size_t pos_ = 0;
   Location at_;
   Target target_;
+  double rb_version_;
   Diagnostics& diagnostics_;
   bool failed_ = false;
 };
@@ -176,7 +180,7 @@ class ConditionReader {
 }  // namespace
 
 bool ConditionalLines::condition(std::string_view text, Location at) {
-  return ConditionReader(text, at, target_, diagnostics_).read();
+  return ConditionReader(text, at, target_, rb_version_, diagnostics_).read();
 }
 
 void ConditionalLines::directive(std::string_view text, Location at) {

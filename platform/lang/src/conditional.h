@@ -13,10 +13,13 @@ namespace qvr::lang {
 // console project or a desktop project. TargetConsole, TargetDesktop and TargetHasGUI follow it.
 enum class Target { program, console, desktop };
 
+// RBVersion as a plain program sees it; a project sees the version of the IDE that saved it.
+constexpr double kProgramRBVersion = 2009.05;
+
 class ConditionalLines {
  public:
-  ConditionalLines(Diagnostics& diagnostics, Target target)
-      : diagnostics_(diagnostics), target_(target) {}
+  ConditionalLines(Diagnostics& diagnostics, Target target, double rb_version)
+      : diagnostics_(diagnostics), target_(target), rb_version_(rb_version) {}
 
   // A line that starts with '#': `text` is what follows the '#', up to the end of the line.
   // Directives other than the four of conditional compilation (#pragma, …) are ignored.
@@ -39,6 +42,7 @@ class ConditionalLines {
 
   Diagnostics& diagnostics_;
   Target target_;
+  double rb_version_;
   std::vector<Frame> frames_;
 };
 

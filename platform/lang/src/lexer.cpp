@@ -94,7 +94,7 @@ class Lexer {
   Lexer(std::string_view source, Diagnostics& diagnostics, const TokenizeOptions& options)
       : src_(source),
         diagnostics_(diagnostics),
-        conditions_(diagnostics, options.target),
+        conditions_(diagnostics, options.target, options.rb_version),
         line_(options.first_line) {}
 
   std::vector<Token> run() {

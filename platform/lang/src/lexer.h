@@ -12,6 +12,7 @@ namespace qvr::lang {
 struct TokenizeOptions {
   int first_line = 1;  // the number of the source's first line (a block of a project item)
   Target target = Target::program;
+  double rb_version = kProgramRBVersion;
 };
 
 // Always ends with an end_of_file token; bad characters are reported and skipped.

@@ -1,6 +1,8 @@
 #include "project.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -97,7 +99,10 @@ class ProjectReader {
       for (const auto& t : tags)
         if (same_name(item_base_class(*t), "ConsoleApplication")) out_.target = Target::console;
     }
-    for (const auto& t : tags) read_item(*t, out_.target, out_.code, diagnostics_);
+    TokenizeOptions code;
+    code.target = out_.target;
+    code.rb_version = out_.rb_version;
+    for (const auto& t : tags) read_item(*t, code, out_.code, diagnostics_);
     find_app();
   }
 
@@ -166,6 +171,12 @@ class ProjectReader {
         else
           diagnostics_.error(at, "a project of Type=" + value +
                                      " cannot run here: only Console and Desktop projects can");
+      } else if (same_name(key, "RBProjectVersion")) {
+        // 2011.041 was saved by REALbasic 2011 Release 4.1, whose RBVersion is 2011.04.
+        char* end = nullptr;
+        double v = std::strtod(value.c_str(), &end);
+        if (!value.empty() && *end == '\0' && v >= 1 && v < 10000)
+          out_.rb_version = std::floor(v * 100 + 1e-6) / 100;
       } else if (same_name(key, "DefaultWindow")) {
         out_.default_window = value;
         default_window_at_ = at;

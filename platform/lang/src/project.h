@@ -13,8 +13,9 @@ namespace qvr::lang {
 
 struct Project {
   Target target = Target::desktop;
-  std::string app_class;       // the ConsoleApplication or Application subclass
-  std::string default_window;  // a desktop project's DefaultWindow; empty for none
+  double rb_version = kProgramRBVersion;  // RBVersion: that of the IDE that saved the project
+  std::string app_class;                  // the ConsoleApplication or Application subclass
+  std::string default_window;             // a desktop project's DefaultWindow; empty for none
   ProjectCode code;
 };
 

@@ -28,8 +28,9 @@ enum class Visibility { public_, protected_, private_ };
 
 class ItemReader {
  public:
-  ItemReader(const TagFile& file, Target target, ProjectCode& into, Diagnostics& diagnostics)
-      : file_(file), target_(target), into_(into), diagnostics_(diagnostics) {}
+  ItemReader(const TagFile& file, const TokenizeOptions& code, ProjectCode& into,
+             Diagnostics& diagnostics)
+      : file_(file), code_(code), into_(into), diagnostics_(diagnostics) {}
 
   void read() {
     for (int number : file_.loose_lines())
@@ -50,8 +51,7 @@ class ItemReader {
   }
 
   std::vector<Token> tokens_of(const std::vector<int>& lines) {
-    TokenizeOptions options;
-    options.target = target_;
+    TokenizeOptions options = code_;
     if (lines.empty()) return tokenize("", diagnostics_, options);
     options.first_line = lines.front();
     return tokenize(file_.text_of(lines), diagnostics_, options);
@@ -344,9 +344,8 @@ class ItemReader {
                      "a constant's Type is String, Number, Boolean or Color, not " + kind);
       }
       // The value is read where the Default attribute stands.
-      TokenizeOptions options;
+      TokenizeOptions options = code_;
       options.first_line = value->at.line;
-      options.target = target_;
       std::string text(static_cast<size_t>(value->at.column - 1), ' ');
       text += value->value;
       k.value = parse_expression(tokenize(text, diagnostics_, options), diagnostics_);
@@ -483,7 +482,7 @@ class ItemReader {
   }
 
   const TagFile& file_;
-  Target target_;
+  TokenizeOptions code_;
   ProjectCode& into_;
   Diagnostics& diagnostics_;
   // The class this file's form made, counted from 1 in the program's classes; 0 for none.
@@ -493,8 +492,9 @@ class ItemReader {
 
 }  // namespace
 
-void read_item(const TagFile& file, Target target, ProjectCode& into, Diagnostics& diagnostics) {
-  ItemReader(file, target, into, diagnostics).read();
+void read_item(const TagFile& file, const TokenizeOptions& code, ProjectCode& into,
+               Diagnostics& diagnostics) {
+  ItemReader(file, code, into, diagnostics).read();
 }
 
 std::string item_base_class(const TagFile& file) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ast.h"
-#include "conditional.h"
+#include "lexer.h"
 #include "project_tags.h"
 
 namespace qvr::lang {
@@ -48,8 +48,10 @@ struct ProjectCode {
   std::vector<Diagnostic> warnings;
 };
 
-// Reads one item file into `into`; its faults go to `diagnostics`.
-void read_item(const TagFile& file, Target target, ProjectCode& into, Diagnostics& diagnostics);
+// Reads one item file into `into`, its code tokenized for the target `code` gives; its faults
+// go to `diagnostics`.
+void read_item(const TagFile& file, const TokenizeOptions& code, ProjectCode& into,
+               Diagnostics& diagnostics);
 
 // The base class an item's header names (`Inherits ConsoleApplication`), or "", read from the
 // text alone: the kind of a project without a project file is told by its App.

@@ -20,8 +20,9 @@ set(p ${PROJECTS})
 # A console project: App.Run gets the project and the arguments; modules with their methods,
 # properties, constants and enumerations, classes in a folder of the project, an interface, a
 # computed property, an event a class defines, a delegate, Shared properties, a Timer run by
-# App.DoEvents, Introspection, #If on the target; it ends printing Passed.
-expect_project(0 "arguments: 2\n  one\n  two words\nbuilt as a console application\nPassed\n"
+# App.DoEvents, Introspection, #If on the target and on the version of the IDE that saved the
+# project; it ends printing Passed.
+expect_project(0 "arguments: 2\n  one\n  two words\nsaved by REALbasic 2011 Release 4\nbuilt as a console application\nPassed\n"
                "^$" console/Console.rbvcp one "two words")
 # A console project with a Thread: App.DoEvents alone lets it take its turns, until it ends;
 # what a thread lets out goes to App.UnhandledException.
@@ -34,7 +35,8 @@ expect_project(0 "App.Open\nApp.Close after 500 steps\n" "^$"
 # exit status.
 expect_project(2 "a console project from a folder\n" "^$" folder a b)
 # A folder with its project file at the top runs as that project.
-expect_project(0 "arguments: 0\nbuilt as a console application\nPassed\n" "^$" console)
+expect_project(0 "arguments: 0\nsaved by REALbasic 2011 Release 4\nbuilt as a console application\nPassed\n"
+               "^$" console)
 expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" single/Hello.rbbas)
 
 # A desktop project: App.Open, then the default window opens with its saved size, place and

@@ -44,6 +44,9 @@ Inherits ConsoleApplication
 		  Check Greeting = "hi from App", "a method of App, through the App global"
 		  Check App.Greeting = "hi from App", "App is the application object"
 		  
+		  #If RBVersion >= 2011.04 And RBVersion < 2011.05 Then
+		    stdout.WriteLine "saved by REALbasic 2011 Release 4"
+		  #EndIf
 		  #If TargetConsole And Not TargetDesktop Then
 		    stdout.WriteLine "built as a console application"
 		  #Else
