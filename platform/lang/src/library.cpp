@@ -232,6 +232,11 @@ const LibraryFunction kLibrary[] = {
     {"GetFolderItem", run_get_folder_item, T::folder_item, {T::string, T::integer}, 1},
     {"SpecialFolder.Temporary", run_temporary_folder, T::folder_item},
     {"SpecialFolder.CurrentWorkingDirectory", run_working_folder, T::folder_item},
+    {"SpecialFolder.UserHome", run_home_folder, T::folder_item, {}, 0, nullptr, 0},
+    {"SpecialFolder.Desktop", run_home_folder, T::folder_item, {}, 0, nullptr, 1},
+    {"SpecialFolder.Documents", run_home_folder, T::folder_item, {}, 0, nullptr, 2},
+    {"SpecialFolder.ApplicationData", run_home_folder, T::folder_item, {}, 0, nullptr, 3},
+    {"SpecialFolder.Preferences", run_home_folder, T::folder_item, {}, 0, nullptr, 4},
 
     // the window server
     {"WindowServer.Screenshot", run_screenshot, T::none, {T::folder_item}, 1},

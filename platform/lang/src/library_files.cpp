@@ -289,6 +289,18 @@ void run_working_folder(LibCall&, Frame&, Slot& out) {
   put_object(out, rt::make_folder_item("."));
 }
 
+// The user's folders, where a Mac has them under the home folder ($HOME); the parameter is
+// the place in kHomeFolders.
+void run_home_folder(LibCall& c, Frame&, Slot& out) {
+  static const char* const kHomeFolders[] = {"", "Desktop", "Documents",
+                                             "Library/Application Support", "Library/Preferences"};
+  const char* home = std::getenv("HOME");
+  std::string path = home && *home ? home : "/";
+  const char* inside = kHomeFolders[c.parameter];
+  if (*inside) path += std::string("/") + inside;
+  put_object(out, rt::make_folder_item(path));
+}
+
 // ---- the members of a folder item ----
 
 bool folder_item_has_member(const std::string& name) {

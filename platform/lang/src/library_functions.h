@@ -112,6 +112,7 @@ void run_modifiers(LibCall& c, Frame& f, Slot& out);
 void run_window_action(LibCall& c, Frame& f, Slot& out);
 void run_temporary_folder(LibCall& c, Frame& f, Slot& out);
 void run_working_folder(LibCall& c, Frame& f, Slot& out);
+void run_home_folder(LibCall& c, Frame& f, Slot& out);
 bool folder_item_has_member(const std::string& name);
 bool folder_item_member_assignable(const std::string& name);
 void add_folder_item_member_names(std::vector<std::string>& names);

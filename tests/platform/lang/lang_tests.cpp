@@ -1842,6 +1842,33 @@ TEST(FolderItems, ListCopyMoveAndDeleteWithTheirErrorCodes) {
   EXPECT_EQ(test_support::file_contents(folder.file("moved.txt")), "b.txt");
 }
 
+// The user's special folders lie where a Mac keeps them, under the home folder.
+TEST(FolderItems, TheUsersSpecialFoldersAreInTheHomeFolder) {
+  test_support::TemporaryFolder home;
+  const char* before = std::getenv("HOME");
+  std::string saved = before ? before : "";
+  setenv("HOME", home.path().c_str(), 1);
+  struct Place {
+    const char* folder;
+    const char* inside;
+  };
+  const Place places[] = {{"UserHome", ""},
+                          {"Desktop", "/Desktop"},
+                          {"Documents", "/Documents"},
+                          {"ApplicationData", "/Library/Application Support"},
+                          {"Preferences", "/Library/Preferences"}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.folder);
+    Outcome o = run(std::string("Print SpecialFolder.") + place.folder + ".ShellPath\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, home.path() + place.inside + "\n");
+  }
+  if (before)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 TEST(FolderItems, AChildWithoutANameIsAnExceptionHostCodeCanCatch) {
   for (const char* name : {"\"\"", "\"a/b\""}) {
     SCOPED_TRACE(name);
