@@ -593,6 +593,11 @@ ExprPtr Checker::cast_to(Location at, ExprPtr value, const Type* to) {
     value = convert(std::move(value), types().integer(), "the value");
     return std::make_unique<Retyped>(to, std::move(value));
   }
+  // CType(o, T) of an object to a class it may be: the cast T(o) is, checked as it runs.
+  if (to->kind == Kind::object && to->cls && !is_variant(to) &&
+      (from->kind == Kind::object || from->kind == Kind::nil) && !is_variant(from) &&
+      !fits(from, to))
+    return std::make_unique<CastExpr>(to, at, std::move(value), to->cls);
   return convert(std::move(value), to, "the value");
 }
 

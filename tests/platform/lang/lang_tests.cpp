@@ -189,6 +189,12 @@ const Case kLanguage[] = {
      "Hex(2.7)\n",
      "0 0\nfive billion\nin range\n4000000000\n5000000001 FF\n7000000000 x5000000001\n"
      "5000000001\nFFFFFFFFFF FF FFFFFFFF 10 FFFFFFFFFFFFFFFF 2\n"},
+    {"ctype_casts_objects",
+     "Class Node\n  Dim Name As String = \"n\"\nEnd Class\nDim o As Object = New Node\n"
+     "Dim n As Node = CType(o, Node)\nPrint n.Name\nTry\n"
+     "  Dim d As Dictionary = CType(o, Dictionary)\nCatch e As TypeMismatchException\n"
+     "  Print \"mismatch\"\nEnd Try\n",
+     "n\nmismatch\n"},
     {"currency_keeps_four_decimals",
      "Dim c As Currency = 1.25\nc = c * 3\nDim p As Currency = -1.23456\nDim q As Currency = 10\n"
      "Print Str(c) + \" \" + Str(c / 4) + \" \" + Str(c + 1) + \" \" + Str(c - 5) + \" \" + "
