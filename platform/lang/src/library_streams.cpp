@@ -110,7 +110,7 @@ void run_open(LibCall& c, Frame& f, Slot& out) {
 
 // ---- binary numbers ----
 
-enum class Number { whole, unsigned_whole, real, boolean };
+enum class Number { whole, unsigned_whole, real, boolean, wide, unsigned_wide };
 
 struct NumberForm {
   const char* name;  // after Read or Write
@@ -118,10 +118,20 @@ struct NumberForm {
   unsigned char bytes;
 };
 const NumberForm kNumbers[] = {
-    {"Byte", Number::whole, 1},  {"Int8", Number::whole, 1},  {"UInt8", Number::unsigned_whole, 1},
-    {"Short", Number::whole, 2}, {"Int16", Number::whole, 2}, {"UInt16", Number::unsigned_whole, 2},
-    {"Long", Number::whole, 4},  {"Int32", Number::whole, 4}, {"UInt32", Number::unsigned_whole, 4},
-    {"Single", Number::real, 4}, {"Double", Number::real, 8}, {"Boolean", Number::boolean, 1},
+    {"Byte", Number::whole, 1},
+    {"Int8", Number::whole, 1},
+    {"UInt8", Number::unsigned_whole, 1},
+    {"Short", Number::whole, 2},
+    {"Int16", Number::whole, 2},
+    {"UInt16", Number::unsigned_whole, 2},
+    {"Long", Number::whole, 4},
+    {"Int32", Number::whole, 4},
+    {"UInt32", Number::unsigned_whole, 4},
+    {"Single", Number::real, 4},
+    {"Double", Number::real, 8},
+    {"Boolean", Number::boolean, 1},
+    {"Int64", Number::wide, 8},
+    {"UInt64", Number::unsigned_wide, 8},
 };
 
 // Bytes of a number between the stream's order and the machine's (little-endian).
@@ -161,6 +171,10 @@ void run_read_number(LibCall& c, Frame& f, Slot& out) {
     case Number::boolean:
       out.i = raw != 0;
       return;
+    case Number::wide:
+    case Number::unsigned_wide:
+      out.l = static_cast<int64_t>(raw);
+      return;
   }
 }
 
@@ -182,6 +196,9 @@ void run_write_number(LibCall& c, Frame& f, Slot&) {
     } else {
       std::memcpy(bytes, &v, 8);
     }
+  } else if (form.number == Number::wide || form.number == Number::unsigned_wide) {
+    int64_t v = c.args[1]->wide(f);
+    std::memcpy(bytes, &v, 8);
   } else {
     int32_t v = c.args[1]->integer(f);
     if (form.number == Number::boolean) v = v != 0;
@@ -421,7 +438,7 @@ void store_member(LibCall& c, Frame& f, Slot& value) {
 ExprPtr member_call(Checker& checker, Location at, ExprPtr& self, const char* owner,
                     const char* name, unsigned char least, unsigned char most,
                     const LibType* params, const Type* result, LibCall::Run run, int parameter,
-                    const std::vector<const ast::Expr*>* args) {
+                    const std::vector<const ast::Expr*>* args, const Type* every = nullptr) {
   size_t given = args ? args->size() : 0;
   if (given < least || given > most) {
     checker.error(at, std::string(owner) + "." + name + " takes " +
@@ -439,7 +456,7 @@ ExprPtr member_call(Checker& checker, Location at, ExprPtr& self, const char* ow
       checker.error(at, std::string(owner) + "." + name + "'s arguments may not be left out");
       return checker.error_node(at);
     }
-    call->args.push_back(checker.expr_as(*a, lib_type(checker, params[i]),
+    call->args.push_back(checker.expr_as(*a, every ? every : lib_type(checker, params[i]),
                                          "argument " + std::to_string(i + 1) + " of " + name));
     if (call->args.back()->type->kind == Kind::error) return checker.error_node(at);
   }
@@ -509,15 +526,18 @@ ExprPtr stream_member(Checker& checker, Location at, ExprPtr& self, const std::s
     LibType type = n.number == Number::real      ? LibType::double_
                    : n.number == Number::boolean ? LibType::boolean
                                                  : LibType::integer;
+    bool wide = n.number == Number::wide || n.number == Number::unsigned_wide;
+    const Type* value_type = wide ? checker.types().sized(64, n.number == Number::unsigned_wide)
+                                  : lib_type(checker, type);
     if (name.size() > 4 && same_name(name.substr(0, 4), "read") &&
         same_name(name.substr(4), n.name))
-      return member_call(checker, at, self, kBinary, name.c_str(), 0, 0, nullptr,
-                         lib_type(checker, type), run_read_number, parameter, args);
+      return member_call(checker, at, self, kBinary, name.c_str(), 0, 0, nullptr, value_type,
+                         run_read_number, parameter, args);
     if (name.size() > 5 && same_name(name.substr(0, 5), "write") &&
         same_name(name.substr(5), n.name)) {
       const LibType params[1] = {type};
       return member_call(checker, at, self, kBinary, name.c_str(), 1, 1, params,
-                         checker.types().none(), run_write_number, parameter, args);
+                         checker.types().none(), run_write_number, parameter, args, value_type);
     }
   }
   return nullptr;

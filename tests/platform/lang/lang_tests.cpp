@@ -1954,6 +1954,32 @@ TEST(Streams, BinaryStreamsReadAndWriteNumbersInEitherByteOrder) {
             std::string("\x01\x02\xff\xff\x04\x03\x02\x01\xfe\xff\xc8\x00\x00", 13));
 }
 
+TEST(Streams, BinaryStreamsReadAndWrite64BitNumbers) {
+  test_support::TemporaryFolder folder;
+  Outcome o =
+      run("Dim f As FolderItem = GetFolderItem(Args(0)).Child(\"w.bin\")\n"
+          "Dim b As BinaryStream = f.CreateBinaryFile(\"\")\n"
+          "Dim big As Int64 = 1234567890123\n"
+          "b.WriteInt64 big\n"
+          "b.LittleEndian = True\n"
+          "b.WriteInt64 -2\n"
+          "b.WriteUInt64 &hFFFFFFFFFFFFFFFF\n"
+          "b.Position = 0\n"
+          "b.LittleEndian = False\n"
+          "Dim back As Int64 = b.ReadInt64\n"
+          "b.LittleEndian = True\n"
+          "Dim minus As Int64 = b.ReadInt64\n"
+          "Dim top As UInt64 = b.ReadUInt64\n"
+          "Print Str(back) + \" \" + Str(minus) + \" \" + Str(top) + \" \" + Str(b.Length)\n",
+          {folder.path()});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "1234567890123 -2 18446744073709551615 24\n");
+  EXPECT_EQ(test_support::file_contents(folder.file("w.bin")),
+            std::string("\x00\x00\x01\x1f\x71\xfb\x04\xcb\xfe\xff\xff\xff\xff\xff\xff\xff"
+                        "\xff\xff\xff\xff\xff\xff\xff\xff",
+                        24));
+}
+
 TEST(Streams, TextStreamsWriteAndReadLinesInAnEncoding) {
   test_support::TemporaryFolder folder;
   Outcome o =
