@@ -142,9 +142,10 @@ class ProjectReader {
     int first = files_.add(path, count_lines(text));
     start_ = {first, 1};
     fs::path folder = fs::path(path).parent_path();
-    // Lines end with CR, LF or both, as the IDE of each system wrote them.
+    // Lines end with CR, LF or both, as the IDE of each system wrote them; a byte order mark
+    // before the first is no part of the text.
     std::string unified;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
       unified += text[i] == '\r' ? '\n' : text[i];
     }

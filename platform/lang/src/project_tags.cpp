@@ -125,7 +125,8 @@ int count_lines(std::string_view text) {
 TagFile::TagFile(std::string text, int first_line, Diagnostics& diagnostics)
     : text_(std::move(text)), first_line_(first_line) {
   std::string_view all(text_);
-  size_t pos = 0;
+  // A byte order mark before the first tag is no part of the text.
+  size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (pos < all.size()) {
     size_t end = all.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = all.size();

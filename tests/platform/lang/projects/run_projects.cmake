@@ -38,6 +38,7 @@ expect_project(2 "a console project from a folder\n" "^$" folder a b)
 expect_project(0 "arguments: 0\nsaved by REALbasic 2011 Release 4\nbuilt as a console application\nPassed\n"
                "^$" console)
 expect_project(0 "one item, lines ending in CR LF\nsay \"hi\", twice\n" "^$" single/Hello.rbbas)
+expect_project(5 "a byte order mark, then lines ending in CR\n" "^$" single/Classic.rbbas)
 
 # A desktop project: App.Open, then the default window opens with its saved size, place and
 # title and runs its Open and Paint events; the window server's clock runs until a Timer closes

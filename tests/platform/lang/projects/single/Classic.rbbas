@@ -1,0 +1,1 @@
+﻿#tag ClassProtected Class AppInherits ConsoleApplication	#tag Event		Function Run(args() as String) As Integer		  Print "a byte order mark, then lines ending in CR"		  Return 5		End Function	#tag EndEventEnd Class#tag EndClass
