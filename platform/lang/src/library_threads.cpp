@@ -7,7 +7,6 @@
 // does; Quit in a thread ends the program too.
 #include <pthread.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,37 @@
 #define VALGRIND_STACK_REGISTER(start, end) 0
 #define VALGRIND_STACK_DEREGISTER(id)
 #endif
+
+// Switches native stacks: pushes the callee-saved registers, leaves the stack pointer in
+// *save_sp, takes load_sp and pops what was pushed there. swapcontext would do, but it also
+// makes a system call for the signal mask on every turn, and the address sanitizer warns that
+// it cannot follow it, where the fiber annotations below tell it everything it needs.
+extern "C" __attribute__((visibility("hidden"))) void qvr_switch_stack(void** save_sp,
+                                                                       void* load_sp);
+#if !defined(__i386__)
+#error "the threads' stack switch is written for i386"
+#endif
+asm(R"(
+  .text
+  .globl qvr_switch_stack
+  .hidden qvr_switch_stack
+  .type qvr_switch_stack, @function
+qvr_switch_stack:
+  movl 4(%esp), %eax
+  movl 8(%esp), %edx
+  pushl %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  movl %esp, (%eax)
+  movl %edx, %esp
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  ret
+  .size qvr_switch_stack, .-qvr_switch_stack
+)");
 
 namespace qvr::lang {
 
@@ -57,7 +87,7 @@ double seconds_now() {
 // runs.
 struct Fiber {
   rt::ObjectRef thread;  // kept alive while it runs
-  ucontext_t context{};
+  void* sp = nullptr;    // its stack pointer while another runs
   void* stack = nullptr;
   unsigned valgrind_stack = 0;
   Machine::ThreadState parked;
@@ -83,7 +113,7 @@ std::unordered_map<const void*, ThreadData>& thread_data() {
 struct Scheduler {
   std::vector<Fiber*> fibers;  // in the order they were started
   Fiber* current = nullptr;
-  ucontext_t main_context{};
+  void* main_sp = nullptr;
   Machine::ThreadState main_parked;
   int turn_left = kPriorityNormal * kBoundariesPerPriority;
   Fiber* finished = nullptr;  // ended; its stack goes once another runs
@@ -159,14 +189,17 @@ void switch_to(Fiber* to, bool leaving = false) {
   if (to && !to->started) {
     to->started = true;
     s.starting = to;
-    getcontext(&to->context);
-    to->context.uc_stack.ss_sp = to->stack;
-    to->context.uc_stack.ss_size = kNativeStack;
-    to->context.uc_link = nullptr;
-    makecontext(&to->context, fiber_main, 0);
+    // What qvr_switch_stack pops: four registers, then fiber_main as the return address, with
+    // a null return address of its own above it, at the alignment a call leaves.
+    auto top = reinterpret_cast<uintptr_t>(to->stack) + kNativeStack;
+    void** frame = reinterpret_cast<void**>((top & ~uintptr_t(15)) - 6 * sizeof(void*));
+    frame[0] = frame[1] = frame[2] = frame[3] = nullptr;
+    frame[4] = reinterpret_cast<void*>(&fiber_main);
+    frame[5] = nullptr;
+    to->sp = frame;
   }
-  ucontext_t* from_context = from ? &from->context : &s.main_context;
-  ucontext_t* to_context = to ? &to->context : &s.main_context;
+  void** from_sp = from ? &from->sp : &s.main_sp;
+  void* to_sp = to ? to->sp : s.main_sp;
 #ifdef QVR_FIBER_ASAN
   void* fake_stack = nullptr;
   const void* bottom;
@@ -176,7 +209,7 @@ void switch_to(Fiber* to, bool leaving = false) {
 #else
   (void)leaving;
 #endif
-  swapcontext(from_context, to_context);
+  qvr_switch_stack(from_sp, to_sp);
 #ifdef QVR_FIBER_ASAN
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
