@@ -97,10 +97,11 @@ Bytes block_bytes(LibCall& c, Frame& f, size_t count) {
   int32_t offset = c.args[1]->integer(f);
   auto target = ptr_targets().find(block.get());
   if (target != ptr_targets().end()) {
-    // A Ptr reads its block from where it points, within the block's bounds.
-    block = target->second.block;
+    // A Ptr reads its block from where it points, within the block's bounds. Its offset is
+    // read first: giving up the Ptr may end it, and its entry with it.
     offset = static_cast<int32_t>(static_cast<uint32_t>(offset) +
                                   static_cast<uint32_t>(target->second.base));
+    block = target->second.block;
   }
   long size = rt::memory_block_size(block);
   if (offset < 0 ||
