@@ -19,7 +19,8 @@ void RuntimeExpr::assign(Frame&, Slot&) {
 static rt::ObjectRef instance(Frame& f, const ExprPtr& self, const std::string& name) {
   Obj o = self->object(f);
   if (!o) raise_nil_object("'" + name + "' was used on Nil");
-  return rt::ObjectRef::retain(static_cast<rt::Object*>(o.get()));
+  // The handle's reference is the runtime's reference: both count the object's one count.
+  return rt::ObjectRef::adopt(static_cast<rt::Object*>(o.release()));
 }
 
 rt::Value RuntimeCall::fetch(Frame& f) {
@@ -41,25 +42,23 @@ rt::Value RuntimeCall::fetch(Frame& f) {
     std::vector<rt::Value>& get() { return kept ? call.spare_ : own; }
   } list(*this);
   std::vector<rt::Value>& values = list.get();
-  values.reserve(args.size());
+  if (values.capacity() < args.size()) values.reserve(args.size());
   for (auto& a : args) {
     Slot s{};
     a->eval_into(f, s);
     values.push_back(to_value(a->type, s));
     slot_release(a->type, s);
   }
-  rt::Value result;
   rt::Runtime& runtime = rt::Runtime::current();
-  try {
-    if (method)
-      result = runtime.call(*method, object, values);
-    else if (global)
-      result = runtime.call_global(name, values);
-    else
-      result = runtime.call_method(object, name, values);
-  } catch (const rt::HostException& e) {
-    rethrow_host(e);
-  }
+  rt::Value result = [&] {
+    try {
+      if (method) return runtime.call(*method, object, values);
+      if (global) return runtime.call_global(name, values);
+      return runtime.call_method(object, name, values);
+    } catch (const rt::HostException& e) {
+      rethrow_host(e);
+    }
+  }();
   for (size_t i = 0; i < refs.size(); ++i) {
     if (!refs[i]) continue;
     Slot s{};

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "arguments.h"
+#include "call_plan.h"
 #include "native_call.h"
 #include "qvr/runtime/runtime.h"
 #include "runtime_owners.h"
@@ -83,6 +84,14 @@ std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& decla
 }  // namespace
 
 Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
+  Value result;
+  if (!call_directly(method, object, args, result)) result = call_checked(method, object, args);
+  return result;
+}
+
+// The general path: the arguments checked against the declaration, then fitted.
+Value Runtime::call_checked(const Method& method, const ObjectRef& object,
+                            std::vector<Value>& args) {
   ObjectStore& store = owners_->objects;
   std::string problem;
   if (fit_score(store.classes(), method.declaration, args, &problem) < 0)
@@ -90,9 +99,23 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
   return call_fitting(method, object, args);
 }
 
+// A plug-in function whose arguments fit as they are is called by its plan; false when the
+// call needs the general path (which also refuses what does not fit, with its message).
+bool Runtime::call_directly(const Method& method, const ObjectRef& object,
+                            const std::vector<Value>& args, Value& result) {
+  if (!method.function || (!method.is_global() && !object)) return false;
+  if (!CallPlan::of(method).try_call(owners_->objects, object.get(), args, result)) return false;
+  owners_->exceptions.throw_pending();
+  return true;
+}
+
 Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
                             std::vector<Value>& args) {
   ObjectStore& store = owners_->objects;
+  {
+    Value result;
+    if (call_directly(method, object, args, result)) return result;
+  }
   std::string problem;
   bool instance_method = !method.is_global();
   if (instance_method && !object)
@@ -146,10 +169,11 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
   ObjectStore& store = owners_->objects;
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no method " + std::string(name));
-  const std::vector<const Method*>& candidates = object.object_class().overloads(name);
+  const Class& cls = *object.get()->cls;
+  const std::vector<const Method*>& candidates = cls.overloads(name);
   if (candidates.empty())
     throw_exception(store, "UnsupportedOperationException",
-                    object.object_class().name() + " has no method " + std::string(name));
+                    cls.name() + " has no method " + std::string(name));
   // One declaration is checked as it is called: a call that does not fit it is refused with
   // the same words choosing would give.
   if (candidates.size() == 1) return call(*candidates.front(), object, args);

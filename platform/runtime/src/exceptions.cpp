@@ -9,8 +9,8 @@
 
 namespace qvr::runtime {
 
-void Exceptions::throw_pending() {
-  if (pending_) throw HostException(take_pending());
+void Exceptions::throw_now() {
+  throw HostException(take_pending());
 }
 
 bool Exceptions::call_back(ObjectStore& store, const std::function<void()>& body) {

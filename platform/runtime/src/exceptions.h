@@ -19,7 +19,9 @@ class Exceptions {
   // The pending exception, which is pending no more; nil when none was.
   ObjectRef take_pending() { return std::exchange(pending_, ObjectRef()); }
   // Throws the pending exception, if any, as a HostException.
-  void throw_pending();
+  void throw_pending() {
+    if (pending_) throw_now();
+  }
   // Runs host code that platform code called back (a window's paint, a Carbon handler), where
   // no C++ exception may pass: what it raises becomes pending, for the host call around the
   // platform's to throw. The first exception waits; later ones are dropped. False when the
@@ -27,6 +29,7 @@ class Exceptions {
   bool call_back(ObjectStore& store, const std::function<void()>& body);
 
  private:
+  [[noreturn]] void throw_now();
   ObjectRef pending_;
 };
 

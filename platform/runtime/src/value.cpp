@@ -10,17 +10,6 @@ Value::Value(ObjectRef object) {
   if (object) data_ = std::move(object);
 }
 
-double Value::as_double() const {
-  switch (kind()) {
-    case ValueKind::Integer:
-      return std::get<1>(data_);
-    case ValueKind::Single:
-      return std::get<3>(data_);
-    default:
-      return std::get<2>(data_);
-  }
-}
-
 StringRef Value::as_string() const {
   if (kind() == ValueKind::Nil) return StringRef();
   return std::get<6>(data_);

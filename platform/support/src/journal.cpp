@@ -153,13 +153,6 @@ void JournalCall::finish() {
   redact(j.lines[slot_]);
 }
 
-JournalCallout::JournalCallout() : saved_depth_(journal_gate.depth) {
-  journal_gate.depth = 0;
-}
-JournalCallout::~JournalCallout() {
-  journal_gate.depth = saved_depth_;
-}
-
 void JournalCall::separate() {
   if (!first_) line_ += ", ";
   first_ = false;

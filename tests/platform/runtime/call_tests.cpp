@@ -88,6 +88,48 @@ TEST_F(CallTest, ArgumentsThatDoNotFitAreRefusedNamingTheDeclaration) {
             "NilObjectException: Nil has no method Echo");
 }
 
+// How a method is called is worked out on its first call and kept: every later call, with
+// arguments of other kinds, other classes or none, still converts and refuses as the first did.
+TEST_F(CallTest, AMethodCalledAgainFitsAndRefusesAsOnItsFirstCall) {
+  ObjectRef object = base(3);
+  ObjectRef derived = rt().new_instance("TestDerived");
+  ObjectRef folder = make_folder_item("/tmp");
+  const std::string mix =
+      "TypeMismatchException: Mix(i as integer, d as double, b as boolean, s as string, o as "
+      "TestBase) as string: ";
+  struct Case {
+    std::vector<Value> args;
+    std::string expected;  // the plug-in's answer, or the exception's text
+  } cases[] = {
+      {{Value::integer(1), Value::number(0.5), Value::boolean(true), Value::text("a"), derived},
+       "self=3 i=1 d=0.5 b=1 s=a o=object"},
+      {{Value::integer(1), Value::number(0.5), Value::boolean(true), Value::text("a"), folder},
+       mix + "argument 5 is a folderitem, expected TestBase"},
+      {{Value::number(-2.9), Value::integer(2), Value::boolean(false), Value(), Value()},
+       "self=3 i=-2 d=2 b=0 s=nil o=nil"},
+      {{Value::integer(1), Value::number(1), Value::integer(1), Value::text("a"), object},
+       mix + "argument 3 is an Integer, expected Boolean"},
+      {{Value::single(1.5f), Value::single(0.25f), Value::boolean(true), Value::text(""), object},
+       "self=3 i=1 d=0.25 b=1 s=nil o=object"},
+      {{Value::integer(1), Value::number(1), Value::boolean(true), Value::color(1), object},
+       mix + "argument 4 is a Color, expected String"},
+      {{Value::integer(1), Value::number(1), Value::boolean(true), Value::text("a")},
+       mix.substr(0, mix.size() - 2) + ": 4 arguments given, expected 5"},
+      {{Value(), Value::number(1), Value::boolean(true), Value::text("a"), object},
+       mix + "argument 1 is Nil, expected Integer"},
+  };
+  for (int round = 1; round <= 2; ++round) {
+    for (Case& c : cases) {
+      std::string answer;
+      std::string raised = host_exception_of(
+          [&] { answer = std::string(rt().call_method(object, "Mix", c.args).string_bytes()); });
+      EXPECT_EQ(raised == "no exception" ? answer : raised, c.expected) << "round " << round;
+    }
+  }
+  EXPECT_EQ(reference_count(derived.get()), 2);     // ours and the first case's
+  EXPECT_EQ(reference_count(object.get()), 1 + 4);  // ours and the four cases' that hold it
+}
+
 TEST_F(CallTest, ByrefVariablesAreWrittenBackWithTheirReferences) {
   ObjectRef object = base();
   std::vector<Value> args = {base(5)};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 namespace qvr::runtime {
 
 class Plugin;
+class CallPlan;
 
 enum class ClassKind {
   Plugin,      // registered by a plug-in with PluginRegisterClass
@@ -72,6 +74,8 @@ struct Method {
   HostFunction host;         // for methods host code defines (define_method)
   bool from_extension = false;
   const Plugin* plugin = nullptr;  // who registered it; null for host methods
+  // How the runtime calls `function`, worked out on the first call and kept.
+  mutable std::shared_ptr<CallPlan> call_plan;
   const std::string& name() const { return declaration.name; }
   bool assignable() const { return setter != nullptr; }
   bool is_global() const { return owner == nullptr; }
@@ -130,7 +134,13 @@ class Class {
   std::vector<const Method*> methods_named(std::string_view name) const;
   // The same, kept for the name as written until a method is added to any class: what a call
   // by name looks up each time.
-  const std::vector<const Method*>& overloads(std::string_view name) const;
+  const std::vector<const Method*>& overloads(std::string_view name) const {
+    // A call in a loop asks for the name it asked for last.
+    if (lookups_.last && lookups_.methods_added == methods_added_anywhere_ &&
+        same_bytes(lookups_.last_name, name))
+      return *lookups_.last;
+    return look_up_overloads(name);
+  }
   const Event* find_event(std::string_view name) const;
   const Constant* find_constant(std::string_view name) const;
   // A method whose declaration is exactly `declaration` (as REALLoadObjectMethod matches).
@@ -174,11 +184,31 @@ class Class {
   std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
   // overloads(): what each name as written found, and the count of methods ever added to any
   // class when it was found (a method added anywhere may be one a subclass inherits).
+  // The last name looked up and what it found: a call in a loop finds it without hashing.
   struct Lookups {
     std::unordered_map<std::string, std::vector<const Method*>> by_name;
     uint64_t methods_added = 0;
+    std::string last_name;
+    const std::vector<const Method*>* last = nullptr;
   };
   mutable Lookups lookups_;
+  static uint64_t methods_added_anywhere_;
+  const std::vector<const Method*>& look_up_overloads(std::string_view name) const;
+  // The same bytes, compared a word at a time: names are short, and libc's comparison is made
+  // for long blocks.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    for (; i + 4 <= a.size(); i += 4) {
+      uint32_t x, y;
+      std::memcpy(&x, a.data() + i, 4);
+      std::memcpy(&y, b.data() + i, 4);
+      if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   std::deque<Event> events_;
   std::deque<Constant> constants_;
   std::function<void(Object*)> finalizer_;

@@ -48,7 +48,11 @@ class Value {
   // as_double() also reads Integer and Single, as_object() gives nil for Nil, and as_string()
   // gives the empty (nil) string for Nil.
   int32_t as_integer() const { return std::get<1>(data_); }
-  double as_double() const;
+  double as_double() const {
+    if (const double* real = std::get_if<2>(&data_)) return *real;
+    if (const int32_t* integer = std::get_if<1>(&data_)) return *integer;
+    return std::get<3>(data_);
+  }
   float as_single() const { return std::get<3>(data_); }
   bool as_boolean() const { return std::get<4>(data_); }
   Color as_color() const { return std::get<5>(data_); }
@@ -56,6 +60,16 @@ class Value {
   ObjectRef as_object() const;
   // The string's bytes (for a String), or "".
   std::string_view string_bytes() const;
+  // The object or string record held, without a reference of its own: null for Nil, for
+  // another kind, and for a nil reference.
+  Object* object_pointer() const {
+    const ObjectRef* held = std::get_if<7>(&data_);
+    return held ? held->get() : nullptr;
+  }
+  StringRecord* string_pointer() const {
+    const StringRef* held = std::get_if<6>(&data_);
+    return held ? held->get() : nullptr;
+  }
 
   // The name of the value's type as host code says it: "Nil", "Integer", "Double", "Single",
   // "Boolean", "Color", "String", or the object's class name.

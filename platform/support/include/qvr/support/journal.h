@@ -103,8 +103,8 @@ class JournalCall {
 // that code makes are recorded again, as calls of their own.
 class JournalCallout {
  public:
-  JournalCallout();
-  ~JournalCallout();
+  JournalCallout() : saved_depth_(journal_gate.depth) { journal_gate.depth = 0; }
+  ~JournalCallout() { journal_gate.depth = saved_depth_; }
   JournalCallout(const JournalCallout&) = delete;
   JournalCallout& operator=(const JournalCallout&) = delete;
 
