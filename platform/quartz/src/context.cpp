@@ -256,14 +256,35 @@ bool Context::set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const 
   return true;
 }
 
+namespace {
+
+// A device-space point in cairo's coordinates.
+void map_point(const cairo_matrix_t& m, CGPoint p, double* x, double* y) {
+  *x = p.x, *y = p.y;
+  cairo_matrix_transform_point(&m, x, y);
+}
+
+}  // namespace
+
+void Context::replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const {
+  hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+  cairo_new_path(cr);
+  for (size_t i = 0; i < count; ++i) {
+    double x, y;
+    map_point(device_to_cairo_, points[i], &x, &y);
+    if (i == 0)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+  if (count > 0) cairo_close_path(cr);
+}
+
 void Context::replay(cairo_t* cr, const PathData& device_path) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   cairo_new_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
-  auto map = [&m](CGPoint p, double* x, double* y) {
-    *x = p.x, *y = p.y;
-    cairo_matrix_transform_point(&m, x, y);
-  };
+  auto map = [&m](CGPoint p, double* x, double* y) { map_point(m, p, x, y); };
   bool started = false;
   double sx = 0, sy = 0;
   for (const auto& e : device_path.elements()) {

@@ -1,9 +1,11 @@
 // Painting paths and rectangles, and clearing.
 #include "qvr/quartz/painting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qvr/quartz/entry.h"
+#include "qvr/quartz/transform_math.h"
 
 using namespace qvr::quartz;
 
@@ -50,6 +52,48 @@ void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_pat
     context.apply_stroke_style(cr, line_width);
   }
   cairo_stroke(cr);
+}
+
+namespace {
+
+// A rectangle's corners in device space, as a path's add_rect places them: from the origin,
+// counter-clockwise in a y-up space.
+void rect_corners(const Context& context, CGRect r, CGPoint corners[4]) {
+  CGFloat x0 = r.origin.x, y0 = r.origin.y;
+  CGFloat x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+  const CGAffineTransform& m = context.ctm();
+  corners[0] = math::apply(m, CGPoint{x0, y0});
+  corners[1] = math::apply(m, CGPoint{x1, y0});
+  corners[2] = math::apply(m, CGPoint{x1, y1});
+  corners[3] = math::apply(m, CGPoint{x0, y1});
+}
+
+// Their bounding box, as the path's would be.
+CGRect corner_box(const CGPoint corners[4]) {
+  CGFloat x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, corners[i].x), x1 = std::max(x1, corners[i].x);
+    y0 = std::min(y0, corners[i].y), y1 = std::max(y1, corners[i].y);
+  }
+  return CGRect{{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+}  // namespace
+
+// A rectangle is filled straight from its corners, with no path made for it: cairo gets the
+// same points in the same order as from the rectangle's path.
+void fill_rect(Context& context, CGRect rect) {
+  CGPoint corners[4];
+  rect_corners(context, rect, corners);
+  context.draw(
+      context.box_of_device_rect(corner_box(corners)).outset(1),
+      [&](cairo_t* cr, double alpha) {
+        context.replay_polygon(cr, corners, 4);
+        set_source(context, cr, context.gstate().fill, alpha);
+        context.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+      },
+      kFull, kSetsItsState);
 }
 
 void fill_path(Context& context, const PathData& device_path, FillRule rule) {
@@ -151,8 +195,7 @@ void CGContextStrokePath(CGContextRef c) {
 
 void CGContextFillRect(CGContextRef c, CGRect rect) {
   Entry call("CGContextFillRect", c, rect);
-  if (Context* context = context_of(c))
-    guarded([&] { fill_path(*context, rect_path(context, rect), FillRule::winding); });
+  if (Context* context = context_of(c)) guarded([&] { fill_rect(*context, rect); });
 }
 
 void CGContextFillRects(CGContextRef c, const CGRect rects[], size_t count) {

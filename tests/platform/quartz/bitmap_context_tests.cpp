@@ -1,6 +1,8 @@
 // Bitmap contexts: every pixel format's bytes in memory, drawing over the caller's pixels,
 // orientation, refused parameters and the getters.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "qvr/support/faults.h"
 #include "quartz_test_support.h"
@@ -567,4 +569,69 @@ TEST_F(BitmapContext, ConvertedFormatsDrawWhatCairosOwnFormatDraws) {
         if (drawn[4 * p + c.at[k]] != native[4 * p + k]) ++differing;
     EXPECT_EQ(differing, 0) << c.name;
   }
+}
+
+// FillRect and StrokeRect draw a rectangle without making a path of it: what they draw is, byte
+// for byte, what filling and stroking the same rectangle added as a path draws, whatever the
+// CTM, the rectangle's sign and fractions, the line's cap and join, the alpha and antialiasing.
+TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
+  constexpr int kSide = 40;
+  struct Case {
+    const char* name;
+    CGAffineTransform ctm;
+    CGRect rect;
+    bool antialias;
+  };
+  const Case cases[] = {
+      {"aligned", CGAffineTransformIdentity, CGRectMake(3, 4, 20, 11), true},
+      {"fractional", CGAffineTransformIdentity, CGRectMake(3.37f, 4.61f, 20.25f, 11.5f), true},
+      {"negative size", CGAffineTransformIdentity, CGRectMake(30.2f, 25.7f, -17.1f, -9.3f), true},
+      {"scaled and moved", CGAffineTransformMake(1.5f, 0, 0, 0.75f, 2.3f, 5.1f),
+       CGRectMake(2, 3, 14.5f, 20.25f), true},
+      {"rotated", CGAffineTransformMake(0.8f, 0.6f, -0.6f, 0.8f, 20, 2),
+       CGRectMake(1.5f, 2.5f, 16, 12), true},
+      {"skewed", CGAffineTransformMake(1, 0.3f, 0.5f, 1, 1, 1), CGRectMake(2, 2, 15, 15), true},
+      {"flipped", CGAffineTransformMake(1, 0, 0, -1, 0, kSide), CGRectMake(5.5f, 6.5f, 20, 10),
+       true},
+      {"aliased", CGAffineTransformIdentity, CGRectMake(3.37f, 4.61f, 20.25f, 11.5f), false},
+      {"empty", CGAffineTransformIdentity, CGRectMake(10, 10, 0, 8), true},
+      {"null", CGAffineTransformIdentity, CGRectNull, true},
+  };
+  // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked.
+  auto draw = [](const Case& c, int work, bool as_path) {
+    std::vector<uint8_t> memory(kSide * kSide * 4, 0);
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context ctx(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb,
+                                      kCGImageAlphaPremultipliedFirst | k32Little));
+    EXPECT_NE(ctx.ref, nullptr);
+    if (!ctx.ref) return memory;
+    CGContextSetShouldAntialias(ctx, c.antialias);
+    CGContextConcatCTM(ctx, c.ctm);
+    CGContextSetRGBFillColor(ctx, 0.9f, 0.2f, 0.1f, 0.6f);
+    CGContextSetRGBStrokeColor(ctx, 0.2f, 0.3f, 0.9f, 0.7f);
+    CGContextSetLineWidth(ctx, 2.5f);
+    CGContextSetLineJoin(ctx, kCGLineJoinMiter);
+    for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
+      if (!as_path) {
+        if (work == 0)
+          CGContextFillRect(ctx, c.rect);
+        else
+          CGContextStrokeRect(ctx, c.rect);
+      } else {
+        CGContextBeginPath(ctx);
+        CGContextAddRect(ctx, c.rect);
+        CGContextDrawPath(ctx, work == 0 ? kCGPathFill : kCGPathStroke);
+      }
+      CGContextSetLineCap(ctx, kCGLineCapSquare);
+    }
+    return memory;
+  };
+  for (const Case& c : cases)
+    for (int work = 0; work < 2; ++work) {
+      std::vector<uint8_t> direct = draw(c, work, false), path = draw(c, work, true);
+      EXPECT_EQ(direct, path) << c.name << (work == 0 ? " fill" : " stroke");
+      bool drawn = std::any_of(path.begin(), path.end(), [](uint8_t b) { return b != 0; });
+      bool blank = std::string(c.name) == "null" || (std::string(c.name) == "empty" && work == 0);
+      EXPECT_EQ(drawn, !blank) << c.name << (work == 0 ? " fill" : " stroke");
+    }
 }

@@ -37,6 +37,7 @@
 #include "qvr/quartz/font.h"
 #include "qvr/quartz/objects.h"
 #include "qvr/quartz/path_data.h"
+#include "qvr/support/function_ref.h"
 
 namespace qvr::quartz {
 
@@ -170,6 +171,8 @@ class Context final : public cf::Object {
   bool set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const;  // more, then CTM
   // Makes cr's path the given device-space path, with cr's matrix set to the identity.
   void replay(cairo_t* cr, const PathData& device_path) const;
+  // The same for one closed polygon of device-space points (a rectangle's four corners).
+  void replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const;
   // The box in cairo coordinates that a device-space rectangle covers.
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
@@ -194,7 +197,7 @@ class Context final : public cf::Object {
   // set_source_rgba, set_fill_rule, apply_stroke_style) and changes neither the clip nor
   // anything else of cr's state says Isolation::none: where no clip is added for the call it
   // then runs without a cairo_save/cairo_restore pair around it.
-  using Painter = std::function<void(cairo_t* cr, double alpha)>;
+  using Painter = support::FunctionRef<void(cairo_t* cr, double alpha)>;
   enum class Compositing { full, plain };
   enum class Isolation { saved, none };
   void draw(const DeviceBox& reach, const Painter& paint,

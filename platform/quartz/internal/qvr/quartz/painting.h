@@ -12,6 +12,8 @@ DeviceBox fill_reach(const Context& context, const PathData& device_path);
 DeviceBox stroke_reach(const Context& context, const PathData& device_path, CGFloat line_width);
 
 void fill_path(Context& context, const PathData& device_path, FillRule rule);
+// CGContextFillRect's filling: the rectangle through the CTM, with the non-zero rule.
+void fill_rect(Context& context, CGRect rect);
 void stroke_path(Context& context, const PathData& device_path, CGFloat line_width);
 // Both as one drawing: the fill, then the stroke over it.
 void fill_and_stroke_path(Context& context, const PathData& device_path, FillRule rule);
