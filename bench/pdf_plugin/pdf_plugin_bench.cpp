@@ -2,7 +2,8 @@
 // triangles and stroked lines, each in its own colour), written into memory: by host calls
 // through libqvr.so in the host runtime, each method found once and called through the
 // runtime's call path as host code calls it, with a new CGRectQVR for every rectangle; and with
-// cairo's PDF surface directly as the anchor. The ratio of the two times is what the host
+// cairo's PDF surface directly as the anchor, each document read back whole as host code reads
+// its consumer's Data. The ratio of the two times is what the host
 // boundary, the plug-in and the Quartz layer cost together. A 5,000-page document of each is
 // also written in a child process of its own, for its peak memory.
 #include <benchmark/benchmark.h>
@@ -145,6 +146,21 @@ size_t write_plugin_document(
   return runtime.get_property(consumer, "Data").string_bytes().size();
 }
 
+// The document read back whole, as host code reads its consumer's Data into a String of its
+// own: the anchors do it too, so that they hold the document twice at the end as the host does.
+size_t read_back(const std::string& document) {
+  std::string copy = document;
+  benchmark::DoNotOptimize(copy.data());
+  return copy.size();
+}
+
+// The anchor: cairo's PDF surface writing into memory, the document then read back.
+void BM_CairoPDFReadBack(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) bytes = read_back(cairo_document(page_count(state)));
+  count_pages(state, bytes);
+}
+
 void BM_PluginPDFDocument(benchmark::State& state) {
   Runtime runtime;
   runtime.load_standard_plugins();
@@ -224,12 +240,12 @@ void BM_CairoPDFPeak(benchmark::State& state) {
     peak = peak_of([&](const std::function<void()>& written) {
       std::string document = cairo_document(page_count(state));
       written();
-      benchmark::DoNotOptimize(document.data());
+      read_back(document);
     });
   report_peak(state, peak);
 }
 
-BENCHMARK(BM_CairoPDFSurface)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoPDFReadBack)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PluginPDFDocument)->Arg(50)->Arg(kPages)->Unit(benchmark::kMillisecond);
 // One document each of 5,000 pages: its peak memory, and its time for the scaling.
 BENCHMARK(BM_CairoPDFPeak)->Arg(5000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
