@@ -215,6 +215,7 @@ void Context::reset(CGRect device_bounds, const cairo_matrix_t& device_to_cairo)
   path_.clear();
   text_matrix_ = CGAffineTransform{1, 0, 0, 1, 0, 0};
   device_to_cairo_ = device_to_cairo;
+  user_matrix_.known = false;
   cairo_identity_matrix(cr_);
   cairo_reset_clip(cr_);
   cairo_new_path(cr_);
@@ -237,11 +238,19 @@ cairo_matrix_t cairo_matrix_of(const CGAffineTransform& t) {
 }  // namespace
 
 bool Context::set_user_matrix(cairo_t* cr) const {
-  cairo_matrix_t ctm = cairo_matrix_of(gstate_.ctm), user_to_cairo;
-  cairo_matrix_multiply(&user_to_cairo, &ctm, &device_to_cairo_);
-  cairo_matrix_t check = user_to_cairo;
-  if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return false;
-  hand_matrix(cr, user_to_cairo);
+  // The matrix for the CTM of the last call is kept: most calls draw in the same space.
+  const CGAffineTransform& t = gstate_.ctm;
+  UserMatrix& kept = user_matrix_;
+  if (!kept.known || kept.ctm.a != t.a || kept.ctm.b != t.b || kept.ctm.c != t.c ||
+      kept.ctm.d != t.d || kept.ctm.tx != t.tx || kept.ctm.ty != t.ty) {
+    cairo_matrix_t ctm = cairo_matrix_of(t);
+    cairo_matrix_multiply(&kept.user_to_cairo, &ctm, &device_to_cairo_);
+    cairo_matrix_t check = kept.user_to_cairo;
+    kept.invertible = cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+    kept.ctm = t, kept.known = true;
+  }
+  if (!kept.invertible) return false;
+  hand_matrix(cr, kept.user_to_cairo);
   return true;
 }
 
@@ -278,6 +287,37 @@ void Context::replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) c
       cairo_line_to(cr, x, y);
   }
   if (count > 0) cairo_close_path(cr);
+}
+
+bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) const {
+  const CGAffineTransform& t = gstate_.ctm;
+  if (!(t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0)) return false;
+  const std::vector<PathElement>& elements = device_path.elements();
+  for (const PathElement& e : elements)
+    if (e.type == kCGPathElementAddQuadCurveToPoint) return false;
+  cairo_new_path(cr);
+  bool started = false;
+  for (const PathElement& e : elements) {
+    const CGPoint* p = e.points;
+    switch (e.type) {
+      case kCGPathElementMoveToPoint:
+        cairo_move_to(cr, p[0].x, p[0].y);
+        started = true;
+        break;
+      case kCGPathElementAddLineToPoint:
+        cairo_line_to(cr, p[0].x, p[0].y);
+        break;
+      case kCGPathElementAddCurveToPoint:
+        cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        break;
+      case kCGPathElementCloseSubpath:
+        if (started) cairo_close_path(cr);
+        break;
+      case kCGPathElementAddQuadCurveToPoint:
+        break;
+    }
+  }
+  return true;
 }
 
 void Context::replay(cairo_t* cr, const PathData& device_path) const {

@@ -15,9 +15,11 @@ DeviceBox fill_reach(const Context& context, const PathData& device_path) {
   return context.box_of_device_rect(device_path.bounding_box()).outset(1);
 }
 
+// The joins of the path are looked at only for a target that converts the box: elsewhere the
+// reach only bounds the work, and the miter limit bounds it well enough for far less.
 DeviceBox stroke_reach(const Context& context, const PathData& device_path, CGFloat line_width) {
   return context.box_of_device_rect(device_path.bounding_box())
-      .outset(context.stroke_reach(line_width, &device_path));
+      .outset(context.stroke_reach(line_width, context.converts() ? &device_path : nullptr));
 }
 
 namespace {
@@ -44,6 +46,12 @@ constexpr auto kSetsItsState = Context::Isolation::none;
 
 void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_path,
                  CGFloat line_width) {
+  // With the user matrix set first, a path in user space needs no matrix of its own.
+  if (line_width != 0 && context.set_user_matrix(cr) &&
+      context.replay_in_user_space(cr, device_path)) {
+    context.apply_stroke_style(cr, line_width);
+    return cairo_stroke(cr);
+  }
   context.replay(cr, device_path);
   if (line_width == 0) {
     context.apply_stroke_style(cr, 1);  // in device space, where one unit is one pixel

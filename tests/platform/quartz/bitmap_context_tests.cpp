@@ -635,3 +635,72 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
       EXPECT_EQ(drawn, !blank) << c.name << (work == 0 ? " fill" : " stroke");
     }
 }
+
+// With the identity CTM a stroked path reaches cairo in user space, under the stroke's own
+// matrix; with any other CTM it is mapped first. A path stroked under the identity draws, byte
+// for byte, what the same device path stroked under a translation draws.
+TEST_F(BitmapContext, StrokesUnderTheIdentityDrawWhatTheyDrawUnderAnyCTM) {
+  constexpr int kSide = 48;
+  enum Shape { lines, cubic, quad, closed, dashed };
+  struct Case {
+    const char* name;
+    Shape shape;
+    CGFloat width;
+    CGLineCap cap;
+    CGLineJoin join;
+  };
+  const Case cases[] = {
+      {"lines", lines, 3, kCGLineCapButt, kCGLineJoinMiter},
+      {"fractional width", lines, 2.7f, kCGLineCapRound, kCGLineJoinRound},
+      {"cubic", cubic, 1.5f, kCGLineCapSquare, kCGLineJoinBevel},
+      {"quad", quad, 2, kCGLineCapButt, kCGLineJoinMiter},
+      {"closed", closed, 4, kCGLineCapButt, kCGLineJoinMiter},
+      {"dashed", dashed, 2, kCGLineCapRound, kCGLineJoinMiter},
+      {"hairline", lines, 0, kCGLineCapButt, kCGLineJoinMiter},
+  };
+  auto draw = [](const Case& c, CGFloat dx, CGFloat dy) {
+    std::vector<uint8_t> memory(kSide * kSide * 4, 0);
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context ctx(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb,
+                                      kCGImageAlphaPremultipliedFirst | k32Little));
+    EXPECT_NE(ctx.ref, nullptr);
+    if (!ctx.ref) return memory;
+    CGContextTranslateCTM(ctx, dx, dy);
+    CGContextSetRGBStrokeColor(ctx, 0.2f, 0.6f, 0.9f, 0.8f);
+    CGContextSetLineWidth(ctx, c.width);
+    CGContextSetLineCap(ctx, c.cap);
+    CGContextSetLineJoin(ctx, c.join);
+    if (c.shape == dashed) {
+      const CGFloat lengths[] = {5, 3};
+      CGContextSetLineDash(ctx, 1, lengths, 2);
+    }
+    auto at = [&](CGFloat x, CGFloat y) { return CGPointMake(x - dx, y - dy); };
+    CGContextBeginPath(ctx);
+    CGPoint p = at(6.5f, 5.25f);
+    CGContextMoveToPoint(ctx, p.x, p.y);
+    switch (c.shape) {
+      case cubic: {
+        CGPoint a = at(40, 8), b = at(4, 40), e = at(42.5f, 41);
+        CGContextAddCurveToPoint(ctx, a.x, a.y, b.x, b.y, e.x, e.y);
+        break;
+      }
+      case quad: {
+        CGPoint a = at(40, 10), e = at(10, 42);
+        CGContextAddQuadCurveToPoint(ctx, a.x, a.y, e.x, e.y);
+        break;
+      }
+      default:
+        for (CGPoint q : {at(30.25f, 9), at(12, 30.5f), at(41, 40)})
+          CGContextAddLineToPoint(ctx, q.x, q.y);
+        if (c.shape == closed) CGContextClosePath(ctx);
+    }
+    CGContextStrokePath(ctx);
+    return memory;
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> identity = draw(c, 0, 0), moved = draw(c, 8, -4);
+    EXPECT_EQ(identity, moved) << c.name;
+    EXPECT_TRUE(std::any_of(identity.begin(), identity.end(), [](uint8_t b) { return b; }))
+        << c.name;
+  }
+}

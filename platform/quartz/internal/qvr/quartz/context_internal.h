@@ -140,6 +140,8 @@ class Context final : public cf::Object {
   static const cf::TypeInfo& type_info();
 
   Target& target() { return *target_; }
+  // Whether drawing goes through a conversion of the pixels it changes (Target::tracks_changes).
+  bool converts() const { return target_->tracks_changes(); }
   // The cairo_t for code that uses it directly: it comes with cairo's defaults for what the
   // painting calls leave set (operator, fill rule, line style, identity matrix), and whatever
   // that code changes (the clip too) is taken as unknown afterwards.
@@ -173,6 +175,10 @@ class Context final : public cf::Object {
   void replay(cairo_t* cr, const PathData& device_path) const;
   // The same for one closed polygon of device-space points (a rectangle's four corners).
   void replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const;
+  // Where user space is device space (an identity CTM) and the path has no quadratic curve,
+  // the path is handed over as it is, under the user matrix already set: cairo maps each point
+  // through it as replay would. False, having done nothing, otherwise.
+  bool replay_in_user_space(cairo_t* cr, const PathData& device_path) const;
   // The box in cairo coordinates that a device-space rectangle covers.
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
@@ -237,6 +243,13 @@ class Context final : public cf::Object {
   mutable HandedState handed_;
   // The clip's box in cairo coordinates, kept until the clip may have changed.
   mutable std::optional<DeviceBox> clip_box_;
+  // set_user_matrix's matrix for the CTM it was last asked for (the device's geometry then).
+  struct UserMatrix {
+    bool known = false, invertible = false;
+    CGAffineTransform ctm;
+    cairo_matrix_t user_to_cairo;
+  };
+  mutable UserMatrix user_matrix_;
 
   std::unique_ptr<Target> target_;
   cairo_t* cr_;
