@@ -571,6 +571,18 @@ TEST_F(BitmapContext, ConvertedFormatsDrawWhatCairosOwnFormatDraws) {
   }
 }
 
+// The bytes of a side × side bitmap in cairo's own format after `paint` drew on it.
+template <typename Paint>
+std::vector<uint8_t> drawn_native(int side, Paint paint) {
+  std::vector<uint8_t> memory(size_t(side) * side * 4, 0);
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  Context ctx(CGBitmapContextCreate(memory.data(), side, side, 8, size_t(side) * 4, rgb,
+                                    kCGImageAlphaPremultipliedFirst | k32Little));
+  EXPECT_NE(ctx.ref, nullptr);
+  if (ctx.ref) paint(ctx.ref);
+  return memory;
+}
+
 // FillRect and StrokeRect draw a rectangle without making a path of it: what they draw is, byte
 // for byte, what filling and stroking the same rectangle added as a path draws, whatever the
 // CTM, the rectangle's sign and fractions, the line's cap and join, the alpha and antialiasing.
@@ -599,32 +611,27 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
   };
   // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked.
   auto draw = [](const Case& c, int work, bool as_path) {
-    std::vector<uint8_t> memory(kSide * kSide * 4, 0);
-    Space rgb(CGColorSpaceCreateDeviceRGB());
-    Context ctx(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb,
-                                      kCGImageAlphaPremultipliedFirst | k32Little));
-    EXPECT_NE(ctx.ref, nullptr);
-    if (!ctx.ref) return memory;
-    CGContextSetShouldAntialias(ctx, c.antialias);
-    CGContextConcatCTM(ctx, c.ctm);
-    CGContextSetRGBFillColor(ctx, 0.9f, 0.2f, 0.1f, 0.6f);
-    CGContextSetRGBStrokeColor(ctx, 0.2f, 0.3f, 0.9f, 0.7f);
-    CGContextSetLineWidth(ctx, 2.5f);
-    CGContextSetLineJoin(ctx, kCGLineJoinMiter);
-    for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
-      if (!as_path) {
-        if (work == 0)
-          CGContextFillRect(ctx, c.rect);
-        else
-          CGContextStrokeRect(ctx, c.rect);
-      } else {
-        CGContextBeginPath(ctx);
-        CGContextAddRect(ctx, c.rect);
-        CGContextDrawPath(ctx, work == 0 ? kCGPathFill : kCGPathStroke);
+    return drawn_native(kSide, [&](CGContextRef ctx) {
+      CGContextSetShouldAntialias(ctx, c.antialias);
+      CGContextConcatCTM(ctx, c.ctm);
+      CGContextSetRGBFillColor(ctx, 0.9f, 0.2f, 0.1f, 0.6f);
+      CGContextSetRGBStrokeColor(ctx, 0.2f, 0.3f, 0.9f, 0.7f);
+      CGContextSetLineWidth(ctx, 2.5f);
+      CGContextSetLineJoin(ctx, kCGLineJoinMiter);
+      for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
+        if (!as_path) {
+          if (work == 0)
+            CGContextFillRect(ctx, c.rect);
+          else
+            CGContextStrokeRect(ctx, c.rect);
+        } else {
+          CGContextBeginPath(ctx);
+          CGContextAddRect(ctx, c.rect);
+          CGContextDrawPath(ctx, work == 0 ? kCGPathFill : kCGPathStroke);
+        }
+        CGContextSetLineCap(ctx, kCGLineCapSquare);
       }
-      CGContextSetLineCap(ctx, kCGLineCapSquare);
-    }
-    return memory;
+    });
   };
   for (const Case& c : cases)
     for (int work = 0; work < 2; ++work) {
@@ -659,43 +666,38 @@ TEST_F(BitmapContext, StrokesUnderTheIdentityDrawWhatTheyDrawUnderAnyCTM) {
       {"hairline", lines, 0, kCGLineCapButt, kCGLineJoinMiter},
   };
   auto draw = [](const Case& c, CGFloat dx, CGFloat dy) {
-    std::vector<uint8_t> memory(kSide * kSide * 4, 0);
-    Space rgb(CGColorSpaceCreateDeviceRGB());
-    Context ctx(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kSide * 4, rgb,
-                                      kCGImageAlphaPremultipliedFirst | k32Little));
-    EXPECT_NE(ctx.ref, nullptr);
-    if (!ctx.ref) return memory;
-    CGContextTranslateCTM(ctx, dx, dy);
-    CGContextSetRGBStrokeColor(ctx, 0.2f, 0.6f, 0.9f, 0.8f);
-    CGContextSetLineWidth(ctx, c.width);
-    CGContextSetLineCap(ctx, c.cap);
-    CGContextSetLineJoin(ctx, c.join);
-    if (c.shape == dashed) {
-      const CGFloat lengths[] = {5, 3};
-      CGContextSetLineDash(ctx, 1, lengths, 2);
-    }
-    auto at = [&](CGFloat x, CGFloat y) { return CGPointMake(x - dx, y - dy); };
-    CGContextBeginPath(ctx);
-    CGPoint p = at(6.5f, 5.25f);
-    CGContextMoveToPoint(ctx, p.x, p.y);
-    switch (c.shape) {
-      case cubic: {
-        CGPoint a = at(40, 8), b = at(4, 40), e = at(42.5f, 41);
-        CGContextAddCurveToPoint(ctx, a.x, a.y, b.x, b.y, e.x, e.y);
-        break;
+    return drawn_native(kSide, [&](CGContextRef ctx) {
+      CGContextTranslateCTM(ctx, dx, dy);
+      CGContextSetRGBStrokeColor(ctx, 0.2f, 0.6f, 0.9f, 0.8f);
+      CGContextSetLineWidth(ctx, c.width);
+      CGContextSetLineCap(ctx, c.cap);
+      CGContextSetLineJoin(ctx, c.join);
+      if (c.shape == dashed) {
+        const CGFloat lengths[] = {5, 3};
+        CGContextSetLineDash(ctx, 1, lengths, 2);
       }
-      case quad: {
-        CGPoint a = at(40, 10), e = at(10, 42);
-        CGContextAddQuadCurveToPoint(ctx, a.x, a.y, e.x, e.y);
-        break;
+      auto at = [&](CGFloat x, CGFloat y) { return CGPointMake(x - dx, y - dy); };
+      CGContextBeginPath(ctx);
+      CGPoint p = at(6.5f, 5.25f);
+      CGContextMoveToPoint(ctx, p.x, p.y);
+      switch (c.shape) {
+        case cubic: {
+          CGPoint a = at(40, 8), b = at(4, 40), e = at(42.5f, 41);
+          CGContextAddCurveToPoint(ctx, a.x, a.y, b.x, b.y, e.x, e.y);
+          break;
+        }
+        case quad: {
+          CGPoint a = at(40, 10), e = at(10, 42);
+          CGContextAddQuadCurveToPoint(ctx, a.x, a.y, e.x, e.y);
+          break;
+        }
+        default:
+          for (CGPoint q : {at(30.25f, 9), at(12, 30.5f), at(41, 40)})
+            CGContextAddLineToPoint(ctx, q.x, q.y);
+          if (c.shape == closed) CGContextClosePath(ctx);
       }
-      default:
-        for (CGPoint q : {at(30.25f, 9), at(12, 30.5f), at(41, 40)})
-          CGContextAddLineToPoint(ctx, q.x, q.y);
-        if (c.shape == closed) CGContextClosePath(ctx);
-    }
-    CGContextStrokePath(ctx);
-    return memory;
+      CGContextStrokePath(ctx);
+    });
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> identity = draw(c, 0, 0), moved = draw(c, 8, -4);
