@@ -113,6 +113,8 @@ bool stream_member_assignable(const std::string& owner, const std::string& name)
 void add_stream_member_names(std::vector<std::string>& names);
 ExprPtr stream_member(Checker& checker, Location at, ExprPtr& self, const std::string& owner,
                       const std::string& name, const std::vector<const ast::Expr*>* args);
+ExprPtr new_binary_stream(Checker& checker, Location at, const ClassInfo* cls,
+                          const std::vector<const ast::Expr*>& args);
 // The FolderItem members that open streams (OpenAsTextFile...).
 bool stream_opener_has_member(const std::string& name);
 ExprPtr stream_opener(Checker& checker, Location at, ExprPtr& self, const std::string& name,

@@ -160,6 +160,7 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
   if (same_name(cls->name, "folderitem")) return new_folder_item(checker, at, cls, args);
   if (same_name(cls->name, "date")) return new_date(checker, at, cls, args);
   if (same_name(cls->name, "dictionary")) return new_dictionary(checker, at, cls, args);
+  if (same_name(cls->name, "binarystream")) return new_binary_stream(checker, at, cls, args);
   if (same_name(cls->name, "weakref")) return new_weak_ref(checker, at, cls, args);
   return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "library_functions.h"
@@ -28,6 +29,7 @@ struct Stream {
   bool little_endian = false;  // the host's binary streams are big-endian to start with
   uint32_t encoding = kEncodingUTF8;
   std::string delimiter = "\n";
+  std::unique_ptr<std::string> bytes;  // what a stream over a string reads
 };
 
 std::unordered_map<const void*, Stream>& streams() {
@@ -235,6 +237,7 @@ std::string read_bytes(Stream& s, size_t count) {
 }
 
 long long file_length(Stream& s) {
+  if (s.bytes) return static_cast<long long>(s.bytes->size());
   struct stat st;
   std::fflush(s.file);
   return fstat(fileno(s.file), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
@@ -463,7 +466,32 @@ ExprPtr member_call(Checker& checker, Location at, ExprPtr& self, const char* ow
   return call;
 }
 
+// New BinaryStream(text): reads the string's bytes.
+void run_new_binary_stream(LibCall& c, Frame& f, Slot& out) {
+  Str text = c.args[0]->string(f);
+  rt::ObjectRef stream = rt::Runtime::current().new_instance(kBinary);
+  Stream& s = streams()[stream.get()];
+  s.bytes = std::make_unique<std::string>(text.str());
+  // An empty string still gets a buffer to read nothing from.
+  s.file = fmemopen(s.bytes->empty() ? nullptr : s.bytes->data(), s.bytes->size(), "rb");
+  if (!s.file) raise_error("RuntimeException", "no memory for the stream");
+  put_object(out, std::move(stream));
+}
+
 }  // namespace
+
+ExprPtr new_binary_stream(Checker& checker, Location at, const ClassInfo* cls,
+                          const std::vector<const ast::Expr*>& args) {
+  if (!same_name(cls->name, kBinary)) return nullptr;
+  if (args.size() != 1 || !args[0]) {
+    checker.error(at, "New BinaryStream takes the string to read");
+    return checker.error_node(at);
+  }
+  auto call = std::make_unique<LibCall>(checker.types().object(cls), at, run_new_binary_stream);
+  call->args.push_back(checker.expr_as(*args[0], checker.types().string(), "the string to read"));
+  if (call->args.back()->type->kind == Kind::error) return checker.error_node(at);
+  return call;
+}
 
 void define_stream_classes(rt::Runtime& runtime) {
   for (const char* name : {kBinary, kTextIn, kTextOut})

@@ -2897,6 +2897,24 @@ const Case kLibrary[] = {
      "handled 0\n"
      "True 1\n"
      "end with one running\n"},
+    {"binary_streams_read_a_string",
+     "Dim b As New BinaryStream(\"AB\" + Chr(0) + Chr(1))\n"
+     "Print Str(b.Length) + \" \" + Str(b.ReadInt16) + \" \" + Str(b.ReadInt16) + \" \" + "
+     "Str(b.EOF)\n"
+     "b.Position = 1\n"
+     "b.LittleEndian = True\n"
+     "Print b.Read(1) + \" \" + Str(b.Position)\n"
+     "Try\n"
+     "  b.WriteInt8 1\n"
+     "Catch e As IOException\n"
+     "  Print e.Message\n"
+     "End Try\n"
+     "Dim empty As New BinaryStream(\"\")\n"
+     "Print Str(empty.Length) + \" \" + Str(empty.EOF) + \" [\" + empty.Read(5) + \"]\"\n",
+     "4 16706 1 True\n"
+     "B 2\n"
+     "WriteInt8: the stream was opened for reading only\n"
+     "0 True []\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
