@@ -57,7 +57,7 @@ Object* ObjectStore::allocate(const Class& cls) {
 
 Object* ObjectStore::live(const void* address) const {
   auto* object = static_cast<Object*>(const_cast<void*>(address));
-  return object && objects_.count(object) ? object : nullptr;
+  return object && objects_.contains(object) ? object : nullptr;
 }
 
 // Standard properties that hold a string or an object keep a reference of the host's, given
@@ -122,8 +122,13 @@ void ObjectStore::destroy_all() {
   // is given back while every object's memory stays, so that giving back a reference on one
   // that died already finds it dead, not freed; the memory goes at the end.
   std::vector<Object*> dead;
+  size_t position = 0;
   while (!objects_.empty()) {
-    Object* object = *objects_.begin();
+    Object* object = objects_.next_from(position);
+    if (!object) {  // those left moved behind the walk as others left
+      position = 0;
+      continue;
+    }
     if (object->side->dying) {  // only inside its own destructor; never loop on one
       objects_.erase(object);
       continue;

@@ -5,10 +5,10 @@
 
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "object_record.h"
+#include "object_set.h"
 #include "string_store.h"
 
 namespace qvr::runtime {
@@ -47,7 +47,7 @@ class ObjectStore {
 
   const ClassTable& classes_;
   StringStore& strings_;
-  std::unordered_set<Object*> objects_;
+  ObjectSet objects_;
   std::unordered_map<const Class*, support::LiveCounter*> counters_;
   std::function<void(Object*)> on_death_;
   // Objects whose last reference went while another object was dying (see destroy).

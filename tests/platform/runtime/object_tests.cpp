@@ -1,5 +1,6 @@
 // Objects, strings, memory blocks and arrays at the host boundary.
 #include <cstring>
+#include <vector>
 
 #include "runtime_test.h"
 
@@ -52,6 +53,30 @@ TEST_F(ObjectTest, TheLastUnlockRunsDestructorsFromTheMostDerivedClass) {
   EXPECT_EQ(rt().message_boxes(), (std::vector<std::string>{"~TestDerived", "~TestBase"}));
   unlock(nullptr);  // nil is ignored
   unlock(object);   // so is an object that is gone
+}
+
+// Many objects made and ended in a scrambled order: each is live from its making to its last
+// unlock and not after, and an unlock of one that is gone is ignored, whatever the others did.
+TEST_F(ObjectTest, EachOfManyObjectsIsLiveUntilItsLastUnlock) {
+  auto unlock = rt().entry_point<void (*)(Object*)>("REALUnlockObject");
+  constexpr int kCount = 3000;
+  std::vector<Object*> objects;
+  for (int i = 0; i < kCount; ++i) objects.push_back(rt().new_instance("TestBase").release());
+  for (Object* object : objects) ASSERT_TRUE(is_live_object(object));
+  rt().clear_message_boxes();
+  std::vector<bool> ended(kCount, false);
+  for (int step = 0; step < kCount; ++step) {
+    int i = int((step * 7919L) % kCount);  // every index once, far from its neighbours
+    unlock(objects[i]);
+    ended[i] = true;
+    unlock(objects[(i * 31 + 5) % kCount]);  // one more unlock of an object that may be gone
+    ended[(i * 31 + 5) % kCount] = true;
+    if (step % 97 != 0) continue;
+    for (int j = 0; j < kCount; ++j)
+      ASSERT_EQ(is_live_object(objects[j]), !ended[j]) << "object " << j << " at step " << step;
+  }
+  EXPECT_EQ(rt().message_boxes().size(), size_t(kCount)) << "one destructor run an object";
+  EXPECT_EQ(live_objects(), "none");
 }
 
 TEST_F(ObjectTest, ConstructRunsTheConstructorAndRefusesArgumentsItCannotTake) {
