@@ -225,6 +225,7 @@ enum class Member {
   flush,
   read_line,
   read_all,
+  read_characters,
   encoding,
   write_line,
   delimiter,
@@ -248,6 +249,28 @@ bool at_end(Stream& s) {
   if (next == EOF) return true;
   std::ungetc(next, s.file);
   return false;
+}
+
+// Up to `count` characters of the encoding: whole UTF-8 sequences, 16-bit or 32-bit units,
+// or bytes.
+std::string read_characters(Stream& s, int32_t count, uint32_t encoding) {
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    int lead = std::fgetc(s.file);
+    if (lead == EOF) break;
+    text += static_cast<char>(lead);
+    size_t more = 0;
+    if (encoding == kEncodingUTF8)
+      more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    else if (encoding == kEncodingUTF16 || encoding == kEncodingUTF16BE ||
+             encoding == kEncodingUTF16LE)
+      more = 1;
+    else if (encoding == kEncodingUTF32 || encoding == kEncodingUTF32BE ||
+             encoding == kEncodingUTF32LE)
+      more = 3;
+    text += read_bytes(s, more);
+  }
+  return text;
 }
 
 // A line without its ending: LF, CR or CR LF.
@@ -314,6 +337,14 @@ const StreamMember kMembers[] = {
     {kBinary, "Flush", Member::flush, LibType::none, {}, 0, 0, false},
     {kTextIn, "ReadLine", Member::read_line, LibType::string, {LibType::integer}, 0, 1, false},
     {kTextIn, "ReadAll", Member::read_all, LibType::string, {LibType::integer}, 0, 1, false},
+    {kTextIn,
+     "Read",
+     Member::read_characters,
+     LibType::string,
+     {LibType::integer, LibType::integer},
+     1,
+     2,
+     false},
     {kTextIn, "EOF", Member::eof, LibType::boolean, {}, 0, 0, false},
     {kTextIn, "Encoding", Member::encoding, LibType::integer, {}, 0, 0, true},
     {kTextIn, "Close", Member::close, LibType::none, {}, 0, 0, false},
@@ -392,6 +423,12 @@ void run_member(LibCall& c, Frame& f, Slot& out) {
       else
         for (std::string more; !(more = read_bytes(s, 65536)).empty();) text += more;
       put_text(out, text, encoding_arg(c, f, 1, s.encoding));
+      return;
+    }
+    case Member::read_characters: {
+      int32_t count = c.args[1]->integer(f);
+      uint32_t encoding = encoding_arg(c, f, 2, s.encoding);
+      put_text(out, read_characters(s, count, encoding), encoding);
       return;
     }
     case Member::encoding:

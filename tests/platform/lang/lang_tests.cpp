@@ -1980,6 +1980,24 @@ TEST(Streams, BinaryStreamsReadAndWrite64BitNumbers) {
                         24));
 }
 
+TEST(Streams, TextInputStreamsReadCharactersOfTheirEncoding) {
+  test_support::TemporaryFolder folder;
+  Outcome o =
+      run("Dim f As FolderItem = GetFolderItem(Args(0)).Child(\"r.txt\")\n"
+          "Dim t As TextOutputStream = f.CreateTextFile\n"
+          "t.Write \"h\" + Chr(233) + \"llo w\" + Chr(8364) + \"rld\"\n"
+          "t.Close\n"
+          "Dim i As TextInputStream = f.OpenAsTextFile\n"
+          "Print i.Read(3) + \"|\" + i.Read(4) + \"|\" + i.Read(100) + \"|\" + Str(i.EOF)\n"
+          "i.Close\n"
+          "i = f.OpenAsTextFile\n"
+          "Dim bytes As String = i.Read(2, Encodings.ISOLatin1)\n"
+          "Print Str(LenB(bytes)) + \" \" + Str(Encoding(bytes) = Encodings.ISOLatin1)\n",
+          {folder.path()});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "h\u00e9l|lo w|\u20acrld|True\n2 True\n");
+}
+
 TEST(Streams, TextStreamsWriteAndReadLinesInAnEncoding) {
   test_support::TemporaryFolder folder;
   Outcome o =
