@@ -1,4 +1,6 @@
 // Statements and the bodies of methods.
+#include <optional>
+
 #include "array_nodes.h"
 #include "calls.h"
 #include "host_nodes.h"
@@ -554,16 +556,27 @@ StmtPtr Checker::for_each_stmt(const ast::Stmt& s) {
     }
   }
   Local v = *var;
-  if (element->kind != Kind::error && v.type->kind != Kind::error && !fits(element, v.type))
+  bool checked = element->kind != Kind::error && v.type->kind != Kind::error;
+  if (checked && !fits(element, v.type))
     error(s.at, "the loop variable is " + type_name(v.type) + " but the elements are " +
                     type_name(element));
   int id = next_loop_id_++;
+  // Elements of another type than the variable's (Variants into a String, Integers into a
+  // Double) go through a hidden variable of their own type and are converted from there.
+  std::optional<Local> element_local;
+  if (checked && element != v.type && fits(element, v.type))
+    element_local = *declare_local(s.at, " each " + std::to_string(id), element);
   loops_.push_back({ast::LoopKind::for_, id});
   auto body = block(s.body, s.at);
   loops_.pop_back();
-  scopes_.pop_back();
   auto loop = std::make_unique<ForEachStmt>(s.at, id);
-  loop->variable = local_place(v, s.at);
+  loop->variable = local_place(element_local ? *element_local : v, s.at);
+  if (element_local) {
+    ExprPtr converted = convert(local_place(*element_local, s.at), v.type, "the loop variable");
+    body->body.insert(body->body.begin(), std::make_unique<AssignStmt>(s.at, local_place(v, s.at),
+                                                                       std::move(converted)));
+  }
+  scopes_.pop_back();
   loop->array = std::move(array);
   loop->body = std::move(body);
   return loop;

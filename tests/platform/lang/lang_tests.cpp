@@ -2573,6 +2573,14 @@ const Case kLibrary[] = {
      "\";\"\nNext\n"
      "d.Clear\nPrint Str(Ubound(d.Values))\n",
      "b=20\n3=three\na=1.5\n2 2\n3;a;c;-1\n"},
+    {"for_each_converts_elements_of_another_type_to_the_variable_s",
+     "Dim d As New Dictionary\nd.Value(\"a\") = 1\nd.Value(\"b\") = 2.5\n"
+     "For Each k As String In d.Keys\n  Print k + \"=\" + d.Value(k).StringValue\nNext\n"
+     "Dim total As Double\nFor Each v As Double In d.Values\n  total = total + v\nNext\n"
+     "Dim ints() As Integer = Array(1, 2, 3)\nDim sum As Double\n"
+     "For Each x As Double In ints\n  sum = sum + x / 2\nNext\n"
+     "Print Str(total) + \" \" + Str(sum)\n",
+     "a=1\nb=2.5\n3.5 3\n"},
     {"introspection_lists_a_classs_methods_and_properties_and_reads_them",
      "Class Animal\n"
      "  Dim Name As String = \"rex\"\n"
