@@ -54,7 +54,12 @@ Checker::Local* Checker::find_local(const std::string& name) {
 
 PlacePtr Checker::local_place(const Local& l, Location at) {
   if (l.global) {
-    Slot* slot = l.fixed ? l.fixed : &machine_.globals[l.slot];
+    // The globals get their storage once all are declared. A top-level constant, checked
+    // before then, may name one: it is refused as no literal, and its node reads a spare slot.
+    static Slot no_storage_yet;
+    Slot* slot = l.fixed                                                 ? l.fixed
+                 : static_cast<size_t>(l.slot) < machine_.globals.size() ? &machine_.globals[l.slot]
+                                                                         : &no_storage_yet;
     Kind k = l.type->kind;
     if (k == Kind::integer || k == Kind::boolean || k == Kind::color)
       return std::make_unique<IntGlobal>(l.type, at, slot);

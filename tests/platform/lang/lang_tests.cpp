@@ -1368,6 +1368,12 @@ const ErrorCase kErrors[] = {
      "library is called here\n"},
     {"constants_cannot_be_assigned", "Const k = 1\nk = 2\n",
      "test.rbs:2:1: 'k' is a constant and cannot be assigned\n"},
+    // Checked before the globals have their storage: a variable in a constant is no literal.
+    {"constants_are_no_globals",
+     "Dim x As Integer = 3\nDim a() As Integer\nConst k As Integer = x\nConst j As Integer = "
+     "a(0)\n",
+     "test.rbs:3:7: the value of a constant must be a literal\n"
+     "test.rbs:4:7: the value of a constant must be a literal\n"},
     {"byref_needs_a_variable", "Sub Bump(ByRef n As Integer)\nEnd Sub\nBump 1 + 2\n",
      "test.rbs:3:6: a ByRef argument must be a variable\n"},
     // A read alone on a line is refused; a call whose result is dropped is not.
