@@ -231,7 +231,13 @@ enum class Member {
   delimiter,
 };
 
+long long file_length(Stream& s);
+
+// Up to `count` bytes: no more than the file holds after the position, however many are asked.
 std::string read_bytes(Stream& s, size_t count) {
+  long long left = file_length(s) - static_cast<long long>(ftello(s.file));
+  if (left < 0) left = 0;
+  if (static_cast<long long>(count) > left) count = static_cast<size_t>(left);
   std::string bytes(count, '\0');
   bytes.resize(std::fread(bytes.data(), 1, count, s.file));
   return bytes;

@@ -2942,11 +2942,14 @@ const Case kLibrary[] = {
      "  Print e.Message\n"
      "End Try\n"
      "Dim empty As New BinaryStream(\"\")\n"
-     "Print Str(empty.Length) + \" \" + Str(empty.EOF) + \" [\" + empty.Read(5) + \"]\"\n",
+     "Print Str(empty.Length) + \" \" + Str(empty.EOF) + \" [\" + empty.Read(5) + \"]\"\n"
+     "Dim short As New BinaryStream(\"abc\")\n"
+     "Print short.Read(2000000000) + \" \" + Str(short.EOF)\n",
      "4 16706 1 True\n"
      "B 2\n"
      "WriteInt8: the stream was opened for reading only\n"
-     "0 True []\n"},
+     "0 True []\n"
+     "abc True\n"},
     {"shared_properties_and_methods",
      "Class Counter\n  Shared Count As Integer\n  Shared Names() As String\n  Dim Id As Integer\n"
      "  Sub Constructor()\n    Count = Count + 1\n    Id = Count\n    Names.Append \"c\" + "
