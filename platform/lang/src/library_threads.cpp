@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
 
 #include "library_functions.h"
@@ -185,7 +186,10 @@ void switch_to(Fiber* to, bool leaving = false) {
   m.swap_thread_state(to ? to->parked : s.main_parked);
   s.current = to;
   ThreadData* d = data_of(to);
-  s.turn_left = (d ? std::max(1, d->priority) : kPriorityNormal) * kBoundariesPerPriority;
+  // A priority below 1 counts as 1; a huge one keeps the turn as long as an Integer counts.
+  int32_t priority =
+      d ? std::min(std::max(1, d->priority), INT32_MAX / kBoundariesPerPriority) : kPriorityNormal;
+  s.turn_left = priority * kBoundariesPerPriority;
   if (to && !to->started) {
     to->started = true;
     s.starting = to;

@@ -2828,6 +2828,28 @@ const Case kLibrary[] = {
      "Print \"done\"\n",
      "caught from the timer after 1\n"
      "done\n"},
+    {"thread_priorities_at_the_extremes",
+     "Class W Inherits Thread\n"
+     "  Event Run()\n"
+     "    For i As Integer = 1 To 30\n"
+     "    Next\n"
+     "    Print \"w done\"\n"
+     "  End Event\n"
+     "End Class\n"
+     "Dim w As New W\n"
+     "w.Priority = 2147483647\n"
+     "w.Run\n"
+     "For i As Integer = 1 To 5\n"
+     "Next\n"
+     "Dim v As New W\n"
+     "v.Priority = -3\n"
+     "v.Run\n"
+     "While v.State <> Thread.NotRunning Or w.State <> Thread.NotRunning\n"
+     "Wend\n"
+     "Print Str(w.Priority) + \" \" + Str(v.Priority)\n",
+     "w done\n"
+     "w done\n"
+     "2147483647 -3\n"},
     {"threads_take_turns_at_loop_boundaries",
      "Class Counter Inherits Thread\n"
      "  Dim Label As String\n"
