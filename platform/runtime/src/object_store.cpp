@@ -33,8 +33,11 @@ void free_memory(Object* object) {
 
 // Each class looks its counter up once, not with a new name for every object.
 support::LiveCounter& ObjectStore::counter_for(const Class& cls) {
+  if (&cls == last_class_) return *last_counter_;
   support::LiveCounter*& counter = counters_[&cls];
   if (!counter) counter = &support::live_counter("host:" + cls.name());
+  last_class_ = &cls;
+  last_counter_ = counter;
   return *counter;
 }
 

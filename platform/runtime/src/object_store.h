@@ -49,6 +49,8 @@ class ObjectStore {
   StringStore& strings_;
   ObjectSet objects_;
   std::unordered_map<const Class*, support::LiveCounter*> counters_;
+  const Class* last_class_ = nullptr;  // the class made last, and its counter
+  support::LiveCounter* last_counter_ = nullptr;
   std::function<void(Object*)> on_death_;
   // Objects whose last reference went while another object was dying (see destroy).
   std::vector<Object*> waiting_to_die_;
