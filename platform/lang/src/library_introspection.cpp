@@ -71,9 +71,16 @@ void put_info(Slot& out, const char* class_name, Info info) {
 
 // ---- types ----
 
+// The runtime names the classes built into it in lower case; host code knows them capitalised.
+std::string host_spelling(const std::string& name) {
+  for (const char* known : {"MemoryBlock", "FolderItem", "Window", "Picture", "Graphics"})
+    if (same_name(known, name)) return known;
+  return name;
+}
+
 TypeData class_data(const ClassInfo* cls) {
   TypeData t;
-  t.name = cls->name;
+  t.name = host_spelling(cls->name);
   t.cls = cls;
   return t;
 }
@@ -99,7 +106,7 @@ TypeData runtime_type_data(const rt::TypeRef& t) {
   if (t.kind == rt::TypeKind::Object && !t.is_any_object()) {
     const rt::Class* rc = rt::Runtime::current().find_class(t.class_name);
     ClassInfo* cls = rc ? host_class_info(rc) : nullptr;
-    data.name = cls ? cls->name : rc ? rc->name() : t.class_name;
+    data.name = host_spelling(cls ? cls->name : rc ? rc->name() : t.class_name);
     data.cls = cls;
     data.runtime_class = cls ? nullptr : rc;
   } else {
@@ -131,7 +138,7 @@ void run_get_type(LibCall& c, Frame& f, Slot& out) {
     if (known) {
       info.type = class_data(known);
     } else {
-      info.type.name = rc.name();
+      info.type.name = host_spelling(rc.name());
       info.type.runtime_class = &rc;
     }
   }
@@ -233,7 +240,7 @@ void run_base_type(LibCall& c, Frame& f, Slot& out) {
   } else if (type.runtime_class && type.runtime_class->super()) {
     const rt::Class* super = type.runtime_class->super();
     ClassInfo* known = host_class_info(super);
-    info.type = known ? class_data(known) : TypeData{super->name(), nullptr, super};
+    info.type = known ? class_data(known) : TypeData{host_spelling(super->name()), nullptr, super};
   } else {
     return;
   }

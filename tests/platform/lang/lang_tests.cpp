@@ -2682,6 +2682,11 @@ const Case kLibrary[] = {
      "the property Area cannot be assigned to\n"
      "Side Integer 2 TrueTrue\n"
      "5 25\n"},
+    {"introspection_names_the_built_in_classes_as_host_code_writes_them",
+     "Dim m As New MemoryBlock(2)\n"
+     "Print Introspection.GetType(m).Name + \" \" + "
+     "Introspection.GetType(GetFolderItem(\"\")).Name\n",
+     "MemoryBlock FolderItem\n"},
     {"introspection_invokes_methods_with_variant_parameters",
      "Class Counter\n"
      "  Dim Total As Integer\n"
@@ -2756,7 +2761,7 @@ const Case kLibrary[] = {
      "Invoke of Counter.Add(n As Integer, times As Integer) was given an object of another class\n"
      "Invoke of Add was given Nil\n"
      "Introspection.GetType was given Nil\n"
-     "x.txt folderitem String\n"
+     "x.txt FolderItem String\n"
      "x.txt False String\n"
      "True\n"},
     {"timers_fire_on_the_window_servers_clock",
