@@ -92,9 +92,26 @@ void add_built_in_classes(ClassTable& classes) {
   classes.set_built_ins(built_ins);
 }
 
+namespace {
+
+// Whether a class is or derives from one of the built-in classes that keep state of their
+// own: one walk up its chain, where asking is_a of each would walk it once for each.
+bool derives_from_stateful_built_in(const BuiltInClasses& built_ins, const Class& cls) {
+  const Class* stateful[] = {built_ins.memory_block, built_ins.folder_item, built_ins.array,
+                             built_ins.window,       built_ins.picture,     built_ins.graphics,
+                             built_ins.timer};
+  for (const Class* c = &cls; c; c = c->super())
+    for (const Class* built_in : stateful)
+      if (c == built_in) return true;
+  return false;
+}
+
+}  // namespace
+
 ObjectRef new_instance(ObjectStore& store, const Class& cls) {
   const BuiltInClasses& built_ins = store.classes().built_ins();
   ObjectRef object = ObjectRef::adopt(store.allocate(cls));
+  if (!derives_from_stateful_built_in(built_ins, cls)) return object;
   if (cls.is_a(*built_ins.memory_block)) {
     auto block = std::make_unique<MemoryBlockState>();
     block->owned.reset(new uint8_t[1]());
