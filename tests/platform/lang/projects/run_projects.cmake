@@ -6,10 +6,6 @@ function(expect_project expected_status expected_out expected_err path)
   # A project whose event loop never ends fails after a minute instead of hanging the tests.
   execute_process(COMMAND ${QVR} run ${PROJECTS}/${path} ${ARGN} WORKING_DIRECTORY ${PROJECTS}
                   TIMEOUT 60 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # Built with AddressSanitizer, a run whose threads switch stacks starts with its one warning
-  # about swapcontext; it is the sanitizer's, not the program's.
-  string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n"
-                       "" err "${err}")
   if(NOT status EQUAL expected_status OR NOT out STREQUAL expected_out OR
      NOT err MATCHES "${expected_err}")
     string(CONCAT failures "${failures}\n\nqvr run ${path} ${ARGN}: status ${status} (expected "
