@@ -24,13 +24,15 @@ void add_applications(ClassTable& classes) {
   Class& application = classes.add("Application", ClassKind::BuiltIn, nullptr, nullptr);
   add_events(application,
              {"Open", "Close", "UnhandledException(error as RuntimeException) as boolean"});
-  // DoEvents [milliseconds]: the clock runs on by that long (none when left out or negative),
-  // and the other threads of host code take their turn.
+  // DoEvents [milliseconds]: the clock runs on by that long (a sixtieth of a second when left
+  // out or negative, as a turn of the desktop loop does: time passes while the host handles
+  // events, so a loop waiting on DoEvents for a timer ends), and the other threads of host
+  // code take their turn.
   add_host_method(application, "DoEvents(optional milliseconds as integer = -1)",
                   [](const ObjectRef&, std::vector<Value>& args) {
                     int32_t ms = args.empty() ? -1 : args[0].as_integer();
                     Runtime& runtime = Runtime::current();
-                    runtime.run_window_server(ms > 0 ? ms / 1000.0 : 0);
+                    runtime.run_window_server(ms >= 0 ? ms / 1000.0 : 1.0 / 60);
                     runtime.yield_to_threads();
                     return Value();
                   });

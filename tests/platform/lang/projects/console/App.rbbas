@@ -41,6 +41,13 @@ Inherits ConsoleApplication
 		    App.DoEvents 10
 		  Next
 		  Check t.Ticks >= 3, "a timer fires while App.DoEvents runs the clock"
+		  Dim once As New Ticker
+		  once.Period = 200
+		  once.Mode = Timer.ModeSingle
+		  While once.Mode <> Timer.ModeOff
+		    App.DoEvents
+		  Wend
+		  Check once.Ticks = 1, "time passes in App.DoEvents without an argument, so a wait for a timer ends"
 		  Check Greeting = "hi from App", "a method of App, through the App global"
 		  Check App.Greeting = "hi from App", "App is the application object"
 		  
