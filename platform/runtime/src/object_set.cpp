@@ -1,71 +1,80 @@
 #include "object_set.h"
 
-#include <cstdint>
-
 namespace qvr::runtime {
+namespace {
 
-size_t ObjectSet::home_of(const Object* object) const {
-  // Objects are at least 16 bytes apart; the multiply spreads the rest over the table.
-  auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object) >> 4);
-  return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
-}
+// Objects start on eight-byte boundaries (they follow their side, in memory from calloc).
+constexpr unsigned kGrainBits = 3;
+constexpr unsigned kRegionBits = 16;
+constexpr size_t kWords = (size_t(1) << (kRegionBits - kGrainBits)) / 32;
 
-void ObjectSet::grow() {
-  std::vector<Object*> old = std::move(table_);
-  table_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-  count_ = 0;
-  for (Object* object : old)
-    if (object) insert(object);
+}  // namespace
+
+struct ObjectSet::Region {
+  uint32_t words[kWords] = {};
+};
+
+ObjectSet::ObjectSet() = default;
+ObjectSet::~ObjectSet() = default;
+
+ObjectSet::Region* ObjectSet::region_of(uintptr_t address) const {
+  uintptr_t key = (address >> kRegionBits) + 1;  // never 0, the key of no region
+  if (key == last_key_) return last_region_;
+  auto found = regions_.find(key);
+  if (found == regions_.end()) return nullptr;
+  last_key_ = key;
+  last_region_ = found->second.get();
+  return last_region_;
 }
 
 void ObjectSet::insert(Object* object) {
-  if ((count_ + 1) * 4 > table_.size() * 3) grow();
-  size_t mask = table_.size() - 1;
-  for (size_t i = home_of(object);; i = (i + 1) & mask) {
-    if (table_[i] == object) return;
-    if (!table_[i]) {
-      table_[i] = object;
-      ++count_;
-      return;
-    }
+  auto address = reinterpret_cast<uintptr_t>(object);
+  Region* region = region_of(address);
+  if (!region) {
+    auto& made = regions_[(address >> kRegionBits) + 1];
+    made = std::make_unique<Region>();
+    region = made.get();
+    last_key_ = (address >> kRegionBits) + 1;
+    last_region_ = region;
   }
+  size_t grain = (address & ((uintptr_t(1) << kRegionBits) - 1)) >> kGrainBits;
+  uint32_t bit = uint32_t(1) << (grain % 32);
+  if (region->words[grain / 32] & bit) return;
+  region->words[grain / 32] |= bit;
+  ++count_;
+}
+
+void ObjectSet::erase(const Object* object) {
+  auto address = reinterpret_cast<uintptr_t>(object);
+  Region* region = (address & ((1u << kGrainBits) - 1)) ? nullptr : region_of(address);
+  if (!region) return;
+  size_t grain = (address & ((uintptr_t(1) << kRegionBits) - 1)) >> kGrainBits;
+  uint32_t bit = uint32_t(1) << (grain % 32);
+  if (!(region->words[grain / 32] & bit)) return;
+  region->words[grain / 32] &= ~bit;
+  --count_;
 }
 
 bool ObjectSet::contains(const Object* object) const {
-  if (table_.empty()) return false;
-  size_t mask = table_.size() - 1;
-  for (size_t i = home_of(object); table_[i]; i = (i + 1) & mask)
-    if (table_[i] == object) return true;
-  return false;
+  auto address = reinterpret_cast<uintptr_t>(object);
+  if (address & ((1u << kGrainBits) - 1)) return false;  // no object starts there
+  Region* region = region_of(address);
+  if (!region) return false;
+  size_t grain = (address & ((uintptr_t(1) << kRegionBits) - 1)) >> kGrainBits;
+  return region->words[grain / 32] & (uint32_t(1) << (grain % 32));
 }
 
-// Linear probing without tombstones: the members after the hole that could not sit where they
-// wanted move back into it, so that every run stays unbroken.
-void ObjectSet::erase(const Object* object) {
-  if (table_.empty()) return;
-  size_t mask = table_.size() - 1;
-  size_t hole = home_of(object);
-  while (table_[hole] != object) {
-    if (!table_[hole]) return;
-    hole = (hole + 1) & mask;
-  }
-  table_[hole] = nullptr;
-  --count_;
-  for (size_t i = (hole + 1) & mask; table_[i]; i = (i + 1) & mask) {
-    size_t home = home_of(table_[i]);
-    // It may move back when its home is not in the stretch (hole, i].
-    bool home_after_hole = ((i - home) & mask) < ((i - hole) & mask);
-    if (home_after_hole) continue;
-    table_[hole] = table_[i];
-    table_[i] = nullptr;
-    hole = i;
-  }
-}
-
-Object* ObjectSet::next_from(size_t& position) const {
-  for (; position < table_.size(); ++position)
-    if (table_[position]) return table_[position];
-  return nullptr;
+std::vector<Object*> ObjectSet::members() const {
+  std::vector<Object*> all;
+  all.reserve(count_);
+  for (const auto& [key, region] : regions_)
+    for (size_t w = 0; w < kWords; ++w)
+      for (uint32_t bits = region->words[w]; bits; bits &= bits - 1) {
+        size_t grain = w * 32 + size_t(__builtin_ctz(bits));
+        uintptr_t address = ((key - 1) << kRegionBits) | (grain << kGrainBits);
+        all.push_back(reinterpret_cast<Object*>(address));
+      }
+  return all;
 }
 
 }  // namespace qvr::runtime

@@ -1,8 +1,13 @@
-// The addresses of a store's live objects, in one open-addressed table: an object joins and
-// leaves it without an allocation of its own, and a look-up reads one run of the table.
+// The addresses of a store's live objects, as one bit for each eight bytes of the memory they
+// are in, a map of bits for each 64 KiB of it: an object joins and leaves by setting and
+// clearing its bit, objects made one after another have their bits side by side, and a
+// look-up for any address, an object's or not, reads one word.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qvr::runtime {
@@ -11,21 +16,26 @@ struct Object;
 
 class ObjectSet {
  public:
+  ObjectSet();
+  ~ObjectSet();
+  ObjectSet(const ObjectSet&) = delete;
+  ObjectSet& operator=(const ObjectSet&) = delete;
+
   void insert(Object* object);
   void erase(const Object* object);
   bool contains(const Object* object) const;
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  // A member at `position` or after it, moving `position` there; null when there is none after
-  // it. Members may move towards the start as others leave: a walk that takes members out
-  // starts again from 0 until the set is empty.
-  Object* next_from(size_t& position) const;
+  // Every member now, in no particular order.
+  std::vector<Object*> members() const;
 
  private:
-  size_t home_of(const Object* object) const;
-  void grow();
+  struct Region;
+  Region* region_of(uintptr_t address) const;
 
-  std::vector<Object*> table_;  // a power of two long, at most three quarters full
+  std::unordered_map<uintptr_t, std::unique_ptr<Region>> regions_;  // by address / 64 KiB
+  mutable uintptr_t last_key_ = 0;  // the region asked for last, found without the map
+  mutable Region* last_region_ = nullptr;
   size_t count_ = 0;
 };
 

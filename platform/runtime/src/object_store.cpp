@@ -124,26 +124,24 @@ void ObjectStore::destroy_all() {
   // Objects may still point at each other here. Each one's destructors run and what it holds
   // is given back while every object's memory stays, so that giving back a reference on one
   // that died already finds it dead, not freed; the memory goes at the end.
+  // A destructor may end or make others: each round takes the members there are, skips those
+  // gone since, and rounds go on until none is left.
   std::vector<Object*> dead;
-  size_t position = 0;
-  while (!objects_.empty()) {
-    Object* object = objects_.next_from(position);
-    if (!object) {  // those left moved behind the walk as others left
-      position = 0;
-      continue;
-    }
-    if (object->side->dying) {  // only inside its own destructor; never loop on one
+  while (!objects_.empty())
+    for (Object* object : objects_.members()) {
+      if (!objects_.contains(object)) continue;
+      if (object->side->dying) {  // only inside its own destructor; never loop on one
+        objects_.erase(object);
+        continue;
+      }
+      object->references = 0;
+      run_destructors(object);
       objects_.erase(object);
-      continue;
+      if (on_death_) on_death_(object);
+      object->side->fields.clear();
+      object->side->built_in.reset();
+      dead.push_back(object);
     }
-    object->references = 0;
-    run_destructors(object);
-    objects_.erase(object);
-    if (on_death_) on_death_(object);
-    object->side->fields.clear();
-    object->side->built_in.reset();
-    dead.push_back(object);
-  }
   for (Object* object : dead) free_memory(object);
 }
 
