@@ -67,12 +67,39 @@ int32_t type_code(const Held& h) {
   return kTypeObject;
 }
 
+// The code of an array's element type, as Type would give for one of its elements.
+int32_t element_code(const Type* t) {
+  switch (t->kind) {
+    case Kind::integer:
+    case Kind::enumeration:
+      return kTypeInteger;
+    case Kind::sized:
+      return t->bits == 64 ? kTypeLong : kTypeInteger;
+    case Kind::currency:
+      return kTypeCurrency;
+    case Kind::single:
+      return kTypeSingle;
+    case Kind::double_:
+      return kTypeDouble;
+    case Kind::string:
+      return kTypeString;
+    case Kind::boolean:
+      return kTypeBoolean;
+    case Kind::color:
+      return kTypeColor;
+    case Kind::object:
+      return t->cls && same_name(t->cls->name, "Date") ? kTypeDate : kTypeObject;
+    default:
+      return kTypeArray;
+  }
+}
+
 Held held_arg(LibCall& c, Frame& f, size_t i) {
   Obj variant = c.args[i]->object(f);
   return held_of(variant.get());
 }
 
-enum class Query { type, is_null, is_numeric };
+enum class Query { type, is_null, is_numeric, array_element_type };
 
 void run_query(LibCall& c, Frame& f, Slot& out) {
   Held h = held_arg(c, f, 0);
@@ -82,6 +109,11 @@ void run_query(LibCall& c, Frame& f, Slot& out) {
       return;
     case Query::is_null:
       out.i = h.is_nil();
+      return;
+    case Query::array_element_type:
+      if (!h.array)
+        raise_error("TypeMismatchException", "ArrayElementType of a Variant holding no array");
+      out.i = element_code(h.array.get()->element);
       return;
     case Query::is_numeric: {
       int32_t code = type_code(h);
@@ -106,14 +138,23 @@ struct Member {
   Query query;
 };
 const Member kMembers[] = {
-    {"IntegerValue", "Integer", Query::type}, {"Int32Value", "Integer", Query::type},
-    {"Int64Value", "Int64", Query::type},     {"UInt32Value", "UInt32", Query::type},
-    {"UInt64Value", "UInt64", Query::type},   {"SingleValue", "Single", Query::type},
-    {"DoubleValue", "Double", Query::type},   {"CurrencyValue", "Currency", Query::type},
-    {"StringValue", "String", Query::type},   {"BooleanValue", "Boolean", Query::type},
-    {"ColorValue", "Color", Query::type},     {"ObjectValue", "Object", Query::type},
-    {"DateValue", "Date", Query::type},       {"Type", nullptr, Query::type},
-    {"IsNull", nullptr, Query::is_null},      {"IsNumeric", nullptr, Query::is_numeric},
+    {"IntegerValue", "Integer", Query::type},
+    {"Int32Value", "Integer", Query::type},
+    {"Int64Value", "Int64", Query::type},
+    {"UInt32Value", "UInt32", Query::type},
+    {"UInt64Value", "UInt64", Query::type},
+    {"SingleValue", "Single", Query::type},
+    {"DoubleValue", "Double", Query::type},
+    {"CurrencyValue", "Currency", Query::type},
+    {"StringValue", "String", Query::type},
+    {"BooleanValue", "Boolean", Query::type},
+    {"ColorValue", "Color", Query::type},
+    {"ObjectValue", "Object", Query::type},
+    {"DateValue", "Date", Query::type},
+    {"Type", nullptr, Query::type},
+    {"IsNull", nullptr, Query::is_null},
+    {"IsNumeric", nullptr, Query::is_numeric},
+    {"ArrayElementType", nullptr, Query::array_element_type},
 };
 
 const Member* find_member(const std::string& name) {
@@ -123,7 +164,8 @@ const Member* find_member(const std::string& name) {
 }
 
 ExprPtr query_call(Checker& checker, Location at, ExprPtr variant, Query query) {
-  const Type* t = query == Query::type ? checker.types().integer() : checker.types().boolean();
+  bool code = query == Query::type || query == Query::array_element_type;
+  const Type* t = code ? checker.types().integer() : checker.types().boolean();
   auto call = std::make_unique<LibCall>(t, at, run_query);
   call->parameter = static_cast<int>(query);
   call->args.push_back(std::move(variant));

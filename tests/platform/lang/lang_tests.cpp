@@ -2525,9 +2525,13 @@ const Case kLibrary[] = {
      "  Print e.Message\nEnd Try\nDim w As Variant = names\nPrint Str(v = w)\n"
      "Dim nothing As Variant\nDim none() As Double = nothing\nPrint Str(none Is Nil)\n"
      "Sub Show(item As Variant)\n  Dim items() As String = item\n  Print Join(items, \",\")\n"
-     "End Sub\nShow names\n",
+     "End Sub\nShow names\n"
+     "Print Str(v.ArrayElementType) + \" \" + Str(CType(Array(1.5), Variant).ArrayElementType)\n"
+     "Try\n  Print Str(nothing.ArrayElementType)\n"
+     "Catch e As TypeMismatchException\n  Print e.Message\nEnd Try\n",
      "4096 True False\n2 True\nc\nexpected Integer() but the Variant holds String()\n"
-     "expected Integer but the Variant holds String()\nTrue\nTrue\na,b,c\n"},
+     "expected Integer but the Variant holds String()\nTrue\nTrue\na,b,c\n8 5\n"
+     "ArrayElementType of a Variant holding no array\n"},
     {"operators_on_variants_work_on_their_values",
      "Dim v As Variant = 42\nDim s As Variant = \"7\"\nDim n As Variant\nDim d As Variant = 2.5\n"
      "Dim b As Variant = True\nDim big As Variant = &hFFFFFFFFFF\nDim c As Currency = 1.25\n"
