@@ -515,8 +515,10 @@ void run_new_binary_stream(LibCall& c, Frame& f, Slot& out) {
   rt::ObjectRef stream = rt::Runtime::current().new_instance(kBinary);
   Stream& s = streams()[stream.get()];
   s.bytes = std::make_unique<std::string>(text.str());
-  // An empty string still gets a buffer to read nothing from.
-  s.file = fmemopen(s.bytes->empty() ? nullptr : s.bytes->data(), s.bytes->size(), "rb");
+  // fmemopen takes no empty buffer (given none, glibc writes a byte past the zero bytes it
+  // allocates): an empty string reads nothing from the null device instead.
+  s.file = s.bytes->empty() ? std::fopen("/dev/null", "rb")
+                            : fmemopen(s.bytes->data(), s.bytes->size(), "rb");
   if (!s.file) raise_error("RuntimeException", "no memory for the stream");
   put_object(out, std::move(stream));
 }
