@@ -203,8 +203,9 @@ class XServer {
   Display* x_ = nullptr;
 };
 
+// Set-up installs Xvfb: a server that does not start is a failure, not a reason to skip.
 #define NEED_X_SERVER(server) \
-  if (!(server).x()) GTEST_SKIP() << "Xvfb could not be started on this machine"
+  ASSERT_NE((server).x(), nullptr) << "Xvfb could not be started on this machine"
 
 // ---- The screen's window on the X server ----------------------------------------------------
 
