@@ -120,19 +120,13 @@ struct NumberForm {
   unsigned char bytes;
 };
 const NumberForm kNumbers[] = {
-    {"Byte", Number::whole, 1},
-    {"Int8", Number::whole, 1},
-    {"UInt8", Number::unsigned_whole, 1},
-    {"Short", Number::whole, 2},
-    {"Int16", Number::whole, 2},
-    {"UInt16", Number::unsigned_whole, 2},
-    {"Long", Number::whole, 4},
-    {"Int32", Number::whole, 4},
-    {"UInt32", Number::unsigned_whole, 4},
-    {"Single", Number::real, 4},
-    {"Double", Number::real, 8},
-    {"Boolean", Number::boolean, 1},
-    {"Int64", Number::wide, 8},
+    {"Byte", Number::whole, 1},           {"Int8", Number::whole, 1},
+    {"UInt8", Number::unsigned_whole, 1}, {"Short", Number::whole, 2},
+    {"Int16", Number::whole, 2},          {"UInt16", Number::unsigned_whole, 2},
+    {"Long", Number::whole, 4},           {"Int32", Number::whole, 4},
+    {"UInt32", Number::unsigned_wide, 4},  // above 2147483647: no Integer holds it
+    {"Single", Number::real, 4},          {"Double", Number::real, 8},
+    {"Boolean", Number::boolean, 1},      {"Int64", Number::wide, 8},
     {"UInt64", Number::unsigned_wide, 8},
 };
 
@@ -200,7 +194,7 @@ void run_write_number(LibCall& c, Frame& f, Slot&) {
     }
   } else if (form.number == Number::wide || form.number == Number::unsigned_wide) {
     int64_t v = c.args[1]->wide(f);
-    std::memcpy(bytes, &v, 8);
+    std::memcpy(bytes, &v, form.bytes);  // the machine is little-endian: the low bytes
   } else {
     int32_t v = c.args[1]->integer(f);
     if (form.number == Number::boolean) v = v != 0;
@@ -600,8 +594,9 @@ ExprPtr stream_member(Checker& checker, Location at, ExprPtr& self, const std::s
                    : n.number == Number::boolean ? LibType::boolean
                                                  : LibType::integer;
     bool wide = n.number == Number::wide || n.number == Number::unsigned_wide;
-    const Type* value_type = wide ? checker.types().sized(64, n.number == Number::unsigned_wide)
-                                  : lib_type(checker, type);
+    const Type* value_type =
+        wide ? checker.types().sized(8 * n.bytes, n.number == Number::unsigned_wide)
+             : lib_type(checker, type);
     if (name.size() > 4 && same_name(name.substr(0, 4), "read") &&
         same_name(name.substr(4), n.name))
       return member_call(checker, at, self, kBinary, name.c_str(), 0, 0, nullptr, value_type,

@@ -1954,7 +1954,7 @@ TEST(Streams, BinaryStreamsReadAndWriteNumbersInEitherByteOrder) {
   EXPECT_EQ(o.out,
             "30 30 True\n1 2 1027\n4030201\n-2 200 2.5 0.25 True\nhi end True\n0 True\n13 13\n"
             "WriteInt32: the stream is closed\nWriteInt32: the stream was opened for reading "
-            "only\n1020304 67305985 -16791552\nTrue True\n");
+            "only\n1020304 67305985 4278175744\nTrue True\n");
   EXPECT_EQ(o.live_objects, 0);
   EXPECT_EQ(test_support::file_contents(folder.file("data.bin")),
             std::string("\x01\x02\xff\xff\x04\x03\x02\x01\xfe\xff\xc8\x00\x00", 13));
