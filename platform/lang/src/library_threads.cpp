@@ -285,28 +285,27 @@ void fiber_main() {
 #ifdef QVR_FIBER_ASAN
   __sanitizer_finish_switch_fiber(nullptr, nullptr, nullptr);
 #endif
+  // How the thread ended the program, unless it was killed: by Quit, or by `failure`.
+  auto ended_by = [&](const HostError& failure) {
+    Machine& m = machine();
+    if (self->killed) return;
+    if (m.quitting) {
+      s.quit = true;
+      s.quit_status = m.quit_status;
+    } else {
+      s.failed = true;
+      s.failure = failure;
+    }
+  };
   try {
     after_switch();
     std::vector<rt::Value> args;
     rt::Runtime::current().raise_event(self->thread, "Run", args);
   } catch (const rt::HostException& e) {
     Machine& m = machine();
-    if (!self->killed && m.quitting) {
-      s.quit = true;
-      s.quit_status = m.quit_status;
-    } else if (!self->killed) {
-      s.failed = true;
-      s.failure = m.carried.exception ? m.carried : HostError(Obj::retain(e.exception().get()), 0);
-    }
+    ended_by(m.carried.exception ? m.carried : HostError(Obj::retain(e.exception().get()), 0));
   } catch (const HostError& e) {
-    Machine& m = machine();
-    if (!self->killed && m.quitting) {
-      s.quit = true;
-      s.quit_status = m.quit_status;
-    } else if (!self->killed) {
-      s.failed = true;
-      s.failure = e;
-    }
+    ended_by(e);
   } catch (...) {
     // Nothing else may leave a native stack of its own.
   }
