@@ -289,9 +289,26 @@ void Context::replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) c
   if (count > 0) cairo_close_path(cr);
 }
 
-bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) const {
+bool Context::ctm_is_identity() const {
   const CGAffineTransform& t = gstate_.ctm;
-  if (!(t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0)) return false;
+  return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+}
+
+bool Context::replay_polygon_in_user_space(cairo_t* cr, const CGPoint* points, size_t count) const {
+  if (!ctm_is_identity()) return false;
+  cairo_new_path(cr);
+  for (size_t i = 0; i < count; ++i) {
+    if (i == 0)
+      cairo_move_to(cr, points[i].x, points[i].y);
+    else
+      cairo_line_to(cr, points[i].x, points[i].y);
+  }
+  if (count > 0) cairo_close_path(cr);
+  return true;
+}
+
+bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) const {
+  if (!ctm_is_identity()) return false;
   const std::vector<PathElement>& elements = device_path.elements();
   for (const PathElement& e : elements)
     if (e.type == kCGPathElementAddQuadCurveToPoint) return false;

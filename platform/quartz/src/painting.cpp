@@ -44,15 +44,20 @@ constexpr auto kSetsItsState = Context::Isolation::none;
 
 }  // namespace
 
-void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_path,
-                 CGFloat line_width) {
+namespace {
+
+// A stroke of a path handed over by one of two replays: in_user_space puts it under the user
+// matrix already set when it can (false when it cannot, having done nothing); in_device_space
+// always does, under the identity.
+template <typename InUserSpace, typename InDeviceSpace>
+void stroke_replayed(const Context& context, cairo_t* cr, CGFloat line_width,
+                     InUserSpace&& in_user_space, InDeviceSpace&& in_device_space) {
   // With the user matrix set first, a path in user space needs no matrix of its own.
-  if (line_width != 0 && context.set_user_matrix(cr) &&
-      context.replay_in_user_space(cr, device_path)) {
+  if (line_width != 0 && context.set_user_matrix(cr) && in_user_space()) {
     context.apply_stroke_style(cr, line_width);
     return cairo_stroke(cr);
   }
-  context.replay(cr, device_path);
+  in_device_space();
   if (line_width == 0) {
     context.apply_stroke_style(cr, 1);  // in device space, where one unit is one pixel
   } else {
@@ -60,6 +65,15 @@ void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_pat
     context.apply_stroke_style(cr, line_width);
   }
   cairo_stroke(cr);
+}
+
+}  // namespace
+
+void stroke_onto(const Context& context, cairo_t* cr, const PathData& device_path,
+                 CGFloat line_width) {
+  stroke_replayed(
+      context, cr, line_width, [&] { return context.replay_in_user_space(cr, device_path); },
+      [&] { context.replay(cr, device_path); });
 }
 
 namespace {
@@ -100,6 +114,34 @@ void fill_rect(Context& context, CGRect rect) {
         set_source(context, cr, context.gstate().fill, alpha);
         context.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
+      },
+      kFull, kSetsItsState);
+}
+
+// A rectangle is stroked straight from its corners too, as stroke_path strokes the rectangle's
+// path: the same points in the same order, under the same matrices. Only a target that converts
+// its pixels has the reach worked out from the path's joins.
+void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
+  if (!(line_width >= 0)) return;
+  CGPoint corners[4];
+  rect_corners(context, rect, corners);
+  DeviceBox reach;
+  if (context.converts()) {
+    PathData path;
+    path.add_rect(&context.ctm(), rect);
+    reach = stroke_reach(context, path, line_width);
+  } else {
+    reach =
+        context.box_of_device_rect(corner_box(corners)).outset(context.stroke_reach(line_width));
+  }
+  context.draw(
+      reach,
+      [&](cairo_t* cr, double alpha) {
+        set_source(context, cr, context.gstate().stroke, alpha);
+        stroke_replayed(
+            context, cr, line_width,
+            [&] { return context.replay_polygon_in_user_space(cr, corners, 4); },
+            [&] { context.replay_polygon(cr, corners, 4); });
       },
       kFull, kSetsItsState);
 }
@@ -223,7 +265,7 @@ void CGContextStrokeRect(CGContextRef c, CGRect rect) {
   Entry call("CGContextStrokeRect", c, rect);
   Context* context = context_of(c);
   if (!context) return;
-  guarded([&] { stroke_path(*context, rect_path(context, rect), context->gstate().line_width); });
+  guarded([&] { stroke_rect(*context, rect, context->gstate().line_width); });
   context->path().clear();
 }
 
@@ -231,7 +273,7 @@ void CGContextStrokeRectWithWidth(CGContextRef c, CGRect rect, CGFloat width) {
   Entry call("CGContextStrokeRectWithWidth", c, rect, width);
   Context* context = context_of(c);
   if (!context) return;
-  guarded([&] { stroke_path(*context, rect_path(context, rect), width); });
+  guarded([&] { stroke_rect(*context, rect, width); });
   context->path().clear();
 }
 

@@ -585,14 +585,21 @@ std::vector<uint8_t> drawn_native(int side, Paint paint) {
 
 // FillRect and StrokeRect draw a rectangle without making a path of it: what they draw is, byte
 // for byte, what filling and stroking the same rectangle added as a path draws, whatever the
-// CTM, the rectangle's sign and fractions, the line's cap and join, the alpha and antialiasing.
+// CTM, the rectangle's sign and fractions, the line's width, cap, join, miter limit and dash,
+// the alpha and antialiasing. StrokeRectWithWidth draws what the path stroked at that width does.
 TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
   constexpr int kSide = 40;
+  const CGAffineTransform rotated = CGAffineTransformMake(0.8f, 0.6f, -0.6f, 0.8f, 20, 2);
   struct Case {
     const char* name;
     CGAffineTransform ctm;
     CGRect rect;
     bool antialias;
+    CGFloat width = 2.5f;
+    CGLineJoin join = kCGLineJoinMiter;
+    CGLineCap cap = kCGLineCapButt;
+    CGFloat miter_limit = 10;
+    bool dashed = false;
   };
   const Case cases[] = {
       {"aligned", CGAffineTransformIdentity, CGRectMake(3, 4, 20, 11), true},
@@ -600,46 +607,78 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
       {"negative size", CGAffineTransformIdentity, CGRectMake(30.2f, 25.7f, -17.1f, -9.3f), true},
       {"scaled and moved", CGAffineTransformMake(1.5f, 0, 0, 0.75f, 2.3f, 5.1f),
        CGRectMake(2, 3, 14.5f, 20.25f), true},
-      {"rotated", CGAffineTransformMake(0.8f, 0.6f, -0.6f, 0.8f, 20, 2),
-       CGRectMake(1.5f, 2.5f, 16, 12), true},
+      {"rotated", rotated, CGRectMake(1.5f, 2.5f, 16, 12), true},
       {"skewed", CGAffineTransformMake(1, 0.3f, 0.5f, 1, 1, 1), CGRectMake(2, 2, 15, 15), true},
       {"flipped", CGAffineTransformMake(1, 0, 0, -1, 0, kSide), CGRectMake(5.5f, 6.5f, 20, 10),
        true},
       {"aliased", CGAffineTransformIdentity, CGRectMake(3.37f, 4.61f, 20.25f, 11.5f), false},
       {"empty", CGAffineTransformIdentity, CGRectMake(10, 10, 0, 8), true},
+      {"flat", CGAffineTransformIdentity, CGRectMake(6.5f, 12, 20, 0), true},
       {"null", CGAffineTransformIdentity, CGRectNull, true},
+      {"round joins", CGAffineTransformIdentity, CGRectMake(4.2f, 5, 18, 13), true, 5,
+       kCGLineJoinRound, kCGLineCapRound},
+      {"bevel joins, rotated", rotated, CGRectMake(1.5f, 2.5f, 16, 12), true, 4, kCGLineJoinBevel},
+      {"miter cut off", CGAffineTransformIdentity, CGRectMake(5, 6, 20, 15), true, 6,
+       kCGLineJoinMiter, kCGLineCapButt, 1.2f},
+      {"dashed", CGAffineTransformIdentity, CGRectMake(3.5f, 4.5f, 25, 20), true, 2,
+       kCGLineJoinMiter, kCGLineCapRound, 10, true},
+      {"dashed, scaled", CGAffineTransformMake(1.25f, 0, 0, 0.5f, 1, 3), CGRectMake(2, 3, 22, 40),
+       true, 3, kCGLineJoinRound, kCGLineCapButt, 10, true},
+      {"hairline", CGAffineTransformIdentity, CGRectMake(3.37f, 4.61f, 20.25f, 11.5f), true, 0},
+      {"hairline, rotated", rotated, CGRectMake(1.5f, 2.5f, 16, 12), true, 0},
+      {"negative size, rotated", rotated, CGRectMake(17.5f, 14.5f, -16, -12), true, 3},
+      {"wide", CGAffineTransformIdentity, CGRectMake(12, 14, 10, 8), true, 30},
   };
-  // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked.
-  auto draw = [](const Case& c, int work, bool as_path) {
+  // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked;
+  // 2: StrokeRectWithWidth / stroked at that width.
+  constexpr CGFloat kOwnWidth = 3.5f;
+  auto draw = [=](const Case& c, int work, bool as_path) {
     return drawn_native(kSide, [&](CGContextRef ctx) {
       CGContextSetShouldAntialias(ctx, c.antialias);
       CGContextConcatCTM(ctx, c.ctm);
       CGContextSetRGBFillColor(ctx, 0.9f, 0.2f, 0.1f, 0.6f);
       CGContextSetRGBStrokeColor(ctx, 0.2f, 0.3f, 0.9f, 0.7f);
-      CGContextSetLineWidth(ctx, 2.5f);
-      CGContextSetLineJoin(ctx, kCGLineJoinMiter);
+      CGContextSetLineWidth(ctx, c.width);
+      CGContextSetLineJoin(ctx, c.join);
+      CGContextSetLineCap(ctx, c.cap);
+      CGContextSetMiterLimit(ctx, c.miter_limit);
+      if (c.dashed) {
+        const CGFloat lengths[] = {4, 2.5f, 1, 2};
+        CGContextSetLineDash(ctx, 1.5f, lengths, 4);
+      }
       for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
         if (!as_path) {
           if (work == 0)
             CGContextFillRect(ctx, c.rect);
-          else
+          else if (work == 1)
             CGContextStrokeRect(ctx, c.rect);
+          else
+            CGContextStrokeRectWithWidth(ctx, c.rect, kOwnWidth);
         } else {
           CGContextBeginPath(ctx);
           CGContextAddRect(ctx, c.rect);
-          CGContextDrawPath(ctx, work == 0 ? kCGPathFill : kCGPathStroke);
+          if (work == 2) {
+            CGContextSaveGState(ctx);
+            CGContextSetLineWidth(ctx, kOwnWidth);
+            CGContextStrokePath(ctx);
+            CGContextRestoreGState(ctx);
+          } else {
+            CGContextDrawPath(ctx, work == 0 ? kCGPathFill : kCGPathStroke);
+          }
         }
         CGContextSetLineCap(ctx, kCGLineCapSquare);
       }
     });
   };
+  const char* const works[] = {" fill", " stroke", " stroke with width"};
   for (const Case& c : cases)
-    for (int work = 0; work < 2; ++work) {
+    for (int work = 0; work < 3; ++work) {
       std::vector<uint8_t> direct = draw(c, work, false), path = draw(c, work, true);
-      EXPECT_EQ(direct, path) << c.name << (work == 0 ? " fill" : " stroke");
+      EXPECT_EQ(direct, path) << c.name << works[work];
       bool drawn = std::any_of(path.begin(), path.end(), [](uint8_t b) { return b != 0; });
-      bool blank = std::string(c.name) == "null" || (std::string(c.name) == "empty" && work == 0);
-      EXPECT_EQ(drawn, !blank) << c.name << (work == 0 ? " fill" : " stroke");
+      std::string name = c.name;
+      bool blank = name == "null" || ((name == "empty" || name == "flat") && work == 0);
+      EXPECT_EQ(drawn, !blank) << c.name << works[work];
     }
 }
 

@@ -179,6 +179,8 @@ class Context final : public cf::Object {
   // the path is handed over as it is, under the user matrix already set: cairo maps each point
   // through it as replay would. False, having done nothing, otherwise.
   bool replay_in_user_space(cairo_t* cr, const PathData& device_path) const;
+  // The same for one closed polygon, wherever the CTM is the identity.
+  bool replay_polygon_in_user_space(cairo_t* cr, const CGPoint* points, size_t count) const;
   // The box in cairo coordinates that a device-space rectangle covers.
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
@@ -224,6 +226,7 @@ class Context final : public cf::Object {
   void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
   void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
   void hand_operator(cairo_t* cr, cairo_operator_t op) const;
+  bool ctm_is_identity() const;
 
   // What cr_ holds now, where known: each painting call hands over only what differs. The
   // drawing calls are const towards the graphics state but do change what cairo holds.

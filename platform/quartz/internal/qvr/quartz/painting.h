@@ -15,6 +15,8 @@ void fill_path(Context& context, const PathData& device_path, FillRule rule);
 // CGContextFillRect's filling: the rectangle through the CTM, with the non-zero rule.
 void fill_rect(Context& context, CGRect rect);
 void stroke_path(Context& context, const PathData& device_path, CGFloat line_width);
+// CGContextStrokeRect's stroking: the rectangle through the CTM, with the context's stroke style.
+void stroke_rect(Context& context, CGRect rect, CGFloat line_width);
 // Both as one drawing: the fill, then the stroke over it.
 void fill_and_stroke_path(Context& context, const PathData& device_path, FillRule rule);
 
