@@ -1,4 +1,5 @@
 // Numbers as text: Str and Format.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -6,6 +7,68 @@
 #include "library.h"
 
 namespace qvr::lang {
+
+namespace {
+
+// A number's digits as a decimal: 0.DIGITS times ten to the power `point`, so that `point`
+// digits come before the decimal point. Str and Format round these digits, not the Double's
+// binary value, so that 0.35 rounds as the 0.35 written in the program, not as the
+// 0.34999999999999997 the Double holds.
+struct Decimal {
+  std::string digits;  // no leading or trailing zeros; none for zero
+  int point = 0;
+};
+
+// The shortest decimal that reads back as the same Double (the magnitude is finite).
+Decimal decimal_of(double magnitude) {
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(magnitude),
+                               std::chars_format::scientific);  // d.ddde+XX
+  std::string text(buffer, written.ptr);
+  size_t e = text.find('e');
+  Decimal d;
+  for (size_t i = 0; i < e; ++i)
+    if (text[i] != '.') d.digits += text[i];
+  d.point = std::stoi(text.substr(e + 1)) + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Keeps the first `kept` digits, rounding the rest off with halves away from zero, as the
+// host's Format and Str round. A digit kept may become 10 and carry into the one before.
+void round_to(Decimal& d, int kept) {
+  if (kept >= static_cast<int>(d.digits.size())) return;
+  bool up = kept >= 0 && d.digits[kept] >= '5';
+  d.digits.resize(kept < 0 ? 0 : kept);
+  if (up) {
+    int i = kept - 1;
+    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+    if (i < 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.point;
+    } else {
+      ++d.digits[i];
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.point = 0;
+}
+
+// The digit `index` places after the first (0 past the last).
+char digit_at(const Decimal& d, int index) {
+  return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
+}
+
+// The Double nearest the decimal.
+double double_of(const Decimal& d) {
+  std::string text =
+      "0." + (d.digits.empty() ? std::string("0") : d.digits) + "e" + std::to_string(d.point);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+}  // namespace
 
 std::string format_str(double value) {
   if (std::isnan(value)) return "NaN";
@@ -16,7 +79,11 @@ std::string format_str(double value) {
     if (std::string(buffer) == "-0") return "0";
     return buffer;
   }
-  std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  // Seven significant digits. Once rounded, the Double nearest them is no tie for printf,
+  // which lays them out (1.5, 0.3333333, 1e+20).
+  Decimal d = decimal_of(value);
+  round_to(d, 7);
+  std::snprintf(buffer, sizeof buffer, "%.7g", std::copysign(double_of(d), value));
   return buffer;
 }
 
@@ -123,18 +190,14 @@ std::string format_number(double value, const std::string& pattern_text) {
     own_negative_section = true;
   }
   Pattern p = read_pattern(section);
-  double magnitude = std::fabs(value);
-  if (p.percent) magnitude *= 100;
   if (std::isnan(value) || std::isinf(value)) return format_str(value);
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", p.frac_max, magnitude);
-  std::string digits = buffer;
-  std::string int_part = digits, frac_part;
-  size_t dot = digits.find('.');
-  if (dot != std::string::npos) {
-    int_part = digits.substr(0, dot);
-    frac_part = digits.substr(dot + 1);
-  }
+  Decimal d = decimal_of(value);
+  if (p.percent && !d.digits.empty()) d.point += 2;  // times 100 without a binary error
+  round_to(d, d.point + p.frac_max);
+  std::string int_part, frac_part;
+  for (int i = 0; i < d.point; ++i) int_part += digit_at(d, i);
+  if (int_part.empty()) int_part = "0";
+  for (int i = 0; i < p.frac_max; ++i) frac_part += digit_at(d, d.point + i);
   while (static_cast<int>(frac_part.size()) > p.frac_zeros && !frac_part.empty() &&
          frac_part.back() == '0')
     frac_part.pop_back();

@@ -427,16 +427,21 @@ const Case kLanguage[] = {
      "1,234.57|-1,234.5|4\n0.50|25%|005|(2)\n"},
     {"str_of_numbers",
      "Print Str(1.5) + \" \" + Str(1 / 3) + \" \" + Str(100.0) + \" \" + Str(-0.25) + \" \" + "
-     "Str(1e20)\n",
-     "1.5 0.3333333 100 -0.25 1e+20\n"},
+     "Str(1e20)\n"
+     // seven significant digits, the half away from zero, of a Double, Single or Variant
+     "Dim s As Single = 1234568.5\nDim v As Variant = -1234568.5\nDim t As String = v\n"
+     "Print Str(1234568.5) + \" \" + CStr(2.0000005) + \" \" + Str(s) + \" \" + t + \" \" + "
+     "Str(9999999.5)\n",
+     "1.5 0.3333333 100 -0.25 1e+20\n1234569 2.000001 1234569 -1234569 1e+07\n"},
     {"maths_library",
      "Print Str(Abs(-3)) + \" \" + Str(Abs(-2.5)) + \" \" + Str(Sqrt(16)) + \" \" + Str(Pow(2, "
      "10)) + \" \" + Str(Floor(-1.5)) + \" \" + Str(Ceil(1.2))\n"
-     "Print Str(Round(2.5)) + \" \" + Str(Min(3, 1, 2)) + \" \" + Str(Max(1.5, 2)) + \" \" + "
+     "Print Str(Round(2.5)) + Str(Round(-2.5)) + Str(Round(-0.4)) + \" \" + Str(Min(3, 1, 2)) + \" "
+     "\" + Str(Max(1.5, 2)) + \" \" + "
      "Format(ATan2(1, 1) * 4, \"0.00000\") + \" \" + Format(Exp(Log(5)), \"0.0\")\n"
      "Dim r As Double = Rnd\nPrint Str(r >= 0 And r < 1) + \" \" + Str(Microseconds > 0) + \" \" + "
      "Str(Cos(0) + Sin(0) + Tan(0) + ATan(0))\n",
-     "3 2.5 4 1024 -2 2\n3 1 2 3.14159 5.0\nTrue True 1\n"},
+     "3 2.5 4 1024 -2 2\n3-30 1 2 3.14159 5.0\nTrue True 1\n"},
     {"encodings",
      "Dim s As String = \"\u00e9t\u00e9\"\nDim r As String = ConvertEncoding(s, "
      "Encodings.MacRoman)\n"
@@ -2330,6 +2335,23 @@ const FormatCase kFormats[] = {
     // and zero has the third
     {"0", "#,###.00;(#,###.00);\\z\\e\\r\\o", "zero"},
     {"0", "0;-0", "0"},
+    // halves round away from zero, judged on the decimal the number is written as: the
+    // Doubles nearest 0.35, 1.005 and 0.285 lie just below them
+    {"2.5", "0", "3"},
+    {"-2.5", "0", "-3"},
+    {"0.5", "#", "1"},
+    {"0.25", "0.0", "0.3"},
+    {"0.35", "0.0", "0.4"},
+    {"-0.35", "0.0", "-0.4"},
+    {"1.005", "0.00", "1.01"},
+    {"9.995", "#,##0.00", "10.00"},
+    {"999.5", "#,###", "1,000"},
+    {"0.285", "0%", "29%"},
+    {"0.05", "0.0", "0.1"},
+    {"0.049", "0.0", "0.0"},
+    {"0.004", "0.#", "0"},
+    {"-0.04", "0.0", "0.0"},
+    {"1e20", "#,##0", "100,000,000,000,000,000,000"},
 };
 
 TEST(Format, FollowsTheSectionsOfItsPattern) {
