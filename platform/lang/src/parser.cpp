@@ -525,9 +525,17 @@ class Parser {
       Location start = tok().at;
       size_t first = c.properties.size();
       do {
-        c.properties.push_back(property());
-        c.properties.back().is_shared = mods.shared || c.kind == ClassKind::module;
-        c.properties.back().access = mods.access;
+        // The names before an As share it: Dim X, Y As Double declares both Doubles.
+        size_t group = c.properties.size();
+        c.properties.push_back(property_name());
+        while (!is(Tok::kw_as) && accept(Tok::comma)) c.properties.push_back(property_name());
+        size_t clause = pos_;
+        for (size_t i = group; i < c.properties.size(); ++i) {
+          pos_ = clause;  // each reads the clause again: an initial value or New of its own
+          property_type(c.properties[i]);
+          c.properties[i].is_shared = mods.shared || c.kind == ClassKind::module;
+          c.properties[i].access = mods.access;
+        }
       } while (accept(Tok::comma));
       end_statement();
       if (computable && c.properties.size() == first + 1 && at_accessor()) {
@@ -683,6 +691,12 @@ class Parser {
   }
 
   Property property() {
+    Property p = property_name();
+    property_type(p);
+    return p;
+  }
+  // A property's name, and its bound when it is an array.
+  Property property_name() {
     Property p;
     p.at = tok().at;
     p.name = name("a property name");
@@ -691,6 +705,10 @@ class Parser {
       if (!is(Tok::rparen)) p.bounds.push_back(expression());
       expect(Tok::rparen, "')'");
     }
+    return p;
+  }
+  // As Type [= value] or As New Type[(arguments)].
+  void property_type(Property& p) {
     expect(Tok::kw_as, "As and the property's type");
     if (accept(Tok::kw_new)) {
       p.as_new = true;
@@ -701,7 +719,6 @@ class Parser {
       p.type = type_ref();
       if (accept(Tok::equal)) p.value = expression();
     }
-    return p;
   }
 
   // `Enum Name` starts an enumeration; Enum is not a reserved word, so only there.

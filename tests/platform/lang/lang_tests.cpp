@@ -370,6 +370,22 @@ const Case kLanguage[] = {
      "Print Str(shapes(1) IsA Square) + \" \" + Str(shapes(0) IsA Square) + \" \" + Str(shapes(0) "
      "Is shapes(0))\n",
      "shape 0\nsquare 9\nTrue False True\n"},
+    // Names before one As share it, in a class, a module and a window as in a method: each
+    // is a property of its own, with its own initial value or New object.
+    {"properties_declared_several_to_a_line",
+     "Class Box\n  Dim X, Y As Double\n  Dim Count, Limit As Integer = 5, Label As String\n"
+     "  Dim A(2), B() As String\n  Property D1, D2 As New Dictionary\n"
+     "  Shared Dim S1, S2 As String = \"s\"\nEnd Class\n"
+     "Module Place\n  Dim MX, MY As Double = 0.5\nEnd Module\n"
+     "Class Pane Inherits Window\n  Private Dim W1, W2 As Integer = 7\n"
+     "  Function Sum() As Integer\n    Return W1 + W2\n  End Function\nEnd Class\n"
+     "Dim b As New Box\nb.X = 1.5\nb.Y = 2.5\nb.Limit = 6\nb.D1.Value(\"k\") = 1\n"
+     "Box.S2 = \"t\"\nMY = 2\n"
+     "Print Str(b.X + b.Y) + \" \" + Str(b.Count) + Str(b.Limit) + \"[\" + b.Label + \"] \" + "
+     "Str(UBound(b.A)) + Str(UBound(b.B)) + \" \" + Str(b.D1.Count) + Str(b.D2.Count) + \" \" + "
+     "Box.S1 + Box.S2 + \" \" + Str(MX + MY)\n"
+     "Dim w As New Pane\nPrint Str(w.Sum)\nw.Close\n",
+     "4 56[] 2-1 10 st 2.5\n14\n"},
     {"super_calls",
      "Class A\n  Function Who() As String\n    Return \"A\"\n  End Function\nEnd Class\n"
      "Class B Inherits A\n  Function Who() As String\n    Return \"B>\" + Super.Who\n  End "
