@@ -298,7 +298,8 @@ std::vector<std::string> library_names() {
   names.push_back("Date.TotalSeconds");
   names.push_back("RuntimeException.Message");
   // The runtime's Timer, whose members host code reaches as it reaches any runtime class's.
-  for (const char* member : {"Timer.Mode", "Timer.Period", "Timer.Reset"}) names.push_back(member);
+  for (const char* member : {"Timer.Mode", "Timer.Enabled", "Timer.Period", "Timer.Reset"})
+    names.push_back(member);
   for (const char* made :
        {"New MemoryBlock", "New FolderItem", "New Picture", "New Date", "New Dictionary",
         "New Timer", "New WeakRef", "New Thread", "New BinaryStream"})

@@ -46,7 +46,7 @@ void Timers::start(Object* timer) {
 void Timers::arm(Object* timer) {
   TimerState& state = state_of(timer);
   uint64_t armed = ++state.armed;
-  if (state.mode != kModeSingle && state.mode != kModeMultiple) return;
+  if (!state.enabled || (state.mode != kModeSingle && state.mode != kModeMultiple)) return;
   // A period below a millisecond counts as one, so that the clock always moves on.
   double seconds = (state.period < 1 ? 1 : state.period) / 1000.0;
   uint64_t serial = state.serial;
@@ -91,12 +91,20 @@ const Class* Timers::add_class(ClassTable& classes) {
     c.value = Value::integer(value);
     ClassTable::add_constant(cls, std::move(c));
   }
-  // Setting either counts the period again from now; a mode other than the three is off.
+  // Setting any of them counts the period again from now; a mode other than the three is off.
+  // Enabled and Mode are apart: a timer runs while it is enabled and its mode is not off, so
+  // a disabled timer keeps its mode, and enabling one whose mode is off starts nothing.
   add_computed(
       cls, "Mode", kInteger, [](Object* o) { return Value::integer(state_of(o).mode); },
       [](Object* o, const Value& v) {
         int32_t mode = v.as_integer();
         state_of(o).mode = mode == kModeSingle || mode == kModeMultiple ? mode : kModeOff;
+        arm(o);
+      });
+  add_computed(
+      cls, "Enabled", kBoolean, [](Object* o) { return Value::boolean(state_of(o).enabled); },
+      [](Object* o, const Value& v) {
+        state_of(o).enabled = v.as_boolean();
         arm(o);
       });
   add_computed(

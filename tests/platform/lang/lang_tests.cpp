@@ -2875,6 +2875,38 @@ const Case kLibrary[] = {
      "Print \"done\"\n",
      "caught from the timer after 1\n"
      "done\n"},
+    // Enabled holds a timer in its mode; enabling counts from then, and starts nothing while
+    // the mode is off.
+    {"timers_enabled_apart_from_their_mode",
+     "Dim ticks As Integer\n"
+     "Sub Tick(source As Timer)\n"
+     "  ticks = ticks + 1\n"
+     "End Sub\n"
+     "Dim t As New Timer\n"
+     "AddHandler t.Action, AddressOf Tick\n"
+     "t.Period = 100\n"
+     "Print Str(t.Enabled)\n"
+     "t.Enabled = False\n"
+     "WindowServer.Run 1\n"
+     "Print Str(ticks) + \" \" + Str(t.Mode) + \" \" + Str(t.Enabled)\n"
+     "WindowServer.Run 0.05\n"
+     "t.Enabled = True\n"
+     "WindowServer.Run 0.35\n"
+     "Print Str(ticks)\n"
+     "t.Mode = Timer.ModeSingle\n"
+     "WindowServer.Run 1\n"
+     "Print Str(ticks) + \" \" + Str(t.Mode) + \" \" + Str(t.Enabled)\n"
+     "t.Enabled = False\n"
+     "t.Enabled = True\n"
+     "WindowServer.Run 1\n"
+     "t.Enabled = False\n"
+     "t.Mode = Timer.ModeMultiple\n"
+     "WindowServer.Run 1\n"
+     "Print Str(ticks)\n"
+     "t.Enabled = True\n"
+     "WindowServer.Run 0.25\n"
+     "Print Str(ticks)\n",
+     "True\n0 2 False\n3\n4 0 True\n4\n6\n"},
     {"thread_priorities_at_the_extremes",
      "Class W Inherits Thread\n"
      "  Event Run()\n"
