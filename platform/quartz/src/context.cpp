@@ -9,11 +9,6 @@
 #include "qvr/quartz/transform_math.h"
 
 namespace qvr::quartz {
-namespace {
-
-constexpr int kBoxLimit = 1 << 30;  // far outside any surface, and twice it is still an int
-
-}  // namespace
 
 DeviceBox DeviceBox::intersected(const DeviceBox& o) const {
   DeviceBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -26,23 +21,17 @@ DeviceBox DeviceBox::united(const DeviceBox& o) const {
   return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
-DeviceBox DeviceBox::outset(int by) const {
-  auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, -kBoxLimit, kBoxLimit)); };
-  return {bounded(int64_t(x0) - by), bounded(int64_t(y0) - by), bounded(int64_t(x1) + by),
-          bounded(int64_t(y1) + by)};
-}
-
 DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
     return {};
   // Rounding by conversion: libm's floor and ceil are slow on i386, and this runs per call.
   auto down = [](double v) {
-    v = std::clamp(v, -double(kBoxLimit), double(kBoxLimit));
+    v = std::clamp(v, -double(kLimit), double(kLimit));
     int i = int(v);
     return i > v ? i - 1 : i;
   };
   auto up = [](double v) {
-    v = std::clamp(v, -double(kBoxLimit), double(kBoxLimit));
+    v = std::clamp(v, -double(kLimit), double(kLimit));
     int i = int(v);
     return i < v ? i + 1 : i;
   };
@@ -50,7 +39,7 @@ DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
 }
 
 DeviceBox DeviceBox::unbounded() {
-  return {-kBoxLimit, -kBoxLimit, kBoxLimit, kBoxLimit};
+  return {-kLimit, -kLimit, kLimit, kLimit};
 }
 
 void Paint::set(ColorModel m, const CGFloat* values) {
@@ -275,9 +264,15 @@ void map_point(const cairo_matrix_t& m, CGPoint p, double* x, double* y) {
 
 }  // namespace
 
+void Context::start_path(cairo_t* cr) const {
+  bool known_empty = cr == cr_ && handed_.no_path;
+  if (cr == cr_) handed_.no_path = false;  // the replay fills it
+  if (!known_empty) cairo_new_path(cr);
+}
+
 void Context::replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
-  cairo_new_path(cr);
+  start_path(cr);
   for (size_t i = 0; i < count; ++i) {
     double x, y;
     map_point(device_to_cairo_, points[i], &x, &y);
@@ -296,7 +291,7 @@ bool Context::ctm_is_identity() const {
 
 bool Context::replay_polygon_in_user_space(cairo_t* cr, const CGPoint* points, size_t count) const {
   if (!ctm_is_identity()) return false;
-  cairo_new_path(cr);
+  start_path(cr);
   for (size_t i = 0; i < count; ++i) {
     if (i == 0)
       cairo_move_to(cr, points[i].x, points[i].y);
@@ -312,7 +307,7 @@ bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) con
   const std::vector<PathElement>& elements = device_path.elements();
   for (const PathElement& e : elements)
     if (e.type == kCGPathElementAddQuadCurveToPoint) return false;
-  cairo_new_path(cr);
+  start_path(cr);
   bool started = false;
   for (const PathElement& e : elements) {
     const CGPoint* p = e.points;
@@ -339,7 +334,7 @@ bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) con
 
 void Context::replay(cairo_t* cr, const PathData& device_path) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
-  cairo_new_path(cr);
+  start_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
   auto map = [&m](CGPoint p, double* x, double* y) { map_point(m, p, x, y); };
   bool started = false;
@@ -378,12 +373,20 @@ DeviceBox Context::box_of_device_rect(CGRect r) const {
   double xs[2] = {r.origin.x, r.origin.x + double(r.size.width)};
   double ys[2] = {r.origin.y, r.origin.y + double(r.size.height)};
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (double x : xs)
-    for (double y : ys) {
-      double cx = x, cy = y;
-      cairo_matrix_transform_point(&device_to_cairo_, &cx, &cy);
-      x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
-    }
+  auto cover = [&](double x, double y) {
+    cairo_matrix_transform_point(&device_to_cairo_, &x, &y);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  };
+  // Where the map keeps the axes (every device but a rotated one), two opposite corners give
+  // every x and y the four do.
+  const cairo_matrix_t& m = device_to_cairo_;
+  if (m.xy == 0 && m.yx == 0) {
+    cover(xs[0], ys[0]);
+    cover(xs[1], ys[1]);
+  } else {
+    for (double x : xs)
+      for (double y : ys) cover(x, y);
+  }
   return DeviceBox::covering(x0, y0, x1, y1);
 }
 
@@ -415,7 +418,9 @@ int Context::stroke_reach(CGFloat line_width, const PathData* device_path) const
   if (gstate_.line_cap == kCGLineCapSquare) factor = std::max(factor, M_SQRT2);
   double reach = std::fabs(line_width) / 2 * scale * factor + 1;
   constexpr double kMaxReach = 1 << 20;
-  return reach < kMaxReach ? int(std::ceil(reach)) : int(kMaxReach);  // NaN too
+  if (!(reach < kMaxReach)) return int(kMaxReach);  // NaN too
+  int whole = int(reach);  // rounded up by conversion, as DeviceBox::covering does
+  return whole < reach ? whole + 1 : whole;
 }
 
 void Context::apply_stroke_style(cairo_t* cr, CGFloat line_width) const {
@@ -470,34 +475,36 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   // is never converted back, and the next call that covers it converts it anew first.
   bool clipped = with_shadow;
   bool isolated = clipped || isolation == Isolation::saved;
-  // cairo_restore gives back what cr_ held at the save: what was known of it then is known
-  // again after, the clip box too.
-  HandedState handed_before;
-  std::optional<DeviceBox> clip_before;
+  auto run = [&] {
+    if (clipped) {
+      hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+      cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
+      cairo_clip(cr_);
+    }
+    apply_rendering(cr_);
+    if (with_shadow) {
+      draw_with_shadow(reach, box, paint);
+    } else {
+      hand_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
+      paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
+    }
+  };
   if (isolated) {
+    // cairo_restore gives back what cr_ held at the save: what was known of it then is known
+    // again after, the clip box too.
     settle_cairo_state();
-    handed_before = handed_, clip_before = clip_box_;
+    HandedState handed_before = handed_;
+    std::optional<DeviceBox> clip_before = clip_box_;
     cairo_save(cr_);
-  }
-  if (clipped) {
-    hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
-    cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
-    cairo_clip(cr_);
-  }
-  apply_rendering(cr_);
-  if (with_shadow) {
-    draw_with_shadow(reach, box, paint);
-  } else {
-    hand_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
-    paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
-  }
-  if (isolated) {
+    run();
     cairo_restore(cr_);
     handed_ = handed_before, clip_box_ = clip_before;
   } else {
+    run();
     handed_.left_set = true;
   }
   cairo_new_path(cr_);
+  handed_.no_path = true;
   if (track) target_->did_change(box, gstate_.fill, gstate_.stroke);
 }
 

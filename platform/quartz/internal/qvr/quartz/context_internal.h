@@ -26,7 +26,9 @@
 #include <CoreGraphics/CGContext.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +47,8 @@ class Context;
 
 // A box of whole pixels in cairo's coordinates, x0 ≤ x < x1, y0 ≤ y < y1.
 struct DeviceBox {
+  static constexpr int kLimit = 1 << 30;  // far outside any surface, and twice it is still an int
+
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
   bool empty() const { return x1 <= x0 || y1 <= y0; }
@@ -53,7 +57,11 @@ struct DeviceBox {
   DeviceBox intersected(const DeviceBox& other) const;
   DeviceBox united(const DeviceBox& other) const;
   // Saturates at the bounds of unbounded(), so that no coordinate overflows.
-  DeviceBox outset(int by) const;
+  DeviceBox outset(int by) const {
+    auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, -kLimit, kLimit)); };
+    return {bounded(int64_t(x0) - by), bounded(int64_t(y0) - by), bounded(int64_t(x1) + by),
+            bounded(int64_t(y1) + by)};
+  }
   DeviceBox shifted(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
   // The whole pixels that cover a box given in doubles; empty for non-finite input.
   static DeviceBox covering(double x0, double y0, double x1, double y1);
@@ -226,6 +234,8 @@ class Context final : public cf::Object {
   void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
   void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
   void hand_operator(cairo_t* cr, cairo_operator_t op) const;
+  // Empties cr's path for a replay, unless it is cr_'s and known to be empty already.
+  void start_path(cairo_t* cr) const;
   bool ctm_is_identity() const;
 
   // What cr_ holds now, where known: each painting call hands over only what differs. The
@@ -242,6 +252,7 @@ class Context final : public cf::Object {
     std::optional<cairo_line_join_t> line_join;
     bool undashed = false;
     bool left_set = false;  // a painter without isolation left its state on cr_
+    bool no_path = false;   // cr_'s path is empty
   };
   mutable HandedState handed_;
   // The clip's box in cairo coordinates, kept until the clip may have changed.
