@@ -19,11 +19,14 @@ struct Decimal {
   int point = 0;
 };
 
-// The shortest decimal that reads back as the same Double (the magnitude is finite).
-Decimal decimal_of(double magnitude) {
+// The shortest decimal that reads back as the same Double, or Single (the magnitude is finite).
+Decimal decimal_of(double magnitude, bool single = false) {
   char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(magnitude),
-                               std::chars_format::scientific);  // d.ddde+XX
+  char* end = buffer + sizeof buffer;
+  auto written = single ? std::to_chars(buffer, end, std::fabs(static_cast<float>(magnitude)),
+                                        std::chars_format::scientific)
+                        : std::to_chars(buffer, end, std::fabs(magnitude),
+                                        std::chars_format::scientific);  // d.ddde+XX
   std::string text(buffer, written.ptr);
   size_t e = text.find('e');
   Decimal d;
@@ -166,7 +169,7 @@ std::string group(const std::string& digits) {
 
 }  // namespace
 
-std::string format_number(double value, const std::string& pattern_text) {
+std::string format_number(double value, const std::string& pattern_text, bool single) {
   // Up to three sections: positive; negative; zero.
   std::vector<std::string> sections;
   size_t start = 0;
@@ -191,7 +194,7 @@ std::string format_number(double value, const std::string& pattern_text) {
   }
   Pattern p = read_pattern(section);
   if (std::isnan(value) || std::isinf(value)) return format_str(value);
-  Decimal d = decimal_of(value);
+  Decimal d = decimal_of(value, single);
   if (p.percent && !d.digits.empty()) d.point += 2;  // times 100 without a binary error
   round_to(d, d.point + p.frac_max);
   std::string int_part, frac_part;

@@ -52,7 +52,7 @@ const LibraryFunction kLibrary[] = {
     {"CStr", run_str, T::string, {}, 1, check_str, 1},
     {"Val", run_val, T::double_, {T::string}, 1},
     {"CDbl", run_val, T::double_, {}, 1, check_cdbl},
-    {"Format", run_format, T::string, {T::double_, T::string}, 2},
+    {"Format", run_format, T::string, {T::double_, T::string}, 2, check_format},
     {"Hex", run_hex, T::string, {T::integer}, 1, check_hex, 0},
     {"Oct", run_hex, T::string, {T::integer}, 1, check_hex, 1},
     {"VarType", nullptr, T::integer, {}, 1, check_variant_query, 0},

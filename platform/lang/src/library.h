@@ -148,7 +148,8 @@ ExprPtr make_text_of(Checker& checker, ExprPtr value);
 
 // Text as Str writes numbers: integers in full, doubles with seven significant digits.
 std::string format_str(double value);
-// Format(value, "#,##0.00") and the other patterns of the host.
-std::string format_number(double value, const std::string& pattern);
+// Format(value, "#,##0.00") and the other patterns of the host; `single` when the value is a
+// Single's, whose own shortest decimal is then the one rounded.
+std::string format_number(double value, const std::string& pattern, bool single = false);
 
 }  // namespace qvr::lang

@@ -109,8 +109,16 @@ ExprPtr check_cdbl(Checker& c, Location at, LibArgs& args, const LibraryFunction
   return make_call(c, at, fn, args);
 }
 
+// Format of a Single (parameter 1) rounds the Single's own digits: a Single 0.35 widens to the
+// Double 0.3499999940395355, which "0.0" would show as 0.3.
+ExprPtr check_format(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
+  bool single = !args.empty() && args[0] && args[0]->type->kind == Kind::single;
+  if (!check_signature(c, at, args, fn)) return nullptr;
+  return make_call(c.types().string(), at, run_format, args, single);
+}
+
 void run_format(LibCall& l, Frame& f, Slot& out) {
-  put_text(out, format_number(real_arg(l, f, 0), text_arg(l, f, 1).str()));
+  put_text(out, format_number(real_arg(l, f, 0), text_arg(l, f, 1).str(), l.parameter != 0));
 }
 
 // parameter 0: Hex, 1: Oct.

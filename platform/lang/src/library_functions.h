@@ -30,6 +30,7 @@ ExprPtr check_str(Checker& c, Location at, LibArgs& args, const LibraryFunction&
 void run_str(LibCall& c, Frame& f, Slot& out);
 void run_val(LibCall& c, Frame& f, Slot& out);
 ExprPtr check_cdbl(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
+ExprPtr check_format(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 ExprPtr check_hex(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn);
 void run_format(LibCall& c, Frame& f, Slot& out);
 void run_hex(LibCall& c, Frame& f, Slot& out);

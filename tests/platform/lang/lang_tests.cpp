@@ -2368,6 +2368,9 @@ const FormatCase kFormats[] = {
     {"0.004", "0.#", "0"},
     {"-0.04", "0.0", "0.0"},
     {"1e20", "#,##0", "100,000,000,000,000,000,000"},
+    // a Single by its own digits, not those of the Double it widens to
+    {"CType(0.35, Single)", "0.0", "0.4"},
+    {"CType(0.285, Single)", "0%", "29%"},
 };
 
 TEST(Format, FollowsTheSectionsOfItsPattern) {
