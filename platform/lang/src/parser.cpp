@@ -538,6 +538,11 @@ class Parser {
         }
       } while (accept(Tok::comma));
       end_statement();
+      if (computable && c.properties.size() > first + 1 && at_accessor()) {
+        // Its accessors are still read, as the first name's, so that they say nothing more.
+        diagnostics_.error(c.properties[first + 1].at, "a computed property has one name");
+        c.properties.resize(first + 1);
+      }
       if (computable && c.properties.size() == first + 1 && at_accessor()) {
         Property p = std::move(c.properties.back());
         c.properties.pop_back();

@@ -1245,6 +1245,13 @@ const ErrorCase kErrors[] = {
      "test.rbs:2:9: expected a type name, found end of line\n"
      "test.rbs:3:1: If at 3:1 has no End If\n"
      "test.rbs:4:9: expected ')', found end of line\n"},
+    // Names sharing an As: it must come, each is a name, and a computed property has one.
+    {"properties_several_to_a_line_misdeclared",
+     "Class C\n  Dim X, Y\n  Dim A, 3 As Integer\n  Property P, Q As Integer\n    Get\n"
+     "      Return 1\n    End Get\n  End Property\nEnd Class\n",
+     "test.rbs:2:11: expected As and the property's type, found end of line\n"
+     "test.rbs:3:10: expected a property name, found integer\n"
+     "test.rbs:4:15: a computed property has one name\n"},
     // A block without its end is reported where it starts; the End of the block around it
     // still closes that one.
     {"blocks_without_their_end",
