@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "call_plan.h"
 #include "native_call.h"
+#include "overload_choices.h"
 #include "qvr/runtime/runtime.h"
 #include "runtime_owners.h"
 
@@ -45,11 +46,13 @@ int fit_score(const ClassTable& classes, const Declaration& declaration,
 // none fits.
 const Method& choose_overload(ObjectStore& store, const std::vector<const Method*>& candidates,
                               const std::vector<Value>& args) {
-  std::vector<int> scores;
-  scores.reserve(candidates.size());
-  for (const Method* m : candidates)
-    scores.push_back(fit_score(store.classes(), m->declaration, args, nullptr));
-  size_t best = best_overload(scores);
+  // Most names have a few overloads: their scores are kept without an allocation.
+  int few[16];
+  std::vector<int> many(candidates.size() > std::size(few) ? candidates.size() : 0);
+  int* scores = many.empty() ? few : many.data();
+  for (size_t i = 0; i < candidates.size(); ++i)
+    scores[i] = fit_score(store.classes(), candidates[i]->declaration, args, nullptr);
+  size_t best = best_overload(scores, candidates.size());
   if (best < candidates.size()) return *candidates[best];
   // Report against an overload taking that many arguments if there is one.
   const Method* closest = candidates.front();
@@ -62,6 +65,18 @@ const Method& choose_overload(ObjectStore& store, const std::vector<const Method
   std::string problem;
   fit_score(store.classes(), closest->declaration, args, &problem);
   throw_exception(store, "TypeMismatchException", problem);
+}
+
+// The overload the rule picks, found again without scoring when arguments of the same kinds
+// chose it before.
+const Method& choose_kept_overload(ObjectStore& store, const Overloads& overloads,
+                                   const std::vector<Value>& args) {
+  if (!overloads.choices)
+    overloads.choices = std::make_shared<OverloadChoices>(store.classes().built_ins().array);
+  if (const Method* kept = overloads.choices->find(args)) return *kept;
+  const Method& chosen = choose_overload(store, overloads.methods, args);
+  overloads.choices->remember(args, chosen);
+  return chosen;
 }
 
 // Argument i in its declared type, or the parameter's default when it was left out.
@@ -170,14 +185,15 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
   if (!object)
     throw_exception(store, "NilObjectException", "Nil has no method " + std::string(name));
   const Class& cls = *object.get()->cls;
-  const std::vector<const Method*>& candidates = cls.overloads(name);
+  const Overloads& overloads = cls.overloads(name);
+  const std::vector<const Method*>& candidates = overloads.methods;
   if (candidates.empty())
     throw_exception(store, "UnsupportedOperationException",
                     cls.name() + " has no method " + std::string(name));
   // One declaration is checked as it is called: a call that does not fit it is refused with
   // the same words choosing would give.
   if (candidates.size() == 1) return call(*candidates.front(), object, args);
-  return call_fitting(choose_overload(store, candidates, args), object, args);
+  return call_fitting(choose_kept_overload(store, overloads, args), object, args);
 }
 
 Value Runtime::call_method(const ObjectRef& object, std::string_view name,
@@ -187,11 +203,12 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
   ObjectStore& store = owners_->objects;
-  std::vector<const Method*> candidates = global_methods(name);
-  if (candidates.empty())
+  const Overloads& overloads = owners_->classes.global_overloads(name);
+  if (overloads.methods.empty())
     throw_exception(store, "UnsupportedOperationException",
                     "no global method " + std::string(name));
-  return call_fitting(choose_overload(store, candidates, args), ObjectRef(), args);
+  if (overloads.methods.size() == 1) return call(*overloads.methods.front(), ObjectRef(), args);
+  return call_fitting(choose_kept_overload(store, overloads, args), ObjectRef(), args);
 }
 
 Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {

@@ -41,24 +41,9 @@ const Property* Class::find_property(std::string_view name) const {
   return nullptr;
 }
 
-// Methods added to any class of any runtime: a kept lookup older than this is looked up anew.
-uint64_t Class::methods_added_anywhere_ = 0;
-
-const std::vector<const Method*>& Class::look_up_overloads(std::string_view name) const {
-  if (lookups_.methods_added != methods_added_anywhere_) {
-    lookups_.by_name.clear();
-    lookups_.last = nullptr;
-    lookups_.methods_added = methods_added_anywhere_;
-  }
-  // The name as written is the key: a different spelling is looked up once more.
-  std::string key(name);
-  auto kept = lookups_.by_name.find(key);
-  if (kept == lookups_.by_name.end())
-    kept = lookups_.by_name.emplace(std::move(key), methods_named(name)).first;
-  lookups_.last_name = kept->first;
-  lookups_.last = &kept->second;
-  return kept->second;
-}
+// Methods added to any class, or as globals, of any runtime: a kept lookup older than this is
+// looked up anew.
+uint64_t OverloadLookups::methods_added_anywhere_ = 0;
 
 std::vector<const Method*> Class::methods_named(std::string_view name) const {
   std::vector<const Method*> found;
@@ -155,7 +140,7 @@ Method& Class::adopt(Method method) {
   method.owner = this;
   Method& added = methods_.emplace_back(std::move(method));
   methods_by_name_[added.name()].push_back(&added);
-  ++methods_added_anywhere_;
+  OverloadLookups::method_added();
   return added;
 }
 

@@ -45,7 +45,17 @@ Method& ClassTable::add_global(Method method) {
   method.owner = nullptr;
   Method& added = globals_.emplace_back(std::move(method));
   global_order_.push_back(&added);
+  OverloadLookups::method_added();
   return added;
+}
+
+const Overloads& ClassTable::global_overloads(std::string_view name) const {
+  return global_lookups_.get(name, [this](std::string_view n) {
+    std::vector<const Method*> found;
+    for (const Method* m : global_order_)
+      if (same_name(m->name(), n)) found.push_back(m);
+    return found;
+  });
 }
 
 }  // namespace qvr::runtime

@@ -44,6 +44,9 @@ class ClassTable {
 
   Method& add_global(Method method);
   const std::vector<const Method*>& globals() const { return global_order_; }
+  // The global methods of that name, in registration order (kept: what a call by name looks
+  // up each time).
+  const Overloads& global_overloads(std::string_view name) const;
 
  private:
   std::deque<std::unique_ptr<Class>> classes_;
@@ -51,6 +54,7 @@ class ClassTable {
   std::map<std::string, Class*, NameLess> by_name_;
   std::deque<Method> globals_;
   std::vector<const Method*> global_order_;
+  OverloadLookups global_lookups_;
   BuiltInClasses built_ins_;
 };
 

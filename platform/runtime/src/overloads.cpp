@@ -49,8 +49,12 @@ int overload_score(const Fit* fits, size_t count) {
 }
 
 size_t best_overload(const std::vector<int>& scores) {
+  return best_overload(scores.data(), scores.size());
+}
+
+size_t best_overload(const int* scores, size_t count) {
   size_t best = static_cast<size_t>(-1);
-  for (size_t i = 0; i < scores.size(); ++i)
+  for (size_t i = 0; i < count; ++i)
     if (scores[i] >= 0 && (best == static_cast<size_t>(-1) || scores[i] < scores[best])) best = i;
   return best;
 }

@@ -134,10 +134,7 @@ std::vector<const Class*> Runtime::classes() const {
 }
 
 std::vector<const Method*> Runtime::global_methods(std::string_view name) const {
-  std::vector<const Method*> found;
-  for (const Method* m : owners_->classes.globals())
-    if (same_name(m->name(), name)) found.push_back(m);
-  return found;
+  return owners_->classes.global_overloads(name).methods;
 }
 
 const std::vector<const Method*>& Runtime::all_global_methods() const {

@@ -1149,6 +1149,25 @@ const Case kPlugin[] = {
      "Dim p As New LangProbe(0)\nDim o As Object = New MemoryBlock(4)\nTry\n  p.Advance o\nCatch e "
      "As TypeMismatchException\n  Print \"refused\"\nEnd Try\n",
      "refused\n"},
+    // Arguments whose classes only the run tells: the runtime chooses the overload at each call,
+    // and finds each choice again for the same kinds (the second round) as the rule makes it.
+    {"overloads_chosen_at_run_time",
+     "Class Fancy Inherits LangProbe\nEnd Class\n"
+     "Dim p As New LangProbe(7)\nDim things(3) As Object\nthings(0) = p\n"
+     "things(1) = New MemoryBlock(1)\nthings(2) = New Fancy(8)\n"
+     "For round As Integer = 1 To 2\n  For Each o As Object In things\n    Try\n"
+     "      Print p.Pick(o) + \"; \" + p.Pick(o, 2) + \"; \" + p.Pick(o, 2.5)\n"
+     "    Catch e As TypeMismatchException\n      Print e.Message\n    End Try\n  Next\nNext\n"
+     "Print p.Pick(3) + \"; \" + p.Pick(\"x\")\n",
+     "LangProbe 7; LangProbe, integer 7 2; LangProbe, double 7 2.5\n"
+     "Pick(p as LangProbe) as string: argument 1 is a memoryblock, expected LangProbe\n"
+     "LangProbe 8; LangProbe, integer 8 2; LangProbe, double 8 2.5\n"
+     "LangProbe nil; LangProbe, integer nil 2; LangProbe, double nil 2.5\n"
+     "LangProbe 7; LangProbe, integer 7 2; LangProbe, double 7 2.5\n"
+     "Pick(p as LangProbe) as string: argument 1 is a memoryblock, expected LangProbe\n"
+     "LangProbe 8; LangProbe, integer 8 2; LangProbe, double 8 2.5\n"
+     "LangProbe nil; LangProbe, integer nil 2; LangProbe, double nil 2.5\n"
+     "integer 3; string x\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Plugin, Programs, ::testing::ValuesIn(kPlugin),
                          [](const auto& info) { return std::string(info.param.name); });

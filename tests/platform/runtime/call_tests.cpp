@@ -1,4 +1,6 @@
 // Calls into plug-in functions by their declarations.
+#include <algorithm>
+
 #include "runtime_test.h"
 
 namespace qvr::runtime::testing {
@@ -128,6 +130,120 @@ TEST_F(CallTest, AMethodCalledAgainFitsAndRefusesAsOnItsFirstCall) {
   }
   EXPECT_EQ(reference_count(derived.get()), 2);     // ours and the first case's
   EXPECT_EQ(reference_count(object.get()), 1 + 4);  // ours and the four cases' that hold it
+}
+
+// A call by name keeps the overload it chose for the kinds of its arguments. Each case is called
+// in three rounds, forward, backward and forward again, so that every choice is found again
+// beside choices of other kinds (more than are kept at once): the overload is always the one the
+// rule picks, for the class the call is made on, and a call that fits none is refused each time.
+TEST_F(CallTest, AnOverloadChosenBeforeIsChosenAgainOnlyForArgumentsOfTheSameKinds) {
+  ObjectRef object = base(1);
+  ObjectRef derived = rt().new_instance("TestDerived");
+  ObjectRef folder = make_folder_item("/tmp");
+  const std::string refused = "TypeMismatchException: ";
+  struct Case {
+    ObjectRef* on;
+    std::vector<Value> args;
+    std::string expected;  // the overload's answer, or the exception's text
+  } cases[] = {
+      {&object, {Value::integer(2)}, "integer 2"},
+      {&object, {Value::number(2.5)}, "double 2.5"},
+      {&object, {Value::single(0.5f)}, "single 0.5"},
+      {&object, {Value::text("a")}, "string a"},
+      // Nil fits a string and every class: the first of those registered wins.
+      {&object, {Value()}, "string nil"},
+      {&derived, {Value()}, "TestDerived nil"},
+      {&derived, {Value::text("b")}, "string b"},
+      // An object of a subclass where a superclass is declared; on a TestDerived the subclass's
+      // own overload comes first.
+      {&object, {derived}, "TestBase object"},
+      {&derived, {derived}, "TestDerived object"},
+      {&derived, {object}, "TestBase object"},
+      {&derived, {Value::integer(3)}, "integer 3"},
+      // The fewest conversions win, a narrowing counting more than any lossless one; among
+      // equals the first registered.
+      {&object, {Value::integer(1), Value::number(0.5)}, "integer, double 1 0.5"},
+      {&object, {Value::number(1.5), Value::integer(2)}, "double, integer 1.5 2"},
+      {&object, {Value::integer(1), Value::integer(2)}, "integer, double 1 2"},
+      {&object, {Value::number(1.5), Value::number(2.5)}, "integer, double 1 2.5"},
+      {&object, {Value::single(1.5f), Value::integer(2)}, "double, integer 1.5 2"},
+      {&object,
+       {folder},
+       refused + "Pick(v as integer) as string: argument 1 is a folderitem, expected Integer"},
+      {&derived,
+       {Value::boolean(true)},
+       refused + "Pick(v as TestDerived) as string: argument 1 is a Boolean, expected TestDerived"},
+      {&object,
+       {Value::integer(1), Value::integer(2), Value::integer(3)},
+       refused + "Pick(v as integer) as string: 3 arguments given, expected 1"},
+  };
+  std::vector<Case*> order;
+  for (Case& c : cases) order.push_back(&c);
+  for (int round = 1; round <= 3; ++round) {
+    for (Case* c : order) {
+      std::string answer;
+      std::string raised = host_exception_of(
+          [&] { answer = std::string(rt().call_method(*c->on, "Pick", c->args).string_bytes()); });
+      EXPECT_EQ(raised == "no exception" ? answer : raised, c->expected)
+          << "round " << round << ", on " << c->on->class_name() << ", " << c->args.size()
+          << " arguments";
+    }
+    std::reverse(order.begin(), order.end());
+  }
+
+  // The globals keep their choices the same way.
+  struct Global {
+    std::vector<Value> args;
+    Value expected;
+  } sums[] = {
+      {{Value::integer(2), Value::integer(3)}, Value::integer(5)},
+      {{Value::number(1.5), Value::integer(2)}, Value::number(3.5)},
+      {{Value::integer(2), Value::number(0.25)}, Value::number(2.25)},
+      {{Value::single(0.5f), Value::single(0.25f)}, Value::number(0.75)},
+  };
+  for (int round = 1; round <= 2; ++round) {
+    for (Global& g : sums) EXPECT_EQ(rt().call_global("TestSum", g.args), g.expected);
+    EXPECT_EQ(host_exception_of([&] {
+                rt().call_global("TestSum", {Value::text("1"), Value::integer(2)});
+              }),
+              refused +
+                  "TestSum(a as integer, b as integer) as integer: argument 1 is a String, "
+                  "expected Integer");
+  }
+}
+
+// A method added to a class after calls have chosen among its overloads takes part in the next
+// choice, on that class and its subclasses, and nowhere else.
+TEST_F(CallTest, AnOverloadAddedLaterIsChosenFromThenOn) {
+  Class& later = rt().define_class("Later", "TestBase");
+  Class& latest = rt().define_class("Latest", "Later");
+  ObjectRef object = base();
+  ObjectRef child = rt().new_instance(latest);
+  auto pick = [&](const ObjectRef& on, Value v) {
+    std::vector<Value> args = {std::move(v)};
+    std::string answer;
+    std::string raised = host_exception_of(
+        [&] { answer = std::string(rt().call_method(on, "Pick", args).string_bytes()); });
+    return raised == "no exception" ? answer : raised;
+  };
+  auto answer_with = [](std::string text) {
+    return [text](const ObjectRef&, std::vector<Value>& args) {
+      return Value::text(text + " " + args[0].describe());
+    };
+  };
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(pick(child, Value::integer(4)), "integer 4");
+    EXPECT_EQ(pick(child, Value::boolean(true)),
+              "TypeMismatchException: Pick(v as integer) as string: argument 1 is a Boolean, "
+              "expected Integer");
+  }
+  later.define_method("Pick(flag as boolean) as string", answer_with("Later boolean"));
+  later.define_method("Pick(n as integer) as string", answer_with("Later integer"));
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(pick(child, Value::boolean(true)), "Later boolean true");
+    EXPECT_EQ(pick(child, Value::integer(4)), "Later integer 4");
+    EXPECT_EQ(pick(object, Value::integer(4)), "integer 4");
+  }
 }
 
 TEST_F(CallTest, ByrefVariablesAreWrittenBackWithTheirReferences) {

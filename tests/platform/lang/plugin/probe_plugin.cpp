@@ -2,8 +2,9 @@
 // test_plugin_kit.h).
 //
 // LangProbe: Value (Integer @0), Ratio (Double @8) and Weight (Single @16) with the host's
-// standard accessors, a Constructor, methods of each kind of parameter, an assignable Level, the
-// event Measure(x as double) as double, and two constants. LangProbeError: an exception class of
+// standard accessors, a Constructor, methods of each kind of parameter, overloads of Pick that
+// tell which was chosen, an assignable Level, the event Measure(x as double) as double, and two
+// constants. LangProbeError: an exception class of
 // the plug-in. Globals: ProbeTwice for Integer and for Double.
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,7 @@ struct ProbeData {
 uint32_t probe_class[25];
 uint32_t error_class[25];
 uint32_t probe_properties[3][10];
-uint32_t probe_methods[12][4];
+uint32_t probe_methods[17][4];
 uint32_t probe_events[1][2];
 uint32_t probe_constants[2][3];
 uint32_t globals[2][4];
@@ -103,6 +104,36 @@ float weigh(Object self, float x) {
   return data(self)->weight = x;
 }
 
+// Pick: overloads that answer with their parameters' types and the values they were given.
+String picked(const char* types, Object probe, const char* more) {
+  char out[128];
+  int n = probe ? std::snprintf(out, sizeof out, "%s %d%s", types, data(probe)->value, more)
+                : std::snprintf(out, sizeof out, "%s nil%s", types, more);
+  return build(out, n);
+}
+String pick_probe(Object, Object probe) {
+  return picked("LangProbe", probe, "");
+}
+String pick_integer(Object, int32_t n) {
+  char out[64];
+  return build(out, std::snprintf(out, sizeof out, "integer %d", n));
+}
+String pick_string(Object, String text) {
+  const StringRecord* s = static_cast<const StringRecord*>(text);
+  char out[128];
+  return build(out, std::snprintf(out, sizeof out, "string %s", s ? s->buffer + 1 : "nil"));
+}
+String pick_probe_integer(Object, Object probe, int32_t n) {
+  char more[32];
+  std::snprintf(more, sizeof more, " %d", n);
+  return picked("LangProbe, integer", probe, more);
+}
+String pick_probe_double(Object, Object probe, double d) {
+  char more[32];
+  std::snprintf(more, sizeof more, " %g", d);
+  return picked("LangProbe, double", probe, more);
+}
+
 void property(uint32_t* e, const char* name, const char* type, uint32_t place) {
   uint32_t v[10] = {0, word(name), word(type), 6, 0xFFFFFFFFu, 0xFFFFFFFFu, place, 0, 0, 0};
   std::memcpy(e, v, sizeof v);
@@ -130,6 +161,13 @@ void fill() {
          function_word(level_set));
   method(probe_methods[m++], function_word(call_twice), "CallTwice(n as integer) as integer");
   method(probe_methods[m++], function_word(weigh), "Weigh(x as single) as single");
+  method(probe_methods[m++], function_word(pick_probe), "Pick(p as LangProbe) as string");
+  method(probe_methods[m++], function_word(pick_integer), "Pick(n as integer) as string");
+  method(probe_methods[m++], function_word(pick_string), "Pick(s as string) as string");
+  method(probe_methods[m++], function_word(pick_probe_integer),
+         "Pick(p as LangProbe, n as integer) as string");
+  method(probe_methods[m++], function_word(pick_probe_double),
+         "Pick(p as LangProbe, d as double) as string");
   std::memset(probe_class, 0, sizeof probe_class);
   probe_class[0] = 9;
   probe_class[1] = word("LangProbe");

@@ -18,8 +18,8 @@ uint32_t derived_class[25];
 uint32_t folder_extension[25];
 uint32_t base_properties[6][10];
 uint32_t derived_properties[1][10];
-uint32_t base_methods[21][4];
-uint32_t derived_methods[2][4];
+uint32_t base_methods[28][4];
+uint32_t derived_methods[3][4];
 uint32_t extension_methods[1][4];
 uint32_t base_events[1][2];
 uint32_t base_constants[3][3];
@@ -197,6 +197,40 @@ int32_t read_int_property(Object self, String name) {
   return static_cast<int32_t>(value);
 }
 
+// Pick: overloads that answer with their parameters' types and the values they were given, so
+// that the caller sees which one the host chose and what it passed.
+template <typename... Values>
+String answer(const char* format, Values... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
+  return build(text);
+}
+String pick_integer(Object, int32_t v) {
+  return answer("integer %d", v);
+}
+String pick_double(Object, double v) {
+  return answer("double %g", v);
+}
+String pick_single(Object, float v) {
+  return answer("single %g", static_cast<double>(v));
+}
+String pick_string(Object, String s) {
+  const StringRecord* record = static_cast<const StringRecord*>(s);
+  return answer("string %s", record ? record->buffer + 1 : "nil");
+}
+String pick_base(Object, Object o) {
+  return answer("TestBase %s", o ? "object" : "nil");
+}
+String pick_integer_double(Object, int32_t a, double b) {
+  return answer("integer, double %d %g", a, b);
+}
+String pick_double_integer(Object, double a, int32_t b) {
+  return answer("double, integer %g %d", a, b);
+}
+String pick_derived(Object, Object o) {
+  return answer("TestDerived %s", o ? "object" : "nil");
+}
+
 int32_t extra_get(Object self) {
   return derived_data(self)->extra;
 }
@@ -291,6 +325,13 @@ void fill_records() {
   method(base_methods[m++], scaled,
          "Scaled(x as integer, optional factor as integer = 3) as integer");
   method(base_methods[m++], read_int_property, "ReadInt(name as string) as integer");
+  method(base_methods[m++], pick_integer, "Pick(v as integer) as string");
+  method(base_methods[m++], pick_double, "Pick(v as double) as string");
+  method(base_methods[m++], pick_single, "Pick(v as single) as string");
+  method(base_methods[m++], pick_string, "Pick(v as string) as string");
+  method(base_methods[m++], pick_base, "Pick(v as TestBase) as string");
+  method(base_methods[m++], pick_integer_double, "Pick(a as integer, b as double) as string");
+  method(base_methods[m++], pick_double_integer, "Pick(a as double, b as integer) as string");
   class_record(base_class, "TestBase", nullptr, sizeof(BaseData), function_word(base_destructor),
                &base_properties[0][0], 6, &base_methods[0][0], m, 4);
   base_events[0][0] = word("Changed(x as double, note as string) as integer");
@@ -306,9 +347,10 @@ void fill_records() {
   property(derived_properties[0], "Extra", "Integer", kStandard, kStandard, 0);
   method(derived_methods[0], extra_get, "ExtraValue as integer");
   method(derived_methods[1], call_twice, "CallTwice(n as integer) as integer");
+  method(derived_methods[2], pick_derived, "Pick(v as TestDerived) as string");
   class_record(derived_class, "TestDerived", "TestBase", sizeof(DerivedData),
                function_word(derived_destructor), &derived_properties[0][0], 1,
-               &derived_methods[0][0], 2, 4);
+               &derived_methods[0][0], 3, 4);
 
   method(extension_methods[0], exists, "TestExists as boolean");
   extension_methods[0][3] = 0;

@@ -24,6 +24,7 @@ namespace qvr::runtime {
 
 class Plugin;
 class CallPlan;
+class OverloadChoices;
 
 enum class ClassKind {
   Plugin,      // registered by a plug-in with PluginRegisterClass
@@ -97,6 +98,68 @@ struct Constant {
   Value value;  // Integer, Double or String ("text" in quotes in the declaration)
 };
 
+// The methods a call by one name chooses among, in the order the rule ranks equals, and the
+// overloads earlier calls chose for the kinds of their arguments (made by the first call that
+// has to choose; see overload_choices.h).
+struct Overloads {
+  std::vector<const Method*> methods;
+  mutable std::shared_ptr<OverloadChoices> choices;
+};
+
+// Overloads found by name as written, kept until a method is added to any class or to the
+// globals of any runtime (a method added anywhere may be one a subclass inherits, or one more
+// overload a kept choice knows nothing of). The name looked up last is found without hashing:
+// a call in a loop asks for it again.
+class OverloadLookups {
+ public:
+  template <typename Find>
+  const Overloads& get(std::string_view name, Find&& find) const {
+    if (last_ && methods_added_ == methods_added_anywhere_ && same_bytes(last_name_, name))
+      return *last_;
+    return look_up(name, find);
+  }
+  static void method_added() { ++methods_added_anywhere_; }
+
+ private:
+  template <typename Find>
+  const Overloads& look_up(std::string_view name, Find&& find) const {
+    if (methods_added_ != methods_added_anywhere_) {
+      by_name_.clear();
+      last_ = nullptr;
+      methods_added_ = methods_added_anywhere_;
+    }
+    // The name as written is the key: a different spelling is looked up once more.
+    std::string key(name);
+    auto kept = by_name_.find(key);
+    if (kept == by_name_.end())
+      kept = by_name_.emplace(std::move(key), Overloads{find(name), {}}).first;
+    last_name_ = kept->first;
+    last_ = &kept->second;
+    return kept->second;
+  }
+  // The same bytes, compared a word at a time: names are short, and libc's comparison is made
+  // for long blocks.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    for (; i + 4 <= a.size(); i += 4) {
+      uint32_t x, y;
+      std::memcpy(&x, a.data() + i, 4);
+      std::memcpy(&y, b.data() + i, 4);
+      if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  mutable std::unordered_map<std::string, Overloads> by_name_;
+  mutable uint64_t methods_added_ = 0;
+  mutable std::string last_name_;
+  mutable const Overloads* last_ = nullptr;
+  static uint64_t methods_added_anywhere_;
+};
+
 class Class {
  public:
   Class(const Class&) = delete;
@@ -132,14 +195,9 @@ class Class {
   // With inherited; the most derived match first.
   const Property* find_property(std::string_view name) const;
   std::vector<const Method*> methods_named(std::string_view name) const;
-  // The same, kept for the name as written until a method is added to any class: what a call
-  // by name looks up each time.
-  const std::vector<const Method*>& overloads(std::string_view name) const {
-    // A call in a loop asks for the name it asked for last.
-    if (lookups_.last && lookups_.methods_added == methods_added_anywhere_ &&
-        same_bytes(lookups_.last_name, name))
-      return *lookups_.last;
-    return look_up_overloads(name);
+  // The same, kept: what a call by name looks up each time.
+  const Overloads& overloads(std::string_view name) const {
+    return lookups_.get(name, [this](std::string_view n) { return methods_named(n); });
   }
   const Event* find_event(std::string_view name) const;
   const Constant* find_constant(std::string_view name) const;
@@ -182,33 +240,7 @@ class Class {
   std::deque<Method> methods_;
   // Own methods by name, so that a call finds its overloads without a scan.
   std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
-  // overloads(): what each name as written found, and the count of methods ever added to any
-  // class when it was found (a method added anywhere may be one a subclass inherits).
-  // The last name looked up and what it found: a call in a loop finds it without hashing.
-  struct Lookups {
-    std::unordered_map<std::string, std::vector<const Method*>> by_name;
-    uint64_t methods_added = 0;
-    std::string last_name;
-    const std::vector<const Method*>* last = nullptr;
-  };
-  mutable Lookups lookups_;
-  static uint64_t methods_added_anywhere_;
-  const std::vector<const Method*>& look_up_overloads(std::string_view name) const;
-  // The same bytes, compared a word at a time: names are short, and libc's comparison is made
-  // for long blocks.
-  static bool same_bytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    size_t i = 0;
-    for (; i + 4 <= a.size(); i += 4) {
-      uint32_t x, y;
-      std::memcpy(&x, a.data() + i, 4);
-      std::memcpy(&y, b.data() + i, 4);
-      if (x != y) return false;
-    }
-    for (; i < a.size(); ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
+  OverloadLookups lookups_;  // overloads()
   std::deque<Event> events_;
   std::deque<Constant> constants_;
   std::function<void(Object*)> finalizer_;

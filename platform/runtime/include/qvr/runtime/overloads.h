@@ -36,6 +36,7 @@ int overload_score(const Fit* fits, size_t count);
 // Of the candidates' scores, the winner: the lowest that is not -1, the first among equals;
 // npos when none fits.
 size_t best_overload(const std::vector<int>& scores);
+size_t best_overload(const int* scores, size_t count);
 
 // Whether `count` arguments may be given to the declaration, and the problem when not:
 // "Scale(by as double): 2 arguments given, expected 1".
