@@ -10,7 +10,7 @@ namespace qvr::lang {
 
 // Dim a(n): an array of n + 1 empty elements; n = -1 makes it empty. Dim a(n, m): n + 1 rows
 // of m + 1.
-class NewArray : public Expr {
+class NewArray final : public Expr {
  public:
   NewArray(const Type* t, Location at, ExprPtr bound, ExprPtr column_bound = nullptr)
       : Expr(t, at), bound(std::move(bound)), column_bound(std::move(column_bound)) {}
@@ -31,7 +31,7 @@ class NewArray : public Expr {
 };
 
 // Array(a, b, c)
-class ArrayLiteral : public Expr {
+class ArrayLiteral final : public Expr {
  public:
   ArrayLiteral(const Type* t, Location at) : Expr(t, at) {}
   Arr array(Frame& f) override {
@@ -59,7 +59,7 @@ inline Slot& checked_element(const Arr& a, int32_t index) {
 int local_index(const Expr* e);
 
 // a(i), or a(i, j) of a two-dimensional array; readable and assignable.
-class ElementPlace : public Place {
+class ElementPlace final : public Place {
  public:
   bool only_reads() const override { return true; }
   ElementPlace(const Type* t, Location at, ExprPtr array, ExprPtr index, ExprPtr column = nullptr)
@@ -130,7 +130,7 @@ class ElementPlace : public Place {
 };
 
 // Changes an array in place: Append, Insert, Remove, Redim.
-class ArrayChange : public SlotExpr<ArrayChange> {
+class ArrayChange final : public SlotExpr<ArrayChange> {
  public:
   enum class What { append, insert, remove, redim, pop };
   ArrayChange(const Type* t, Location at, What what, ExprPtr array)
@@ -141,7 +141,7 @@ class ArrayChange : public SlotExpr<ArrayChange> {
 };
 
 // Ubound(a) and a.Ubound: the last index, -1 when empty.
-class ArrayUbound : public Expr {
+class ArrayUbound final : public Expr {
  public:
   ArrayUbound(const Type* t, Location at, ExprPtr array)
       : Expr(t, at), array_expr(std::move(array)), array_local(local_index(array_expr.get())) {}

@@ -22,6 +22,15 @@ struct FrameScope {
   }
 };
 
+// Gives back what a call's frame holds, the spare slots of its omitted ByRef arguments and
+// its counted locals, then the frame itself.
+void end_call(Machine& m, const Function& fn, Slot* base, Slot* spare, size_t spare_used) {
+  for (size_t i = 0; i < spare_used; ++i) slot_release(fn.params[i].type, spare[i]);
+  for (auto& [slot, type] : fn.counted_slots) slot_release(type, base[slot]);
+  --m.depth;
+  m.pop_frame(base);
+}
+
 // Gives a ComputedPlace's object back to the one it held before, however its call ends.
 struct HeldUntilReturn {
   Obj& held;
@@ -94,28 +103,32 @@ void CallFunction::invoke(Frame& f, Slot& result) {
                   "the object has no method " + interface_method->signature());
     target = found->second;
   }
-  Slot* base = m.push_frame(target->frame_size);
+  size_t n = args.size();
+  size_t shift = raising ? 1 : 0;
+  // The argument slots are written one by one below; the others start empty.
+  Slot* base = m.push_frame(target->frame_size, static_cast<int>(n + shift));
   ++m.depth;
   Frame callee{base, me, me_slots, &m, Slot{}, 0};
   // An omitted ByRef argument gets a slot of its own for the length of the call.
   Slot spare[4];
   size_t spare_used = 0;
+  size_t filled = 0;  // the arguments written so far
   try {
-    size_t n = args.size();
-    size_t shift = raising ? 1 : 0;
     if (raising) {
       base[0].p = raising;
       slot_retain(target->params[0].type, base[0]);
     }
-    for (size_t i = 0; i < n; ++i) {
-      if (args[i]) {
-        args[i]->eval_into(f, base[i + shift]);
-      } else if (refs[i]) {
-        base[i + shift].ref = refs[i]->address(f);
+    for (; filled < n; ++filled) {
+      Slot& slot = base[filled + shift];
+      slot.d = 0;
+      if (args[filled]) {
+        args[filled]->eval_into(f, slot);
+      } else if (refs[filled]) {
+        slot.ref = refs[filled]->address(f);
       } else {
         Slot* s = spare_used < 4 ? &spare[spare_used++] : &spare[3];
         *s = Slot{};
-        base[i + shift].ref = s;
+        slot.ref = s;
       }
     }
     if (target->single)
@@ -127,25 +140,19 @@ void CallFunction::invoke(Frame& f, Slot& result) {
     if (!e.here && target->single) e.here = target->single->at.line;
     e.calls.push_back({target->signature(), e.here});
     e.here = 0;
+    // An argument that failed left its slot and those after it unwritten.
+    for (size_t i = filled; i < n; ++i) base[i + shift].d = 0;
     slot_release(target->result, callee.result);
-    for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
-    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
-    --m.depth;
-    m.pop_frame(base);
+    end_call(m, *target, base, spare, spare_used);
     throw;
   } catch (...) {
+    for (size_t i = filled; i < n; ++i) base[i + shift].d = 0;
     slot_release(target->result, callee.result);
-    for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
-    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
-    --m.depth;
-    m.pop_frame(base);
+    end_call(m, *target, base, spare, spare_used);
     throw;
   }
   result = callee.result;
-  for (size_t i = 0; i < spare_used; ++i) slot_release(target->params[i].type, spare[i]);
-  for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
-  --m.depth;
-  m.pop_frame(base);
+  end_call(m, *target, base, spare, spare_used);
 }
 
 HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)

@@ -21,7 +21,7 @@ const EventHandler* find_event_handler(void* object, const Function* event);
 void forget_event_handlers(void* object);
 void forget_all_event_handlers();
 
-class CallFunction : public SlotExpr<CallFunction> {
+class CallFunction final : public SlotExpr<CallFunction> {
  public:
   CallFunction(const Type* t, Location at, Function* fn) : SlotExpr(t, at), fn(fn) {}
   void produce(Frame& f, Slot& out) { invoke(f, out); }
@@ -47,7 +47,7 @@ class CallFunction : public SlotExpr<CallFunction> {
 };
 
 // A property of a host-defined class, on Me or on an object.
-class HostProperty : public Place {
+class HostProperty final : public Place {
  public:
   bool only_reads() const override { return true; }
   HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name);
@@ -111,7 +111,7 @@ class HostProperty : public Place {
 
 // A computed property: reading it calls its getter, assigning it its setter, on one object.
 // The calls take the object from `held` and the assigned value from `pending`.
-class ComputedPlace : public SlotExpr<ComputedPlace, Place> {
+class ComputedPlace final : public SlotExpr<ComputedPlace, Place> {
  public:
   ComputedPlace(const Type* t, Location at, std::string name)
       : SlotExpr(t, at), name(std::move(name)) {}
@@ -131,7 +131,7 @@ class ComputedPlace : public SlotExpr<ComputedPlace, Place> {
 };
 
 // The object a ComputedPlace holds for the call it makes.
-class HeldObject : public Expr {
+class HeldObject final : public Expr {
  public:
   HeldObject(const Type* t, Location at, const Obj* held) : Expr(t, at), held(held) {}
   Obj object(Frame&) override { return *held; }
@@ -139,7 +139,7 @@ class HeldObject : public Expr {
 };
 
 // The value being assigned to a ComputedPlace, handed to its setter (which takes it over).
-class PendingValue : public Expr {
+class PendingValue final : public Expr {
  public:
   PendingValue(const Type* t, Location at, Slot* pending) : Expr(t, at), pending(pending) {}
   void eval_into(Frame&, Slot& out) override {
@@ -151,7 +151,7 @@ class PendingValue : public Expr {
 
 // AddressOf: a delegate referring to a method, bound to an object for a method of one (Me, or
 // the object named); the object's own class gives the method when a subclass overrides it.
-class NewDelegate : public Expr {
+class NewDelegate final : public Expr {
  public:
   NewDelegate(const Type* t, Location at, Function* fn, const void* runtime_class)
       : Expr(t, at), fn(fn), runtime_class(runtime_class) {}
@@ -164,7 +164,7 @@ class NewDelegate : public Expr {
 
 // AddHandler and RemoveHandler of an event host code defines. RemoveHandler takes out the
 // handler only when it is the same method of the same object.
-class HostHandlerStmt : public Stmt {
+class HostHandlerStmt final : public Stmt {
  public:
   HostHandlerStmt(Location at, bool add) : Stmt(at), add(add) {}
   Flow exec(Frame& f) override;
@@ -176,7 +176,7 @@ class HostHandlerStmt : public Stmt {
 };
 
 // Me, as an object.
-class MeExpr : public Expr {
+class MeExpr final : public Expr {
  public:
   using Expr::Expr;
   Obj object(Frame& f) override { return Obj::retain(f.me); }
@@ -184,7 +184,7 @@ class MeExpr : public Expr {
 
 // New of a class written in host code: the runtime makes the instance, then the property
 // initialisers of each class run from the root down, then the Constructor.
-class NewHostObject : public Expr {
+class NewHostObject final : public Expr {
  public:
   NewHostObject(const Type* t, Location at, ClassInfo* cls) : Expr(t, at), cls(cls) {}
   Obj object(Frame& f) override;
@@ -195,7 +195,7 @@ class NewHostObject : public Expr {
 };
 
 // The object a NewHostObject is building, for its constructor call.
-class BuildingObject : public Expr {
+class BuildingObject final : public Expr {
  public:
   using Expr::Expr;
   Obj object(Frame& f) override;

@@ -86,7 +86,7 @@ class Stmt {
 using StmtPtr = std::unique_ptr<Stmt>;
 
 // A run of statements; an exception leaving one of them is marked with its line.
-class BlockStmt : public Stmt {
+class BlockStmt final : public Stmt {
  public:
   explicit BlockStmt(Location at) : Stmt(at) {}
   Flow exec(Frame& f) override;

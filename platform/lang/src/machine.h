@@ -21,18 +21,19 @@ class Machine {
   Machine();
   ~Machine();
 
-  // Frames come from one stack of slots; a call takes `count` zeroed slots. A call is also
-  // refused when the native stack runs low: host code that re-enters itself through plug-in
-  // calls (an Evaluate that draws a shading) spends native stack in the plug-in and its
-  // libraries at each level, beyond what its own frames count.
-  Slot* push_frame(int count) {
+  // Frames come from one stack of slots; a call takes `count` slots, zeroed from `first` (a
+  // call writes its arguments into the slots below that itself). A call is also refused when
+  // the native stack runs low: host code that re-enters itself through plug-in calls (an
+  // Evaluate that draws a shading) spends native stack in the plug-in and its libraries at
+  // each level, beyond what its own frames count.
+  Slot* push_frame(int count, int first = 0) {
     step();
     if (limit_ - sp_ < count || depth >= kMaxDepth ||
         reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_floor_)
       overflow();
     Slot* base = sp_;
     sp_ += count;
-    for (int i = 0; i < count; ++i) base[i].d = 0;
+    for (int i = first; i < count; ++i) base[i].d = 0;
     return base;
   }
   static constexpr int kMaxDepth = 4000;

@@ -13,7 +13,7 @@ namespace qvr::lang {
 
 // ---- constants ----
 
-class IntConst : public Expr {
+class IntConst final : public Expr {
  public:
   IntConst(const Type* t, Location at, int32_t v) : Expr(t, at), value(v) {}
   int32_t integer(Frame&) override { return value; }
@@ -23,7 +23,7 @@ class IntConst : public Expr {
   int32_t value;
 };
 
-class RealConst : public Expr {
+class RealConst final : public Expr {
  public:
   RealConst(const Type* t, Location at, double v) : Expr(t, at), value(v) {}
   double real(Frame&) override { return value; }
@@ -31,7 +31,7 @@ class RealConst : public Expr {
   double value;
 };
 
-class StrConst : public Expr {
+class StrConst final : public Expr {
  public:
   StrConst(const Type* t, Location at, Str v) : Expr(t, at), value(std::move(v)) {}
   Str string(Frame&) override { return value; }
@@ -39,7 +39,7 @@ class StrConst : public Expr {
   Str value;
 };
 
-class NilConst : public Expr {
+class NilConst final : public Expr {
  public:
   using Expr::Expr;
   Obj object(Frame&) override { return Obj(); }
@@ -49,7 +49,7 @@ class NilConst : public Expr {
 };
 
 // An expression that does nothing: Super.Constructor when no base class has one.
-class NoValue : public Expr {
+class NoValue final : public Expr {
  public:
   using Expr::Expr;
   void eval_into(Frame&, Slot&) override {}
@@ -72,7 +72,7 @@ struct Global {
 };
 
 template <typename Where>
-class Variable : public Place {
+class Variable final : public Place {
  public:
   bool only_reads() const override { return true; }
   Variable(const Type* t, Location at, Where where) : Place(t, at), where(where) {
@@ -100,7 +100,7 @@ class Variable : public Place {
 };
 
 // Integer and Double locals get nodes of their own: they carry the tight loops.
-class IntLocal : public Place {
+class IntLocal final : public Place {
  public:
   bool only_reads() const override { return true; }
   IntLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
@@ -114,7 +114,7 @@ class IntLocal : public Place {
   int index;
 };
 
-class DoubleLocal : public Place {
+class DoubleLocal final : public Place {
  public:
   bool only_reads() const override { return true; }
   DoubleLocal(const Type* t, Location at, int index) : Place(t, at), index(index) {
@@ -128,7 +128,7 @@ class DoubleLocal : public Place {
 };
 
 // Integer and Double globals: the variables of a program's top level.
-class IntGlobal : public Place {
+class IntGlobal final : public Place {
  public:
   bool only_reads() const override { return true; }
   IntGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
@@ -142,7 +142,7 @@ class IntGlobal : public Place {
   Slot* slot;
 };
 
-class DoubleGlobal : public Place {
+class DoubleGlobal final : public Place {
  public:
   bool only_reads() const override { return true; }
   DoubleGlobal(const Type* t, Location at, Slot* slot) : Place(t, at), slot(slot) {
@@ -158,7 +158,7 @@ class DoubleGlobal : public Place {
 // ---- conversions ----
 
 // The same bits seen as another type: an enumeration member as an Integer, and back.
-class Retyped : public Expr {
+class Retyped final : public Expr {
  public:
   Retyped(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override { return operand->integer(f); }
@@ -168,7 +168,7 @@ class Retyped : public Expr {
   ExprPtr operand;
 };
 
-class IntToReal : public Expr {
+class IntToReal final : public Expr {
  public:
   IntToReal(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   double real(Frame& f) override { return operand->integer(f); }
@@ -181,7 +181,7 @@ inline int32_t real_to_int(double v) {
   return static_cast<int32_t>(v);
 }
 
-class RealToInt : public Expr {
+class RealToInt final : public Expr {
  public:
   RealToInt(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override { return real_to_int(operand->real(f)); }
@@ -189,7 +189,7 @@ class RealToInt : public Expr {
   ExprPtr operand;
 };
 
-class RealToSingle : public Expr {
+class RealToSingle final : public Expr {
  public:
   RealToSingle(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   double real(Frame& f) override { return static_cast<float>(operand->real(f)); }
@@ -198,7 +198,7 @@ class RealToSingle : public Expr {
 
 // A Single's slot holds a float, a Double's a double: the value is exact in both, the slot
 // is not the same.
-class SingleToDouble : public Expr {
+class SingleToDouble final : public Expr {
  public:
   SingleToDouble(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   double real(Frame& f) override { return operand->real(f); }
@@ -265,7 +265,7 @@ struct OpGe {
 };
 
 template <typename F>
-class IntBinary : public Expr {
+class IntBinary final : public Expr {
  public:
   IntBinary(const Type* t, Location at, ExprPtr l, ExprPtr r)
       : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
@@ -279,7 +279,7 @@ class IntBinary : public Expr {
 };
 
 template <typename F>
-class IntBinaryConstant : public Expr {  // x op k
+class IntBinaryConstant final : public Expr {  // x op k
  public:
   IntBinaryConstant(const Type* t, Location at, ExprPtr l, int32_t k)
       : Expr(t, at), left(std::move(l)), k(k) {}
@@ -291,7 +291,7 @@ class IntBinaryConstant : public Expr {  // x op k
 };
 
 template <typename F>
-class IntLocalConstant : public Expr {  // local op k
+class IntLocalConstant final : public Expr {  // local op k
  public:
   IntLocalConstant(const Type* t, Location at, int index, int32_t k)
       : Expr(t, at), index(index), k(k) {}
@@ -303,7 +303,7 @@ class IntLocalConstant : public Expr {  // local op k
 };
 
 template <typename F>
-class IntLocalLocal : public Expr {  // local op local
+class IntLocalLocal final : public Expr {  // local op local
  public:
   IntLocalLocal(const Type* t, Location at, int a, int b) : Expr(t, at), a(a), b(b) {}
   int32_t integer(Frame& f) override { return F::apply(f.slots[a].i, f.slots[b].i); }
@@ -313,7 +313,7 @@ class IntLocalLocal : public Expr {  // local op local
 };
 
 template <typename F>
-class IntLocalExpr : public Expr {  // local op x
+class IntLocalExpr final : public Expr {  // local op x
  public:
   IntLocalExpr(const Type* t, Location at, int index, ExprPtr r)
       : Expr(t, at), index(index), right(std::move(r)) {}
@@ -346,7 +346,7 @@ struct Divider {
 };
 
 template <bool Modulo>
-class IntDivideByConstant : public Expr {
+class IntDivideByConstant final : public Expr {
  public:
   IntDivideByConstant(const Type* t, Location at, ExprPtr l, int local, Divider by)
       : Expr(t, at), left(std::move(l)), local(local), by(by) {}
@@ -377,7 +377,7 @@ using IntGe = IntBinary<OpGe>;
 // Integer division and Mod by zero raise, as in the host.
 [[noreturn]] void raise_divide_by_zero();
 
-class IntDiv : public Expr {
+class IntDiv final : public Expr {
  public:
   IntDiv(const Type* t, Location at, ExprPtr l, ExprPtr r, bool modulo)
       : Expr(t, at), left(std::move(l)), right(std::move(r)), modulo(modulo) {}
@@ -411,7 +411,7 @@ struct OpRealPow {
 };
 
 template <typename F>
-class RealBinary : public Expr {
+class RealBinary final : public Expr {
  public:
   RealBinary(const Type* t, Location at, ExprPtr l, ExprPtr r)
       : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
@@ -424,7 +424,7 @@ class RealBinary : public Expr {
 };
 
 template <typename F>
-class RealBinaryConstant : public Expr {  // x op k
+class RealBinaryConstant final : public Expr {  // x op k
  public:
   RealBinaryConstant(const Type* t, Location at, ExprPtr l, double k)
       : Expr(t, at), left(std::move(l)), k(k) {}
@@ -435,7 +435,7 @@ class RealBinaryConstant : public Expr {  // x op k
 };
 
 template <typename F>
-class RealLocalConstant : public Expr {  // Double local op k
+class RealLocalConstant final : public Expr {  // Double local op k
  public:
   RealLocalConstant(const Type* t, Location at, int index, double k)
       : Expr(t, at), index(index), k(k) {}
@@ -446,7 +446,7 @@ class RealLocalConstant : public Expr {  // Double local op k
 };
 
 template <typename F>
-class RealLocalLocal : public Expr {  // Double local op Double local
+class RealLocalLocal final : public Expr {  // Double local op Double local
  public:
   RealLocalLocal(const Type* t, Location at, int a, int b) : Expr(t, at), a(a), b(b) {}
   double real(Frame& f) override { return F::apply(f.slots[a].d, f.slots[b].d); }
@@ -461,7 +461,7 @@ using RealDiv = RealBinary<OpRealDiv>;
 using RealPow = RealBinary<OpRealPow>;
 
 #define QVR_REAL_COMPARE(Name, expression)                        \
-  class Name : public Expr {                                      \
+  class Name final : public Expr {                                \
    public:                                                        \
     Name(const Type* t, Location at, ExprPtr l, ExprPtr r)        \
         : Expr(t, at), left(std::move(l)), right(std::move(r)) {} \
@@ -481,7 +481,7 @@ QVR_REAL_COMPARE(RealGt, a > b)
 QVR_REAL_COMPARE(RealGe, a >= b)
 #undef QVR_REAL_COMPARE
 
-class IntNegate : public Expr {
+class IntNegate final : public Expr {
  public:
   IntNegate(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override {
@@ -491,14 +491,14 @@ class IntNegate : public Expr {
   ExprPtr operand;
 };
 
-class RealNegate : public Expr {
+class RealNegate final : public Expr {
  public:
   RealNegate(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   double real(Frame& f) override { return -operand->real(f); }
   ExprPtr operand;
 };
 
-class BitNot : public Expr {
+class BitNot final : public Expr {
  public:
   BitNot(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override { return ~operand->integer(f); }
@@ -506,7 +506,7 @@ class BitNot : public Expr {
   ExprPtr operand;
 };
 
-class BoolNot : public Expr {
+class BoolNot final : public Expr {
  public:
   BoolNot(const Type* t, ExprPtr e) : Expr(t, e->at), operand(std::move(e)) {}
   int32_t integer(Frame& f) override { return !operand->integer(f); }
@@ -514,7 +514,7 @@ class BoolNot : public Expr {
 };
 
 // And and Or on booleans look at the right side only when they need it.
-class BoolAnd : public Expr {
+class BoolAnd final : public Expr {
  public:
   BoolAnd(const Type* t, Location at, ExprPtr l, ExprPtr r)
       : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
@@ -522,7 +522,7 @@ class BoolAnd : public Expr {
   ExprPtr left, right;
 };
 
-class BoolOr : public Expr {
+class BoolOr final : public Expr {
  public:
   BoolOr(const Type* t, Location at, ExprPtr l, ExprPtr r)
       : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
@@ -550,7 +550,7 @@ inline int32_t comparison_holds(ast::Op op, int c) {
   }
 }
 
-class StrConcat : public Expr {
+class StrConcat final : public Expr {
  public:
   StrConcat(const Type* t, Location at, ExprPtr l, ExprPtr r)
       : Expr(t, at), left(std::move(l)), right(std::move(r)) {}
@@ -561,7 +561,7 @@ class StrConcat : public Expr {
   ExprPtr left, right;
 };
 
-class StrCompare : public Expr {
+class StrCompare final : public Expr {
  public:
   StrCompare(const Type* t, Location at, ExprPtr l, ExprPtr r, ast::Op op)
       : Expr(t, at), left(std::move(l)), right(std::move(r)), op(op) {}
@@ -577,7 +577,7 @@ class StrCompare : public Expr {
 // ---- objects ----
 
 // `a Is b`, and `=` between objects: the same instance (Nil equals Nil).
-class SameObject : public Expr {
+class SameObject final : public Expr {
  public:
   SameObject(const Type* t, Location at, ExprPtr l, ExprPtr r, bool negate)
       : Expr(t, at), left(std::move(l)), right(std::move(r)), negate(negate) {}

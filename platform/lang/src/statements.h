@@ -12,14 +12,14 @@
 namespace qvr::lang {
 
 // Evaluates an expression for its effect and drops the value.
-class EvalStmt : public Stmt {
+class EvalStmt final : public Stmt {
  public:
   explicit EvalStmt(ExprPtr e) : Stmt(e->at), expr(std::move(e)) {}
   Flow exec(Frame& f) override;
   ExprPtr expr;
 };
 
-class AssignStmt : public Stmt {
+class AssignStmt final : public Stmt {
  public:
   AssignStmt(Location at, PlacePtr p, ExprPtr v)
       : Stmt(at), place(std::move(p)), value(std::move(v)) {}
@@ -28,7 +28,7 @@ class AssignStmt : public Stmt {
   ExprPtr value;
 };
 
-class AssignIntLocal : public Stmt {
+class AssignIntLocal final : public Stmt {
  public:
   AssignIntLocal(Location at, int index, ExprPtr v) : Stmt(at), index(index), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -39,7 +39,7 @@ class AssignIntLocal : public Stmt {
   ExprPtr value;
 };
 
-class AssignDoubleLocal : public Stmt {
+class AssignDoubleLocal final : public Stmt {
  public:
   AssignDoubleLocal(Location at, int index, ExprPtr v)
       : Stmt(at), index(index), value(std::move(v)) {}
@@ -51,7 +51,7 @@ class AssignDoubleLocal : public Stmt {
   ExprPtr value;
 };
 
-class AssignIntGlobal : public Stmt {
+class AssignIntGlobal final : public Stmt {
  public:
   AssignIntGlobal(Location at, Slot* slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -62,7 +62,7 @@ class AssignIntGlobal : public Stmt {
   ExprPtr value;
 };
 
-class AssignDoubleGlobal : public Stmt {
+class AssignDoubleGlobal final : public Stmt {
  public:
   AssignDoubleGlobal(Location at, Slot* slot, ExprPtr v)
       : Stmt(at), slot(slot), value(std::move(v)) {}
@@ -76,7 +76,7 @@ class AssignDoubleGlobal : public Stmt {
 
 // Dim without a value: the variable starts again from its type's empty value.
 // Runs its statement the first time it is reached, and never again: a Static's initial value.
-class OnceStmt : public Stmt {
+class OnceStmt final : public Stmt {
  public:
   OnceStmt(Location at, StmtPtr s) : Stmt(at), statement(std::move(s)) {}
   Flow exec(Frame& f) override {
@@ -88,14 +88,14 @@ class OnceStmt : public Stmt {
   bool done = false;
 };
 
-class ClearSlot : public Stmt {
+class ClearSlot final : public Stmt {
  public:
   ClearSlot(Location at, PlacePtr p) : Stmt(at), place(std::move(p)) {}
   Flow exec(Frame& f) override;
   PlacePtr place;
 };
 
-class IfStmt : public Stmt {
+class IfStmt final : public Stmt {
  public:
   explicit IfStmt(Location at) : Stmt(at) {}
   Flow exec(Frame& f) override {
@@ -131,7 +131,7 @@ class LoopStmt : public Stmt {
   std::unique_ptr<BlockStmt> body;
 };
 
-class ForIntLocal : public LoopStmt {
+class ForIntLocal final : public LoopStmt {
  public:
   using LoopStmt::LoopStmt;
   Flow exec(Frame& f) override;
@@ -140,7 +140,7 @@ class ForIntLocal : public LoopStmt {
   bool down = false;
 };
 
-class ForGeneric : public LoopStmt {  // a Double variable, or any place
+class ForGeneric final : public LoopStmt {  // a Double variable, or any place
  public:
   using LoopStmt::LoopStmt;
   Flow exec(Frame& f) override;
@@ -154,7 +154,7 @@ class ForGeneric : public LoopStmt {  // a Double variable, or any place
   Flow exec_wide(Frame& f);
 };
 
-class ForEachStmt : public LoopStmt {
+class ForEachStmt final : public LoopStmt {
  public:
   using LoopStmt::LoopStmt;
   Flow exec(Frame& f) override;
@@ -162,7 +162,7 @@ class ForEachStmt : public LoopStmt {
   ExprPtr array;
 };
 
-class WhileStmt : public LoopStmt {
+class WhileStmt final : public LoopStmt {
  public:
   using LoopStmt::LoopStmt;
   Flow exec(Frame& f) override;
@@ -171,7 +171,7 @@ class WhileStmt : public LoopStmt {
   bool test_at_end = false;
 };
 
-class JumpStmt : public Stmt {  // Exit and Continue
+class JumpStmt final : public Stmt {  // Exit and Continue
  public:
   JumpStmt(Location at, Flow flow, int target) : Stmt(at), flow(flow), target(target) {}
   Flow exec(Frame& f) override {
@@ -182,14 +182,14 @@ class JumpStmt : public Stmt {  // Exit and Continue
   int target;
 };
 
-class ReturnStmt : public Stmt {
+class ReturnStmt final : public Stmt {
  public:
   ReturnStmt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
   Flow exec(Frame& f) override;
   ExprPtr value;  // null in a Sub
 };
 
-class ReturnInt : public Stmt {
+class ReturnInt final : public Stmt {
  public:
   ReturnInt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -199,7 +199,7 @@ class ReturnInt : public Stmt {
   ExprPtr value;
 };
 
-class ReturnDouble : public Stmt {
+class ReturnDouble final : public Stmt {
  public:
   ReturnDouble(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -210,7 +210,7 @@ class ReturnDouble : public Stmt {
 };
 
 // An Integer or Double property of Me, as the methods of a class use it.
-class AssignMeInt : public Stmt {
+class AssignMeInt final : public Stmt {
  public:
   AssignMeInt(Location at, int slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -222,7 +222,7 @@ class AssignMeInt : public Stmt {
   ExprPtr value;
 };
 
-class AssignMeDouble : public Stmt {
+class AssignMeDouble final : public Stmt {
  public:
   AssignMeDouble(Location at, int slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
   Flow exec(Frame& f) override {
@@ -234,14 +234,14 @@ class AssignMeDouble : public Stmt {
   ExprPtr value;
 };
 
-class RaiseStmt : public Stmt {
+class RaiseStmt final : public Stmt {
  public:
   RaiseStmt(Location at, ExprPtr v) : Stmt(at), value(std::move(v)) {}
   Flow exec(Frame& f) override;
   ExprPtr value;
 };
 
-class TryStmt : public Stmt {
+class TryStmt final : public Stmt {
  public:
   explicit TryStmt(Location at) : Stmt(at) {}
   Flow exec(Frame& f) override;
