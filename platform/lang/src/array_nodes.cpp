@@ -45,6 +45,11 @@ int local_index(const Expr* e) {
   return local ? local->where.index : -1;
 }
 
+int int_local_index(const Expr* e) {
+  auto* local = dynamic_cast<const IntLocal*>(e);
+  return local ? local->index : -1;
+}
+
 // Redim a(n, m): each element whose row and column are in both the old and the new shape
 // keeps its place; the others are new, empty ones.
 static void redim_rows(ArrayRec& rec, int32_t last_row, int32_t last_column) {

@@ -57,6 +57,8 @@ inline Slot& checked_element(const Arr& a, int32_t index) {
 
 // The local variable `e` is, when it is one (a plain local, not a ByRef parameter); else -1.
 int local_index(const Expr* e);
+// The same for an Integer local.
+int int_local_index(const Expr* e);
 
 // a(i), or a(i, j) of a two-dimensional array; readable and assignable.
 class ElementPlace final : public Place {
@@ -67,7 +69,9 @@ class ElementPlace final : public Place {
         array_expr(std::move(array)),
         index(std::move(index)),
         column(std::move(column)),
-        array_local(local_index(array_expr.get())) {}
+        array_local(local_index(array_expr.get())),
+        index_local(int_local_index(this->index.get())),
+        element_kind(t->kind) {}
   int32_t integer(Frame& f) override {
     if (in_local()) return local_element(f).i;
     Arr hold;
@@ -106,6 +110,18 @@ class ElementPlace final : public Place {
   ExprPtr array_expr, index, column;
   // The local variable that holds the array, when array_expr is one: see element().
   int array_local;
+  // The Integer local variable that is the index, when it is one: read without a call.
+  int index_local;
+  Kind element_kind;
+
+  // One index into an array held in a local variable: the element is reached as a slot.
+  bool in_local() const { return array_local >= 0 && !column; }
+  Slot& local_element(Frame& f) {
+    int32_t i = index_local >= 0 ? f.slots[index_local].i : index->integer(f);
+    auto* rec = static_cast<ArrayRec*>(f.slots[array_local].p);
+    if (rec && static_cast<uint32_t>(i) < rec->items.size()) return rec->items[i];
+    return checked_element(rec, i);  // raises
+  }
 
  private:
   // The element, found once its indexes are known, which may call code that resizes the
@@ -116,17 +132,27 @@ class ElementPlace final : public Place {
   Slot& element(Frame& f, Arr& hold) {
     return in_local() ? local_element(f) : other_element(f, hold);
   }
-  bool in_local() const { return array_local >= 0 && !column; }
-  Slot& local_element(Frame& f) {
-    int32_t i = index->integer(f);
-    auto* rec = static_cast<ArrayRec*>(f.slots[array_local].p);
-    if (rec && static_cast<uint32_t>(i) < rec->items.size()) return rec->items[i];
-    return checked_element(rec, i);  // raises
-  }
   double real_of(const Slot& s) const {
-    return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
+    return element_kind == Kind::double_ ? s.d : element_kind == Kind::single ? s.f : s.i;
   }
   Slot& other_element(Frame& f, Arr& hold);
+};
+
+// a(i) = value, where a is a local variable and its elements are not counted (numbers,
+// Booleans, Colors): the value is worked out first, then the element found, as AssignStmt
+// does, and stored in it.
+class AssignLocalElement final : public Stmt {
+ public:
+  AssignLocalElement(Location at, std::unique_ptr<ElementPlace> place, ExprPtr value)
+      : Stmt(at), place(std::move(place)), value(std::move(value)) {}
+  Flow exec(Frame& f) override {
+    Slot v{};
+    value->eval_into(f, v);
+    place->local_element(f) = v;
+    return Flow::normal;
+  }
+  std::unique_ptr<ElementPlace> place;
+  ExprPtr value;
 };
 
 // Changes an array in place: Append, Insert, Remove, Redim.

@@ -1056,6 +1056,7 @@ static ExprPtr real_op(const Type* t, Location at, ExprPtr l, ExprPtr r) {
     return std::make_unique<RealBinaryConstant<F>>(t, at, std::move(l), constant_r->value);
   if (int_constant_r)
     return std::make_unique<RealBinaryConstant<F>>(t, at, std::move(l), int_constant_r->value);
+  if (local_l) return std::make_unique<RealLocalExpr<F>>(t, at, local_l->index, std::move(r));
   return std::make_unique<RealBinary<F>>(t, at, std::move(l), std::move(r));
 }
 

@@ -381,6 +381,39 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
   return assigning([&] { return extension_call(at, left, self->type, callee->text, args); });
 }
 
+// `x = x op value` of an Integer local as one node, for the operations loops count with.
+template <typename F>
+static StmtPtr int_update_by(Location at, int index, ExprPtr& value) {
+  if (auto* e = dynamic_cast<IntLocalExpr<F>*>(value.get()); e && e->index == index)
+    return std::make_unique<UpdateLocal<F, IntValue>>(at, index, std::move(e->right));
+  if (auto* e = dynamic_cast<IntLocalConstant<F>*>(value.get()); e && e->index == index)
+    return std::make_unique<UpdateIntLocalConstant<F>>(at, index, e->k);
+  return nullptr;
+}
+
+static StmtPtr int_update(Location at, int index, ExprPtr& value) {
+  StmtPtr update = int_update_by<OpAdd>(at, index, value);
+  if (!update) update = int_update_by<OpSub>(at, index, value);
+  if (!update) update = int_update_by<OpMul>(at, index, value);
+  return update;
+}
+
+// The same for a Double local.
+template <typename F>
+static StmtPtr double_update_by(Location at, int index, ExprPtr& value) {
+  if (auto* e = dynamic_cast<RealLocalExpr<F>*>(value.get()); e && e->index == index)
+    return std::make_unique<UpdateLocal<F, DoubleValue>>(at, index, std::move(e->right));
+  return nullptr;
+}
+
+static StmtPtr double_update(Location at, int index, ExprPtr& value) {
+  StmtPtr update = double_update_by<OpRealAdd>(at, index, value);
+  if (!update) update = double_update_by<OpRealSub>(at, index, value);
+  if (!update) update = double_update_by<OpRealMul>(at, index, value);
+  if (!update) update = double_update_by<OpRealDiv>(at, index, value);
+  return update;
+}
+
 void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
   if (ExprPtr call = assigns_call(*s.target, *s.value)) {
     if (call->type->kind != Kind::error)
@@ -395,12 +428,27 @@ void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
   ExprPtr value = expr_as(*s.value, target->type, "the assigned value");
   if (value->type->kind == Kind::error || target->type->kind == Kind::error) return;
   if (auto* il = dynamic_cast<IntLocal*>(target.get())) {
-    into.body.push_back(std::make_unique<AssignIntLocal>(s.at, il->index, std::move(value)));
+    if (StmtPtr update = int_update(s.at, il->index, value))
+      into.body.push_back(std::move(update));
+    else
+      into.body.push_back(std::make_unique<AssignIntLocal>(s.at, il->index, std::move(value)));
     return;
   }
   if (auto* dl = dynamic_cast<DoubleLocal*>(target.get())) {
-    into.body.push_back(std::make_unique<AssignDoubleLocal>(s.at, dl->index, std::move(value)));
+    if (StmtPtr update = double_update(s.at, dl->index, value))
+      into.body.push_back(std::move(update));
+    else
+      into.body.push_back(std::make_unique<AssignDoubleLocal>(s.at, dl->index, std::move(value)));
     return;
+  }
+  if (auto* element = dynamic_cast<ElementPlace*>(target.get()); element && element->in_local()) {
+    Kind k = element->type->kind;
+    if (k != Kind::string && k != Kind::object && k != Kind::array) {
+      target.release();
+      into.body.push_back(std::make_unique<AssignLocalElement>(
+          s.at, std::unique_ptr<ElementPlace>(element), std::move(value)));
+      return;
+    }
   }
   if (auto* g = dynamic_cast<IntGlobal*>(target.get())) {
     into.body.push_back(std::make_unique<AssignIntGlobal>(s.at, g->slot, std::move(value)));
@@ -527,6 +575,7 @@ StmtPtr Checker::for_stmt(const ast::Stmt& s) {
     loop->index = v.slot;
     loop->start = std::move(start);
     loop->finish = std::move(finish);
+    loop->shape_end();
     loop->step = std::move(step);
     loop->down = s.down;
     loop->body = std::move(body);

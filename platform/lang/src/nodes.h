@@ -454,6 +454,20 @@ class RealLocalLocal final : public Expr {  // Double local op Double local
   int a, b;
 };
 
+template <typename F>
+class RealLocalExpr final : public Expr {  // Double local op x
+ public:
+  RealLocalExpr(const Type* t, Location at, int index, ExprPtr r)
+      : Expr(t, at), index(index), right(std::move(r)) {}
+  double real(Frame& f) override {
+    double a = f.slots[index].d;
+    return F::apply(a, right->real(f));
+  }
+  void eval_into(Frame& f, Slot& out) override { out.d = real(f); }
+  int index;
+  ExprPtr right;
+};
+
 using RealAdd = RealBinary<OpRealAdd>;
 using RealSub = RealBinary<OpRealSub>;
 using RealMul = RealBinary<OpRealMul>;

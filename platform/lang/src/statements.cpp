@@ -74,26 +74,39 @@ Flow ClearSlot::exec(Frame& f) {
   return Flow::normal;
 }
 
+void ForIntLocal::shape_end() {
+  if (auto* k = dynamic_cast<IntConst*>(finish.get())) {
+    end_constant = true;
+    end_offset = static_cast<uint32_t>(k->value);
+  } else if (auto* local = dynamic_cast<IntLocal*>(finish.get())) {
+    end_local = local->index;
+  } else if (auto* plus = dynamic_cast<IntLocalConstant<OpAdd>*>(finish.get())) {
+    end_local = plus->index;
+    end_offset = static_cast<uint32_t>(plus->k);
+  } else if (auto* minus = dynamic_cast<IntLocalConstant<OpSub>*>(finish.get())) {
+    end_local = minus->index;
+    end_offset = 0u - static_cast<uint32_t>(minus->k);
+  }
+}
+
 Flow ForIntLocal::exec(Frame& f) {
   int32_t by = step ? step->integer(f) : 1;
-  if (down) by = -by;
+  if (down) by = wrap(0u - static_cast<uint32_t>(by));
   Slot& v = f.slots[index];
   v.i = start->integer(f);
   Flow flow = Flow::normal;
   // The end value is read again on every pass, as the host does; a negative step counts down.
+  // A step past the end of the Integer range ends the loop.
+  int32_t next;
   if (by >= 0) {
-    while (v.i <= finish->integer(f)) {
-      if (run_body(f, flow)) break;
-      int64_t next = int64_t(v.i) + by;
-      if (next > INT32_MAX) break;
-      v.i = static_cast<int32_t>(next);
+    while (v.i <= end_value(f)) {
+      if (run_body(f, flow) || __builtin_add_overflow(v.i, by, &next)) break;
+      v.i = next;
     }
   } else {
-    while (v.i >= finish->integer(f)) {
-      if (run_body(f, flow)) break;
-      int64_t next = int64_t(v.i) + by;
-      if (next < INT32_MIN) break;
-      v.i = static_cast<int32_t>(next);
+    while (v.i >= end_value(f)) {
+      if (run_body(f, flow) || __builtin_add_overflow(v.i, by, &next)) break;
+      v.i = next;
     }
   }
   return flow;

@@ -51,6 +51,44 @@ class AssignDoubleLocal final : public Stmt {
   ExprPtr value;
 };
 
+// The Integer or Double in a slot, and an expression read as one.
+struct IntValue {
+  static int32_t& in(Slot& s) { return s.i; }
+  static int32_t of(Expr& e, Frame& f) { return e.integer(f); }
+};
+struct DoubleValue {
+  static double& in(Slot& s) { return s.d; }
+  static double of(Expr& e, Frame& f) { return e.real(f); }
+};
+
+// `x = x op value` of an Integer or Double local, in one node: the variable is read before
+// the value, as the expression alone reads them.
+template <typename F, typename V>
+class UpdateLocal final : public Stmt {
+ public:
+  UpdateLocal(Location at, int index, ExprPtr v) : Stmt(at), index(index), value(std::move(v)) {}
+  Flow exec(Frame& f) override {
+    auto a = V::in(f.slots[index]);
+    auto b = V::of(*value, f);
+    V::in(f.slots[index]) = F::apply(a, b);
+    return Flow::normal;
+  }
+  int index;
+  ExprPtr value;
+};
+
+template <typename F>
+class UpdateIntLocalConstant final : public Stmt {  // x = x op k
+ public:
+  UpdateIntLocalConstant(Location at, int index, int32_t k) : Stmt(at), index(index), k(k) {}
+  Flow exec(Frame& f) override {
+    f.slots[index].i = F::apply(f.slots[index].i, k);
+    return Flow::normal;
+  }
+  int index;
+  int32_t k;
+};
+
 class AssignIntGlobal final : public Stmt {
  public:
   AssignIntGlobal(Location at, Slot* slot, ExprPtr v) : Stmt(at), slot(slot), value(std::move(v)) {}
@@ -138,6 +176,19 @@ class ForIntLocal final : public LoopStmt {
   int index = 0;
   ExprPtr start, finish, step;  // step null: 1 (or -1 going down)
   bool down = false;
+  // Most loops end at a constant, or at a local variable plus a constant: such an end is read
+  // on every pass without a call. Made once `finish` is set.
+  void shape_end();
+
+ private:
+  int32_t end_value(Frame& f) {
+    if (end_local >= 0) return wrap(static_cast<uint32_t>(f.slots[end_local].i) + end_offset);
+    if (end_constant) return static_cast<int32_t>(end_offset);
+    return finish->integer(f);
+  }
+  int end_local = -1;
+  bool end_constant = false;
+  uint32_t end_offset = 0;  // added to the local, or the constant itself
 };
 
 class ForGeneric final : public LoopStmt {  // a Double variable, or any place

@@ -307,6 +307,172 @@ const Case kLanguage[] = {
      " count = count + 1\nNext\n"
      "Print Str(count)\n",
      "5\n"},
+    // Steps and ends of every kind, a counter and an end changed by the body, Continue and Exit,
+    // and a step past the largest Integer, on the local counters of a method.
+    {"integer_for_loops_in_a_method",
+     "Function Steps(first As Integer, last As Integer, by As Integer) As String\n"
+     "  Dim s As String\n"
+     "  For i As Integer = first To last Step by\n"
+     "    s = s + Str(i) + \",\"\n"
+     "  Next\n"
+     "  Return s\n"
+     "End Function\n"
+     "Function Down(first As Integer, last As Integer) As String\n"
+     "  Dim s As String\n"
+     "  For i As Integer = first DownTo last Step 2\n"
+     "    s = s + Str(i) + \",\"\n"
+     "  Next\n"
+     "  Return s\n"
+     "End Function\n"
+     "Sub Run(n As Integer)\n"
+     "  Print Steps(1, 10, 3)\n"
+     "  Print Steps(5, 1, -2)\n"
+     "  Print Steps(1, 0, 1)\n"
+     "  Print Down(9, n - 6)\n"
+     "  Print Steps(2147483645, 2147483647, 2)\n"
+     "  Dim count As Integer\n"
+     "  Dim last As Integer = 3\n"
+     "  For i As Integer = 1 To last\n"
+     "    last = 5\n"
+     "    count = count + 1\n"
+     "  Next\n"
+     "  Print Str(count)\n"
+     "  count = 0\n"
+     "  For i As Integer = 1 To n\n"
+     "    i = i + 2\n"
+     "    count = count + 1\n"
+     "  Next\n"
+     "  Print Str(count)\n"
+     "  Dim s As String\n"
+     "  For i As Integer = 1 To n + 5\n"
+     "    If i Mod 2 = 0 Then Continue For\n"
+     "    If i > 9 Then Exit For\n"
+     "    s = s + Str(i)\n"
+     "  Next\n"
+     "  Print s\n"
+     "End Sub\n"
+     "Run 10\n",
+     "1,4,7,10,\n"
+     "5,3,1,\n"
+     "\n"
+     "9,7,5,\n"
+     "2147483645,2147483647,\n"
+     "5\n"
+     "4\n"
+     "13579\n"},
+    // `x = x op value` reads the variable before the value (which changes it here through ByRef);
+    // Integer arithmetic wraps.
+    {"updates_of_local_variables",
+     "Function Bump(ByRef x As Integer) As Integer\n"
+     "  x = 100\n"
+     "  Return 1\n"
+     "End Function\n"
+     "Function Half(ByRef x As Double) As Double\n"
+     "  x = 64\n"
+     "  Return 0.5\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "  Dim s As Integer = 5\n"
+     "  s = s + Bump(s)\n"
+     "  Print Str(s)\n"
+     "  s = s * 7\n"
+     "  s = s - 2\n"
+     "  Print Str(s)\n"
+     "  Dim w As Integer = 2147483647\n"
+     "  w = w + 1\n"
+     "  Print Str(w)\n"
+     "  w = w - 1\n"
+     "  Print Str(w)\n"
+     "  w = w * 2\n"
+     "  Print Str(w)\n"
+     "  Dim d As Double = 3\n"
+     "  d = d + Half(d)\n"
+     "  Print Str(d)\n"
+     "  d = d - Half(d)\n"
+     "  Print Str(d)\n"
+     "  d = d * Half(d)\n"
+     "  Print Str(d)\n"
+     "  Dim m As Double = 1\n"
+     "  m = m / Half(m)\n"
+     "  Print Str(m)\n"
+     "  Dim k As Integer = 3\n"
+     "  k = k + k Mod 2\n"
+     "  Print Str(k)\n"
+     "End Sub\n"
+     "Run\n",
+     "6\n"
+     "40\n"
+     "-2147483648\n"
+     "2147483647\n"
+     "-2\n"
+     "3.5\n"
+     "3\n"
+     "1.5\n"
+     "2\n"
+     "4\n"},
+    // Elements of local arrays of numbers, read and written while the loop Redims the array, each
+    // index checked.
+    {"elements_of_local_arrays",
+     "Function Fill(n As Integer) As Double\n"
+     "  Dim values() As Double\n"
+     "  Dim counts(2) As Integer\n"
+     "  Dim total As Double\n"
+     "  For i As Integer = 0 To n\n"
+     "    Redim values(i)\n"
+     "    values(i) = i * 0.5\n"
+     "    counts(i Mod 3) = counts(i Mod 3) + 1\n"
+     "    total = total + values(i)\n"
+     "  Next\n"
+     "  Print Str(Ubound(values)) + \" \" + Str(counts(0)) + Str(counts(1)) + Str(counts(2))\n"
+     "  Try\n"
+     "    values(n + 1) = 1\n"
+     "  Catch e As OutOfBoundsException\n"
+     "    Print e.Message\n"
+     "  End Try\n"
+     "  Try\n"
+     "    total = total + values(-1)\n"
+     "  Catch e As OutOfBoundsException\n"
+     "    Print e.Message\n"
+     "  End Try\n"
+     "  Dim none() As Double\n"
+     "  Try\n"
+     "    none(0) = 2\n"
+     "  Catch e As RuntimeException\n"
+     "    Print e.Message\n"
+     "  End Try\n"
+     "  Return total\n"
+     "End Function\n"
+     "Print Str(Fill(4))\n",
+     "4 221\n"
+     "index 5 is outside the array (Ubound 4)\n"
+     "index -1 is outside the array (Ubound 4)\n"
+     "index 0 is outside the array (Ubound -1)\n"
+     "5\n"},
+    // An argument that fails leaves the object given before it to be let go, and the slots after it
+    // (here holding the Integers of an earlier call) untouched.
+    {"a_failing_argument_gives_back_those_before_it",
+     "Class Item\n"
+     "  Dim V As Integer\n"
+     "End Class\n"
+     "Function Pair(a As Item, b As Integer, c As Item) As Integer\n"
+     "  Return b\n"
+     "End Function\n"
+     "Function Junk(a As Integer, b As Integer, c As Integer) As Integer\n"
+     "  Dim d As Integer = 123456789\n"
+     "  Dim e As Integer = 987654321\n"
+     "  Return a + b + c + d + e\n"
+     "End Function\n"
+     "Sub Run()\n"
+     "  Dim small() As Integer = Array(1)\n"
+     "  Dim sum As Integer = Junk(111111111, 222222222, 333333333)\n"
+     "  Try\n"
+     "    sum = sum + Pair(New Item, small(5), New Item)\n"
+     "  Catch e As OutOfBoundsException\n"
+     "    Print \"caught \" + e.Message\n"
+     "  End Try\n"
+     "End Sub\n"
+     "Run\n",
+     "caught index 5 is outside the array (Ubound 0)\n"},
     {"while_do_exit_continue",
      "Dim i As Integer\nWhile i < 10\n  i = i + 1\n  If i Mod 2 = 0 Then Continue\n  If i > 6 Then "
      "Exit While\n  Print Str(i)\nWend\n"
@@ -1771,6 +1937,35 @@ TEST(Unhandled, EndlessRecursionIsAStackOverflowNotACrash) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.rfind("test.rbs:2: StackOverflowException: ", 0), 0u) << o.err;
   EXPECT_EQ(o.live_objects, 0);
+}
+
+// In the tight shapes of loops (an element of a local array read or written at the counter, a
+// method of a local object) an exception still names its line and the calls it left.
+TEST(Unhandled, ExceptionsInLoopsNameTheirLines) {
+  struct {
+    const char* source;
+    const char* err;
+  } cases[] = {
+      {"Function Sum(n As Integer) As Double\n  Dim v(2) As Double\n  Dim t As Double\n"
+       "  For i As Integer = 0 To n\n    t = t + v(i)\n  Next\n  Return t\nEnd Function\n"
+       "Print Str(Sum(3))\n",
+       "test.rbs:5: OutOfBoundsException: index 3 is outside the array (Ubound 2)\n"
+       "  in Sum(n As Integer) As Double at test.rbs:5\n  in the main program at test.rbs:9\n"},
+      {"Sub Fill(n As Integer)\n  Dim v(2) As Integer\n  For i As Integer = n DownTo 0\n"
+       "    v(i) = i\n  Next\nEnd Sub\nFill 3\n",
+       "test.rbs:4: OutOfBoundsException: index 3 is outside the array (Ubound 2)\n"
+       "  in Fill(n As Integer) at test.rbs:4\n  in the main program at test.rbs:7\n"},
+      {"Class C\n  Sub Go()\n  End Sub\nEnd Class\nSub Run()\n  Dim c As C\n"
+       "  For i As Integer = 1 To 2\n    c.Go\n  Next\nEnd Sub\nRun\n",
+       "test.rbs:8: NilObjectException: method Go was called on Nil\n  in Run() at test.rbs:8\n"
+       "  in the main program at test.rbs:11\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = run(c.source);
+    EXPECT_EQ(o.status, 1) << c.source;
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.live_objects, 0);
+  }
 }
 
 TEST(Unhandled, IntegerDivisionByZeroIsAnExceptionNotACrash) {
