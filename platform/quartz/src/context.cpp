@@ -9,6 +9,13 @@
 #include "qvr/quartz/transform_math.h"
 
 namespace qvr::quartz {
+namespace {
+
+// Far enough inside the range of cairo's fixed-point numbers (24.8 bits) that a sum of two such
+// coordinates stays inside it too.
+constexpr double kGridReach = 1 << 21;
+
+}  // namespace
 
 DeviceBox DeviceBox::intersected(const DeviceBox& o) const {
   DeviceBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -204,6 +211,10 @@ void Context::reset(CGRect device_bounds, const cairo_matrix_t& device_to_cairo)
   path_.clear();
   text_matrix_ = CGAffineTransform{1, 0, 0, 1, 0, 0};
   device_to_cairo_ = device_to_cairo;
+  const cairo_matrix_t& m = device_to_cairo;
+  auto whole = [](double v) { return std::fabs(v) <= kGridReach && v == double(int32_t(v)); };
+  device_map_keeps_grid_ = std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1 && m.xy == 0 && m.yx == 0 &&
+                           whole(m.x0) && whole(m.y0);
   user_matrix_.known = false;
   cairo_identity_matrix(cr_);
   cairo_reset_clip(cr_);
@@ -270,18 +281,36 @@ void Context::start_path(cairo_t* cr) const {
   if (!known_empty) cairo_new_path(cr);
 }
 
-void Context::replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const {
+namespace {
+
+// Whether v is a whole number of cairo's fixed-point steps (1/256), within kGridReach.
+bool on_fixed_grid(double v) {
+  if (!(std::fabs(v) <= kGridReach)) return false;
+  double steps = v * 256;
+  return steps == double(int32_t(steps));
+}
+
+// Adds a rectangle's four corners to cr's path as a closed polygon. Corners with sides along the
+// axes, in the order cairo_rectangle visits them, on cairo's grid where the matrix keeps the grid
+// go in as cairo_rectangle: each of its relative steps then lands exactly on the corner a line
+// would reach, and cairo makes the same path in fewer steps.
+void add_corners(cairo_t* cr, const double x[4], const double y[4], bool matrix_keeps_grid) {
+  if (matrix_keeps_grid && y[1] == y[0] && x[2] == x[1] && y[3] == y[2] && x[3] == x[0] &&
+      on_fixed_grid(x[0]) && on_fixed_grid(y[0]) && on_fixed_grid(x[2]) && on_fixed_grid(y[2]))
+    return cairo_rectangle(cr, x[0], y[0], x[2] - x[0], y[2] - y[0]);
+  cairo_move_to(cr, x[0], y[0]);
+  for (int i = 1; i < 4; ++i) cairo_line_to(cr, x[i], y[i]);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
+void Context::replay_corners(cairo_t* cr, const CGPoint corners[4]) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   start_path(cr);
-  for (size_t i = 0; i < count; ++i) {
-    double x, y;
-    map_point(device_to_cairo_, points[i], &x, &y);
-    if (i == 0)
-      cairo_move_to(cr, x, y);
-    else
-      cairo_line_to(cr, x, y);
-  }
-  if (count > 0) cairo_close_path(cr);
+  double x[4], y[4];
+  for (int i = 0; i < 4; ++i) map_point(device_to_cairo_, corners[i], &x[i], &y[i]);
+  add_corners(cr, x, y, true);
 }
 
 bool Context::ctm_is_identity() const {
@@ -289,16 +318,12 @@ bool Context::ctm_is_identity() const {
   return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
 
-bool Context::replay_polygon_in_user_space(cairo_t* cr, const CGPoint* points, size_t count) const {
+bool Context::replay_corners_in_user_space(cairo_t* cr, const CGPoint corners[4]) const {
   if (!ctm_is_identity()) return false;
   start_path(cr);
-  for (size_t i = 0; i < count; ++i) {
-    if (i == 0)
-      cairo_move_to(cr, points[i].x, points[i].y);
-    else
-      cairo_line_to(cr, points[i].x, points[i].y);
-  }
-  if (count > 0) cairo_close_path(cr);
+  double x[4], y[4];
+  for (int i = 0; i < 4; ++i) x[i] = corners[i].x, y[i] = corners[i].y;
+  add_corners(cr, x, y, device_map_keeps_grid_);
   return true;
 }
 

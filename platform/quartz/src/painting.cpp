@@ -110,7 +110,7 @@ void fill_rect(Context& context, CGRect rect) {
   context.draw(
       context.box_of_device_rect(corner_box(corners)).outset(1),
       [&](cairo_t* cr, double alpha) {
-        context.replay_polygon(cr, corners, 4);
+        context.replay_corners(cr, corners);
         set_source(context, cr, context.gstate().fill, alpha);
         context.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
@@ -140,8 +140,8 @@ void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
         set_source(context, cr, context.gstate().stroke, alpha);
         stroke_replayed(
             context, cr, line_width,
-            [&] { return context.replay_polygon_in_user_space(cr, corners, 4); },
-            [&] { context.replay_polygon(cr, corners, 4); });
+            [&] { return context.replay_corners_in_user_space(cr, corners); },
+            [&] { context.replay_corners(cr, corners); });
       },
       kFull, kSetsItsState);
 }

@@ -628,6 +628,19 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
       {"hairline, rotated", rotated, CGRectMake(1.5f, 2.5f, 16, 12), true, 0},
       {"negative size, rotated", rotated, CGRectMake(17.5f, 14.5f, -16, -12), true, 3},
       {"wide", CGAffineTransformIdentity, CGRectMake(12, 14, 10, 8), true, 30},
+      // Corners on and just off cairo's grid of 1/256 pixel, whole and fractional scales.
+      {"on the grid", CGAffineTransformIdentity, CGRectMake(3.00390625f, 4.5f, 20.25f, 11.125f),
+       true},
+      {"off the grid", CGAffineTransformIdentity, CGRectMake(10.0023f, 4.5f, 20.0023f, 11.0023f),
+       true},
+      {"negative size on the grid", CGAffineTransformIdentity, CGRectMake(30, 25, -17, -9.5f), true,
+       3},
+      {"doubled, dashed", CGAffineTransformMake(2, 0, 0, 2, 1, 0), CGRectMake(2.25f, 3, 7, 5.5f),
+       true, 1.5f, kCGLineJoinMiter, kCGLineCapButt, 10, true},
+      {"quarter turn, dashed", CGAffineTransformMake(0, 1, -1, 0, 35, 2), CGRectMake(3, 4, 25, 18),
+       true, 2, kCGLineJoinMiter, kCGLineCapButt, 10, true},
+      {"aliased on the grid", CGAffineTransformIdentity, CGRectMake(3.5f, 4.25f, 20, 11.75f),
+       false},
   };
   // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked;
   // 2: StrokeRectWithWidth / stroked at that width.

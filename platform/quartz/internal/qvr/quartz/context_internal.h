@@ -181,14 +181,15 @@ class Context final : public cf::Object {
   bool set_user_matrix(cairo_t* cr, const CGAffineTransform& more) const;  // more, then CTM
   // Makes cr's path the given device-space path, with cr's matrix set to the identity.
   void replay(cairo_t* cr, const PathData& device_path) const;
-  // The same for one closed polygon of device-space points (a rectangle's four corners).
-  void replay_polygon(cairo_t* cr, const CGPoint* points, size_t count) const;
+  // The same for a rectangle's four device-space corners, closed, in the order a path's
+  // add_rect gives them.
+  void replay_corners(cairo_t* cr, const CGPoint corners[4]) const;
   // Where user space is device space (an identity CTM) and the path has no quadratic curve,
   // the path is handed over as it is, under the user matrix already set: cairo maps each point
   // through it as replay would. False, having done nothing, otherwise.
   bool replay_in_user_space(cairo_t* cr, const PathData& device_path) const;
-  // The same for one closed polygon, wherever the CTM is the identity.
-  bool replay_polygon_in_user_space(cairo_t* cr, const CGPoint* points, size_t count) const;
+  // The same for a rectangle's four corners, wherever the CTM is the identity.
+  bool replay_corners_in_user_space(cairo_t* cr, const CGPoint corners[4]) const;
   // The box in cairo coordinates that a device-space rectangle covers.
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
@@ -268,6 +269,9 @@ class Context final : public cf::Object {
   std::unique_ptr<Target> target_;
   cairo_t* cr_;
   cairo_matrix_t device_to_cairo_;
+  // device_to_cairo_ maps points on cairo's fixed-point grid onto it, exactly (whole-pixel
+  // moves and flips).
+  bool device_map_keeps_grid_ = false;
   DeviceBox surface_box_;
   GState gstate_;
   std::vector<GState> saved_;
