@@ -2,14 +2,17 @@
 //
 // Where cairo can draw into the memory as it is (little-endian premultiplied ARGB or skipped
 // alpha, alpha only, with a stride cairo accepts), the surface lies over the memory itself.
-// Otherwise drawing goes to an ARGB32 surface of the same size, and each call converts only
-// the box it may change from the memory before drawing and back after: the memory always holds
-// the result of the last call, and pixels the caller wrote are what the next call draws over.
+// Otherwise each call converts only the box it may change before drawing and back after: the
+// memory always holds the result of the last call in its own format, and pixels the caller
+// wrote are what the next call draws over. Premultiplied ARGB in another byte order is
+// converted where it lies, and cairo draws into the memory too; every other format goes
+// through an ARGB32 surface of the same size.
 #include <CoreGraphics/CGBitmapContext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -38,9 +41,14 @@ class BitmapTarget final : public Target {
         height_(height),
         stride_(stride) {
     cairo_format_t native = native_cairo_format(format);
+    bool word_aligned = reinterpret_cast<uintptr_t>(data) % 4 == 0;
     if (native != CAIRO_FORMAT_INVALID && stride % 4 == 0 &&
         stride >= size_t(cairo_format_stride_for_width(native, width))) {
       surface_ = cairo_image_surface_create_for_data(data, native, width, height, int(stride));
+    } else if (converts_in_place(format) && stride % 4 == 0 && word_aligned) {
+      converts_ = in_place_ = true;
+      surface_ = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height,
+                                                     int(stride));
     } else {
       converts_ = true;
       surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -70,10 +78,17 @@ class BitmapTarget final : public Target {
   cairo_surface_t* surface() override { return surface_; }
   bool tracks_changes() const override { return converts_; }
 
+  // In place, cairo must not read or write a pixel outside the box between the two calls:
+  // everything else holds the memory's own format.
   void will_change(const DeviceBox& box) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
+    if (in_place_) {
+      unpack_pixels(format_, at(b), stride_, at(b), stride_, b.width(), b.height());
+      cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
+      return;
+    }
     unpack_pixels(format_, at(b), stride_, scratch_at(b), scratch_stride(), b.width(), b.height());
     cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
     if (lossless_) return;
@@ -88,6 +103,8 @@ class BitmapTarget final : public Target {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
+    if (in_place_)
+      return pack_pixels(format_, at(b), stride_, at(b), stride_, b.width(), b.height());
     if (lossless_)
       return pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(),
                          b.height());
@@ -175,6 +192,7 @@ class BitmapTarget final : public Target {
   int width_, height_;
   size_t stride_;
   bool converts_ = false;
+  bool in_place_ = false;
   cairo_surface_t* surface_ = nullptr;
   uint8_t* scratch_ = nullptr;
   size_t scratch_stride_ = 0;

@@ -124,36 +124,121 @@ inline uint8_t gray_of(uint32_t r, uint32_t g, uint32_t b) {
   return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
 }
 
-// Each 32-bit pixel's bytes rearranged: byte k of an output pixel is byte source[k] of the
-// input pixel, or 255 where source[k] is -1. Four pixels at a time with SSE2; the byte swap
-// of big-endian ARGB is the case source = {3, 2, 1, 0}.
-void rearrange_bytes(const uint8_t* from, uint8_t* to, int width, const int source[4]) {
-  int x = 0;
-  if (source[0] == 3 && source[1] == 2 && source[2] == 1 && source[3] == 0) {
-    for (; x + 4 <= width; x += 4) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
-      v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xB1), 0xB1);   // the halves swapped
-      v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // the bytes in each
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), v);
+// A rearrangement of a pixel's four bytes that the word can make with a byte swap and a
+// rotation: byte k of the result is byte (k + rotate) % 4 of the word, or of its swap.
+struct WordShuffle {
+  bool swapped;
+  int rotate;
+};
+
+// source[k] names the input byte that becomes output byte k, -1 for a byte of all ones.
+std::optional<WordShuffle> word_shuffle_for(const int source[4]) {
+  for (bool swapped : {false, true})
+    for (int rotate = 0; rotate < 4; ++rotate) {
+      bool all = true;
+      for (int k = 0; k < 4; ++k) {
+        int at = (k + rotate) % 4;
+        all = all && source[k] == (swapped ? 3 - at : at);
+      }
+      if (all) return WordShuffle{swapped, rotate};
     }
-  } else {
-    const __m128i low_byte = _mm_set1_epi32(0xff);
-    __m128i filled = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k)
-      if (source[k] < 0) filled = _mm_or_si128(filled, _mm_set1_epi32(int(0xffu << (8 * k))));
-    for (; x + 4 <= width; x += 4) {
+  return std::nullopt;
+}
+
+template <bool kSwapped, int kRotate>
+inline uint32_t shuffled(uint32_t v) {
+  if (kSwapped) v = __builtin_bswap32(v);
+  return kRotate ? v >> (8 * kRotate) | v << (32 - 8 * kRotate) : v;
+}
+
+template <bool kSwapped, int kRotate>
+inline __m128i shuffled(__m128i v) {
+  if (kSwapped) {
+    v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xB1), 0xB1);   // the halves swapped
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // the bytes in each
+  }
+  if (kRotate)
+    v = _mm_or_si128(_mm_srli_epi32(v, 8 * kRotate), _mm_slli_epi32(v, 32 - 8 * kRotate));
+  return v;
+}
+
+// A block of a shuffle, four pixels at a time. A row of four or more ends with the four
+// pixels that end it, read before anything is written: the row may be converted where it
+// lies, and the last four may overlap those before them.
+template <bool kSwapped, int kRotate>
+void shuffle_block(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride,
+                   int width, int height) {
+  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
+    if (width < 4) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t v;
+        std::memcpy(&v, from + 4 * x, 4);
+        v = shuffled<kSwapped, kRotate>(v);
+        std::memcpy(to + 4 * x, &v, 4);
+      }
+      continue;
+    }
+    const size_t last = size_t(width - 4) * 4;
+    __m128i end = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+    for (int x = 0; x + 4 < width; x += 4) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), shuffled<kSwapped, kRotate>(v));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), shuffled<kSwapped, kRotate>(end));
+  }
+}
+
+template <bool kSwapped>
+void shuffle_block(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride,
+                   int width, int height, int rotate) {
+  switch (rotate) {
+    case 0:
+      return shuffle_block<kSwapped, 0>(from, from_stride, to, to_stride, width, height);
+    case 1:
+      return shuffle_block<kSwapped, 1>(from, from_stride, to, to_stride, width, height);
+    case 2:
+      return shuffle_block<kSwapped, 2>(from, from_stride, to, to_stride, width, height);
+    default:
+      return shuffle_block<kSwapped, 3>(from, from_stride, to, to_stride, width, height);
+  }
+}
+
+// Each 32-bit pixel's bytes rearranged: byte k of an output pixel is byte source[k] of the
+// input pixel, or 255 where source[k] is -1; `to` may be `from`. Four pixels at a time with
+// SSE2; a swap and a rotation of the word (the byte swap of big-endian ARGB among them) take
+// a few instructions for the four.
+void rearrange_bytes(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride,
+                     int width, int height, const int source[4]) {
+  if (auto s = word_shuffle_for(source)) {
+    if (s->swapped)
+      return shuffle_block<true>(from, from_stride, to, to_stride, width, height, s->rotate);
+    return shuffle_block<false>(from, from_stride, to, to_stride, width, height, s->rotate);
+  }
+  const __m128i low_byte = _mm_set1_epi32(0xff);
+  __m128i filled = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k)
+    if (source[k] < 0) filled = _mm_or_si128(filled, _mm_set1_epi32(int(0xffu << (8 * k))));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = from + y * from_stride;
+    uint8_t* out_row = to + y * to_stride;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
       __m128i out = filled;
       for (int k = 0; k < 4; ++k) {
         if (source[k] < 0) continue;
         __m128i byte = _mm_and_si128(_mm_srl_epi32(v, _mm_cvtsi32_si128(8 * source[k])), low_byte);
         out = _mm_or_si128(out, _mm_sll_epi32(byte, _mm_cvtsi32_si128(8 * k)));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), out);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_row + 4 * x), out);
+    }
+    // The pixel read whole before it is written, so that `to` may be `from`.
+    for (; x < width; ++x) {
+      uint8_t pixel[4];
+      std::memcpy(pixel, row + 4 * x, 4);
+      for (int k = 0; k < 4; ++k) out_row[4 * x + k] = source[k] < 0 ? 255 : pixel[source[k]];
     }
   }
-  for (; x < width; ++x)
-    for (int k = 0; k < 4; ++k) to[4 * x + k] = source[k] < 0 ? 255 : from[4 * x + source[k]];
 }
 
 template <typename Convert>
@@ -192,6 +277,11 @@ cairo_format_t native_cairo_format(const PixelFormat& f) {
   // Not RGB24 for a skipped byte: cairo leaves whatever it likes there, and a skipped byte
   // must read as all ones.
   return CAIRO_FORMAT_INVALID;
+}
+
+bool converts_in_place(const PixelFormat& f) {
+  return f.layout == PixelLayout::rgba32 && f.premultiplied && f.alpha_byte >= 0 &&
+         native_cairo_format(f) == CAIRO_FORMAT_INVALID;
 }
 
 void unpack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, uint8_t* to,
@@ -245,8 +335,7 @@ void unpack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride
   // Premultiplied colour only moves: cairo's word holds blue, green, red, alpha in memory here.
   if (f.premultiplied) {
     const int source[4] = {b, g, r, a};
-    return each_row(from, from_stride, to, to_stride, height,
-                    [&](auto* s, auto* d) { rearrange_bytes(s, d, width, source); });
+    return rearrange_bytes(from, from_stride, to, to_stride, width, height, source);
   }
   each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
     auto* out = reinterpret_cast<uint32_t*>(d);
@@ -329,8 +418,7 @@ void pack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, 
     int source[4] = {-1, -1, -1, -1};
     source[r] = 2, source[g] = 1, source[b] = 0;
     if (a >= 0) source[a] = 3;
-    return each_row(from, from_stride, to, to_stride, height,
-                    [&](auto* s, auto* d) { rearrange_bytes(s, d, width, source); });
+    return rearrange_bytes(from, from_stride, to, to_stride, width, height, source);
   }
   each_row(from, from_stride, to, to_stride, height, [&](auto* s, auto* d) {
     auto* in = reinterpret_cast<const uint32_t*>(s);

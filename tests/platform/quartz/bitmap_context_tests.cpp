@@ -286,6 +286,128 @@ TEST_P(EveryFormat, GettersDescribeTheBitmap) {
   EXPECT_EQ(space == nullptr, f.space == Space_::none);
 }
 
+namespace {
+
+// Draws, call by call, what reaches every way a call may read or write the memory: shapes cut
+// by each edge of the bitmap, a stroke whose miters reach far past its width, a clip, a
+// shadow, a blend mode, an image read from the context's own memory and an image of the
+// context drawn back into it, a cleared rectangle and an aliased fill. `after` runs after
+// each call, as a caller reading the memory between calls.
+template <typename After>
+void draw_every_kind_of_call(CGContextRef c, After after) {
+  CGContextSetRGBFillColor(c, 0.9f, 0.2f, 0.1f, 0.6f);
+  CGContextFillRect(c, CGRectMake(-5.5f, -3.25f, 20, 15));  // past the left and bottom edges
+  after("a fill past the left and bottom");
+  CGContextSetRGBFillColor(c, 0.1f, 0.5f, 0.8f, 0.7f);
+  CGContextFillEllipseInRect(c, CGRectMake(20.3f, 14.6f, 30.5f, 22.2f));  // past right and top
+  after("an ellipse past the right and top");
+  CGContextSetRGBStrokeColor(c, 0.2f, 0.9f, 0.3f, 0.8f);
+  CGContextSetLineWidth(c, 3);
+  CGContextStrokeRect(c, CGRectMake(20.5f, 10.5f, 30, 40));
+  after("a stroked rectangle past the right and top");
+  CGContextBeginPath(c);
+  CGContextMoveToPoint(c, 4, 26);
+  CGContextAddLineToPoint(c, 11.5f, 3);
+  CGContextAddLineToPoint(c, 19, 26);
+  CGContextStrokePath(c);
+  after("a narrow V, its miter far past its width");
+  CGContextSaveGState(c);
+  CGContextClipToRect(c, CGRectMake(5, 5, 20, 12));
+  CGContextSetRGBFillColor(c, 0.3f, 0.3f, 0.9f, 0.9f);
+  CGContextFillRect(c, CGRectMake(0, 0, 40, 40));
+  CGContextRestoreGState(c);
+  after("a fill through a clip");
+  CGContextSaveGState(c);
+  const CGFloat shadow_colour[] = {0.1f, 0.1f, 0.1f, 0.8f};
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  Color shadow(CGColorCreate(rgb, shadow_colour));
+  CGContextSetShadowWithColor(c, CGSizeMake(4, -3), 2, shadow);
+  CGContextSetRGBFillColor(c, 0.8f, 0.7f, 0.1f, 1);
+  CGContextFillRect(c, CGRectMake(8.5f, 20, 10, 6));
+  CGContextRestoreGState(c);
+  after("a fill with a shadow");
+  CGContextSaveGState(c);
+  CGContextSetBlendMode(c, kCGBlendModeMultiply);
+  CGContextSetRGBFillColor(c, 0.5f, 0.9f, 0.4f, 0.8f);
+  CGContextFillEllipseInRect(c, CGRectMake(2, 8, 25, 18));
+  CGContextRestoreGState(c);
+  after("a fill under a blend mode");
+  // The image reads the memory as it lies, as the plug-in's CreateImage makes it.
+  Provider provider(CGDataProviderCreateWithData(
+      nullptr, CGBitmapContextGetData(c),
+      CGBitmapContextGetBytesPerRow(c) * CGBitmapContextGetHeight(c), nullptr));
+  Image over_memory(CGImageCreate(
+      CGBitmapContextGetWidth(c), CGBitmapContextGetHeight(c),
+      CGBitmapContextGetBitsPerComponent(c), CGBitmapContextGetBitsPerPixel(c),
+      CGBitmapContextGetBytesPerRow(c), CGBitmapContextGetColorSpace(c),
+      CGBitmapContextGetBitmapInfo(c), provider, nullptr, false, kCGRenderingIntentDefault));
+  if (CGBitmapContextGetColorSpace(c)) {
+    EXPECT_NE(over_memory.ref, nullptr);
+  }
+  CGContextDrawImage(c, CGRectMake(10.5f, 8, 20, 15), over_memory);
+  after("an image over the context's own memory");
+  Image copy(CGBitmapContextCreateImage(c));
+  EXPECT_NE(copy.ref, nullptr);
+  CGContextDrawImage(c, CGRectMake(-4, 6, 30, 30), copy);
+  after("an image of the context");
+  CGContextClearRect(c, CGRectMake(2, 2, 6, 5));
+  after("a cleared rectangle");
+  CGContextSetShouldAntialias(c, false);
+  CGContextSetRGBFillColor(c, 0.6f, 0.1f, 0.7f, 0.5f);
+  CGContextFillRect(c, CGRectMake(12.3f, 1.6f, 17.5f, 9.7f));
+  after("an aliased fill");
+}
+
+// Memory at an odd address keeps cairo from drawing into it, even in a format it could
+// convert where it lies: the context converts through a copy, as it does for the formats that
+// need one. (Cairo's own format is drawn into at any address.)
+struct PlacedBitmap {
+  PlacedBitmap(const Format& f, int width, int height, size_t pad, size_t offset)
+      : row(width * f.bytes_per_pixel + pad), block(row * height + 8) {
+    // The caller's pixels: every byte different from its neighbours, the padding too.
+    data = block.data() + offset;
+    for (size_t i = 0; i < row * height; ++i) data[i] = uint8_t(i * 37 + 11);
+    Space space(make_space(f.space));
+    context.ref =
+        CGBitmapContextCreate(data, width, height, f.bits_per_component, row, space, f.info);
+  }
+  std::vector<uint8_t> memory(int height) const { return {data, data + row * height}; }
+  size_t row;
+  std::vector<uint8_t> block;
+  uint8_t* data;
+  Context context;
+};
+
+}  // namespace
+
+// The memory holds the same bytes after every call, in every format, whether the context
+// converts it where it lies or through a copy.
+TEST_P(EveryFormat, EveryCallLeavesTheMemoryAsConvertingThroughACopyLeavesIt) {
+  const Format& f = GetParam();
+  constexpr int kWidth = 37, kHeight = 29;
+  const size_t pad = 3 * f.bytes_per_pixel;
+  PlacedBitmap aligned(f, kWidth, kHeight, pad, 0), odd(f, kWidth, kHeight, pad, 1);
+  ASSERT_NE(aligned.context.ref, nullptr);
+  ASSERT_NE(odd.context.ref, nullptr);
+  const std::vector<uint8_t> before = aligned.memory(kHeight);
+  std::vector<std::vector<uint8_t>> expected;
+  draw_every_kind_of_call(odd.context,
+                          [&](const char*) { expected.push_back(odd.memory(kHeight)); });
+  size_t step = 0;
+  draw_every_kind_of_call(aligned.context, [&](const char* name) {
+    ASSERT_LT(step, expected.size());
+    EXPECT_EQ(aligned.memory(kHeight), expected[step]) << name;
+    ++step;
+  });
+  EXPECT_EQ(step, expected.size());
+  const std::vector<uint8_t> after = aligned.memory(kHeight);
+  EXPECT_NE(after, before);
+  // The padding past each row is the caller's and stays as it was.
+  for (int y = 0; y < kHeight; ++y)
+    for (size_t i = kWidth * f.bytes_per_pixel; i < aligned.row; ++i)
+      EXPECT_EQ(after[y * aligned.row + i], before[y * aligned.row + i]) << y << ", " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Quartz, EveryFormat, ::testing::ValuesIn(formats()), format_name);
 
 class BitmapContext : public QuartzTest {};

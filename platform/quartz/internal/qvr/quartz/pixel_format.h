@@ -55,7 +55,12 @@ std::optional<PixelFormat> image_format(std::optional<ColorModel> model, size_t 
 // machine, or CAIRO_FORMAT_INVALID when drawing must go through conversion.
 cairo_format_t native_cairo_format(const PixelFormat& format);
 
-// Converts a block of width × height pixels; strides are in bytes.
+// Whether the format holds cairo's four bytes in another order and nothing else, so that a
+// block converts to cairo's format and back where it lies, every byte given back.
+bool converts_in_place(const PixelFormat& format);
+
+// Converts a block of width × height pixels; strides are in bytes. For a format that converts
+// in place, `from` and `to` may be the same block.
 void unpack_pixels(const PixelFormat& format, const uint8_t* from, size_t from_stride,
                    uint8_t* argb, size_t argb_stride, int width, int height);
 void pack_pixels(const PixelFormat& format, const uint8_t* argb, size_t argb_stride, uint8_t* to,
