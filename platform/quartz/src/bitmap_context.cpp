@@ -60,6 +60,7 @@ class BitmapTarget final : public Target {
     bool has_skipped_bits = format.layout == PixelLayout::rgb555 || format.skip_byte >= 0;
     lossless_ = !has_skipped_bits && format.layout != PixelLayout::cmyk32 &&
                 format.layout != PixelLayout::rgb24;
+    solids_.reserve(2);  // did_change allocates nothing
   }
 
   ~BitmapTarget() override {

@@ -493,11 +493,23 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   box = box.intersected(clip_box());
   if (box.empty()) return;
 
-  bool track = target_->tracks_changes();
-  if (track) target_->will_change(box);
+  // A target that converts its memory gets it back in its own format however the drawing
+  // ends, an exception on the way included.
+  struct Converted {
+    Target* target;
+    const DeviceBox& box;
+    const GState& gstate;
+    ~Converted() {
+      if (target) target->did_change(box, gstate.fill, gstate.stroke);
+    }
+  } converted{nullptr, box, gstate_};
+  if (target_->tracks_changes()) {
+    target_->will_change(box);
+    converted.target = target_.get();
+  }
   // Without an added clip, a painter that sets all it uses needs nothing restored after it. A
-  // target that converts its memory needs none: what is drawn outside the box it converted
-  // is never converted back, and the next call that covers it converts it anew first.
+  // target that converts its memory needs none: the painter draws inside its reach, which
+  // the box the target converted holds.
   bool clipped = with_shadow;
   bool isolated = clipped || isolation == Isolation::saved;
   auto run = [&] {
@@ -530,7 +542,6 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   }
   cairo_new_path(cr_);
   handed_.no_path = true;
-  if (track) target_->did_change(box, gstate_.fill, gstate_.stroke);
 }
 
 void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {

@@ -85,7 +85,10 @@ class Target {
   // A target whose memory cairo cannot draw into directly says so here; each painting call
   // then names the box it may change, before (will_change) and after (did_change) it draws,
   // with the colours the call may have painted in (for a memory that keeps other components
-  // than cairo's, so that a solid colour lands exactly as it was given).
+  // than cairo's, so that a solid colour lands exactly as it was given). Between the two,
+  // the memory outside the box may hold another format than cairo's: the drawing must stay
+  // inside the box, and read nothing of the memory but through cairo. did_change throws
+  // nothing: it runs however the drawing ended.
   virtual bool tracks_changes() const { return false; }
   virtual void will_change(const DeviceBox&) {}
   virtual void did_change(const DeviceBox&, const Paint& /*fill*/, const Paint& /*stroke*/) {}
