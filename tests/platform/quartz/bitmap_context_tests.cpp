@@ -693,6 +693,54 @@ TEST_F(BitmapContext, ConvertedFormatsDrawWhatCairosOwnFormatDraws) {
   }
 }
 
+// Every kind of call, over the caller's translucent pixels, leaves after each call the bytes
+// cairo's own format holds, in the order of each format that holds cairo's bytes reordered.
+TEST_F(BitmapContext, EveryKindOfCallLeavesInEveryByteOrderWhatCairosOwnFormatHolds) {
+  constexpr int kWidth = 37, kHeight = 29, kRow = (kWidth + 3) * 4;
+  // Where each byte of cairo's pixel (blue, green, red, alpha) sits in the format's pixel.
+  struct Case {
+    const char* name;
+    CGBitmapInfo info;
+    int at[4];
+  };
+  const Case native_order = {
+      "cairo's own", kCGImageAlphaPremultipliedFirst | k32Little, {0, 1, 2, 3}};
+  const Case cases[] = {
+      {"ARGB big-endian", kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
+      {"ARGB default order", kCGImageAlphaPremultipliedFirst, {3, 2, 1, 0}},
+      {"RGBA default order", kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
+      {"RGBA little-endian", kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
+  };
+  // The memory after each call, read as cairo's bytes.
+  auto draw = [](const Case& c) {
+    std::vector<uint8_t> memory(size_t(kRow) * kHeight);
+    for (size_t p = 0; p < memory.size() / 4; ++p) {
+      uint8_t alpha = uint8_t(p * 53 + 7),
+              word[4] = {uint8_t(alpha * 3 / 4), uint8_t(alpha / 2), uint8_t(alpha / 5), alpha};
+      for (int k = 0; k < 4; ++k) memory[4 * p + c.at[k]] = word[k];
+    }
+    std::vector<std::vector<uint8_t>> steps;
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context ctx(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, c.info));
+    EXPECT_NE(ctx.ref, nullptr) << c.name;
+    if (!ctx.ref) return steps;
+    draw_every_kind_of_call(ctx, [&](const char*) {
+      std::vector<uint8_t> cairo_bytes(memory.size());
+      for (size_t p = 0; p < memory.size() / 4; ++p)
+        for (int k = 0; k < 4; ++k) cairo_bytes[4 * p + k] = memory[4 * p + c.at[k]];
+      steps.push_back(cairo_bytes);
+    });
+    return steps;
+  };
+  const auto native = draw(native_order);
+  for (const Case& c : cases) {
+    const auto drawn = draw(c);
+    ASSERT_EQ(drawn.size(), native.size()) << c.name;
+    for (size_t step = 0; step < drawn.size(); ++step)
+      EXPECT_EQ(drawn[step], native[step]) << c.name << ", call " << step + 1;
+  }
+}
+
 // The bytes of a side × side bitmap in cairo's own format after `paint` drew on it.
 template <typename Paint>
 std::vector<uint8_t> drawn_native(int side, Paint paint) {
