@@ -363,7 +363,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
 // need one. (Cairo's own format is drawn into at any address.)
 struct PlacedBitmap {
   PlacedBitmap(const Format& f, int width, int height, size_t pad, size_t offset)
-      : row(width * f.bytes_per_pixel + pad), block(row * height + 8) {
+      : row(width * f.bytes_per_pixel + pad), block(row * height + offset) {
     // The caller's pixels: every byte different from its neighbours, the padding too.
     data = block.data() + offset;
     for (size_t i = 0; i < row * height; ++i) data[i] = uint8_t(i * 37 + 11);
