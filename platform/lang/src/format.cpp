@@ -73,7 +73,7 @@ double double_of(const Decimal& d) {
 
 }  // namespace
 
-std::string format_str(double value) {
+std::string format_str(double value, bool single) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   char buffer[64];
@@ -84,7 +84,7 @@ std::string format_str(double value) {
   }
   // Seven significant digits. Once rounded, the Double nearest them is no tie for printf,
   // which lays them out (1.5, 0.3333333, 1e+20).
-  Decimal d = decimal_of(value);
+  Decimal d = decimal_of(value, single);
   round_to(d, 7);
   std::snprintf(buffer, sizeof buffer, "%.7g", std::copysign(double_of(d), value));
   return buffer;

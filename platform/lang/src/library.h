@@ -146,8 +146,9 @@ ExprPtr library_new(Checker& checker, Location at, const ClassInfo* cls,
                     const std::vector<const ast::Expr*>& args);
 ExprPtr make_text_of(Checker& checker, ExprPtr value);
 
-// Text as Str writes numbers: integers in full, doubles with seven significant digits.
-std::string format_str(double value);
+// Text as Str writes numbers: integers in full, doubles with seven significant digits; `single`
+// when the value is a Single's, whose own shortest decimal is then the one rounded.
+std::string format_str(double value, bool single = false);
 // Format(value, "#,##0.00") and the other patterns of the host; `single` when the value is a
 // Single's, whose own shortest decimal is then the one rounded.
 std::string format_number(double value, const std::string& pattern, bool single = false);

@@ -35,7 +35,7 @@ std::string text_of(const Type* t, const Slot& s) {
     case Kind::currency:
       return currency_text(s.l);
     case Kind::single:
-      return format_str(s.f);
+      return format_str(s.f, true);
     case Kind::double_:
       return format_str(s.d);
     case Kind::boolean:

@@ -613,8 +613,9 @@ const Case kLanguage[] = {
      // seven significant digits, the half away from zero, of a Double, Single or Variant
      "Dim s As Single = 1234568.5\nDim v As Variant = -1234568.5\nDim t As String = v\n"
      "Print Str(1234568.5) + \" \" + CStr(2.0000005) + \" \" + Str(s) + \" \" + t + \" \" + "
-     "Str(9999999.5)\n",
-     "1.5 0.3333333 100 -0.25 1e+20\n1234569 2.000001 1234569 -1234569 1e+07\n"},
+     "Str(9999999.5) + \" \" + Str(CType(2.0000005, Single)) + \" \" + CStr(CType(0.12345675, "
+     "Single))\n",
+     "1.5 0.3333333 100 -0.25 1e+20\n1234569 2.000001 1234569 -1234569 1e+07 2.000001 0.1234568\n"},
     {"maths_library",
      "Print Str(Abs(-3)) + \" \" + Str(Abs(-2.5)) + \" \" + Str(Sqrt(16)) + \" \" + Str(Pow(2, "
      "10)) + \" \" + Str(Floor(-1.5)) + \" \" + Str(Ceil(1.2))\n"
