@@ -722,6 +722,7 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
     if (!rc) {
       rt::Class& made = host_.runtime().define_class(" delegate");
       made.set_finalizer(finalize_host_object);
+      made.set_language_size(host_record_size(info.get()));
       rc = &made;
     }
     remember_host_class(rc, info.get());

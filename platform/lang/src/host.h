@@ -137,22 +137,36 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
 // the runtime finalizes each instance; when a program ends its classes are forgotten and what
 // surviving instances hold is released.
 void remember_host_class(const rt::Class* cls, ClassInfo* info);
+// The room an instance of a class keeps for its record (the runtime class's language size).
+uint32_t host_record_size(const ClassInfo* cls);
 void finalize_host_object(rt::Object* object);
 void forget_host_objects();
 
-// The slots of a host-defined instance; null when the object is not one. The instance asked
-// for last is answered without a look-up.
-struct HostSlotCache {
-  void* object = nullptr;
-  Slot* slots = nullptr;
+// The record of a host-defined instance, in the object's own memory: its class, its place
+// on the list of live records, then its typed slots.
+struct alignas(Slot) HostRecord {
+  ClassInfo* cls;  // null until first used, and again once given back
+  HostRecord* previous;
+  HostRecord* next;
+  Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
 };
-extern HostSlotCache host_slot_cache;
-Slot* find_host_slots(void* object);
+static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the record aligned");
+HostRecord* start_record(void* object);
+
+// The slots of a host-defined instance; null when the object is not one.
 inline Slot* host_slots(void* object) {
-  if (object && object == host_slot_cache.object) return host_slot_cache.slots;
-  return find_host_slots(object);
+  if (!object) return nullptr;
+  auto* record = static_cast<HostRecord*>(rt::language_area(static_cast<rt::Object*>(object)));
+  if (!record || !record->cls) record = start_record(object);
+  return record ? record->slots() : nullptr;
 }
-ClassInfo* host_class_of(void* object);
+inline ClassInfo* host_class_of(void* object) {
+  if (!object) return nullptr;
+  auto* record = static_cast<HostRecord*>(rt::language_area(static_cast<rt::Object*>(object)));
+  if (!record || !record->cls) record = start_record(object);
+  return record ? record->cls : nullptr;
+}
+
 // The class the running program knows for a runtime class (of host code or not); null when
 // none is running or it does not know the class.
 ClassInfo* host_class_info(const rt::Class* cls);

@@ -185,6 +185,7 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
     return;
   }
   cls.runtime_class = rc;
+  rc->set_language_size(host_record_size(&cls));
   infos_[rc] = &cls;
   remember_host_class(rc, &cls);
   if (!cls.base || !cls.base->host_defined) rc->set_finalizer(finalize_host_object);

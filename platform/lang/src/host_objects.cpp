@@ -35,31 +35,15 @@ void array_release(void* p) {
 
 namespace {
 
-// The typed slots of a host-defined instance, reached from the object itself (the runtime
-// keeps host fields as values of its own; the interpreter keeps typed slots so that
-// properties read directly). One allocation holds the record and its slots after it.
-struct HostRecord {
-  ClassInfo* cls;
-  void** holder;  // the object's word that points here
-  // Every record of a live instance is on one list, so that a program's end can release what
-  // outlives it; linked through the records, so that joining and leaving it allocate nothing.
-  HostRecord* previous;
-  HostRecord* next;
-  size_t slot_count;
-  Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
-};
-static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the record aligned");
-
+// Every record of a live instance is on one list, so that a program's end can release what
+// outlives it; linked through the records, so that joining and leaving it allocate nothing.
 HostRecord* first_record = nullptr;
 
-HostRecord* new_record(ClassInfo* cls, void** holder) {
-  size_t count = cls->slot_count;
-  void* memory = ::operator new(sizeof(HostRecord) + count * sizeof(Slot));
-  auto* record = new (memory) HostRecord{cls, holder, nullptr, first_record, count};
-  std::uninitialized_fill_n(record->slots(), count, Slot{});
+void link(HostRecord* record) {
+  record->previous = nullptr;
+  record->next = first_record;
   if (first_record) first_record->previous = record;
   first_record = record;
-  return record;
 }
 
 void unlink(HostRecord* record) {
@@ -68,71 +52,57 @@ void unlink(HostRecord* record) {
   record->previous = record->next = nullptr;
 }
 
-// Gives back the record's slots and the record; it has left the list.
+// Gives back what the record's slots hold; it has left the list. The record reads as unused
+// from then on (its memory is the object's).
 void dispose(HostRecord* record) {
-  *record->holder = nullptr;
+  ClassInfo* cls = record->cls;
+  record->cls = nullptr;
   Slot* slots = record->slots();
-  for (size_t i = 0; i < record->slot_count; ++i)
-    slot_release(record->cls->slot_types[i], slots[i]);
-  record->~HostRecord();
-  ::operator delete(record);
+  for (int i = 0; i < cls->slot_count; ++i) slot_release(cls->slot_types[i], slots[i]);
 }
-void* last_object = nullptr;
-HostRecord* last_record = nullptr;
 
 std::unordered_map<const rt::Class*, ClassInfo*>& class_infos() {
   static std::unordered_map<const rt::Class*, ClassInfo*> infos;
   return infos;
 }
 
-HostRecord* find_record(void* object) {
-  if (object == last_object) return last_record;
-  void*& held = rt::language_record(static_cast<rt::Object*>(object));
-  auto* record = static_cast<HostRecord*>(held);
-  if (!record) {
-    // Made on first use, also for an instance the runtime made without New (a plug-in's
-    // PluginNewInstance): its slots start empty.
-    auto info = class_infos().find(&rt::class_of(static_cast<rt::Object*>(object)));
-    if (info == class_infos().end()) return nullptr;
-    record = new_record(info->second, &held);
-    held = record;
-  }
-  last_object = object;
-  last_record = record;
-  return record;
-}
-
 }  // namespace
+
+uint32_t host_record_size(const ClassInfo* cls) {
+  return static_cast<uint32_t>(sizeof(HostRecord) + size_t(cls->slot_count) * sizeof(Slot));
+}
 
 void remember_host_class(const rt::Class* cls, ClassInfo* info) {
   class_infos()[cls] = info;
 }
 
+// A record is taken into use on first use, also for an instance the runtime made without New
+// (a plug-in's PluginNewInstance): its slots start empty, as the object's memory was zeroed.
+HostRecord* start_record(void* object) {
+  auto* o = static_cast<rt::Object*>(object);
+  auto* record = static_cast<HostRecord*>(rt::language_area(o));
+  if (!record) return nullptr;
+  // Nor for one that is dying: its record has been given back for good.
+  if (record->cls || rt::reference_count(o) == 0) return record->cls ? record : nullptr;
+  const rt::Class& rc = rt::class_of(o);
+  auto info = class_infos().find(&rc);
+  // A class of a program that has ended, or one whose room does not fit (never made so).
+  if (info == class_infos().end() || host_record_size(info->second) > rc.language_size())
+    return nullptr;
+  record->cls = info->second;
+  link(record);
+  return record;
+}
+
 void finalize_host_object(rt::Object* object) {
   forget_weak_target(object);
-  auto* record = static_cast<HostRecord*>(rt::language_record(object));
-  if (!record) return;
-  if (last_object == object) last_object = last_record = nullptr;
-  if (host_slot_cache.object == object) host_slot_cache = {};
+  auto* record = static_cast<HostRecord*>(rt::language_area(object));
+  if (!record || !record->cls) return;
   // The slots may hold the last references to other objects; they are released after the
-  // record has left the table, so that their finalizers find a consistent one.
+  // record has left the list, so that their finalizers find a consistent one.
   unlink(record);
   dispose(record);
   forget_event_handlers(object);
-}
-
-HostSlotCache host_slot_cache;
-
-Slot* find_host_slots(void* object) {
-  HostRecord* r = object ? find_record(object) : nullptr;
-  if (!r) return nullptr;
-  host_slot_cache = {object, r->slots()};
-  return r->slots();
-}
-
-ClassInfo* host_class_of(void* object) {
-  HostRecord* r = object ? find_record(object) : nullptr;
-  return r ? r->cls : nullptr;
 }
 
 namespace {
@@ -163,12 +133,8 @@ ClassInfo* Host::class_info(const rt::Class* cls) const {
 void forget_host_objects() {
   while (HostRecord* record = first_record) {
     unlink(record);
-    last_object = last_record = nullptr;
-    host_slot_cache = {};
     dispose(record);
   }
-  last_object = last_record = nullptr;
-  host_slot_cache = {};
   class_infos().clear();
 }
 

@@ -131,6 +131,14 @@ void Class::set_finalizer(std::function<void(Object*)> finalizer) {
   finalizer_ = std::move(finalizer);
 }
 
+void Class::set_language_size(uint32_t size) {
+  require_host_defined(*this, "set_language_size");
+  // Objects made already have the room they were made with.
+  if (language_size_ && size != language_size_)
+    throw std::logic_error("set_language_size: " + name_ + " has its language size already");
+  language_size_ = size;
+}
+
 Property& Class::adopt(Property property) {
   property.owner = this;
   return properties_.emplace_back(std::move(property));

@@ -26,7 +26,6 @@ struct HostSide {
   ObjectStore& store;                       // the store that made the object
   std::map<const Property*, Value> fields;  // host fields that were written
   std::unique_ptr<BuiltInState> built_in;
-  void* language_record = nullptr;  // see language_record()
   bool dying = false;
 };
 

@@ -17,16 +17,26 @@ void call_destructor(void* destructor, Object* instance) {
   reinterpret_cast<void (*)(Object*)>(destructor)(instance);
 }
 
-// An object's side comes first in the memory it is made in, its header and instance data
-// after: one allocation an object, and a plug-in writing past its instance data cannot reach
-// the side.
-constexpr size_t kSideSize = (sizeof(HostSide) + alignof(std::max_align_t) - 1) /
-                             alignof(std::max_align_t) * alignof(std::max_align_t);
+// An object's memory holds, in order: its class's language area (see language_area()), its
+// side, the word that points at the language area, then its header and instance data. One
+// allocation an object, and a plug-in writing past its instance data reaches neither the side
+// nor the language's record.
+constexpr size_t kAlign = alignof(std::max_align_t);
+constexpr size_t round_up(size_t size) {
+  return (size + kAlign - 1) / kAlign * kAlign;
+}
+constexpr size_t kSideSize = round_up(sizeof(HostSide) + sizeof(void*));
+
+void*& language_word(Object* object) {
+  return reinterpret_cast<void**>(object)[-1];
+}
 
 void free_memory(Object* object) {
   object->mark = 0;
+  void* area = language_word(object);
+  void* memory = area ? area : object->side;
   object->side->~HostSide();
-  std::free(object->side);
+  std::free(memory);
 }
 
 }  // namespace
@@ -47,12 +57,14 @@ Object* ObjectStore::allocate(const Class& cls) {
   // words, zeroed, even when its classes declare less.
   constexpr size_t kSmallestObject = kObjectHeaderSize + 4 * sizeof(uint32_t);
   size_t size = cls.instance_size() < kSmallestObject ? kSmallestObject : cls.instance_size();
-  char* memory = static_cast<char*>(std::calloc(1, kSideSize + size));
+  size_t language = round_up(cls.language_size());
+  char* memory = static_cast<char*>(std::calloc(1, language + kSideSize + size));
   if (!memory) throw std::bad_alloc();
-  auto* object = reinterpret_cast<Object*>(memory + kSideSize);
+  auto* object = reinterpret_cast<Object*>(memory + language + kSideSize);
   object->cls = &cls;
   object->references = 1;
-  object->side = new (memory) HostSide(counter_for(cls), *this);
+  object->side = new (memory + language) HostSide(counter_for(cls), *this);
+  language_word(object) = language ? memory : nullptr;
   object->mark = kLiveObjectMark;
   objects_.insert(object);
   return object;
@@ -170,10 +182,6 @@ bool is_a(const Object* object, const Class& cls) {
 void* instance_data(Object* object, const Class& cls) {
   if (!is_a(object, cls)) return nullptr;
   return reinterpret_cast<char*>(object) + cls.data_offset();
-}
-
-void*& language_record(Object* object) {
-  return object->side->language_record;
 }
 
 const Class& ObjectRef::object_class() const {

@@ -217,6 +217,10 @@ class Class {
   // Runs when an object of this class (or a subclass) dies, before the plug-in destructors of
   // its chain; the object is still intact. One hook per class; subclass hooks run first.
   void set_finalizer(std::function<void(Object*)> finalizer);
+  // Bytes each object of this class keeps for the host language's record of it, in the
+  // object's own memory (see language_area()); 0 when the language keeps none.
+  void set_language_size(uint32_t size);
+  uint32_t language_size() const { return language_size_; }
 
  private:
   friend class ClassTable;
@@ -234,6 +238,7 @@ class Class {
   uint32_t flags_ = 0;
   uint32_t data_size_ = 0;
   uint32_t data_offset_ = kObjectHeaderSize;
+  uint32_t language_size_ = 0;
   void* destructor_ = nullptr;
   int host_field_count_ = 0;
   std::deque<Property> properties_;

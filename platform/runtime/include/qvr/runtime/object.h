@@ -61,9 +61,13 @@ bool is_a(const Object* object, const Class& cls);
 void* instance_data(Object* object, const Class& cls);
 // True when `address` is a live host object made by the current runtime.
 bool is_live_object(const void* address);
-// A word kept with the object for the host language's own record of it (the typed slots of a
-// class written in host code): null until the language sets it. The language gives back what
-// it points to before the object goes (its class's finalizer).
-void*& language_record(Object* object);
+// The host language's own record of the object (the typed slots of a class written in host
+// code): the class's language_size() bytes in the object's memory, zeroed when it is made;
+// null when its class reserves none. The word just before the header points there, so that
+// the language reaches its record without a call. The language gives back what the record
+// holds before the object goes (its class's finalizer).
+inline void* language_area(const Object* object) {
+  return reinterpret_cast<void* const*>(object)[-1];
+}
 
 }  // namespace qvr::runtime
