@@ -167,9 +167,8 @@ Slot& HostProperty::find_on(Frame& f, Obj& hold) {
   return slot_in(hold.get());
 }
 
-Slot& HostProperty::slot_in(void* object) {
-  if (!object) raise_nil_object("property " + name + " was used on Nil");
-  return host_slots(object)[slot];
+void HostProperty::raise_nil() const {
+  raise_nil_object("property " + name + " was used on Nil");
 }
 
 // The object of a computed property is held for the length of one call; a call of the same
@@ -221,7 +220,8 @@ Obj NewHostObject::object(Frame& f) {
     rethrow_host(e);
   }
   Obj object = Obj::adopt(made.release());
-  Slot* slots = host_slots(object.get());
+  HostRecord* record = start_record(object.get(), cls);
+  Slot* slots = record ? record->slots() : nullptr;
   for (Function* init : initialisers) {
     Slot* base = m.push_frame(init->frame_size);
     ++m.depth;

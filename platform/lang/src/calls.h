@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exec.h"
+#include "host_record.h"
 #include "machine.h"
 #include "program.h"
 
@@ -106,7 +107,11 @@ class HostProperty final : public Place {
     return find_on(f, hold);
   }
   Slot& find_on(Frame& f, Obj& hold);
-  Slot& slot_in(void* object);
+  Slot& slot_in(void* object) {
+    if (!object) raise_nil();
+    return host_slots(object)[slot];
+  }
+  [[noreturn]] void raise_nil() const;
 };
 
 // A computed property: reading it calls its getter, assigning it its setter, on one object.

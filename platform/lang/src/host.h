@@ -12,6 +12,7 @@
 #include "qvr/runtime/runtime.h"
 
 #include "ast.h"
+#include "host_record.h"
 #include "exec.h"
 #include "program.h"
 
@@ -141,31 +142,6 @@ void remember_host_class(const rt::Class* cls, ClassInfo* info);
 uint32_t host_record_size(const ClassInfo* cls);
 void finalize_host_object(rt::Object* object);
 void forget_host_objects();
-
-// The record of a host-defined instance, in the object's own memory: its class, its place
-// on the list of live records, then its typed slots.
-struct alignas(Slot) HostRecord {
-  ClassInfo* cls;  // null until first used, and again once given back
-  HostRecord* previous;
-  HostRecord* next;
-  Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
-};
-static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the record aligned");
-HostRecord* start_record(void* object);
-
-// The slots of a host-defined instance; null when the object is not one.
-inline Slot* host_slots(void* object) {
-  if (!object) return nullptr;
-  auto* record = static_cast<HostRecord*>(rt::language_area(static_cast<rt::Object*>(object)));
-  if (!record || !record->cls) record = start_record(object);
-  return record ? record->slots() : nullptr;
-}
-inline ClassInfo* host_class_of(void* object) {
-  if (!object) return nullptr;
-  auto* record = static_cast<HostRecord*>(rt::language_area(static_cast<rt::Object*>(object)));
-  if (!record || !record->cls) record = start_record(object);
-  return record ? record->cls : nullptr;
-}
 
 // The class the running program knows for a runtime class (of host code or not); null when
 // none is running or it does not know the class.

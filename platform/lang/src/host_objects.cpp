@@ -76,20 +76,23 @@ void remember_host_class(const rt::Class* cls, ClassInfo* info) {
   class_infos()[cls] = info;
 }
 
-// A record is taken into use on first use, also for an instance the runtime made without New
-// (a plug-in's PluginNewInstance): its slots start empty, as the object's memory was zeroed.
 HostRecord* start_record(void* object) {
   auto* o = static_cast<rt::Object*>(object);
   auto* record = static_cast<HostRecord*>(rt::language_area(o));
   if (!record) return nullptr;
   // Nor for one that is dying: its record has been given back for good.
   if (record->cls || rt::reference_count(o) == 0) return record->cls ? record : nullptr;
-  const rt::Class& rc = rt::class_of(o);
-  auto info = class_infos().find(&rc);
-  // A class of a program that has ended, or one whose room does not fit (never made so).
-  if (info == class_infos().end() || host_record_size(info->second) > rc.language_size())
-    return nullptr;
-  record->cls = info->second;
+  auto info = class_infos().find(&rt::class_of(o));
+  if (info == class_infos().end()) return nullptr;  // a class of a program that has ended
+  return start_record(object, info->second);
+}
+
+HostRecord* start_record(void* object, ClassInfo* cls) {
+  auto* o = static_cast<rt::Object*>(object);
+  auto* record = static_cast<HostRecord*>(rt::language_area(o));
+  // Slots past the room the class was made with are never reached.
+  if (!record || host_record_size(cls) > rt::class_of(o).language_size()) return nullptr;
+  record->cls = cls;
   link(record);
   return record;
 }
