@@ -95,6 +95,7 @@ void* EventTable::function_for(const Method& method) {
 }
 
 void EventTable::forget(const Object* object) {
+  if (handlers_.empty()) return;  // most objects die with no handler, often none has one
   auto found = handlers_.find(object);
   if (found == handlers_.end()) return;
   // The bodies go once the table is whole again: what they give back may end other objects,

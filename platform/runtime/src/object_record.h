@@ -21,11 +21,13 @@ struct BuiltInState {
 
 // What the host keeps for an object outside its instance data.
 struct HostSide {
-  HostSide(support::LiveCounter& counter, ObjectStore& owner) : live(counter), store(owner) {}
+  HostSide(support::LiveCounter& counter, ObjectStore& owner, uint32_t size)
+      : live(counter), store(owner), memory_size(size) {}
   support::LiveObject live;                 // "host:" + class name
   ObjectStore& store;                       // the store that made the object
   std::map<const Property*, Value> fields;  // host fields that were written
   std::unique_ptr<BuiltInState> built_in;
+  uint32_t memory_size;  // of the whole memory the object is in
   bool dying = false;
 };
 

@@ -3,7 +3,7 @@
 namespace qvr::runtime {
 namespace {
 
-// Objects start on eight-byte boundaries (they follow their side, in memory from calloc).
+// Objects start on eight-byte boundaries (they follow their side, in memory aligned for any type).
 constexpr unsigned kGrainBits = 3;
 constexpr unsigned kRegionBits = 16;
 constexpr size_t kWords = (size_t(1) << (kRegionBits - kGrainBits)) / 32;

@@ -21,7 +21,7 @@ void call_destructor(void* destructor, Object* instance) {
 // side, the word that points at the language area, then its header and instance data. One
 // allocation an object, and a plug-in writing past its instance data reaches neither the side
 // nor the language's record.
-constexpr size_t kAlign = alignof(std::max_align_t);
+constexpr size_t kAlign = ObjectMemory::kAlignment;
 constexpr size_t round_up(size_t size) {
   return (size + kAlign - 1) / kAlign * kAlign;
 }
@@ -31,15 +31,16 @@ void*& language_word(Object* object) {
   return reinterpret_cast<void**>(object)[-1];
 }
 
-void free_memory(Object* object) {
+}  // namespace
+
+void ObjectStore::free_memory(Object* object) {
   object->mark = 0;
   void* area = language_word(object);
   void* memory = area ? area : object->side;
+  size_t size = object->side->memory_size;
   object->side->~HostSide();
-  std::free(memory);
+  memory_.free(memory, size);
 }
-
-}  // namespace
 
 // Each class looks its counter up once, not with a new name for every object.
 support::LiveCounter& ObjectStore::counter_for(const Class& cls) {
@@ -58,12 +59,13 @@ Object* ObjectStore::allocate(const Class& cls) {
   constexpr size_t kSmallestObject = kObjectHeaderSize + 4 * sizeof(uint32_t);
   size_t size = cls.instance_size() < kSmallestObject ? kSmallestObject : cls.instance_size();
   size_t language = round_up(cls.language_size());
-  char* memory = static_cast<char*>(std::calloc(1, language + kSideSize + size));
-  if (!memory) throw std::bad_alloc();
+  size_t whole = language + kSideSize + size;
+  char* memory = static_cast<char*>(memory_.allocate(whole));
   auto* object = reinterpret_cast<Object*>(memory + language + kSideSize);
   object->cls = &cls;
   object->references = 1;
-  object->side = new (memory + language) HostSide(counter_for(cls), *this);
+  object->side =
+      new (memory + language) HostSide(counter_for(cls), *this, static_cast<uint32_t>(whole));
   language_word(object) = language ? memory : nullptr;
   object->mark = kLiveObjectMark;
   objects_.insert(object);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "object_memory.h"
 #include "object_record.h"
 #include "object_set.h"
 #include "string_store.h"
@@ -41,12 +42,14 @@ class ObjectStore {
  private:
   friend void unlock_object(Object* object);
   void destroy(Object* object);
+  void free_memory(Object* object);
   void run_destructors(Object* object);
   void release_standard_references(Object* object);
   support::LiveCounter& counter_for(const Class& cls);
 
   const ClassTable& classes_;
   StringStore& strings_;
+  ObjectMemory memory_;  // first made, last gone
   ObjectSet objects_;
   std::unordered_map<const Class*, support::LiveCounter*> counters_;
   const Class* last_class_ = nullptr;  // the class made last, and its counter
