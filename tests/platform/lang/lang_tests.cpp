@@ -681,6 +681,58 @@ const Case kLanguage[] = {
      "  For i As Integer = 1 To 200000\n    Dim n As New Node\n    n.NextNode = head\n"
      "    head = n\n  Next\nEnd Sub\nBuild\nPrint \"given back\"\n",
      "given back\n"},
+    // An object whose last reference goes while its own method runs lives until it returns.
+    {"an_object_let_go_in_its_own_method_lives_until_the_method_returns",
+     "Class Node\n  Dim Value As Integer\n  Dim Name As String\n"
+     "  Function Drop() As String\n    keeper = Nil\n    Value = Value + 1\n"
+     "    Return Name + Str(Value)\n  End Function\nEnd Class\n"
+     "Dim keeper As Node\nkeeper = New Node\nkeeper.Value = 41\nkeeper.Name = \"n\"\n"
+     "Dim w As New WeakRef(keeper)\nPrint keeper.Drop\nPrint Str(w.Value Is Nil)\n",
+     "n42\nTrue\n"},
+    // A link to itself keeps an object alive after the program lets it go (a cycle); the
+    // program's end gives it back.
+    {"an_object_linked_to_itself_lives_until_the_program_ends",
+     "Class Node\n  Dim NextNode As Node\nEnd Class\n"
+     "Dim n As New Node\nn.NextNode = n\nDim w As New WeakRef(n)\nn = Nil\n"
+     "Print Str(w.Value Is Nil)\nDim again As Node = Node(w.Value)\n"
+     "Print Str(again.NextNode Is again)\nagain.NextNode = Nil\nagain = Nil\n"
+     "Print Str(w.Value Is Nil)\n",
+     "False\nTrue\nTrue\n"},
+    // Nil in the middle of a chain of properties: what hung behind it goes at once, and a use
+    // through it names the property used on Nil.
+    {"nil_in_a_chain_of_properties",
+     "Class Node\n  Dim Value As Integer\n  Dim NextNode As Node\nEnd Class\n"
+     "Dim a As New Node\na.NextNode = New Node\na.NextNode.NextNode = New Node\n"
+     "a.NextNode.NextNode.Value = 3\nDim w As New WeakRef(a.NextNode.NextNode)\n"
+     "Print Str(a.NextNode.NextNode.Value)\na.NextNode = Nil\nPrint Str(w.Value Is Nil)\n"
+     "Try\n  a.NextNode.Value = 1\nCatch e As NilObjectException\n  Print e.Message\nEnd Try\n"
+     "Try\n  Print Str(a.NextNode.NextNode.Value)\nCatch e As NilObjectException\n"
+     "  Print e.Message\nEnd Try\n",
+     "3\nTrue\nproperty Value was used on Nil\nproperty NextNode was used on Nil\n"},
+    // Instances made where others have just died start with every property empty.
+    {"instances_made_after_others_died_start_empty",
+     "Class Box\n  Dim N As Integer\n  Dim D As Double\n  Dim S As String\n  Dim O As Box\n"
+     "  Dim A() As Integer\nEnd Class\n"
+     "Sub Fill()\n  Dim all() As Box\n  For i As Integer = 1 To 100\n    Dim b As New Box\n"
+     "    b.N = i\n    b.D = i * 0.5\n    b.S = \"x\" + Str(i)\n    b.O = New Box\n"
+     "    b.A.Append i\n    all.Append b\n  Next\nEnd Sub\n"
+     "Fill\nDim clean As Integer\nFor i As Integer = 1 To 100\n  Dim b As New Box\n"
+     "  If b.N = 0 And b.D = 0 And b.S = \"\" And b.O Is Nil And Ubound(b.A) = -1 Then\n"
+     "    clean = clean + 1\n  End If\nNext\nPrint Str(clean)\n",
+     "100\n"},
+    // Objects kept in an array or a dictionary live while it holds them.
+    {"objects_in_arrays_and_dictionaries_live_while_held",
+     "Class Item\n  Dim Name As String\nEnd Class\n"
+     "Dim d As New Dictionary\nDim first As New Item\nfirst.Name = \"one\"\n"
+     "Dim w1 As New WeakRef(first)\nd.Value(\"a\") = first\nfirst = Nil\n"
+     "Dim held As Item = d.Value(\"a\")\nPrint Str(w1.Value Is Nil) + \" \" + held.Name\n"
+     "held = Nil\nd.Remove \"a\"\nPrint Str(w1.Value Is Nil)\n"
+     "Dim items() As Item\nDim watch() As WeakRef\nFor i As Integer = 0 To 2\n"
+     "  Dim it As New Item\n  it.Name = Str(i)\n  items.Append it\n"
+     "  watch.Append New WeakRef(it)\n  it = Nil\nNext\nRedim items(0)\n"
+     "Print Str(watch(0).Value Is Nil) + Str(watch(1).Value Is Nil) + "
+     "Str(watch(2).Value Is Nil)\nitems(0) = Nil\nPrint Str(watch(0).Value Is Nil)\n",
+     "False one\nTrue\nFalseTrueTrue\nTrue\n"},
     // Only the branch whose condition holds for the target takes part; inside a branch that
     // takes no part, even an unknown constant is not read.
     {"conditional_lines_follow_the_target",
@@ -2370,6 +2422,33 @@ TEST(Objects, EventsOfAProgramThatHasEndedDoNothing) {
   rt::ObjectRef later = runtime.new_instance("Doubler");
   std::vector<rt::Value> args{rt::Value::number(4)};
   EXPECT_EQ(runtime.call_method(later, "Fire", args).as_double(), 0);
+}
+
+TEST(Objects, InstancesOfEverySizeKeepTheirPropertiesApart) {
+  // Classes from a few properties to more than the object store keeps blocks for: each
+  // instance's properties are its own, and a new one made where others died starts empty.
+  for (int count : {1, 7, 40, 70, 150}) {
+    std::string source = "Class Wide\n";
+    for (int i = 0; i < count; ++i) source += "  Dim P" + std::to_string(i) + " As Integer\n";
+    source += "  Dim Last As String\nEnd Class\n";
+    source +=
+        "Sub Churn()\n  Dim all() As Wide\n  For k As Integer = 1 To 20\n"
+        "    Dim w As New Wide\n    w.P0 = k\n    w.P" +
+        std::to_string(count - 1) +
+        " = k * 2\n    w.Last = Str(k)\n    all.Append w\n  Next\n"
+        "  Dim sum As Integer\n  For k As Integer = 0 To Ubound(all)\n"
+        "    sum = sum + all(k).P0 + all(k).P" +
+        std::to_string(count - 1) +
+        " + Val(all(k).Last)\n  Next\n  Print Str(sum)\nEnd Sub\n"
+        "Churn\nDim fresh As New Wide\nPrint Str(fresh.P0 + fresh.P" +
+        std::to_string(count - 1) + ") + \"[\" + fresh.Last + \"]\"\n";
+    Outcome o = run(source);
+    EXPECT_EQ(o.status, 0) << count << ": " << o.err;
+    // P0 and the last property are one property when there is one.
+    long sum = count == 1 ? 2 * (2 * 210) + 210 : 210 + 2 * 210 + 210;
+    EXPECT_EQ(o.out, std::to_string(sum) + "\n0[]\n") << count;
+    EXPECT_EQ(o.live_objects, 0) << count;
+  }
 }
 
 TEST(Objects, HostObjectsAreGivenBackWhenTheProgramEnds) {

@@ -1,4 +1,6 @@
 // Declarations, values, exceptions and classes defined by host code.
+#include <cstring>
+
 #include "runtime_test.h"
 
 namespace qvr::runtime::testing {
@@ -79,6 +81,32 @@ TEST_F(HostClassTest, AFinalizerRunsBeforeThePluginDestructors) {
   rt().construct(mine, {Value::integer(6)});
   EXPECT_EQ(seen_count_, 6);
   EXPECT_EQ(rt().message_boxes(), (std::vector<std::string>{"~TestDerived", "~TestBase"}));
+}
+
+TEST_F(HostClassTest, AClassKeepsRoomForTheLanguageInEachObject) {
+  Class& mine = rt().define_class("Roomy", "TestDerived");
+  mine.set_language_size(40);
+  EXPECT_NO_THROW(mine.set_language_size(40));
+  // Objects made already keep the room they were made with.
+  EXPECT_THROW(mine.set_language_size(48), std::logic_error);
+  EXPECT_THROW(const_cast<Class&>(rt().get_class("TestBase")).set_language_size(8),
+               std::logic_error);
+  std::vector<ObjectRef> made;
+  for (int i = 0; i < 3; ++i) {
+    made.push_back(rt().construct(mine, {Value::integer(i)}));
+    auto* area = static_cast<unsigned char*>(language_area(made.back().get()));
+    ASSERT_NE(area, nullptr);
+    for (int b = 0; b < 40; ++b) EXPECT_EQ(area[b], 0) << i << " " << b;
+    std::memset(area, 0xA5, 40);  // written to the last byte; the plug-in data stays whole
+    EXPECT_EQ(*static_cast<int32_t*>(instance_data(made.back().get(), rt().get_class("TestBase"))),
+              i);
+  }
+  EXPECT_EQ(language_area(rt().new_instance("TestBase").get()), nullptr);
+  // Memory given back and made again starts zeroed.
+  made.clear();
+  ObjectRef again = rt().construct(mine, {Value::integer(9)});
+  auto* area = static_cast<unsigned char*>(language_area(again.get()));
+  for (int b = 0; b < 40; ++b) EXPECT_EQ(area[b], 0) << b;
 }
 
 TEST_F(HostClassTest, ExceptionsAreBuiltInClassesWithAMessage) {
