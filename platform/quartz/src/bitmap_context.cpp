@@ -81,12 +81,14 @@ class BitmapTarget final : public Target {
 
   // In place, cairo must not read or write a pixel outside the box between the two calls:
   // everything else holds the memory's own format.
-  void will_change(const DeviceBox& box) override {
+  void will_change(const DeviceBox& box, const DeviceBox& untouched) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
     if (in_place_) {
-      unpack_pixels(format_, at(b), stride_, at(b), stride_, b.width(), b.height());
+      each_part_around(b, untouched, [&](const DeviceBox& part) {
+        unpack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
+      });
       cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
       return;
     }
@@ -100,12 +102,15 @@ class BitmapTarget final : public Target {
                   size_t(b.width()) * 4);
   }
 
-  void did_change(const DeviceBox& box, const Paint& fill, const Paint& stroke) override {
+  void did_change(const DeviceBox& box, const DeviceBox& untouched, const Paint& fill,
+                  const Paint& stroke) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
     if (in_place_)
-      return pack_pixels(format_, at(b), stride_, at(b), stride_, b.width(), b.height());
+      return each_part_around(b, untouched, [&](const DeviceBox& part) {
+        pack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
+      });
     if (lossless_)
       return pack_pixels(format_, scratch_at(b), scratch_stride(), at(b), stride_, b.width(),
                          b.height());
@@ -177,6 +182,20 @@ class BitmapTarget final : public Target {
     cairo_surface_finish(pixel);
     cairo_surface_destroy(pixel);
     return word;
+  }
+
+  // The parts of `box` around the box `untouched`: the rows above and below it, then the
+  // pixels left and right of it on its rows. The whole box when nothing of it is untouched.
+  template <typename Convert>
+  static void each_part_around(const DeviceBox& box, const DeviceBox& untouched, Convert convert) {
+    DeviceBox hole = untouched.intersected(box);
+    if (hole.empty()) return convert(box);
+    const DeviceBox parts[] = {{box.x0, box.y0, box.x1, hole.y0},
+                               {box.x0, hole.y1, box.x1, box.y1},
+                               {box.x0, hole.y0, hole.x0, hole.y1},
+                               {hole.x1, hole.y0, box.x1, hole.y1}};
+    for (const DeviceBox& part : parts)
+      if (!part.empty()) convert(part);
   }
 
   uint8_t* at(const DeviceBox& b) const {

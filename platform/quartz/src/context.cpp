@@ -483,7 +483,7 @@ void Context::apply_rendering(cairo_t* cr) const {
 }
 
 void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing,
-                   Isolation isolation) {
+                   Isolation isolation, const DeviceBox& untouched) {
   ensure_cairo();
   bool full = compositing == Compositing::full;
   const Shadow& shadow = gstate_.shadow;
@@ -495,16 +495,18 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
 
   // A target that converts its memory gets it back in its own format however the drawing
   // ends, an exception on the way included.
+  // A shadow may fall where the object itself leaves the pixels alone.
+  DeviceBox left_alone = with_shadow ? DeviceBox{} : untouched.intersected(box);
   struct Converted {
     Target* target;
-    const DeviceBox& box;
+    const DeviceBox &box, &left_alone;
     const GState& gstate;
     ~Converted() {
-      if (target) target->did_change(box, gstate.fill, gstate.stroke);
+      if (target) target->did_change(box, left_alone, gstate.fill, gstate.stroke);
     }
-  } converted{nullptr, box, gstate_};
+  } converted{nullptr, box, left_alone, gstate_};
   if (target_->tracks_changes()) {
-    target_->will_change(box);
+    target_->will_change(box, left_alone);
     converted.target = target_.get();
   }
   // Without an added clip, a painter that sets all it uses needs nothing restored after it. A

@@ -118,21 +118,72 @@ void fill_rect(Context& context, CGRect rect) {
       kFull, kSetsItsState);
 }
 
+namespace {
+
+// The box a rectangle stroked with a width above zero can reach, and the box inside it that the
+// stroke leaves alone, for a target that converts its pixels. cairo strokes in user space,
+// where the stroke lies within the rectangle grown by half the width and outside the
+// rectangle shrunk as much: a miter join of a right angle reaches the corner of the grown
+// rectangle, a bevel or round one less, and no dash or cap reaches past it. A pixel more each
+// way allows for rounding. The inside is kept only where the CTM keeps the axes, so that it
+// maps onto a box. False where the numbers do not allow it (a hairline, a width too large).
+bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, DeviceBox* reach,
+                       DeviceBox* inside) {
+  double half = double(line_width) / 2;
+  if (!(half > 0 && half < 1e6)) return false;
+  // As rect_corners places them.
+  CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+  CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+  double left = std::min(x0, x1), right = std::max(x0, x1);
+  double bottom = std::min(y0, y1), top = std::max(y0, y1);
+  const CGAffineTransform& t = context.ctm();
+  const cairo_matrix_t& d = context.device_to_cairo();
+  // The box around a user-space box carried into cairo's coordinates.
+  auto carried = [&](double ux0, double uy0, double ux1, double uy1, double box[4]) {
+    box[0] = box[1] = INFINITY, box[2] = box[3] = -INFINITY;
+    for (double ux : {ux0, ux1})
+      for (double uy : {uy0, uy1}) {
+        double dx = t.a * ux + t.c * uy + t.tx, dy = t.b * ux + t.d * uy + t.ty;
+        double cx = d.xx * dx + d.xy * dy + d.x0, cy = d.yx * dx + d.yy * dy + d.y0;
+        box[0] = std::min(box[0], cx), box[1] = std::min(box[1], cy);
+        box[2] = std::max(box[2], cx), box[3] = std::max(box[3], cy);
+      }
+    return std::isfinite(box[0] + box[1] + box[2] + box[3]);
+  };
+  double outer[4];
+  if (!carried(left - half, bottom - half, right + half, top + half, outer)) return false;
+  *reach = DeviceBox::covering(outer[0], outer[1], outer[2], outer[3]).outset(1);
+  *inside = {};
+  bool keeps_axes = (t.b == 0 && t.c == 0) || (t.a == 0 && t.d == 0);
+  double inner[4];
+  if (keeps_axes && right - left > 2 * half && top - bottom > 2 * half &&
+      carried(left + half, bottom + half, right - half, top - half, inner)) {
+    auto bounded = [](double v) {
+      return std::clamp(v, -double(DeviceBox::kLimit), double(DeviceBox::kLimit));
+    };
+    *inside = {int(std::ceil(bounded(inner[0]))) + 1, int(std::ceil(bounded(inner[1]))) + 1,
+               int(std::floor(bounded(inner[2]))) - 1, int(std::floor(bounded(inner[3]))) - 1};
+  }
+  return true;
+}
+
+}  // namespace
+
 // A rectangle is stroked straight from its corners too, as stroke_path strokes the rectangle's
 // path: the same points in the same order, under the same matrices. Only a target that converts
-// its pixels has the reach worked out from the path's joins.
+// its pixels has the reach worked out closely, with the inside the stroke leaves alone.
 void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
   if (!(line_width >= 0)) return;
   CGPoint corners[4];
   rect_corners(context, rect, corners);
-  DeviceBox reach;
-  if (context.converts()) {
+  DeviceBox reach, inside;
+  if (!context.converts()) {
+    reach =
+        context.box_of_device_rect(corner_box(corners)).outset(context.stroke_reach(line_width));
+  } else if (!rect_stroke_boxes(context, rect, line_width, &reach, &inside)) {
     PathData path;
     path.add_rect(&context.ctm(), rect);
     reach = stroke_reach(context, path, line_width);
-  } else {
-    reach =
-        context.box_of_device_rect(corner_box(corners)).outset(context.stroke_reach(line_width));
   }
   context.draw(
       reach,
@@ -143,7 +194,7 @@ void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
             [&] { return context.replay_corners_in_user_space(cr, corners); },
             [&] { context.replay_corners(cr, corners); });
       },
-      kFull, kSetsItsState);
+      kFull, kSetsItsState, inside);
 }
 
 void fill_path(Context& context, const PathData& device_path, FillRule rule) {

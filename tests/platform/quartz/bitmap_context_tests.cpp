@@ -305,6 +305,81 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
   CGContextSetLineWidth(c, 3);
   CGContextStrokeRect(c, CGRectMake(20.5f, 10.5f, 30, 40));
   after("a stroked rectangle past the right and top");
+  // Stroked rectangles leave their insides alone: the insides are not converted, and what the
+  // strokes reach under any CTM, join, cap and dash still is.
+  struct StrokedRect {
+    const char* name;
+    CGAffineTransform ctm;
+    CGRect rect;
+    CGFloat width;
+    CGLineJoin join;
+    CGLineCap cap;
+    bool dashed;
+  };
+  const StrokedRect stroked[] = {
+      {"a wide stroked rectangle",
+       {1, 0, 0, 1, 0, 0},
+       {{3.5f, 4.25f}, {26, 19}},
+       7,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false},
+      {"a stroked rectangle scaled unevenly and flipped",
+       {1.5f, 0, 0, -0.75f, 2, 27},
+       {{2, 3}, {14.5f, 20.25f}},
+       2.5f,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false},
+      {"a stroked rectangle turned a right angle",
+       {0, 1, -1, 0, 33, 1},
+       {{2, 4}, {20, 12}},
+       3,
+       kCGLineJoinRound,
+       kCGLineCapButt,
+       false},
+      {"a stroked rectangle turned",
+       {0.8f, 0.6f, -0.6f, 0.8f, 20, 2},
+       {{1.5f, 2.5f}, {16, 12}},
+       3,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false},
+      {"a dashed rectangle with square caps",
+       {1, 0, 0, 1, 0, 0},
+       {{6.3f, 5.6f}, {24, 15}},
+       3,
+       kCGLineJoinBevel,
+       kCGLineCapSquare,
+       true},
+      {"a rectangle narrower than its stroke",
+       {1, 0, 0, 1, 0, 0},
+       {{12, 6}, {2, 17}},
+       4,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false},
+      {"a rectangle of negative size",
+       {1, 0, 0, 1, 0, 0},
+       {{30.5f, 25}, {-17, -11.5f}},
+       1.5f,
+       kCGLineJoinMiter,
+       kCGLineCapRound,
+       false},
+  };
+  for (const StrokedRect& r : stroked) {
+    CGContextSaveGState(c);
+    CGContextConcatCTM(c, r.ctm);
+    CGContextSetRGBStrokeColor(c, 0.7f, 0.2f, 0.6f, 0.7f);
+    CGContextSetLineWidth(c, r.width);
+    CGContextSetLineJoin(c, r.join);
+    CGContextSetLineCap(c, r.cap);
+    const CGFloat dash[] = {4, 2.5f};
+    if (r.dashed) CGContextSetLineDash(c, 1.5f, dash, 2);
+    CGContextStrokeRect(c, r.rect);
+    CGContextRestoreGState(c);
+    after(r.name);
+  }
   CGContextBeginPath(c);
   CGContextMoveToPoint(c, 4, 26);
   CGContextAddLineToPoint(c, 11.5f, 3);

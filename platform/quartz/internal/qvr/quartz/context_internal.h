@@ -88,10 +88,12 @@ class Target {
   // than cairo's, so that a solid colour lands exactly as it was given). Between the two,
   // the memory outside the box may hold another format than cairo's: the drawing must stay
   // inside the box, and read nothing of the memory but through cairo. did_change throws
-  // nothing: it runs however the drawing ended.
+  // nothing: it runs however the drawing ended. `untouched`, a box inside the first one or
+  // empty, holds pixels the drawing leaves alone, which need no converting.
   virtual bool tracks_changes() const { return false; }
-  virtual void will_change(const DeviceBox&) {}
-  virtual void did_change(const DeviceBox&, const Paint& /*fill*/, const Paint& /*stroke*/) {}
+  virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/) {}
+  virtual void did_change(const DeviceBox&, const DeviceBox& /*untouched*/, const Paint& /*fill*/,
+                          const Paint& /*stroke*/) {}
   // Pages, for targets that have them.
   virtual void begin_page(Context&, const CGRect* /*media_box*/) {}
   virtual void end_page(Context&) {}
@@ -220,8 +222,11 @@ class Context final : public cf::Object {
   using Painter = support::FunctionRef<void(cairo_t* cr, double alpha)>;
   enum class Compositing { full, plain };
   enum class Isolation { saved, none };
+  // untouched: a box inside reach whose pixels the drawing leaves alone (the inside of a
+  // stroked rectangle), or empty.
   void draw(const DeviceBox& reach, const Painter& paint,
-            Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved);
+            Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved,
+            const DeviceBox& untouched = {});
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
