@@ -2,7 +2,8 @@
 // registered (the anchor), through the runtime by name as host code's calls arrive, through the
 // runtime with the method found once, and from host code in a loop beside the same loop with
 // the call left out. The line width is the cheapest drawing state there is, so what is measured
-// is the call path itself.
+// is the call path itself. Also New CGRectQVR through the runtime beside its Constructor called
+// directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -66,6 +67,36 @@ void RuntimeCallFound(benchmark::State& state) {
   for (auto _ : state) c.runtime.call(*c.set_line_width, c.context, args);
 }
 BENCHMARK(RuntimeCallFound);
+
+// New CGRectQVR(x, y, w, h) as host code makes it (the Constructor chosen and called through
+// the runtime), beside the same object made and its Constructor's function called directly.
+void NewRectThroughTheRuntime(benchmark::State& state) {
+  Context c;
+  const rt::Class& rect = c.runtime.get_class("CGRectQVR");
+  for (auto _ : state) {
+    ObjectRef made = c.runtime.construct(
+        rect, {Value::number(1), Value::number(2), Value::number(3), Value::number(4)});
+    benchmark::DoNotOptimize(made.get());
+  }
+}
+BENCHMARK(NewRectThroughTheRuntime);
+
+void NewRectConstructorCalledDirectly(benchmark::State& state) {
+  Context c;
+  const rt::Class& rect = c.runtime.get_class("CGRectQVR");
+  auto constructor = reinterpret_cast<void (*)(void*, double, double, double, double)>(
+      rect.methods_named("Constructor").at(0)->function);
+  for (auto _ : state) {
+    // The arguments as host code hands them over, made and given back as the subject's are.
+    std::vector<Value> args = {Value::number(1), Value::number(2), Value::number(3),
+                               Value::number(4)};
+    ObjectRef made = c.runtime.new_instance(rect);
+    constructor(made.get(), args[0].as_double(), args[1].as_double(), args[2].as_double(),
+                args[3].as_double());
+    benchmark::DoNotOptimize(made.get());
+  }
+}
+BENCHMARK(NewRectConstructorCalledDirectly);
 
 // Host code: a loop of state.range(0) turns, with or without the call.
 std::string host_loop(bool with_call) {

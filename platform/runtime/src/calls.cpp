@@ -218,12 +218,13 @@ Value Runtime::call_global(std::string_view name, std::vector<Value>&& args) {
 ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
   ObjectStore& store = owners_->objects;
   ObjectRef object = new_instance(cls);
-  for (const Class* c = &cls; c; c = c->super()) {
-    std::vector<const Method*> constructors;
-    for (const Method& m : c->methods())
-      if (m.is_constructor()) constructors.push_back(&m);
-    if (constructors.empty()) continue;
-    call_fitting(choose_overload(store, constructors, args), object, args);
+  const Overloads& constructors = cls.constructors();
+  if (constructors.methods.size() == 1) {
+    call(*constructors.methods.front(), object, args);
+    return object;
+  }
+  if (!constructors.methods.empty()) {
+    call_fitting(choose_kept_overload(store, constructors, args), object, args);
     return object;
   }
   if (!args.empty())

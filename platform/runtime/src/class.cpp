@@ -55,6 +55,16 @@ std::vector<const Method*> Class::methods_named(std::string_view name) const {
   return found;
 }
 
+const Overloads& Class::constructors() const {
+  return constructor_lookups_.get("Constructor", [this](std::string_view) {
+    std::vector<const Method*> found;
+    for (const Class* c = this; c && found.empty(); c = c->super_)
+      for (const Method& m : c->methods_)
+        if (m.is_constructor()) found.push_back(&m);
+    return found;
+  });
+}
+
 const Event* Class::find_event(std::string_view name) const {
   for (const Class* c = this; c; c = c->super_)
     for (const Event& e : c->events_)

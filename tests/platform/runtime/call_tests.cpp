@@ -213,7 +213,7 @@ TEST_F(CallTest, AnOverloadChosenBeforeIsChosenAgainOnlyForArgumentsOfTheSameKin
 }
 
 // A method added to a class after calls have chosen among its overloads takes part in the next
-// choice, on that class and its subclasses, and nowhere else.
+// choice, on that class and its subclasses, and nowhere else; so does a Constructor for New.
 TEST_F(CallTest, AnOverloadAddedLaterIsChosenFromThenOn) {
   Class& later = rt().define_class("Later", "TestBase");
   Class& latest = rt().define_class("Latest", "Later");
@@ -237,12 +237,30 @@ TEST_F(CallTest, AnOverloadAddedLaterIsChosenFromThenOn) {
               "TypeMismatchException: Pick(v as integer) as string: argument 1 is a Boolean, "
               "expected Integer");
   }
+  // New finds TestBase's Constructor until a class nearer the object's has one of its own.
+  for (int round = 1; round <= 2; ++round)
+    EXPECT_EQ(rt().get_property(rt().construct(latest, {Value::integer(5)}), "Count"),
+              Value::integer(5));
   later.define_method("Pick(flag as boolean) as string", answer_with("Later boolean"));
   later.define_method("Pick(n as integer) as string", answer_with("Later integer"));
+  later.define_method("Constructor(a as integer, b as integer)", [this](const ObjectRef& self,
+                                                                        std::vector<Value>& args) {
+    rt().set_property(self, "Count", Value::integer(args[0].as_integer() * args[1].as_integer()));
+    return Value();
+  });
   for (int round = 1; round <= 2; ++round) {
     EXPECT_EQ(pick(child, Value::boolean(true)), "Later boolean true");
     EXPECT_EQ(pick(child, Value::integer(4)), "Later integer 4");
     EXPECT_EQ(pick(object, Value::integer(4)), "integer 4");
+    EXPECT_EQ(host_exception_of([&] { rt().construct(latest, {Value::integer(5)}); }),
+              "TypeMismatchException: Constructor(a as integer, b as integer): 1 argument given, "
+              "expected 2");
+    EXPECT_EQ(
+        rt().get_property(rt().construct(latest, {Value::integer(2), Value::integer(3)}), "Count"),
+        Value::integer(6));
+    EXPECT_EQ(
+        rt().get_property(rt().construct(rt().get_class("TestBase"), {Value::integer(5)}), "Count"),
+        Value::integer(5));
   }
 }
 

@@ -204,6 +204,9 @@ class Class {
   // A method whose declaration is exactly `declaration` (as REALLoadObjectMethod matches).
   const Method* find_declaration(std::string_view declaration) const;
   bool has_constructor() const { return !methods_named("Constructor").empty(); }
+  // The Constructors that `New` chooses among: those of the most derived class in the chain
+  // that has any (none when no class has one). Kept like overloads().
+  const Overloads& constructors() const;
 
   // ---- Host-defined classes only (std::logic_error for other kinds) ----
   // A field kept per object by the host, readable and writable by name like a property.
@@ -245,7 +248,8 @@ class Class {
   std::deque<Method> methods_;
   // Own methods by name, so that a call finds its overloads without a scan.
   std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
-  OverloadLookups lookups_;  // overloads()
+  OverloadLookups lookups_;              // overloads()
+  OverloadLookups constructor_lookups_;  // constructors()
   std::deque<Event> events_;
   std::deque<Constant> constants_;
   std::function<void(Object*)> finalizer_;
