@@ -40,6 +40,16 @@ Slot& ElementPlace::other_element(Frame& f, Arr& hold) {
                 : checked_element(hold.get(), i);
 }
 
+int32_t ElementPlace::other_integer(Frame& f) {
+  Arr hold;
+  return other_element(f, hold).i;
+}
+
+double ElementPlace::other_real(Frame& f) {
+  Arr hold;
+  return real_of(other_element(f, hold));
+}
+
 int local_index(const Expr* e) {
   auto* local = dynamic_cast<const Variable<InFrame>*>(e);
   return local ? local->where.index : -1;

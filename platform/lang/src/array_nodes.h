@@ -74,13 +74,11 @@ class ElementPlace final : public Place {
         element_kind(t->kind) {}
   int32_t integer(Frame& f) override {
     if (in_local()) return local_element(f).i;
-    Arr hold;
-    return other_element(f, hold).i;
+    return other_integer(f);
   }
   double real(Frame& f) override {
     if (in_local()) return real_of(local_element(f));
-    Arr hold;
-    return real_of(other_element(f, hold));
+    return other_real(f);
   }
   Str string(Frame& f) override {
     Arr hold;
@@ -136,6 +134,9 @@ class ElementPlace final : public Place {
     return element_kind == Kind::double_ ? s.d : element_kind == Kind::single ? s.f : s.i;
   }
   Slot& other_element(Frame& f, Arr& hold);
+  // The readers of an element not reached by local_element, kept out of the quick ones.
+  [[gnu::noinline]] int32_t other_integer(Frame& f);
+  [[gnu::noinline]] double other_real(Frame& f);
 };
 
 // a(i) = value, where a is a local variable and its elements are not counted (numbers,

@@ -46,27 +46,45 @@ std::unordered_map<void*, std::vector<EventHandler>>& event_handlers() {
 
 }  // namespace
 
+// The common call, made without a look-up: a function, or a method on Me or on the object in
+// a local variable, every argument given by value.
+bool CallFunction::plain() const {
+  if (delegate || event || interface_method || (self && self_local < 0)) return false;
+  for (const ExprPtr& a : args)
+    if (!a) return false;
+  return true;
+}
+
 void CallFunction::invoke(Frame& f, Slot& result) {
-  Machine& m = *f.machine;
-  Obj self_ref;
-  void* me = nullptr;
-  Slot* me_slots = nullptr;
-  Function* target = fn;
+  if (shape_ == Shape::unknown) shape_ = plain() ? Shape::plain : Shape::general;
+  if (shape_ == Shape::general) return invoke_general(f, result);
+  Callee c = callee_on(f, self ? f.slots[self_local].p : nullptr);
+  enter<true>(f, result, c.target, c.me, c.me_slots, nullptr);
+}
+
+// The method and what it runs on: `object` for a method called on one, else Me or nothing;
+// an overridable method is the one the object's class gives.
+inline CallFunction::Callee CallFunction::callee_on(Frame& f, void* object) {
+  Callee c{fn, nullptr, nullptr};
   if (self) {
-    if (self_local >= 0) {
-      me = f.slots[self_local].p;
-    } else {
-      self_ref = self->object(f);
-      me = self_ref.get();
-    }
-    if (!me) raise_nil_object("method " + fn->name + " was called on Nil");
-    me_slots = host_slots(me);
-    if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
+    if (!object) raise_nil_object("method " + fn->name + " was called on Nil");
+    c.me = object;
+    c.me_slots = host_slots(object);
   } else if (use_me) {
-    me = f.me;
-    me_slots = f.me_slots;
-    if (dynamic) target = host_class_of(me)->vtable[fn->vtable_index];
+    c.me = f.me;
+    c.me_slots = f.me_slots;
   }
+  if (dynamic && c.me) c.target = host_class_of(c.me)->vtable[fn->vtable_index];
+  return c;
+}
+
+void CallFunction::invoke_general(Frame& f, Slot& result) {
+  Obj self_ref;
+  if (self && self_local < 0) self_ref = self->object(f);
+  Callee c = callee_on(f, self_local >= 0 ? f.slots[self_local].p : self_ref.get());
+  void* me = c.me;
+  Slot* me_slots = c.me_slots;
+  Function* target = c.target;
   Obj delegate_ref;  // holds the delegate, and so its object, for the length of the call
   if (delegate) {
     delegate_ref = delegate->object(f);
@@ -103,25 +121,50 @@ void CallFunction::invoke(Frame& f, Slot& result) {
                   "the object has no method " + interface_method->signature());
     target = found->second;
   }
+  enter<false>(f, result, target, me, me_slots, raising);
+}
+
+// Notes the call an exception leaves on its way out, and what is left of the frame.
+void CallFunction::leave(Function& target, Slot* base, Frame& callee, size_t filled, size_t shift,
+                         Slot* spare, size_t spare_used) {
+  try {
+    throw;
+  } catch (HostError& e) {
+    if (!e.line && target.single) e.line = target.single->at.line;
+    if (!e.here && target.single) e.here = target.single->at.line;
+    e.calls.push_back({target.signature(), e.here});
+    e.here = 0;
+  } catch (...) {
+  }
+  // An argument that failed left its slot and those after it unwritten.
+  for (size_t i = filled; i < args.size(); ++i) base[i + shift].d = 0;
+  slot_release(target.result, callee.result);
+  end_call(*callee.machine, target, base, spare, spare_used);
+}
+
+template <bool Plain>
+void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slot* me_slots,
+                         void* raising) {
+  Machine& m = *f.machine;
   size_t n = args.size();
-  size_t shift = raising ? 1 : 0;
+  size_t shift = !Plain && raising ? 1 : 0;
   // The argument slots are written one by one below; the others start empty.
   Slot* base = m.push_frame(target->frame_size, static_cast<int>(n + shift));
   ++m.depth;
   Frame callee{base, me, me_slots, &m, Slot{}, 0};
   // An omitted ByRef argument gets a slot of its own for the length of the call.
-  Slot spare[4];
+  Slot spare[Plain ? 1 : 4];
   size_t spare_used = 0;
   size_t filled = 0;  // the arguments written so far
   try {
-    if (raising) {
+    if (!Plain && raising) {
       base[0].p = raising;
       slot_retain(target->params[0].type, base[0]);
     }
     for (; filled < n; ++filled) {
       Slot& slot = base[filled + shift];
       slot.d = 0;
-      if (args[filled]) {
+      if (Plain || args[filled]) {
         args[filled]->eval_into(f, slot);
       } else if (refs[filled]) {
         slot.ref = refs[filled]->address(f);
@@ -134,25 +177,19 @@ void CallFunction::invoke(Frame& f, Slot& result) {
     if (target->single)
       target->single->exec(callee);
     else
-      target->body->exec(callee);
-  } catch (HostError& e) {
-    if (!e.line && target->single) e.line = target->single->at.line;
-    if (!e.here && target->single) e.here = target->single->at.line;
-    e.calls.push_back({target->signature(), e.here});
-    e.here = 0;
-    // An argument that failed left its slot and those after it unwritten.
-    for (size_t i = filled; i < n; ++i) base[i + shift].d = 0;
-    slot_release(target->result, callee.result);
-    end_call(m, *target, base, spare, spare_used);
-    throw;
+      target->body->run(callee);
   } catch (...) {
-    for (size_t i = filled; i < n; ++i) base[i + shift].d = 0;
-    slot_release(target->result, callee.result);
-    end_call(m, *target, base, spare, spare_used);
+    leave(*target, base, callee, filled, shift, spare, spare_used);
     throw;
   }
   result = callee.result;
-  end_call(m, *target, base, spare, spare_used);
+  if (Plain) {
+    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
+    --m.depth;
+    m.pop_frame(base);
+  } else {
+    end_call(m, *target, base, spare, spare_used);
+  }
 }
 
 HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)

@@ -45,6 +45,20 @@ class CallFunction final : public SlotExpr<CallFunction> {
 
  private:
   void invoke(Frame& f, Slot& result);
+  void invoke_general(Frame& f, Slot& result);
+  bool plain() const;
+  struct Callee {
+    Function* target;
+    void* me;
+    Slot* me_slots;
+  };
+  Callee callee_on(Frame& f, void* object);
+  template <bool Plain>
+  void enter(Frame& f, Slot& result, Function* target, void* me, Slot* me_slots, void* raising);
+  [[gnu::noinline]] void leave(Function& target, Slot* base, Frame& callee, size_t filled,
+                               size_t shift, Slot* spare, size_t spare_used);
+  enum class Shape : char { unknown, plain, general };
+  Shape shape_ = Shape::unknown;  // found at the first call, once the checker has set it up
 };
 
 // A property of a host-defined class, on Me or on an object.

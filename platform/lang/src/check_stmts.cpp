@@ -385,7 +385,8 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
 template <typename F>
 static StmtPtr int_update_by(Location at, int index, ExprPtr& value) {
   if (auto* e = dynamic_cast<IntLocalExpr<F>*>(value.get()); e && e->index == index)
-    return std::make_unique<UpdateLocal<F, IntValue>>(at, index, std::move(e->right));
+    return std::make_unique<UpdateSlot<F, IntValue, InFrame>>(at, InFrame{index},
+                                                              std::move(e->right));
   if (auto* e = dynamic_cast<IntLocalConstant<F>*>(value.get()); e && e->index == index)
     return std::make_unique<UpdateIntLocalConstant<F>>(at, index, e->k);
   return nullptr;
@@ -402,8 +403,33 @@ static StmtPtr int_update(Location at, int index, ExprPtr& value) {
 template <typename F>
 static StmtPtr double_update_by(Location at, int index, ExprPtr& value) {
   if (auto* e = dynamic_cast<RealLocalExpr<F>*>(value.get()); e && e->index == index)
-    return std::make_unique<UpdateLocal<F, DoubleValue>>(at, index, std::move(e->right));
+    return std::make_unique<UpdateSlot<F, DoubleValue, InFrame>>(at, InFrame{index},
+                                                                 std::move(e->right));
   return nullptr;
+}
+
+// `p = p op value` of an Integer or Double property of Me.
+template <typename F, typename V, typename Binary>
+static StmtPtr me_update_by(Location at, int slot, ExprPtr& value) {
+  auto* e = dynamic_cast<Binary*>(value.get());
+  auto* p = e ? dynamic_cast<HostProperty*>(e->left.get()) : nullptr;
+  if (!p || p->self || p->slot != slot) return nullptr;
+  return std::make_unique<UpdateSlot<F, V, OfMe>>(at, OfMe{slot}, std::move(e->right));
+}
+
+static StmtPtr me_update(Location at, int slot, ExprPtr& value) {
+  if (value->type->kind == Kind::double_) {
+    StmtPtr update = me_update_by<OpRealAdd, DoubleValue, RealBinary<OpRealAdd>>(at, slot, value);
+    if (!update)
+      update = me_update_by<OpRealSub, DoubleValue, RealBinary<OpRealSub>>(at, slot, value);
+    if (!update)
+      update = me_update_by<OpRealMul, DoubleValue, RealBinary<OpRealMul>>(at, slot, value);
+    return update;
+  }
+  StmtPtr update = me_update_by<OpAdd, IntValue, IntBinary<OpAdd>>(at, slot, value);
+  if (!update) update = me_update_by<OpSub, IntValue, IntBinary<OpSub>>(at, slot, value);
+  if (!update) update = me_update_by<OpMul, IntValue, IntBinary<OpMul>>(at, slot, value);
+  return update;
 }
 
 static StmtPtr double_update(Location at, int index, ExprPtr& value) {
@@ -460,7 +486,13 @@ void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
   }
   if (auto* hp = dynamic_cast<HostProperty*>(target.get()); hp && !hp->self) {
     Kind k = hp->type->kind;
-    if (k == Kind::integer || k == Kind::boolean || k == Kind::color) {
+    bool is_int = k == Kind::integer || k == Kind::boolean || k == Kind::color;
+    if (is_int || k == Kind::double_)
+      if (StmtPtr update = me_update(s.at, hp->slot, value)) {
+        into.body.push_back(std::move(update));
+        return;
+      }
+    if (is_int) {
       into.body.push_back(std::make_unique<AssignMeInt>(s.at, hp->slot, std::move(value)));
       return;
     }

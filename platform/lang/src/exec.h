@@ -90,7 +90,24 @@ class BlockStmt final : public Stmt {
  public:
   explicit BlockStmt(Location at) : Stmt(at) {}
   Flow exec(Frame& f) override;
+  // What exec does, for the loops and calls to have in line.
+  Flow run(Frame& f) {
+    for (auto& s : body) {
+      Flow flow;
+      try {
+        flow = s->exec(f);
+      } catch (HostError& e) {
+        mark(e, s->at.line);
+        throw;
+      }
+      if (flow != Flow::normal) return flow;
+    }
+    return Flow::normal;
+  }
   std::vector<StmtPtr> body;
+
+ private:
+  static void mark(HostError& e, int line);
 };
 
 // Something whose place can be written: a variable, a property, an element.

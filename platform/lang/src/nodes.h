@@ -70,6 +70,10 @@ struct Global {
   Slot* at;
   Slot& slot(Frame&) const { return *at; }
 };
+struct OfMe {  // a property of Me, in a method of a class written in host code
+  int index;
+  Slot& slot(Frame& f) const { return f.me_slots[index]; }
+};
 
 template <typename Where>
 class Variable final : public Place {

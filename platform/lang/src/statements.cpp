@@ -1,25 +1,29 @@
 #include "statements.h"
 
+#include "calls.h"
 #include "wide_nodes.h"
 
 namespace qvr::lang {
 
 Flow BlockStmt::exec(Frame& f) {
-  for (auto& s : body) {
-    Flow flow;
-    try {
-      flow = s->exec(f);
-    } catch (HostError& e) {
-      if (!e.line) e.line = s->at.line;
-      if (!e.here) e.here = s->at.line;
-      throw;
-    }
-    if (flow != Flow::normal) return flow;
-  }
-  return Flow::normal;
+  return run(f);
 }
 
+void BlockStmt::mark(HostError& e, int line) {
+  if (!e.line) e.line = line;
+  if (!e.here) e.here = line;
+}
+
+EvalStmt::EvalStmt(ExprPtr e)
+    : Stmt(e->at), expr(std::move(e)), call_(dynamic_cast<CallFunction*>(expr.get())) {}
+
 Flow EvalStmt::exec(Frame& f) {
+  if (call_) {
+    Slot result{};
+    call_->produce(f, result);
+    slot_release(expr->type, result);
+    return Flow::normal;
+  }
   switch (expr->type->kind) {
     case Kind::error:
       break;

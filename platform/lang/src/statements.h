@@ -12,11 +12,16 @@
 namespace qvr::lang {
 
 // Evaluates an expression for its effect and drops the value.
+class CallFunction;
+
 class EvalStmt final : public Stmt {
  public:
-  explicit EvalStmt(ExprPtr e) : Stmt(e->at), expr(std::move(e)) {}
+  explicit EvalStmt(ExprPtr e);
   Flow exec(Frame& f) override;
   ExprPtr expr;
+
+ private:
+  CallFunction* call_;  // the expression, when it is a call of host code: made directly
 };
 
 class AssignStmt final : public Stmt {
@@ -61,19 +66,19 @@ struct DoubleValue {
   static double of(Expr& e, Frame& f) { return e.real(f); }
 };
 
-// `x = x op value` of an Integer or Double local, in one node: the variable is read before
-// the value, as the expression alone reads them.
-template <typename F, typename V>
-class UpdateLocal final : public Stmt {
+// `x = x op value` of an Integer or Double local or property of Me, in one node: the
+// variable is read before the value, as the expression alone reads them.
+template <typename F, typename V, typename Where>
+class UpdateSlot final : public Stmt {
  public:
-  UpdateLocal(Location at, int index, ExprPtr v) : Stmt(at), index(index), value(std::move(v)) {}
+  UpdateSlot(Location at, Where where, ExprPtr v) : Stmt(at), where(where), value(std::move(v)) {}
   Flow exec(Frame& f) override {
-    auto a = V::in(f.slots[index]);
+    auto a = V::in(where.slot(f));
     auto b = V::of(*value, f);
-    V::in(f.slots[index]) = F::apply(a, b);
+    V::in(where.slot(f)) = F::apply(a, b);
     return Flow::normal;
   }
-  int index;
+  Where where;
   ExprPtr value;
 };
 
@@ -155,7 +160,7 @@ class LoopStmt : public Stmt {
   // Runs the body once; true when the loop must stop, with `flow` what to give back.
   bool run_body(Frame& f, Flow& flow) {
     f.machine->step();
-    Flow r = body->exec(f);
+    Flow r = body->run(f);
     loop_boundary();
     if (r == Flow::normal) return false;
     if ((r == Flow::exit || r == Flow::next) && f.target == id) {
