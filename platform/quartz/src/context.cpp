@@ -111,8 +111,7 @@ const cf::TypeInfo& Context::type_info() {
   return type;
 }
 
-void Context::ensure_cairo() {
-  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+void Context::replace_cairo() {
   cairo_destroy(cr_);
   cr_ = cairo_create(target_->surface());
   forget_cairo_state();
@@ -393,30 +392,42 @@ void Context::replay(cairo_t* cr, const PathData& device_path) const {
   }
 }
 
+namespace {
+
+// Folds cairo's point for the device point (x, y) into the bounds.
+void cover_point(const cairo_matrix_t& m, double x, double y, double bounds[4]) {
+  cairo_matrix_transform_point(&m, &x, &y);
+  bounds[0] = std::min(bounds[0], x), bounds[1] = std::min(bounds[1], y);
+  bounds[2] = std::max(bounds[2], x), bounds[3] = std::max(bounds[3], y);
+}
+
+// A device map that turns the axes needs all four corners.
+[[gnu::noinline]] void cover_turned_corners(const cairo_matrix_t& m, const double xs[2],
+                                            const double ys[2], double bounds[4]) {
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) cover_point(m, xs[i], ys[j], bounds);
+}
+
+}  // namespace
+
 DeviceBox Context::box_of_device_rect(CGRect r) const {
   if (r.origin.x == INFINITY || r.origin.y == INFINITY) return {};
   double xs[2] = {r.origin.x, r.origin.x + double(r.size.width)};
   double ys[2] = {r.origin.y, r.origin.y + double(r.size.height)};
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  auto cover = [&](double x, double y) {
-    cairo_matrix_transform_point(&device_to_cairo_, &x, &y);
-    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-  };
+  double bounds[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
   // Where the map keeps the axes (every device but a rotated one), two opposite corners give
   // every x and y the four do.
   const cairo_matrix_t& m = device_to_cairo_;
   if (m.xy == 0 && m.yx == 0) {
-    cover(xs[0], ys[0]);
-    cover(xs[1], ys[1]);
+    cover_point(m, xs[0], ys[0], bounds);
+    cover_point(m, xs[1], ys[1], bounds);
   } else {
-    for (double x : xs)
-      for (double y : ys) cover(x, y);
+    cover_turned_corners(m, xs, ys, bounds);
   }
-  return DeviceBox::covering(x0, y0, x1, y1);
+  return DeviceBox::covering(bounds[0], bounds[1], bounds[2], bounds[3]);
 }
 
-DeviceBox Context::clip_box() const {
-  if (clip_box_) return *clip_box_;
+DeviceBox Context::measure_clip_box() const {
   double x0, y0, x1, y1;
   hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
@@ -512,38 +523,42 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   // Without an added clip, a painter that sets all it uses needs nothing restored after it. A
   // target that converts its memory needs none: the painter draws inside its reach, which
   // the box the target converted holds.
-  bool clipped = with_shadow;
-  bool isolated = clipped || isolation == Isolation::saved;
-  auto run = [&] {
-    if (clipped) {
-      hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
-      cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
-      cairo_clip(cr_);
-    }
-    apply_rendering(cr_);
-    if (with_shadow) {
-      draw_with_shadow(reach, box, paint);
-    } else {
-      hand_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
-      paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
-    }
-  };
-  if (isolated) {
-    // cairo_restore gives back what cr_ held at the save: what was known of it then is known
-    // again after, the clip box too.
-    settle_cairo_state();
-    HandedState handed_before = handed_;
-    std::optional<DeviceBox> clip_before = clip_box_;
-    cairo_save(cr_);
-    run();
-    cairo_restore(cr_);
-    handed_ = handed_before, clip_box_ = clip_before;
+  if (with_shadow || isolation == Isolation::saved) {
+    draw_isolated(reach, box, paint, full, with_shadow);
   } else {
-    run();
+    apply_rendering(cr_);
+    paint_once(paint, full);
     handed_.left_set = true;
   }
   cairo_new_path(cr_);
   handed_.no_path = true;
+}
+
+void Context::paint_once(const Painter& paint, bool full) {
+  hand_operator(cr_, full ? cairo_operator_for(gstate_.blend_mode) : CAIRO_OPERATOR_OVER);
+  paint(cr_, full ? std::clamp(double(gstate_.alpha), 0.0, 1.0) : 1.0);
+}
+
+void Context::draw_isolated(const DeviceBox& reach, const DeviceBox& box, const Painter& paint,
+                            bool full, bool with_shadow) {
+  // cairo_restore gives back what cr_ held at the save: what was known of it then is known
+  // again after, the clip box too.
+  settle_cairo_state();
+  HandedState handed_before = handed_;
+  std::optional<DeviceBox> clip_before = clip_box_;
+  cairo_save(cr_);
+  if (with_shadow) {
+    hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+    cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
+    cairo_clip(cr_);
+  }
+  apply_rendering(cr_);
+  if (with_shadow)
+    draw_with_shadow(reach, box, paint);
+  else
+    paint_once(paint, full);
+  cairo_restore(cr_);
+  handed_ = handed_before, clip_box_ = clip_before;
 }
 
 void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {

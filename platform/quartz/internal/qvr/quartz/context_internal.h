@@ -172,7 +172,9 @@ class Context final : public cf::Object {
 
   // A cairo_t that went into an error state draws nothing more; it is then replaced, its
   // saved levels kept and its clip lost. Drawing and clipping calls check first.
-  void ensure_cairo();
+  void ensure_cairo() {
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) replace_cairo();
+  }
 
   void save_gstate();
   void restore_gstate();  // ignored when nothing is saved
@@ -198,7 +200,7 @@ class Context final : public cf::Object {
   // The box in cairo coordinates that a device-space rectangle covers.
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
-  DeviceBox clip_box() const;
+  DeviceBox clip_box() const { return clip_box_ ? *clip_box_ : measure_clip_box(); }
   // How many device pixels a stroke with the current settings reaches beyond its path; a
   // non-finite or huge reach is bounded far past any surface.
   // With the device path stroked, a miter join reaches only as far as that path's joins do.
@@ -235,6 +237,13 @@ class Context final : public cf::Object {
   std::function<void()> flush_hook;
 
  private:
+  void replace_cairo();
+  DeviceBox measure_clip_box() const;
+  // draw's painting in a cairo_save/cairo_restore pair, through the shadow's clip and layer
+  // when there is one; apart from draw, whose usual path it would only lengthen.
+  [[gnu::noinline]] void draw_isolated(const DeviceBox& reach, const DeviceBox& box,
+                                       const Painter& paint, bool full, bool with_shadow);
+  void paint_once(const Painter& paint, bool full);
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
   // Forgets what cr_ holds (after a restore, a new cairo_t or code using it directly).
   void forget_cairo_state();

@@ -115,7 +115,7 @@ class Entry {
  public:
   template <typename... Args>
   explicit Entry(const char* name, const Args&... args) : name_(name), call_(name) {
-    if (call_.active()) (put(args), ...);
+    if (call_.active()) put_all(args...);
   }
   Entry(const Entry&) = delete;
   Entry& operator=(const Entry&) = delete;
@@ -166,6 +166,11 @@ class Entry {
   template <typename Arg>
   void put(const Arg& arg) {
     call_.raw(Format::text(arg));
+  }
+  // Out of the entry point's own code: the arguments are shown only while the journal records.
+  template <typename... Args>
+  [[gnu::noinline, gnu::cold]] void put_all(const Args&... args) {
+    (put(args), ...);
   }
 
   const char* name_;
