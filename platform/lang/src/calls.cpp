@@ -1,5 +1,6 @@
 #include "calls.h"
 
+#include <memory>
 #include <unordered_map>
 
 #include "host.h"
@@ -22,10 +23,8 @@ struct FrameScope {
   }
 };
 
-// Gives back what a call's frame holds, the spare slots of its omitted ByRef arguments and
-// its counted locals, then the frame itself.
-void end_call(Machine& m, const Function& fn, Slot* base, Slot* spare, size_t spare_used) {
-  for (size_t i = 0; i < spare_used; ++i) slot_release(fn.params[i].type, spare[i]);
+// Gives back what a call's frame holds, its counted locals, then the frame itself.
+[[gnu::always_inline]] inline void end_call(Machine& m, const Function& fn, Slot* base) {
   for (auto& [slot, type] : fn.counted_slots) slot_release(type, base[slot]);
   --m.depth;
   m.pop_frame(base);
@@ -55,11 +54,23 @@ bool CallFunction::plain() const {
   return true;
 }
 
+void CallFunction::shape() {
+  shape_ = plain() ? Shape::plain : Shape::general;
+  for (size_t i = 0; i < args.size(); ++i) omitted_ += !args[i] && !refs[i];
+}
+
+// The spare slots, in the order of the omitted arguments, each given back by its own type.
+void CallFunction::release_spares(const Function& target, size_t shift, Slot* spare, size_t used) {
+  size_t k = 0;
+  for (size_t i = 0; i < args.size() && k < used; ++i)
+    if (!args[i] && !refs[i]) slot_release(target.params[i + shift].type, spare[k++]);
+}
+
 void CallFunction::invoke(Frame& f, Slot& result) {
-  if (shape_ == Shape::unknown) shape_ = plain() ? Shape::plain : Shape::general;
+  if (shape_ == Shape::unknown) shape();
   if (shape_ == Shape::general) return invoke_general(f, result);
   Callee c = callee_on(f, self ? f.slots[self_local].p : nullptr);
-  enter<true>(f, result, c.target, c.me, c.me_slots, nullptr);
+  enter<true>(f, result, c.target, c.me, c.me_slots, nullptr, nullptr);
 }
 
 // The method and what it runs on: `object` for a method called on one, else Me or nothing;
@@ -121,7 +132,15 @@ void CallFunction::invoke_general(Frame& f, Slot& result) {
                   "the object has no method " + interface_method->signature());
     target = found->second;
   }
-  enter<false>(f, result, target, me, me_slots, raising);
+  // An omitted ByRef argument gets a slot of its own for the length of the call.
+  Slot few[4];
+  std::unique_ptr<Slot[]> many;
+  Slot* spare = few;
+  if (omitted_ > 4) {
+    many.reset(new Slot[omitted_]());
+    spare = many.get();
+  }
+  enter<false>(f, result, target, me, me_slots, raising, spare);
 }
 
 // Notes the call an exception leaves on its way out, and what is left of the frame.
@@ -139,12 +158,13 @@ void CallFunction::leave(Function& target, Slot* base, Frame& callee, size_t fil
   // An argument that failed left its slot and those after it unwritten.
   for (size_t i = filled; i < args.size(); ++i) base[i + shift].d = 0;
   slot_release(target.result, callee.result);
-  end_call(*callee.machine, target, base, spare, spare_used);
+  release_spares(target, shift, spare, spare_used);
+  end_call(*callee.machine, target, base);
 }
 
 template <bool Plain>
 void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slot* me_slots,
-                         void* raising) {
+                         void* raising, Slot* spare) {
   Machine& m = *f.machine;
   size_t n = args.size();
   size_t shift = !Plain && raising ? 1 : 0;
@@ -152,8 +172,6 @@ void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slo
   Slot* base = m.push_frame(target->frame_size, static_cast<int>(n + shift));
   ++m.depth;
   Frame callee{base, me, me_slots, &m, Slot{}, 0};
-  // An omitted ByRef argument gets a slot of its own for the length of the call.
-  Slot spare[Plain ? 1 : 4];
   size_t spare_used = 0;
   size_t filled = 0;  // the arguments written so far
   try {
@@ -169,9 +187,8 @@ void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slo
       } else if (refs[filled]) {
         slot.ref = refs[filled]->address(f);
       } else {
-        Slot* s = spare_used < 4 ? &spare[spare_used++] : &spare[3];
-        *s = Slot{};
-        slot.ref = s;
+        spare[spare_used] = Slot{};
+        slot.ref = &spare[spare_used++];
       }
     }
     if (target->single)
@@ -183,13 +200,8 @@ void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slo
     throw;
   }
   result = callee.result;
-  if (Plain) {
-    for (auto& [slot, type] : target->counted_slots) slot_release(type, base[slot]);
-    --m.depth;
-    m.pop_frame(base);
-  } else {
-    end_call(m, *target, base, spare, spare_used);
-  }
+  if (!Plain) release_spares(*target, shift, spare, spare_used);
+  end_call(m, *target, base);
 }
 
 HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)

@@ -47,6 +47,8 @@ class CallFunction final : public SlotExpr<CallFunction> {
   void invoke(Frame& f, Slot& result);
   void invoke_general(Frame& f, Slot& result);
   bool plain() const;
+  void shape();
+  void release_spares(const Function& target, size_t shift, Slot* spare, size_t used);
   struct Callee {
     Function* target;
     void* me;
@@ -54,11 +56,13 @@ class CallFunction final : public SlotExpr<CallFunction> {
   };
   Callee callee_on(Frame& f, void* object);
   template <bool Plain>
-  void enter(Frame& f, Slot& result, Function* target, void* me, Slot* me_slots, void* raising);
+  void enter(Frame& f, Slot& result, Function* target, void* me, Slot* me_slots, void* raising,
+             Slot* spare);
   [[gnu::noinline]] void leave(Function& target, Slot* base, Frame& callee, size_t filled,
                                size_t shift, Slot* spare, size_t spare_used);
   enum class Shape : char { unknown, plain, general };
   Shape shape_ = Shape::unknown;  // found at the first call, once the checker has set it up
+  size_t omitted_ = 0;            // the ByRef arguments left out, each given a spare slot
 };
 
 // A property of a host-defined class, on Me or on an object.

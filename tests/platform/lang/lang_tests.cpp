@@ -467,6 +467,18 @@ const Case kLanguage[] = {
      "15\n"
      "100 15\n"
      "made\n"},
+    // Each omitted ByRef argument has a slot of its own for the call, given back by its own
+    // type.
+    {"an_omitted_byref_argument_is_given_back_by_its_type",
+     "Class Item\nEnd Class\n"
+     "Sub Fill(n As Integer, Optional ByRef made As Item, Optional ByRef named As String)\n"
+     "  made = New Item\n  named = \"item \" + Str(n)\n  Print named\nEnd Sub\n"
+     "Fill 1\nDim kept As Item\nFill 2, kept\nPrint Str(kept Is Nil)\n"
+     "Sub Many(Optional ByRef a As Integer, Optional ByRef b As String, Optional ByRef c As "
+     "Item, Optional ByRef d As String, Optional ByRef e As Item)\n"
+     "  a = 1\n  b = \"b\"\n  c = New Item\n  d = \"d\"\n  e = New Item\n"
+     "  Print Str(a) + b + d + \" \" + Str(c Is e)\nEnd Sub\nMany\n",
+     "item 1\nitem 2\nFalse\n1bd False\n"},
     // index checked.
     {"elements_of_local_arrays",
      "Function Fill(n As Integer) As Double\n"
