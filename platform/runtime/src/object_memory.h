@@ -2,7 +2,10 @@
 // in a loop, kept in an array, let go together), so blocks of each small size that are given
 // back are kept for the next object of that size, and new ones are cut from large chunks:
 // making and freeing an object then costs a few instructions, not a trip through malloc.
-// Everything goes back to the system when the store that owns this ends.
+// Each chunk is twice the last, up to a few MiB; those of 2 MiB and more are mapped at a 2 MiB
+// boundary and offered to the system's huge pages, so that a program that makes objects by the
+// hundred thousand does not take a page fault for every few dozen of them. Everything goes back
+// to the system when the store that owns this ends.
 #pragma once
 
 #include <cstddef>
@@ -26,16 +29,23 @@ class ObjectMemory {
 
  private:
   static constexpr size_t kLargestKept = 512;
-  static constexpr size_t kChunkSize = 64 * 1024;
+  static constexpr size_t kFirstChunk = 64 * 1024;
+  static constexpr size_t kLargestChunk = 4 * 1024 * 1024;
+  static constexpr size_t kHugePage = 2 * 1024 * 1024;
   struct FreeBlock {
     FreeBlock* next;
   };
+  struct Chunk {
+    void* memory;
+    size_t size;
+  };
   static size_t size_class(size_t size) { return (size + kAlignment - 1) / kAlignment; }
+  void add_chunk();
 
   FreeBlock* free_[kLargestKept / kAlignment + 1] = {};  // by size_class
   char* next_ = nullptr;                                 // the unused end of the newest chunk
   char* end_ = nullptr;
-  std::vector<void*> chunks_;
+  std::vector<Chunk> chunks_;
 };
 
 }  // namespace qvr::runtime
