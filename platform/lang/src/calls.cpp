@@ -366,7 +366,10 @@ Flow HostHandlerStmt::exec(Frame& f) {
       list.erase(list.begin() + static_cast<long>(i));
       break;
     }
-  if (add) list.push_back({event, handler, bind_me ? Obj::retain(f.me) : Obj()});
+  if (add) {
+    list.push_back({event, handler, bind_me ? Obj::retain(f.me) : Obj()});
+    tie_record(o.get(), kHandled);
+  }
   if (list.empty()) event_handlers().erase(o.get());
   return Flow::normal;
 }

@@ -98,14 +98,15 @@ HostRecord* start_record(void* object, ClassInfo* cls) {
 }
 
 void finalize_host_object(rt::Object* object) {
-  forget_weak_target(object);
   auto* record = static_cast<HostRecord*>(rt::language_area(object));
-  if (!record || !record->cls) return;
+  if (!record) return;
+  if (record->ties & kWatched) forget_weak_target(object);
+  if (!record->cls) return;
   // The slots may hold the last references to other objects; they are released after the
   // record has left the list, so that their finalizers find a consistent one.
   unlink(record);
   dispose(record);
-  forget_event_handlers(object);
+  if (record->ties & kHandled) forget_event_handlers(object);
 }
 
 namespace {

@@ -15,6 +15,9 @@ struct alignas(Slot) HostRecord {
   ClassInfo* cls;  // null until first used, and again once given back
   HostRecord* previous;
   HostRecord* next;
+  // What else knows the object and must hear of its death (kWatched, kHandled): most objects
+  // die with neither, and then nothing is looked up.
+  uint32_t ties;
   Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
 };
 static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the record aligned");
@@ -24,6 +27,11 @@ static_assert(sizeof(HostRecord) % alignof(Slot) == 0, "the slots follow the rec
 HostRecord* start_record(void* object);
 // The same for an object just made as an instance of `cls`.
 HostRecord* start_record(void* object, ClassInfo* cls);
+
+enum : uint32_t {
+  kWatched = 1,  // a WeakRef has referred to it
+  kHandled = 2,  // AddHandler has given it a handler
+};
 
 // The record of an object; null when it is not an instance of a class of host code.
 inline HostRecord* host_record(void* object) {
@@ -39,6 +47,9 @@ inline Slot* host_slots(void* object) {
 inline ClassInfo* host_class_of(void* object) {
   HostRecord* record = host_record(object);
   return record ? record->cls : nullptr;
+}
+inline void tie_record(void* object, uint32_t tie) {
+  if (HostRecord* record = host_record(object)) record->ties |= tie;
 }
 
 }  // namespace qvr::lang

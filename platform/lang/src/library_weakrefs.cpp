@@ -40,7 +40,10 @@ void run_new_weak_ref(LibCall& c, Frame& f, Slot& out) {
                 "a WeakRef refers to an object of a class written in host code");
   rt::ObjectRef weak = rt::Runtime::current().new_instance("WeakRef");
   targets()[weak.get()] = target.get();
-  if (target) watchers().emplace(target.get(), weak.get());
+  if (target) {
+    watchers().emplace(target.get(), weak.get());
+    tie_record(target.get(), kWatched);
+  }
   put_object(out, std::move(weak));
 }
 

@@ -801,6 +801,18 @@ const Case kLanguage[] = {
      "Print Str(watch(0).Value Is Nil) + Str(watch(1).Value Is Nil) + "
      "Str(watch(2).Value Is Nil)\nitems(0) = Nil\nPrint Str(watch(0).Value Is Nil)\n",
      "False one\nTrue\nFalseTrueTrue\nTrue\n"},
+    // The handler and the WeakRefs of an object that died do not pass to objects made after
+    // it (in the memory it had, as like as not).
+    {"handlers_and_weak_refs_die_with_their_object",
+     "Class Source\n  New Event Tick(n As Integer) As Integer\n"
+     "  Function Go(n As Integer) As Integer\n    Return RaiseEvent Tick(n)\n  End Function\n"
+     "End Class\n"
+     "Function Loud(s As Source, n As Integer) As Integer\n  Return n * 100\nEnd Function\n"
+     "Dim s As New Source\nAddHandler s.Tick, AddressOf Loud\nDim w As New WeakRef(s)\n"
+     "Print Str(s.Go(2))\ns = Nil\nDim quiet As Integer\nDim empty As Integer\n"
+     "For i As Integer = 1 To 50\n  Dim t As New Source\n  If t.Go(2) = 0 Then quiet = quiet + 1\n"
+     "  t = Nil\nNext\nPrint Str(quiet) + \" \" + Str(w.Value Is Nil)\n",
+     "200\n50 True\n"},
     // Only the branch whose condition holds for the target takes part; inside a branch that
     // takes no part, even an unknown constant is not read.
     {"conditional_lines_follow_the_target",
