@@ -110,8 +110,10 @@ bool derives_from_stateful_built_in(const BuiltInClasses& built_ins, const Class
 
 ObjectRef new_instance(ObjectStore& store, const Class& cls) {
   const BuiltInClasses& built_ins = store.classes().built_ins();
+  ObjectStore::ClassFacts& facts = store.facts_for(cls);
+  if (facts.keeps_state < 0) facts.keeps_state = derives_from_stateful_built_in(built_ins, cls);
   ObjectRef object = ObjectRef::adopt(store.allocate(cls));
-  if (!derives_from_stateful_built_in(built_ins, cls)) return object;
+  if (!facts.keeps_state) return object;
   if (cls.is_a(*built_ins.memory_block)) {
     auto block = std::make_unique<MemoryBlockState>();
     block->owned.reset(new uint8_t[1]());

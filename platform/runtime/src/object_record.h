@@ -23,9 +23,10 @@ struct BuiltInState {
 struct HostSide {
   HostSide(support::LiveCounter& counter, ObjectStore& owner, uint32_t size)
       : live(counter), store(owner), memory_size(size) {}
-  support::LiveObject live;                 // "host:" + class name
-  ObjectStore& store;                       // the store that made the object
-  std::map<const Property*, Value> fields;  // host fields that were written
+  support::LiveObject live;  // "host:" + class name
+  ObjectStore& store;        // the store that made the object
+  // Host fields that were written; made when the first is (most objects have none).
+  std::unique_ptr<std::map<const Property*, Value>> fields;
   std::unique_ptr<BuiltInState> built_in;
   uint32_t memory_size;  // of the whole memory the object is in
   bool dying = false;

@@ -43,13 +43,13 @@ void ObjectStore::free_memory(Object* object) {
 }
 
 // Each class looks its counter up once, not with a new name for every object.
-support::LiveCounter& ObjectStore::counter_for(const Class& cls) {
-  if (&cls == last_class_) return *last_counter_;
-  support::LiveCounter*& counter = counters_[&cls];
-  if (!counter) counter = &support::live_counter("host:" + cls.name());
+ObjectStore::ClassFacts& ObjectStore::facts_for(const Class& cls) {
+  if (&cls == last_class_) return *last_facts_;
+  ClassFacts& facts = facts_[&cls];
+  if (!facts.counter) facts.counter = &support::live_counter("host:" + cls.name());
   last_class_ = &cls;
-  last_counter_ = counter;
-  return *counter;
+  last_facts_ = &facts;
+  return facts;
 }
 
 Object* ObjectStore::allocate(const Class& cls) {
@@ -64,8 +64,8 @@ Object* ObjectStore::allocate(const Class& cls) {
   auto* object = reinterpret_cast<Object*>(memory + language + kSideSize);
   object->cls = &cls;
   object->references = 1;
-  object->side =
-      new (memory + language) HostSide(counter_for(cls), *this, static_cast<uint32_t>(whole));
+  object->side = new (memory + language)
+      HostSide(*facts_for(cls).counter, *this, static_cast<uint32_t>(whole));
   language_word(object) = language ? memory : nullptr;
   object->mark = kLiveObjectMark;
   objects_.insert(object);
@@ -152,7 +152,7 @@ void ObjectStore::destroy_all() {
       run_destructors(object);
       objects_.erase(object);
       if (on_death_) on_death_(object);
-      object->side->fields.clear();
+      object->side->fields.reset();
       object->side->built_in.reset();
       dead.push_back(object);
     }

@@ -33,6 +33,14 @@ class ObjectStore {
   Object* live(const void* address) const;
   size_t count() const { return objects_.size(); }
 
+  // What the store keeps of a class once asked: its live counter, and (for whoever makes its
+  // objects) whether it derives from a built-in class with state of its own.
+  struct ClassFacts {
+    support::LiveCounter* counter = nullptr;
+    int keeps_state = -1;  // -1 until found
+  };
+  ClassFacts& facts_for(const Class& cls);
+
   // Runs for each object as it dies, after its destructors, before its memory goes.
   void on_death(std::function<void(Object*)> hook) { on_death_ = std::move(hook); }
   // Destroys every object left, whatever its count, running their destructors (when the
@@ -45,15 +53,14 @@ class ObjectStore {
   void free_memory(Object* object);
   void run_destructors(Object* object);
   void release_standard_references(Object* object);
-  support::LiveCounter& counter_for(const Class& cls);
 
   const ClassTable& classes_;
   StringStore& strings_;
   ObjectMemory memory_;  // first made, last gone
   ObjectSet objects_;
-  std::unordered_map<const Class*, support::LiveCounter*> counters_;
-  const Class* last_class_ = nullptr;  // the class made last, and its counter
-  support::LiveCounter* last_counter_ = nullptr;
+  std::unordered_map<const Class*, ClassFacts> facts_;  // its elements never move
+  const Class* last_class_ = nullptr;                   // the class asked for last, and its facts
+  ClassFacts* last_facts_ = nullptr;
   std::function<void(Object*)> on_death_;
   // Objects whose last reference went while another object was dying (see destroy).
   std::vector<Object*> waiting_to_die_;
