@@ -127,7 +127,8 @@ CallPlan::CallPlan(const Method& method)
 bool CallPlan::fits_class(ObjectStore& store, Parameter& parameter, const Object* object) {
   if (parameter.any_object) return true;
   if (!parameter.cls) parameter.cls = store.classes().find(parameter.class_name);
-  return parameter.cls && is_a(object, *parameter.cls);
+  // Most often the object is of the declared class itself.
+  return parameter.cls && (object->cls == parameter.cls || object->cls->is_a(*parameter.cls));
 }
 
 // The argument as its parameter takes it, into `slot`; false when it needs the general path.
@@ -144,7 +145,7 @@ inline bool CallPlan::fit(ObjectStore& store, Parameter& parameter, const Value&
         return false;
       return true;
     case Pass::Double:
-      if (!value.is_number()) return false;
+      if (kind != ValueKind::Double && !value.is_number()) return false;
       slot.real = value.as_double();
       return true;
     case Pass::Single:
@@ -193,16 +194,17 @@ bool CallPlan::try_call(ObjectStore& store, Object* self, const std::vector<Valu
   raw.real = 0;
 #if defined(__i386__)
   uint32_t words[kMostWords];
-  size_t used = 0;
-  if (instance_) words[used++] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self));
-  for (size_t i = 0; i < args.size(); ++i) {
+  uint32_t* next = words;
+  if (instance_) *next++ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self));
+  const Value* value = args.data();
+  for (Parameter& parameter : parameters_) {
     NativeSlot slot;
-    if (!fit(store, parameters_[i], args[i], slot)) return false;
-    if (parameters_[i].pass == Pass::Double) {
-      std::memcpy(&words[used], &slot.real, sizeof(double));
-      used += 2;
+    if (!fit(store, parameter, *value++, slot)) return false;
+    if (parameter.pass == Pass::Double) {
+      std::memcpy(next, &slot.real, sizeof(double));
+      next += 2;
     } else {
-      words[used++] = slot.word;
+      *next++ = slot.word;
     }
   }
   {

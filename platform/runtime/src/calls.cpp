@@ -98,10 +98,16 @@ std::vector<Value> fitted_arguments(ObjectStore& store, const Declaration& decla
 
 }  // namespace
 
-Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
+// What call() does, inlined where a call by name has found its one declaration.
+inline Value Runtime::call_one(const Method& method, const ObjectRef& object,
+                               std::vector<Value>& args) {
   Value result;
   if (!call_directly(method, object, args, result)) result = call_checked(method, object, args);
   return result;
+}
+
+Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<Value>& args) {
+  return call_one(method, object, args);
 }
 
 // The general path: the arguments checked against the declaration, then fitted.
@@ -192,7 +198,7 @@ Value Runtime::call_method(const ObjectRef& object, std::string_view name,
                     cls.name() + " has no method " + std::string(name));
   // One declaration is checked as it is called: a call that does not fit it is refused with
   // the same words choosing would give.
-  if (candidates.size() == 1) return call(*candidates.front(), object, args);
+  if (candidates.size() == 1) return call_one(*candidates.front(), object, args);
   return call_fitting(choose_kept_overload(store, overloads, args), object, args);
 }
 

@@ -45,6 +45,27 @@ const Property* Class::find_property(std::string_view name) const {
 // looked up anew.
 uint64_t OverloadLookups::methods_added_anywhere_ = 0;
 
+const Overloads& OverloadLookups::get(std::string_view name, Find find) const {
+  if (const Overloads* kept = last(name)) return *kept;
+  if (methods_added_ != methods_added_anywhere_) {
+    by_name_.clear();
+    last_ = nullptr;
+    methods_added_ = methods_added_anywhere_;
+  }
+  // The name as written is the key: a different spelling is looked up once more.
+  std::string key(name);
+  auto kept = by_name_.find(key);
+  if (kept == by_name_.end())
+    kept = by_name_.emplace(std::move(key), Overloads{find(name), {}}).first;
+  last_name_ = kept->first;
+  last_ = &kept->second;
+  return kept->second;
+}
+
+const Overloads& Class::look_up_overloads(std::string_view name) const {
+  return lookups_.get(name, [this](std::string_view n) { return methods_named(n); });
+}
+
 std::vector<const Method*> Class::methods_named(std::string_view name) const {
   std::vector<const Method*> found;
   for (const Class* c = this; c; c = c->super_) {

@@ -19,6 +19,7 @@
 #include "qvr/runtime/declaration.h"
 #include "qvr/runtime/object.h"
 #include "qvr/runtime/value.h"
+#include "qvr/support/function_ref.h"
 
 namespace qvr::runtime {
 
@@ -112,31 +113,18 @@ struct Overloads {
 // a call in a loop asks for it again.
 class OverloadLookups {
  public:
-  template <typename Find>
-  const Overloads& get(std::string_view name, Find&& find) const {
+  // What `name` found when it was the last name looked up, or null.
+  const Overloads* last(std::string_view name) const {
     if (last_ && methods_added_ == methods_added_anywhere_ && same_bytes(last_name_, name))
-      return *last_;
-    return look_up(name, find);
+      return last_;
+    return nullptr;
   }
+  // What `name` found, kept, or found now with `find`.
+  using Find = support::FunctionRef<std::vector<const Method*>(std::string_view)>;
+  const Overloads& get(std::string_view name, Find find) const;
   static void method_added() { ++methods_added_anywhere_; }
 
  private:
-  template <typename Find>
-  const Overloads& look_up(std::string_view name, Find&& find) const {
-    if (methods_added_ != methods_added_anywhere_) {
-      by_name_.clear();
-      last_ = nullptr;
-      methods_added_ = methods_added_anywhere_;
-    }
-    // The name as written is the key: a different spelling is looked up once more.
-    std::string key(name);
-    auto kept = by_name_.find(key);
-    if (kept == by_name_.end())
-      kept = by_name_.emplace(std::move(key), Overloads{find(name), {}}).first;
-    last_name_ = kept->first;
-    last_ = &kept->second;
-    return kept->second;
-  }
   // The same bytes, compared a word at a time: names are short, and libc's comparison is made
   // for long blocks.
   static bool same_bytes(std::string_view a, std::string_view b) {
@@ -197,7 +185,8 @@ class Class {
   std::vector<const Method*> methods_named(std::string_view name) const;
   // The same, kept: what a call by name looks up each time.
   const Overloads& overloads(std::string_view name) const {
-    return lookups_.get(name, [this](std::string_view n) { return methods_named(n); });
+    if (const Overloads* kept = lookups_.last(name)) return *kept;
+    return look_up_overloads(name);
   }
   const Event* find_event(std::string_view name) const;
   const Constant* find_constant(std::string_view name) const;
@@ -248,6 +237,7 @@ class Class {
   std::deque<Method> methods_;
   // Own methods by name, so that a call finds its overloads without a scan.
   std::map<std::string, std::vector<const Method*>, NameLess> methods_by_name_;
+  const Overloads& look_up_overloads(std::string_view name) const;
   OverloadLookups lookups_;              // overloads()
   OverloadLookups constructor_lookups_;  // constructors()
   std::deque<Event> events_;

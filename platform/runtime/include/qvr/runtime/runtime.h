@@ -242,6 +242,7 @@ class Runtime {
   // call() for arguments already known to fit the method's declaration.
   Value call_fitting(const Method& method, const ObjectRef& object, std::vector<Value>& args);
   Value call_checked(const Method& method, const ObjectRef& object, std::vector<Value>& args);
+  Value call_one(const Method& method, const ObjectRef& object, std::vector<Value>& args);
   bool call_directly(const Method& method, const ObjectRef& object, const std::vector<Value>& args,
                      Value& result);
   std::unique_ptr<RuntimeOwners> owners_;
