@@ -307,8 +307,17 @@ void add_corners(cairo_t* cr, const double x[4], const double y[4], bool matrix_
 void Context::replay_corners(cairo_t* cr, const CGPoint corners[4]) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   start_path(cr);
+  const cairo_matrix_t& m = device_to_cairo_;
   double x[4], y[4];
-  for (int i = 0; i < 4; ++i) map_point(device_to_cairo_, corners[i], &x[i], &y[i]);
+  for (int i = 0; i < 4; ++i) {
+    // A map that keeps the grid moves and flips a float well inside its reach exactly, as
+    // cairo_matrix_transform_point does: no rounding on either side.
+    CGPoint p = corners[i];
+    if (device_map_keeps_grid_ && std::fabs(p.x) <= kGridReach && std::fabs(p.y) <= kGridReach)
+      x[i] = m.xx * p.x + m.x0, y[i] = m.yy * p.y + m.y0;
+    else
+      map_point(m, p, &x[i], &y[i]);
+  }
   add_corners(cr, x, y, true);
 }
 
@@ -525,12 +534,12 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   // the box the target converted holds.
   if (with_shadow || isolation == Isolation::saved) {
     draw_isolated(reach, box, paint, full, with_shadow);
+    cairo_new_path(cr_);
   } else {
     apply_rendering(cr_);
     paint_once(paint, full);
-    handed_.left_set = true;
+    handed_.left_set = true;  // and the path consumed
   }
-  cairo_new_path(cr_);
   handed_.no_path = true;
 }
 

@@ -220,7 +220,8 @@ class Context final : public cf::Object {
   // A painter that sets everything it uses through the context (replay, set_user_matrix,
   // set_source_rgba, set_fill_rule, apply_stroke_style) and changes neither the clip nor
   // anything else of cr's state says Isolation::none: where no clip is added for the call it
-  // then runs without a cairo_save/cairo_restore pair around it.
+  // then runs without a cairo_save/cairo_restore pair around it. Such a painter replays its
+  // path and leaves it consumed (filled, stroked or dropped).
   using Painter = support::FunctionRef<void(cairo_t* cr, double alpha)>;
   enum class Compositing { full, plain };
   enum class Isolation { saved, none };
