@@ -19,7 +19,8 @@ struct ArrayRec {
   int32_t rows = -1;    // and this many of them (known even with no columns); -1: one dimension
   explicit ArrayRec(const Type* e) : element(e) {}
   ~ArrayRec() {
-    for (Slot& s : items) slot_release(element, s);
+    if (element->is_counted())
+      for (Slot& s : items) slot_release(element, s);
   }
 };
 

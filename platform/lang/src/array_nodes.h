@@ -131,7 +131,8 @@ class ElementPlace final : public Place {
     return in_local() ? local_element(f) : other_element(f, hold);
   }
   double real_of(const Slot& s) const {
-    return element_kind == Kind::double_ ? s.d : element_kind == Kind::single ? s.f : s.i;
+    if (element_kind == Kind::double_) return s.d;
+    return element_kind == Kind::single ? static_cast<double>(s.f) : static_cast<double>(s.i);
   }
   Slot& other_element(Frame& f, Arr& hold);
   // The readers of an element not reached by local_element, kept out of the quick ones.

@@ -468,8 +468,7 @@ void Checker::assign(const ast::Stmt& s, BlockStmt& into) {
     return;
   }
   if (auto* element = dynamic_cast<ElementPlace*>(target.get()); element && element->in_local()) {
-    Kind k = element->type->kind;
-    if (k != Kind::string && k != Kind::object && k != Kind::array) {
+    if (!element->type->is_counted()) {
       target.release();
       into.body.push_back(std::make_unique<AssignLocalElement>(
           s.at, std::unique_ptr<ElementPlace>(element), std::move(value)));

@@ -479,6 +479,13 @@ const Case kLanguage[] = {
      "  a = 1\n  b = \"b\"\n  c = New Item\n  d = \"d\"\n  e = New Item\n"
      "  Print Str(a) + b + d + \" \" + Str(c Is e)\nEnd Sub\nMany\n",
      "item 1\nitem 2\nFalse\n1bd False\n"},
+    // Elements of Integer and Single arrays read into Double arithmetic keep every digit.
+    {"integer_elements_read_as_doubles_are_exact",
+     "Function Mixed() As Double\n  Dim whole() As Integer = Array(16777217, -16777219)\n"
+     "  Dim parts(1) As Single\n  parts(0) = 0.25\n  parts(1) = 0.5\n"
+     "  Return (whole(0) + parts(0) - 16777200) * 100 + (whole(1) * parts(1) + 8388600)\n"
+     "End Function\nPrint Str(Mixed())\n",
+     "1715.5\n"},
     // index checked.
     {"elements_of_local_arrays",
      "Function Fill(n As Integer) As Double\n"
