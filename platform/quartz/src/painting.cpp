@@ -158,11 +158,10 @@ bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, 
   double inner[4];
   if (keeps_axes && right - left > 2 * half && top - bottom > 2 * half &&
       carried(left + half, bottom + half, right - half, top - half, inner)) {
-    auto bounded = [](double v) {
-      return std::clamp(v, -double(DeviceBox::kLimit), double(DeviceBox::kLimit));
-    };
-    *inside = {int(std::ceil(bounded(inner[0]))) + 1, int(std::ceil(bounded(inner[1]))) + 1,
-               int(std::floor(bounded(inner[2]))) - 1, int(std::floor(bounded(inner[3]))) - 1};
+    // The whole pixels inside, and a pixel more each way: the box covering the inside shrunk
+    // by two (rounding by conversion, as covering does: libm's is slow on i386).
+    DeviceBox covered = DeviceBox::covering(inner[0], inner[1], inner[2], inner[3]);
+    *inside = {covered.x0 + 2, covered.y0 + 2, covered.x1 - 2, covered.y1 - 2};
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "qvr/quartz/pixel_format.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -207,8 +208,60 @@ void shuffle_block(const uint8_t* from, size_t from_stride, uint8_t* to, size_t 
 // input pixel, or 255 where source[k] is -1; `to` may be `from`. Four pixels at a time with
 // SSE2; a swap and a rotation of the word (the byte swap of big-endian ARGB among them) take
 // a few instructions for the four.
+PixelInstructions instructions = PixelInstructions::best;
+
+// With SSSE3, which every Intel Mac but the first has, one byte shuffle and an OR rearrange
+// four pixels whatever the order; the build asks only for SSE2, so it is used where the
+// processor has it. Eight pixels a turn, and the row's last four as shuffle_block ends it.
+__attribute__((target("ssse3"))) inline __m128i shuffled(const uint8_t* at, __m128i pick,
+                                                         __m128i fill) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_or_si128(_mm_shuffle_epi8(v, pick), fill);
+}
+
+__attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t from_stride,
+                                                    uint8_t* to, size_t to_stride, int width,
+                                                    int height, const int source[4]) {
+  alignas(16) uint8_t picks[16], ones[16];
+  for (int i = 0; i < 16; ++i) {
+    int k = source[i % 4];
+    picks[i] = k < 0 ? 0x80 : uint8_t(i / 4 * 4 + k);  // 0x80 picks a zero
+    ones[i] = k < 0 ? 0xff : 0;
+  }
+  const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(picks));
+  const __m128i fill = _mm_load_si128(reinterpret_cast<const __m128i*>(ones));
+  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
+    if (width < 4) {
+      for (int x = 0; x < width; ++x) {
+        uint8_t pixel[4];
+        std::memcpy(pixel, from + 4 * x, 4);
+        for (int k = 0; k < 4; ++k) to[4 * x + k] = source[k] < 0 ? 255 : pixel[source[k]];
+      }
+      continue;
+    }
+    const size_t last = size_t(width - 4) * 4;
+    __m128i end = shuffled(from + last, pick, fill);
+    int x = 0;
+    for (; x + 8 < width; x += 8) {
+      __m128i a = shuffled(from + 4 * x, pick, fill), b = shuffled(from + 4 * x + 16, pick, fill);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 16), b);
+    }
+    if (x + 4 < width)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), shuffled(from + 4 * x, pick, fill));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
+  }
+}
+
+bool has_ssse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
 void rearrange_bytes(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride,
                      int width, int height, const int source[4]) {
+  if (instructions == PixelInstructions::best && has_ssse3())
+    return shuffle_bytes(from, from_stride, to, to_stride, width, height, source);
   if (auto s = word_shuffle_for(source)) {
     if (s->swapped)
       return shuffle_block<true>(from, from_stride, to, to_stride, width, height, s->rotate);
@@ -248,6 +301,10 @@ void each_row(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_st
 }
 
 }  // namespace
+
+void use_pixel_instructions(PixelInstructions which) {
+  instructions = which;
+}
 
 std::optional<PixelFormat> bitmap_context_format(std::optional<ColorModel> model, size_t bpc,
                                                  CGBitmapInfo info) {

@@ -7,8 +7,11 @@
 #include "qvr/support/faults.h"
 #include "quartz_test_support.h"
 #include "qvr/support/console.h"
+#include "qvr/quartz/pixel_format.h"
 
 using namespace quartz_test;
+using qvr::quartz::PixelInstructions;
+using qvr::quartz::use_pixel_instructions;
 
 namespace {
 
@@ -456,25 +459,45 @@ struct PlacedBitmap {
 }  // namespace
 
 // The memory holds the same bytes after every call, in every format, whether the context
-// converts it where it lies or through a copy.
+// converts it where it lies or through a copy, with the processor's best instructions or with
+// SSE2 alone.
 TEST_P(EveryFormat, EveryCallLeavesTheMemoryAsConvertingThroughACopyLeavesIt) {
   const Format& f = GetParam();
   constexpr int kWidth = 37, kHeight = 29;
   const size_t pad = 3 * f.bytes_per_pixel;
-  PlacedBitmap aligned(f, kWidth, kHeight, pad, 0), odd(f, kWidth, kHeight, pad, 1);
-  ASSERT_NE(aligned.context.ref, nullptr);
-  ASSERT_NE(odd.context.ref, nullptr);
-  const std::vector<uint8_t> before = aligned.memory(kHeight);
+  struct Best {
+    ~Best() { use_pixel_instructions(PixelInstructions::best); }
+  } best_again;
   std::vector<std::vector<uint8_t>> expected;
-  draw_every_kind_of_call(odd.context,
-                          [&](const char*) { expected.push_back(odd.memory(kHeight)); });
-  size_t step = 0;
-  draw_every_kind_of_call(aligned.context, [&](const char* name) {
-    ASSERT_LT(step, expected.size());
-    EXPECT_EQ(aligned.memory(kHeight), expected[step]) << name;
-    ++step;
-  });
-  EXPECT_EQ(step, expected.size());
+  {
+    use_pixel_instructions(PixelInstructions::sse2);
+    PlacedBitmap odd(f, kWidth, kHeight, pad, 1);
+    ASSERT_NE(odd.context.ref, nullptr);
+    draw_every_kind_of_call(odd.context,
+                            [&](const char*) { expected.push_back(odd.memory(kHeight)); });
+  }
+  struct Run {
+    PixelInstructions instructions;
+    size_t offset;
+  };
+  for (Run run : {Run{PixelInstructions::sse2, 0}, Run{PixelInstructions::best, 0},
+                  Run{PixelInstructions::best, 1}}) {
+    use_pixel_instructions(run.instructions);
+    PlacedBitmap bitmap(f, kWidth, kHeight, pad, run.offset);
+    ASSERT_NE(bitmap.context.ref, nullptr);
+    const char* how = run.instructions == PixelInstructions::sse2 ? "SSE2" : "best";
+    size_t step = 0;
+    draw_every_kind_of_call(bitmap.context, [&](const char* name) {
+      ASSERT_LT(step, expected.size());
+      EXPECT_EQ(bitmap.memory(kHeight), expected[step])
+          << name << ", " << how << ", at +" << run.offset;
+      ++step;
+    });
+    EXPECT_EQ(step, expected.size());
+  }
+  PlacedBitmap aligned(f, kWidth, kHeight, pad, 0);
+  const std::vector<uint8_t> before = aligned.memory(kHeight);
+  draw_every_kind_of_call(aligned.context, [](const char*) {});
   const std::vector<uint8_t> after = aligned.memory(kHeight);
   EXPECT_NE(after, before);
   // The padding past each row is the caller's and stays as it was.

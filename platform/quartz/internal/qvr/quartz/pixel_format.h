@@ -55,6 +55,11 @@ std::optional<PixelFormat> image_format(std::optional<ColorModel> model, size_t 
 // machine, or CAIRO_FORMAT_INVALID when drawing must go through conversion.
 cairo_format_t native_cairo_format(const PixelFormat& format);
 
+// The instructions the conversions use: the best the processor has, or SSE2 alone, which
+// the build requires (for tests that hold the two to the same results).
+enum class PixelInstructions { best, sse2 };
+void use_pixel_instructions(PixelInstructions which);
+
 // Whether the format holds cairo's four bytes in another order and nothing else, so that a
 // block converts to cairo's format and back where it lies, every byte given back.
 bool converts_in_place(const PixelFormat& format);
