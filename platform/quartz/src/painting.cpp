@@ -124,9 +124,11 @@ namespace {
 // stroke leaves alone, for a target that converts its pixels. cairo strokes in user space,
 // where the stroke lies within the rectangle grown by half the width and outside the
 // rectangle shrunk as much: a miter join of a right angle reaches the corner of the grown
-// rectangle, a bevel or round one less, and no dash or cap reaches past it. A pixel more each
-// way allows for rounding. The inside is kept only where the CTM keeps the axes, so that it
-// maps onto a box. False where the numbers do not allow it (a hairline, a width too large).
+// rectangle, a bevel or round one less, and no dash or cap reaches past it. cairo rounds the
+// stroke's outline to its grid of 1/256 pixel, which holds every pixel edge: the outline
+// crosses no edge the exact one does not, and the whole pixels on either side are exact. The
+// inside is kept only where the CTM keeps the axes, so that it maps onto a box. False where
+// the numbers do not allow it (a hairline, a width too large).
 bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, DeviceBox* reach,
                        DeviceBox* inside) {
   double half = double(line_width) / 2;
@@ -152,16 +154,16 @@ bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, 
   };
   double outer[4];
   if (!carried(left - half, bottom - half, right + half, top + half, outer)) return false;
-  *reach = DeviceBox::covering(outer[0], outer[1], outer[2], outer[3]).outset(1);
+  *reach = DeviceBox::covering(outer[0], outer[1], outer[2], outer[3]);
   *inside = {};
   bool keeps_axes = (t.b == 0 && t.c == 0) || (t.a == 0 && t.d == 0);
   double inner[4];
   if (keeps_axes && right - left > 2 * half && top - bottom > 2 * half &&
       carried(left + half, bottom + half, right - half, top - half, inner)) {
-    // The whole pixels inside, and a pixel more each way: the box covering the inside shrunk
-    // by two (rounding by conversion, as covering does: libm's is slow on i386).
+    // The whole pixels inside: the box covering the inside, shrunk by one (rounding by
+    // conversion, as covering does: libm's is slow on i386).
     DeviceBox covered = DeviceBox::covering(inner[0], inner[1], inner[2], inner[3]);
-    *inside = {covered.x0 + 2, covered.y0 + 2, covered.x1 - 2, covered.y1 - 2};
+    *inside = {covered.x0 + 1, covered.y0 + 1, covered.x1 - 1, covered.y1 - 1};
   }
   return true;
 }

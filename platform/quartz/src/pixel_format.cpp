@@ -222,25 +222,34 @@ __attribute__((target("ssse3"))) inline __m128i shuffled(const uint8_t* at, __m1
 __attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t from_stride,
                                                     uint8_t* to, size_t to_stride, int width,
                                                     int height, const int source[4]) {
-  alignas(16) uint8_t picks[16], ones[16];
-  for (int i = 0; i < 16; ++i) {
-    int k = source[i % 4];
-    picks[i] = k < 0 ? 0x80 : uint8_t(i / 4 * 4 + k);  // 0x80 picks a zero
-    ones[i] = k < 0 ? 0xff : 0;
+  // Byte k of each pixel picks byte source[k] of the same pixel; 0x80 picks a zero, which
+  // the OR fills with ones.
+  uint32_t picks = 0, ones = 0;
+  for (int k = 0; k < 4; ++k) {
+    picks |= uint32_t(source[k] < 0 ? 0x80 : source[k]) << (8 * k);
+    ones |= uint32_t(source[k] < 0 ? 0xff : 0) << (8 * k);
   }
-  const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(picks));
-  const __m128i fill = _mm_load_si128(reinterpret_cast<const __m128i*>(ones));
+  const __m128i pick = _mm_add_epi8(_mm_set1_epi32(int(picks)),
+                                    _mm_set_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0));
+  const __m128i fill = _mm_set1_epi32(int(ones));
   for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
     if (width < 4) {
       for (int x = 0; x < width; ++x) {
-        uint8_t pixel[4];
-        std::memcpy(pixel, from + 4 * x, 4);
-        for (int k = 0; k < 4; ++k) to[4 * x + k] = source[k] < 0 ? 255 : pixel[source[k]];
+        int32_t word;
+        std::memcpy(&word, from + 4 * x, 4);
+        word =
+            _mm_cvtsi128_si32(_mm_or_si128(_mm_shuffle_epi8(_mm_cvtsi32_si128(word), pick), fill));
+        std::memcpy(to + 4 * x, &word, 4);
       }
       continue;
     }
     const size_t last = size_t(width - 4) * 4;
     __m128i end = shuffled(from + last, pick, fill);
+    if (width <= 8) {  // the sides of a stroked rectangle, among others
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), shuffled(from, pick, fill));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
+      continue;
+    }
     int x = 0;
     for (; x + 8 < width; x += 8) {
       __m128i a = shuffled(from + 4 * x, pick, fill), b = shuffled(from + 4 * x + 16, pick, fill);

@@ -318,8 +318,24 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     CGLineJoin join;
     CGLineCap cap;
     bool dashed;
+    bool antialiased = true;
   };
   const StrokedRect stroked[] = {
+      {"a stroked rectangle on whole pixels",
+       {1, 0, 0, 1, 0, 0},
+       {{6, 5}, {20, 14}},
+       2,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false},
+      {"an aliased stroked rectangle",
+       {1, 0, 0, 1, 0, 0},
+       {{5.5f, 4.5f}, {21.25f, 13.5f}},
+       2,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false,
+       false},
       {"a wide stroked rectangle",
        {1, 0, 0, 1, 0, 0},
        {{3.5f, 4.25f}, {26, 19}},
@@ -379,6 +395,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     CGContextSetLineCap(c, r.cap);
     const CGFloat dash[] = {4, 2.5f};
     if (r.dashed) CGContextSetLineDash(c, 1.5f, dash, 2);
+    CGContextSetShouldAntialias(c, r.antialiased);
     CGContextStrokeRect(c, r.rect);
     CGContextRestoreGState(c);
     after(r.name);
