@@ -49,7 +49,7 @@ Method& ClassTable::add_global(Method method) {
   return added;
 }
 
-const Overloads& ClassTable::global_overloads(std::string_view name) const {
+const Overloads& ClassTable::look_up_globals(std::string_view name) const {
   return global_lookups_.get(name, [this](std::string_view n) {
     std::vector<const Method*> found;
     for (const Method* m : global_order_)

@@ -46,7 +46,10 @@ class ClassTable {
   const std::vector<const Method*>& globals() const { return global_order_; }
   // The global methods of that name, in registration order (kept: what a call by name looks
   // up each time).
-  const Overloads& global_overloads(std::string_view name) const;
+  const Overloads& global_overloads(std::string_view name) const {
+    if (const Overloads* kept = global_lookups_.last(name)) return *kept;
+    return look_up_globals(name);
+  }
 
  private:
   std::deque<std::unique_ptr<Class>> classes_;
@@ -54,6 +57,7 @@ class ClassTable {
   std::map<std::string, Class*, NameLess> by_name_;
   std::deque<Method> globals_;
   std::vector<const Method*> global_order_;
+  const Overloads& look_up_globals(std::string_view name) const;
   OverloadLookups global_lookups_;
   BuiltInClasses built_ins_;
 };
