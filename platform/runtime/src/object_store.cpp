@@ -142,7 +142,8 @@ void ObjectStore::destroy_all() {
   // gone since, and rounds go on until none is left.
   std::vector<Object*> dead;
   while (!objects_.empty())
-    for (Object* object : objects_.members()) {
+    for (void* member : objects_.members()) {
+      auto* object = static_cast<Object*>(member);
       if (!objects_.contains(object)) continue;
       if (object->side->dying) {  // only inside its own destructor; never loop on one
         objects_.erase(object);

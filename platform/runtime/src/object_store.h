@@ -9,7 +9,7 @@
 
 #include "object_memory.h"
 #include "object_record.h"
-#include "object_set.h"
+#include "address_set.h"
 #include "string_store.h"
 
 namespace qvr::runtime {
@@ -57,7 +57,7 @@ class ObjectStore {
   const ClassTable& classes_;
   StringStore& strings_;
   ObjectMemory memory_;  // first made, last gone
-  ObjectSet objects_;
+  AddressSet objects_;
   std::unordered_map<const Class*, ClassFacts> facts_;  // its elements never move
   const Class* last_class_ = nullptr;                   // the class asked for last, and its facts
   ClassFacts* last_facts_ = nullptr;

@@ -1,6 +1,7 @@
 #include "string_store.h"
 
 #include <cstring>
+#include <new>
 
 #include "qvr/runtime/value.h"
 #include "qvr/support/live_objects.h"
@@ -8,11 +9,11 @@
 namespace qvr::runtime {
 namespace {
 
-// The record a plug-in sees comes first, so its address is the box's.
+// The record a plug-in sees comes first, so its address is the box's; the characters follow
+// the box, one byte before them, then the characters and a zero byte.
 struct StringBox {
   StringRecord record;
   support::LiveObject live;
-  char* storage;  // one byte before the characters, then the characters and a zero byte
   StringStore* store;
 };
 
@@ -32,31 +33,32 @@ StringStore::~StringStore() {
 }
 
 StringRef StringStore::make(std::string_view bytes, uint32_t encoding) {
-  auto* storage = new char[bytes.size() + 2];
+  void* memory = ::operator new(sizeof(StringBox) + bytes.size() + 2);
+  char* storage = static_cast<char*>(memory) + sizeof(StringBox);
   storage[0] = 0;
   if (!bytes.empty()) std::memcpy(storage + 1, bytes.data(), bytes.size());
   storage[bytes.size() + 1] = 0;
-  auto* box =
-      new StringBox{StringRecord{1, storage, 0, static_cast<uint32_t>(bytes.size()), encoding},
-                    support::LiveObject(string_counter()), storage, this};
+  auto* box = new (memory)
+      StringBox{StringRecord{1, storage, 0, static_cast<uint32_t>(bytes.size()), encoding},
+                support::LiveObject(string_counter()), this};
   strings_.insert(&box->record);
   return StringRef::adopt(&box->record);
 }
 
 StringRecord* StringStore::live(const void* address) const {
   auto* record = static_cast<StringRecord*>(const_cast<void*>(address));
-  return record && strings_.count(record) ? record : nullptr;
+  return strings_.contains(record) ? record : nullptr;
 }
 
 void StringStore::free(StringRecord* record) {
   strings_.erase(record);
   StringBox* box = box_of(record);
-  delete[] box->storage;
-  delete box;
+  box->~StringBox();
+  ::operator delete(box);
 }
 
 void StringStore::free_all() {
-  while (!strings_.empty()) free(*strings_.begin());
+  for (void* member : strings_.members()) free(static_cast<StringRecord*>(member));
 }
 
 Value text_value(StringStore& strings, std::string_view utf8) {

@@ -1,13 +1,16 @@
 // Every live host string of a runtime. Each string knows the store that made it, so that the
-// last reference given back frees it there.
+// last reference given back frees it there. A string is one allocation: its record, then
+// its characters; the store knows the records' addresses, so that what a plug-in hands over
+// as a string is taken only when it is one.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 
 #include "qvr/runtime/string.h"
 #include "qvr/runtime/value.h"
+
+#include "address_set.h"
 
 namespace qvr::runtime {
 
@@ -29,7 +32,7 @@ class StringStore {
  private:
   friend void unlock_string(StringRecord* record);
   void free(StringRecord* record);
-  std::unordered_set<StringRecord*> strings_;
+  AddressSet strings_;
 };
 
 // A string Value of UTF-8 text, made in `strings`.

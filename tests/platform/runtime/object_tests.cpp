@@ -111,6 +111,39 @@ TEST_F(ObjectTest, StringRecordsHaveTheHostLayout) {
   EXPECT_EQ(built.get()->buffer[4], 0);
 }
 
+TEST_F(ObjectTest, OnlyLiveStringsAreTakenFromAPlugin) {
+  auto lock = rt().entry_point<void (*)(StringRecord*)>("REALLockString");
+  auto unlock = rt().entry_point<void (*)(StringRecord*)>("REALUnlockString");
+  auto set_encoding =
+      rt().entry_point<void (*)(StringRecord*, unsigned long)>("REALSetStringEncoding");
+  StringRef kept = make_string("kept");
+  // What is not a live string: a copy of a record elsewhere, an address inside a string, one
+  // a byte past a record's start, the record of a string that has gone.
+  StringRecord copy = *kept.get();
+  auto* inside = reinterpret_cast<StringRecord*>(reinterpret_cast<char*>(kept.get()) + 8);
+  auto* past = reinterpret_cast<StringRecord*>(reinterpret_cast<char*>(kept.get()) + 1);
+  StringRecord* gone = make_string("gone").get();
+  const uint32_t inside_word = reinterpret_cast<const uint32_t*>(inside)[0];
+  for (StringRecord* bad : {&copy, inside, past, gone}) {
+    lock(bad);
+    unlock(bad);
+    unlock(bad);
+    set_encoding(bad, kEncodingMacRoman);
+  }
+  EXPECT_EQ(copy.reference_count, 1u);
+  EXPECT_EQ(copy.encoding, static_cast<uint32_t>(kEncodingUTF8));
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(inside)[0], inside_word);
+  EXPECT_EQ(kept.get()->reference_count, 1u);
+  EXPECT_EQ(kept.encoding(), static_cast<uint32_t>(kEncodingUTF8));
+  EXPECT_EQ(live_objects(), "host:String 1");
+  // A live one is taken.
+  lock(kept.get());
+  EXPECT_EQ(kept.get()->reference_count, 2u);
+  unlock(kept.get());
+  set_encoding(kept.get(), kEncodingMacRoman);
+  EXPECT_EQ(kept.encoding(), static_cast<uint32_t>(kEncodingMacRoman));
+}
+
 TEST_F(ObjectTest, TheEmptyStringTravelsAsNilAndANilResultReadsEmpty) {
   ObjectRef object = base(3);
   Value mixed = rt().call_method(

@@ -1,23 +1,22 @@
-#include "object_set.h"
+#include "address_set.h"
 
 namespace qvr::runtime {
 namespace {
 
-// Objects start on eight-byte boundaries (they follow their side, in memory aligned for any type).
 constexpr unsigned kGrainBits = 3;
 constexpr unsigned kRegionBits = 16;
 constexpr size_t kWords = (size_t(1) << (kRegionBits - kGrainBits)) / 32;
 
 }  // namespace
 
-struct ObjectSet::Region {
+struct AddressSet::Region {
   uint32_t words[kWords] = {};
 };
 
-ObjectSet::ObjectSet() = default;
-ObjectSet::~ObjectSet() = default;
+AddressSet::AddressSet() = default;
+AddressSet::~AddressSet() = default;
 
-ObjectSet::Region* ObjectSet::region_of(uintptr_t address) const {
+AddressSet::Region* AddressSet::region_of(uintptr_t address) const {
   uintptr_t key = (address >> kRegionBits) + 1;  // never 0, the key of no region
   if (key == last_key_) return last_region_;
   auto found = regions_.find(key);
@@ -27,8 +26,8 @@ ObjectSet::Region* ObjectSet::region_of(uintptr_t address) const {
   return last_region_;
 }
 
-void ObjectSet::insert(Object* object) {
-  auto address = reinterpret_cast<uintptr_t>(object);
+void AddressSet::insert(const void* member) {
+  auto address = reinterpret_cast<uintptr_t>(member);
   Region* region = region_of(address);
   if (!region) {
     auto& made = regions_[(address >> kRegionBits) + 1];
@@ -44,8 +43,8 @@ void ObjectSet::insert(Object* object) {
   ++count_;
 }
 
-void ObjectSet::erase(const Object* object) {
-  auto address = reinterpret_cast<uintptr_t>(object);
+void AddressSet::erase(const void* member) {
+  auto address = reinterpret_cast<uintptr_t>(member);
   Region* region = (address & ((1u << kGrainBits) - 1)) ? nullptr : region_of(address);
   if (!region) return;
   size_t grain = (address & ((uintptr_t(1) << kRegionBits) - 1)) >> kGrainBits;
@@ -55,8 +54,8 @@ void ObjectSet::erase(const Object* object) {
   --count_;
 }
 
-bool ObjectSet::contains(const Object* object) const {
-  auto address = reinterpret_cast<uintptr_t>(object);
+bool AddressSet::contains(const void* member) const {
+  auto address = reinterpret_cast<uintptr_t>(member);
   if (address & ((1u << kGrainBits) - 1)) return false;  // no object starts there
   Region* region = region_of(address);
   if (!region) return false;
@@ -64,15 +63,15 @@ bool ObjectSet::contains(const Object* object) const {
   return region->words[grain / 32] & (uint32_t(1) << (grain % 32));
 }
 
-std::vector<Object*> ObjectSet::members() const {
-  std::vector<Object*> all;
+std::vector<void*> AddressSet::members() const {
+  std::vector<void*> all;
   all.reserve(count_);
   for (const auto& [key, region] : regions_)
     for (size_t w = 0; w < kWords; ++w)
       for (uint32_t bits = region->words[w]; bits; bits &= bits - 1) {
         size_t grain = w * 32 + size_t(__builtin_ctz(bits));
         uintptr_t address = ((key - 1) << kRegionBits) | (grain << kGrainBits);
-        all.push_back(reinterpret_cast<Object*>(address));
+        all.push_back(reinterpret_cast<void*>(address));
       }
   return all;
 }
