@@ -506,8 +506,7 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
                    Isolation isolation, const DeviceBox& untouched) {
   ensure_cairo();
   bool full = compositing == Compositing::full;
-  const Shadow& shadow = gstate_.shadow;
-  bool with_shadow = full && shadow.on && shadow.color.alpha > 0;
+  bool with_shadow = full && casts_shadow();
   DeviceBox box = reach;
   if (with_shadow) box = box.united(shadow_box(*this, reach));
   box = box.intersected(clip_box());

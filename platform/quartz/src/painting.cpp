@@ -100,6 +100,17 @@ CGRect corner_box(const CGPoint corners[4]) {
   return CGRect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
+// Where the clip alone bounds a drawing, a rectangle whose corners are well inside cairo's range
+// needs no box of its own: what lies outside the clip cairo leaves out, as draw would.
+bool clip_bounds_corners(const Context& context, const CGPoint corners[4]) {
+  constexpr CGFloat kInRange = 1 << 21;
+  if (!context.clip_bounds_drawing()) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!(std::fabs(corners[i].x) <= kInRange && std::fabs(corners[i].y) <= kInRange))
+      return false;  // NaN too
+  return true;
+}
+
 }  // namespace
 
 // A rectangle is filled straight from its corners, with no path made for it: cairo gets the
@@ -108,7 +119,9 @@ void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   context.draw(
-      context.box_of_device_rect(corner_box(corners)).outset(1),
+      clip_bounds_corners(context, corners)
+          ? DeviceBox::unbounded()
+          : context.box_of_device_rect(corner_box(corners)).outset(1),
       [&](cairo_t* cr, double alpha) {
         context.replay_corners(cr, corners);
         set_source(context, cr, context.gstate().fill, alpha);
@@ -178,7 +191,9 @@ void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   DeviceBox reach, inside;
-  if (!context.converts()) {
+  if (clip_bounds_corners(context, corners)) {
+    reach = DeviceBox::unbounded();
+  } else if (!context.converts()) {
     reach =
         context.box_of_device_rect(corner_box(corners)).outset(context.stroke_reach(line_width));
   } else if (!rect_stroke_boxes(context, rect, line_width, &reach, &inside)) {

@@ -885,6 +885,7 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
     CGLineCap cap = kCGLineCapButt;
     CGFloat miter_limit = 10;
     bool dashed = false;
+    bool shadowed = false;
   };
   const Case cases[] = {
       {"aligned", CGAffineTransformIdentity, CGRectMake(3, 4, 20, 11), true},
@@ -926,6 +927,10 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
        true, 2, kCGLineJoinMiter, kCGLineCapButt, 10, true},
       {"aliased on the grid", CGAffineTransformIdentity, CGRectMake(3.5f, 4.25f, 20, 11.75f),
        false},
+      // Far outside cairo's range, and with a shadow: the rectangle's box bounds the drawing.
+      {"huge", CGAffineTransformIdentity, CGRectMake(-3e6f, 12.5f, 6e6f, 9), true},
+      {"shadowed", CGAffineTransformIdentity, CGRectMake(6.5f, 14, 20, 11), true, 3,
+       kCGLineJoinMiter, kCGLineCapButt, 10, false, true},
   };
   // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked;
   // 2: StrokeRectWithWidth / stroked at that width.
@@ -944,6 +949,7 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
         const CGFloat lengths[] = {4, 2.5f, 1, 2};
         CGContextSetLineDash(ctx, 1.5f, lengths, 4);
       }
+      if (c.shadowed) CGContextSetShadow(ctx, CGSizeMake(4, -3), 2);
       for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
         if (!as_path) {
           if (work == 0)

@@ -155,6 +155,10 @@ class Context final : public cf::Object {
   Target& target() { return *target_; }
   // Whether drawing goes through a conversion of the pixels it changes (Target::tracks_changes).
   bool converts() const { return target_->tracks_changes(); }
+  // Whether a drawing's reach serves only to leave out what the clip does: no shadow to place,
+  // no pixels to convert. A painting call may then hand draw() an unbounded reach.
+  bool clip_bounds_drawing() const { return !converts() && !casts_shadow(); }
+  bool casts_shadow() const { return gstate_.shadow.on && gstate_.shadow.color.alpha > 0; }
   // The cairo_t for code that uses it directly: it comes with cairo's defaults for what the
   // painting calls leave set (operator, fill rule, line style, identity matrix), and whatever
   // that code changes (the clip too) is taken as unknown afterwards.
