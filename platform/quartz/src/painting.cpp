@@ -11,8 +11,19 @@ using namespace qvr::quartz;
 
 namespace qvr::quartz {
 
+namespace {
+
+// The pixels a fill of the device-space box can touch. cairo rounds outlines to its grid of
+// 1/256 pixel, which holds every pixel edge, so the box covering the outline holds them all:
+// a target that converts its pixels converts just those. Others keep a pixel to spare.
+DeviceBox fill_box(const Context& context, CGRect device_box) {
+  return context.box_of_device_rect(device_box).outset(context.converts() ? 0 : 1);
+}
+
+}  // namespace
+
 DeviceBox fill_reach(const Context& context, const PathData& device_path) {
-  return context.box_of_device_rect(device_path.bounding_box()).outset(1);
+  return fill_box(context, device_path.bounding_box());
 }
 
 // The joins of the path are looked at only for a target that converts the box: elsewhere the
@@ -119,9 +130,8 @@ void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   context.draw(
-      clip_bounds_corners(context, corners)
-          ? DeviceBox::unbounded()
-          : context.box_of_device_rect(corner_box(corners)).outset(1),
+      clip_bounds_corners(context, corners) ? DeviceBox::unbounded()
+                                            : fill_box(context, corner_box(corners)),
       [&](cairo_t* cr, double alpha) {
         context.replay_corners(cr, corners);
         set_source(context, cr, context.gstate().fill, alpha);

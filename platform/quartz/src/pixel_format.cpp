@@ -210,15 +210,56 @@ void shuffle_block(const uint8_t* from, size_t from_stride, uint8_t* to, size_t 
 // a few instructions for the four.
 PixelInstructions instructions = PixelInstructions::best;
 
-// With SSSE3, which every Intel Mac but the first has, one byte shuffle and an OR rearrange
-// four pixels whatever the order; the build asks only for SSE2, so it is used where the
-// processor has it. Eight pixels a turn, and the row's last four as shuffle_block ends it.
-__attribute__((target("ssse3"))) inline __m128i shuffled(const uint8_t* at, __m128i pick,
-                                                         __m128i fill) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return _mm_or_si128(_mm_shuffle_epi8(v, pick), fill);
+template <bool kFills>
+__attribute__((target("ssse3"))) inline __m128i shuffled(__m128i v, __m128i pick, __m128i fill) {
+  v = _mm_shuffle_epi8(v, pick);
+  return kFills ? _mm_or_si128(v, fill) : v;
 }
 
+template <bool kFills>
+__attribute__((target("ssse3"))) inline __m128i shuffled(const uint8_t* at, __m128i pick,
+                                                         __m128i fill) {
+  return shuffled<kFills>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), pick, fill);
+}
+
+template <bool kFills>
+__attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t from_stride,
+                                                    uint8_t* to, size_t to_stride, int width,
+                                                    int height, __m128i pick, __m128i fill) {
+  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
+    if (width < 4) {
+      for (int x = 0; x < width; ++x) {
+        int32_t word;
+        std::memcpy(&word, from + 4 * x, 4);
+        word = _mm_cvtsi128_si32(shuffled<kFills>(_mm_cvtsi32_si128(word), pick, fill));
+        std::memcpy(to + 4 * x, &word, 4);
+      }
+      continue;
+    }
+    const size_t last = size_t(width - 4) * 4;
+    __m128i end = shuffled<kFills>(from + last, pick, fill);
+    int x = 0;
+    for (; x + 16 < width; x += 16) {
+      __m128i a = shuffled<kFills>(from + 4 * x, pick, fill);
+      __m128i b = shuffled<kFills>(from + 4 * x + 16, pick, fill);
+      __m128i c = shuffled<kFills>(from + 4 * x + 32, pick, fill);
+      __m128i d = shuffled<kFills>(from + 4 * x + 48, pick, fill);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 32), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 48), d);
+    }
+    for (; x + 4 < width; x += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x),
+                       shuffled<kFills>(from + 4 * x, pick, fill));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
+  }
+}
+
+// With SSSE3, which every Intel Mac but the first has, one byte shuffle (and an OR for bytes
+// of all ones) rearranges four pixels whatever the order; the build asks only for SSE2, so it
+// is used where the processor has it. Sixteen pixels a turn, and the row's last four as
+// shuffle_block ends it.
 __attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t from_stride,
                                                     uint8_t* to, size_t to_stride, int width,
                                                     int height, const int source[4]) {
@@ -232,34 +273,8 @@ __attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t 
   const __m128i pick = _mm_add_epi8(_mm_set1_epi32(int(picks)),
                                     _mm_set_epi32(0x0c0c0c0c, 0x08080808, 0x04040404, 0));
   const __m128i fill = _mm_set1_epi32(int(ones));
-  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
-    if (width < 4) {
-      for (int x = 0; x < width; ++x) {
-        int32_t word;
-        std::memcpy(&word, from + 4 * x, 4);
-        word =
-            _mm_cvtsi128_si32(_mm_or_si128(_mm_shuffle_epi8(_mm_cvtsi32_si128(word), pick), fill));
-        std::memcpy(to + 4 * x, &word, 4);
-      }
-      continue;
-    }
-    const size_t last = size_t(width - 4) * 4;
-    __m128i end = shuffled(from + last, pick, fill);
-    if (width <= 8) {  // the sides of a stroked rectangle, among others
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), shuffled(from, pick, fill));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
-      continue;
-    }
-    int x = 0;
-    for (; x + 8 < width; x += 8) {
-      __m128i a = shuffled(from + 4 * x, pick, fill), b = shuffled(from + 4 * x + 16, pick, fill);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 16), b);
-    }
-    if (x + 4 < width)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), shuffled(from + 4 * x, pick, fill));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
-  }
+  if (ones) return shuffle_bytes<true>(from, from_stride, to, to_stride, width, height, pick, fill);
+  shuffle_bytes<false>(from, from_stride, to, to_stride, width, height, pick, fill);
 }
 
 bool has_ssse3() {
