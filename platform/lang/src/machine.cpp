@@ -20,7 +20,9 @@ constexpr size_t kStackSlots = 1 << 20;
 constexpr size_t kNativeReserve = 2 << 20;
 
 // The lowest address a call may start from on this thread's stack; 0 when it is not known.
-uintptr_t native_floor() {
+// Found once for each thread: for the main thread the C library reads it from
+// /proc/self/maps, which costs more than a short program's run.
+uintptr_t find_native_floor() {
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
   void* low = nullptr;
@@ -29,6 +31,11 @@ uintptr_t native_floor() {
   pthread_attr_destroy(&attr);
   if (got != 0 || !low) return 0;
   return reinterpret_cast<uintptr_t>(low) + std::min(kNativeReserve, size / 2);
+}
+
+uintptr_t native_floor() {
+  static thread_local uintptr_t floor = find_native_floor();
+  return floor;
 }
 }  // namespace
 
