@@ -2,8 +2,8 @@
 // registered (the anchor), through the runtime by name as host code's calls arrive, through the
 // runtime with the method found once, and from host code in a loop beside the same loop with
 // the call left out. The line width is the cheapest drawing state there is, so what is measured
-// is the call path itself. Also New CGRectQVR through the runtime beside its Constructor called
-// directly.
+// is the call path itself. Also a call by name among overloads beside one of a single
+// declaration, and New CGRectQVR through the runtime beside its Constructor called directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,6 +67,31 @@ void RuntimeCallFound(benchmark::State& state) {
   for (auto _ : state) c.runtime.call(*c.set_line_width, c.context, args);
 }
 BENCHMARK(RuntimeCallFound);
+
+// A call by name of a method with four overloads, beside the same call of a name with one
+// declaration (host code's methods, so that only finding the declaration differs): the runtime
+// finds the overload it chose before for arguments of the same kinds.
+struct Overloaded {
+  Overloaded() {
+    rt::Class& picker = runtime.define_class("Picker");
+    auto one = [](const ObjectRef&, std::vector<Value>&) { return Value::integer(1); };
+    for (const char* declaration : {"Pick(v as integer) as integer", "Pick(v as string) as integer",
+                                    "Pick(v as double) as integer", "Pick(v as boolean) as integer",
+                                    "PickDouble(v as double) as integer"})
+      picker.define_method(declaration, one);
+    object = runtime.new_instance(picker);
+  }
+  rt::Runtime runtime;
+  ObjectRef object;
+};
+
+void CallByNameAmongOverloads(benchmark::State& state, const char* name) {
+  Overloaded o;
+  std::vector<Value> args = {Value::number(1.5)};
+  for (auto _ : state) benchmark::DoNotOptimize(o.runtime.call_method(o.object, name, args));
+}
+BENCHMARK_CAPTURE(CallByNameAmongOverloads, four, "Pick");
+BENCHMARK_CAPTURE(CallByNameAmongOverloads, one, "PickDouble");
 
 // New CGRectQVR(x, y, w, h) as host code makes it (the Constructor chosen and called through
 // the runtime), beside the same object made and its Constructor's function called directly.

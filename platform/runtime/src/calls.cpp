@@ -114,9 +114,12 @@ Value Runtime::call(const Method& method, const ObjectRef& object, std::vector<V
 Value Runtime::call_checked(const Method& method, const ObjectRef& object,
                             std::vector<Value>& args) {
   ObjectStore& store = owners_->objects;
-  std::string problem;
-  if (fit_score(store.classes(), method.declaration, args, &problem) < 0)
+  // What does not fit is worked out in words only when there is something to say.
+  if (fit_score(store.classes(), method.declaration, args, nullptr) < 0) {
+    std::string problem;
+    fit_score(store.classes(), method.declaration, args, &problem);
     throw_exception(store, "TypeMismatchException", problem);
+  }
   return call_fitting(method, object, args);
 }
 
