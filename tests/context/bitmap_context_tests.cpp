@@ -535,6 +535,48 @@ TEST_F(BitmapContextTest, AnImageShowsTheColoursInEveryByteOrder) {
   }
 }
 
+// A picture of the context, reading its memory in place, drawn back into the same context
+// over the pixels it shows: in every byte order that holds cairo's bytes reordered (drawn into
+// where they lie) the memory ends as it does in the native one, the padding of each row left
+// as host code wrote it.
+TEST_F(BitmapContextTest, APictureOfTheContextDrawnIntoItselfDrawsAlikeInEveryByteOrder) {
+  constexpr int kWidth = 13, kHeight = 9, kRow = kWidth * 4 + 8;
+  struct Order {
+    uint32_t info;
+    int at[4];  // where cairo's blue, green, red and alpha lie in the format's pixel
+  };
+  const Order native = {kNativeFormat, {0, 1, 2, 3}};
+  const Order orders[] = {
+      {kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
+      {kCGImageAlphaPremultipliedFirst, {3, 2, 1, 0}},
+      {kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
+      {kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
+  };
+  // The memory, read in cairo's byte order.
+  auto draw = [&](const Order& order) {
+    Bitmap b = bitmap(kWidth, kHeight, 8, kRow, rgb_space(), order.info);
+    std::vector<uint8_t> bytes(size_t(kRow) * kHeight);
+    EXPECT_TRUE(b.context);
+    if (!b.context) return bytes;
+    std::memset(b.bytes(), 0x5A, bytes.size());
+    call(b.context, "SetRGBFillColor", {number(0.9), number(0.1), number(0.2), number(1)});
+    call(b.context, "FillRect", {Value(rect(0, 0, 6, kHeight))});
+    call(b.context, "SetRGBFillColor", {number(0.1), number(0.3), number(0.9), number(0.5)});
+    call(b.context, "FillRect", {Value(rect(5.5, 0.5, 7, 6.25))});
+    ObjectRef image = call(b.context, "CGImage", {boolean(true), integer(0)}).as_object();
+    EXPECT_TRUE(image);
+    call(b.context, "DrawPicture", {Value(image), Value(rect(2.5, 1.25, 9, 6.5))});
+    call(b.context, "StrokeRect", {Value(rect(1.5, 1.5, 10, 6))});
+    for (size_t p = 0; p < bytes.size() / 4; ++p)
+      for (int k = 0; k < 4; ++k) bytes[4 * p + k] = b.bytes()[4 * p + order.at[k]];
+    return bytes;
+  };
+  const std::vector<uint8_t> expected = draw(native);
+  for (int y = 0; y < kHeight; ++y)
+    for (int i = kWidth * 4; i < kRow; ++i) ASSERT_EQ(expected[y * kRow + i], 0x5A);
+  for (const Order& order : orders) EXPECT_EQ(draw(order), expected) << std::hex << order.info;
+}
+
 TEST_F(BitmapContextTest, AnImageOutlivesItsContext) {
   ObjectRef image;
   Bitmap source = bitmap(2, 2);
