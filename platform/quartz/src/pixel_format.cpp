@@ -169,23 +169,28 @@ inline __m128i shuffled(__m128i v) {
 template <bool kSwapped, int kRotate>
 void shuffle_block(const uint8_t* from, size_t from_stride, uint8_t* to, size_t to_stride,
                    int width, int height) {
-  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
+  // From the last row up: a block converted where it lies before drawing leaves its first rows
+  // in the cache for the drawing, which starts there and ends at the last rows, where the
+  // conversion back starts.
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* from_row = from + y * from_stride;
+    uint8_t* to_row = to + y * to_stride;
     if (width < 4) {
       for (int x = 0; x < width; ++x) {
         uint32_t v;
-        std::memcpy(&v, from + 4 * x, 4);
+        std::memcpy(&v, from_row + 4 * x, 4);
         v = shuffled<kSwapped, kRotate>(v);
-        std::memcpy(to + 4 * x, &v, 4);
+        std::memcpy(to_row + 4 * x, &v, 4);
       }
       continue;
     }
     const size_t last = size_t(width - 4) * 4;
-    __m128i end = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+    __m128i end = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from_row + last));
     for (int x = 0; x + 4 < width; x += 4) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), shuffled<kSwapped, kRotate>(v));
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from_row + 4 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x), shuffled<kSwapped, kRotate>(v));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), shuffled<kSwapped, kRotate>(end));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + last), shuffled<kSwapped, kRotate>(end));
   }
 }
 
@@ -226,33 +231,38 @@ template <bool kFills>
 __attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t from_stride,
                                                     uint8_t* to, size_t to_stride, int width,
                                                     int height, __m128i pick, __m128i fill) {
-  for (int y = 0; y < height; ++y, from += from_stride, to += to_stride) {
+  // From the last row up: a block converted where it lies before drawing leaves its first rows
+  // in the cache for the drawing, which starts there and ends at the last rows, where the
+  // conversion back starts.
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* from_row = from + y * from_stride;
+    uint8_t* to_row = to + y * to_stride;
     if (width < 4) {
       for (int x = 0; x < width; ++x) {
         int32_t word;
-        std::memcpy(&word, from + 4 * x, 4);
+        std::memcpy(&word, from_row + 4 * x, 4);
         word = _mm_cvtsi128_si32(shuffled<kFills>(_mm_cvtsi32_si128(word), pick, fill));
-        std::memcpy(to + 4 * x, &word, 4);
+        std::memcpy(to_row + 4 * x, &word, 4);
       }
       continue;
     }
     const size_t last = size_t(width - 4) * 4;
-    __m128i end = shuffled<kFills>(from + last, pick, fill);
+    __m128i end = shuffled<kFills>(from_row + last, pick, fill);
     int x = 0;
     for (; x + 16 < width; x += 16) {
-      __m128i a = shuffled<kFills>(from + 4 * x, pick, fill);
-      __m128i b = shuffled<kFills>(from + 4 * x + 16, pick, fill);
-      __m128i c = shuffled<kFills>(from + 4 * x + 32, pick, fill);
-      __m128i d = shuffled<kFills>(from + 4 * x + 48, pick, fill);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 16), b);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 32), c);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x + 48), d);
+      __m128i a = shuffled<kFills>(from_row + 4 * x, pick, fill);
+      __m128i b = shuffled<kFills>(from_row + 4 * x + 16, pick, fill);
+      __m128i c = shuffled<kFills>(from_row + 4 * x + 32, pick, fill);
+      __m128i d = shuffled<kFills>(from_row + 4 * x + 48, pick, fill);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x + 32), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x + 48), d);
     }
     for (; x + 4 < width; x += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * x),
-                       shuffled<kFills>(from + 4 * x, pick, fill));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), end);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + 4 * x),
+                       shuffled<kFills>(from_row + 4 * x, pick, fill));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_row + last), end);
   }
 }
 
