@@ -43,8 +43,7 @@ void ObjectStore::free_memory(Object* object) {
 }
 
 // Each class looks its counter up once, not with a new name for every object.
-ObjectStore::ClassFacts& ObjectStore::facts_for(const Class& cls) {
-  if (&cls == last_class_) return *last_facts_;
+ObjectStore::ClassFacts& ObjectStore::find_facts(const Class& cls) {
   ClassFacts& facts = facts_[&cls];
   if (!facts.counter) facts.counter = &support::live_counter("host:" + cls.name());
   last_class_ = &cls;
@@ -120,16 +119,19 @@ void ObjectStore::run_destructors(Object* object) {
 // the chain; all of them have happened by the time the first one returns.
 void ObjectStore::destroy(Object* object) {
   object->side->dying = true;  // waiting to die: never queued twice
-  waiting_to_die_.push_back(object);
-  if (destroying_) return;
+  if (destroying_) {
+    waiting_to_die_.push_back(object);
+    return;
+  }
   destroying_ = true;
-  while (!waiting_to_die_.empty()) {
-    Object* next = waiting_to_die_.back();
-    waiting_to_die_.pop_back();
+  for (Object* next = object;;) {
     run_destructors(next);
     objects_.erase(next);
     if (on_death_) on_death_(next);
     free_memory(next);
+    if (waiting_to_die_.empty()) break;
+    next = waiting_to_die_.back();
+    waiting_to_die_.pop_back();
   }
   destroying_ = false;
 }

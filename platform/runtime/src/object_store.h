@@ -39,7 +39,9 @@ class ObjectStore {
     support::LiveCounter* counter = nullptr;
     int keeps_state = -1;  // -1 until found
   };
-  ClassFacts& facts_for(const Class& cls);
+  ClassFacts& facts_for(const Class& cls) {
+    return &cls == last_class_ ? *last_facts_ : find_facts(cls);
+  }
 
   // Runs for each object as it dies, after its destructors, before its memory goes.
   void on_death(std::function<void(Object*)> hook) { on_death_ = std::move(hook); }
@@ -51,6 +53,7 @@ class ObjectStore {
   friend void unlock_object(Object* object);
   void destroy(Object* object);
   void free_memory(Object* object);
+  ClassFacts& find_facts(const Class& cls);
   void run_destructors(Object* object);
   void release_standard_references(Object* object);
 
