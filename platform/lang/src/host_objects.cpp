@@ -88,10 +88,11 @@ HostRecord* start_record(void* object) {
 }
 
 HostRecord* start_record(void* object, ClassInfo* cls) {
-  auto* o = static_cast<rt::Object*>(object);
-  auto* record = static_cast<HostRecord*>(rt::language_area(o));
-  // Slots past the room the class was made with are never reached.
-  if (!record || host_record_size(cls) > rt::class_of(o).language_size()) return nullptr;
+  auto* record = static_cast<HostRecord*>(rt::language_area(static_cast<rt::Object*>(object)));
+  // Slots past the room the class was made with are never reached (the object is one of
+  // the class's runtime class).
+  auto* rc = static_cast<const rt::Class*>(cls->runtime_class);
+  if (!record || !rc || host_record_size(cls) > rc->language_size()) return nullptr;
   record->cls = cls;
   link(record);
   return record;

@@ -110,7 +110,7 @@ bool derives_from_stateful_built_in(const BuiltInClasses& built_ins, const Class
 
 ObjectRef new_instance(ObjectStore& store, const Class& cls) {
   const BuiltInClasses& built_ins = store.classes().built_ins();
-  ObjectStore::ClassFacts& facts = store.facts_for(cls);
+  ClassFacts& facts = store.facts_for(cls);
   if (facts.keeps_state < 0) facts.keeps_state = derives_from_stateful_built_in(built_ins, cls);
   ObjectRef object = ObjectRef::adopt(store.allocate(cls));
   if (!facts.keeps_state) return object;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "qvr/runtime/class.h"
 #include "qvr/runtime/object.h"
@@ -19,12 +20,28 @@ struct BuiltInState {
   virtual ~BuiltInState() = default;
 };
 
+// What an object store keeps of a class once asked: its live counter, and (for whoever makes
+// its objects) whether it derives from a built-in class with state of its own.
+struct ClassFacts {
+  support::LiveCounter* counter = nullptr;
+  int keeps_state = -1;  // -1 until found
+  // Where its objects hold the references of standard properties (strings, objects), found
+  // when the first dies: the properties are all registered by then.
+  struct HeldField {
+    uint32_t offset;
+    bool string;
+  };
+  std::vector<HeldField> held;
+  bool held_known = false;
+};
+
 // What the host keeps for an object outside its instance data.
 struct HostSide {
-  HostSide(support::LiveCounter& counter, ObjectStore& owner, uint32_t size)
-      : live(counter), store(owner), memory_size(size) {}
+  HostSide(ObjectStore& owner, ClassFacts& class_facts, uint32_t size)
+      : live(*class_facts.counter), store(owner), facts(class_facts), memory_size(size) {}
   support::LiveObject live;  // "host:" + class name
   ObjectStore& store;        // the store that made the object
+  ClassFacts& facts;         // what the store knows of its class
   // Host fields that were written; made when the first is (most objects have none).
   std::unique_ptr<std::map<const Property*, Value>> fields;
   std::unique_ptr<BuiltInState> built_in;

@@ -43,7 +43,7 @@ void ObjectStore::free_memory(Object* object) {
 }
 
 // Each class looks its counter up once, not with a new name for every object.
-ObjectStore::ClassFacts& ObjectStore::find_facts(const Class& cls) {
+ClassFacts& ObjectStore::find_facts(const Class& cls) {
   ClassFacts& facts = facts_[&cls];
   if (!facts.counter) facts.counter = &support::live_counter("host:" + cls.name());
   last_class_ = &cls;
@@ -63,8 +63,8 @@ Object* ObjectStore::allocate(const Class& cls) {
   auto* object = reinterpret_cast<Object*>(memory + language + kSideSize);
   object->cls = &cls;
   object->references = 1;
-  object->side = new (memory + language)
-      HostSide(*facts_for(cls).counter, *this, static_cast<uint32_t>(whole));
+  object->side =
+      new (memory + language) HostSide(*this, facts_for(cls), static_cast<uint32_t>(whole));
   language_word(object) = language ? memory : nullptr;
   object->mark = kLiveObjectMark;
   objects_.insert(object);
@@ -80,20 +80,26 @@ Object* ObjectStore::live(const void* address) const {
 // back when the object dies. The plug-in may have written anything there: only what is live
 // is given back.
 void ObjectStore::release_standard_references(Object* object) {
-  for (const Class* c = object->cls; c; c = c->super())
-    for (const Property& p : c->properties()) {
-      if (p.getter_kind != AccessorKind::Standard && p.setter_kind != AccessorKind::Standard)
-        continue;
-      if (p.type.kind != TypeKind::String && p.type.kind != TypeKind::Object) continue;
-      void** field = reinterpret_cast<void**>(reinterpret_cast<char*>(object) + c->data_offset() +
-                                              p.parameter);
-      void* held = *field;
-      *field = nullptr;
-      if (p.type.kind == TypeKind::String)
-        unlock_string(strings_.live(held));
-      else
-        unlock_object(live(held));
-    }
+  ClassFacts& facts = object->side->facts;
+  if (!facts.held_known) {
+    for (const Class* c = object->cls; c; c = c->super())
+      for (const Property& p : c->properties()) {
+        if (p.getter_kind != AccessorKind::Standard && p.setter_kind != AccessorKind::Standard)
+          continue;
+        if (p.type.kind != TypeKind::String && p.type.kind != TypeKind::Object) continue;
+        facts.held.push_back({c->data_offset() + p.parameter, p.type.kind == TypeKind::String});
+      }
+    facts.held_known = true;
+  }
+  for (const ClassFacts::HeldField& f : facts.held) {
+    void** field = reinterpret_cast<void**>(reinterpret_cast<char*>(object) + f.offset);
+    void* held = *field;
+    *field = nullptr;
+    if (f.string)
+      unlock_string(strings_.live(held));
+    else
+      unlock_object(live(held));
+  }
 }
 
 void ObjectStore::run_destructors(Object* object) {

@@ -33,12 +33,6 @@ class ObjectStore {
   Object* live(const void* address) const;
   size_t count() const { return objects_.size(); }
 
-  // What the store keeps of a class once asked: its live counter, and (for whoever makes its
-  // objects) whether it derives from a built-in class with state of its own.
-  struct ClassFacts {
-    support::LiveCounter* counter = nullptr;
-    int keeps_state = -1;  // -1 until found
-  };
   ClassFacts& facts_for(const Class& cls) {
     return &cls == last_class_ ? *last_facts_ : find_facts(cls);
   }
