@@ -486,6 +486,17 @@ const Case kLanguage[] = {
      "  Return (whole(0) + parts(0) - 16777200) * 100 + (whole(1) * parts(1) + 8388600)\n"
      "End Function\nPrint Str(Mixed())\n",
      "1715.5\n"},
+    // Deep recursion holding objects in its arguments and locals gives them all back, and after
+    // a caught stack overflow the calls go as deep again.
+    {"recursion_gives_back_its_frames",
+     "Class Item\nEnd Class\n"
+     "Function Depth(n As Integer, keep As Item) As Integer\n  Dim mine As New Item\n"
+     "  If n = 0 Then Return 0\n  Return Depth(n - 1, mine) + 1\nEnd Function\n"
+     "Function Endless(n As Integer) As Integer\n  Return Endless(n + 1) + 1\nEnd Function\n"
+     "Sub Run()\n  Print Str(Depth(3000, New Item))\n  Try\n    Call Endless(0)\n"
+     "  Catch e As StackOverflowException\n    Print \"overflow\"\n  End Try\n"
+     "  Print Str(Depth(3000, Nil))\nEnd Sub\nRun\n",
+     "3000\noverflow\n3000\n"},
     // index checked.
     {"elements_of_local_arrays",
      "Function Fill(n As Integer) As Double\n"
