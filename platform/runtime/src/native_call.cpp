@@ -250,10 +250,12 @@ NativeThunk::~NativeThunk() {
 static Value for_plugin(ObjectStore& store, const Value& value, const TypeRef& type,
                         const Declaration& declaration) {
   if (value.is_nil()) return zero_of(type);
-  std::string problem;
-  if (fit_of(store.classes(), value, type, false, &problem) == Fit::No)
+  if (fit_of(store.classes(), value, type, false) == Fit::No) {
+    std::string problem;
+    fit_of(store.classes(), value, type, false, &problem);
     throw_exception(store, "TypeMismatchException",
                     declaration.text + ": host code's value " + problem);
+  }
   return convert_to(value, type);
 }
 
@@ -274,7 +276,23 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
   ObjectRef outer_pending = exceptions.take_pending();
   try {
     ObjectRef instance = ObjectRef::retain(store.live(*static_cast<void**>(arguments[0])));
-    std::vector<Value> args;
+    // The kept list, given back emptied however the run ends.
+    struct ArgumentList {
+      NativeThunk& thunk;
+      bool kept;
+      std::vector<Value> own;
+      explicit ArgumentList(NativeThunk& t) : thunk(t), kept(!t.kept_args_in_use_) {
+        if (kept) thunk.kept_args_in_use_ = true;
+      }
+      ~ArgumentList() {
+        if (!kept) return;
+        thunk.kept_args_.clear();  // what host code was lent may go here
+        thunk.kept_args_in_use_ = false;
+      }
+      std::vector<Value>& get() { return kept ? thunk.kept_args_ : own; }
+    } list(*thunk);
+    std::vector<Value>& args = list.get();
+    args.reserve(declaration.parameters.size());  // one allocation, not one per growth
     std::vector<void*> byref_variables;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
       const Parameter& p = declaration.parameters[i];

@@ -121,6 +121,10 @@ class NativeThunk {
   ffi_cif cif_;
   ffi_closure* closure_ = nullptr;
   void* code_ = nullptr;
+  // The argument list a run fills, kept for the next run; a run inside a run (host code
+  // raising the same event again) makes a list of its own.
+  std::vector<Value> kept_args_;
+  bool kept_args_in_use_ = false;
 };
 
 }  // namespace qvr::runtime

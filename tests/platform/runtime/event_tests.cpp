@@ -115,6 +115,24 @@ TEST_F(EventTest, HostCodeCanCallIntoThePluginFromTheHandler) {
   support::journal_clear();
 }
 
+// A handler that raises its own event again, on the same native function, finds its own
+// arguments as they were when the inner event has run.
+TEST_F(EventTest, AnEventRaisedInsideItsOwnHandlerKeepsEachRunsArguments) {
+  ObjectRef object = rt().new_instance("TestBase");
+  rt().add_handler(object, "Changed", [this](const ObjectRef& self, std::vector<Value>& args) {
+    double x = args.at(0).as_double();
+    int32_t inner = x > 0 ? rt().call_method(self, "Fire", {Value::number(x - 1)}).as_integer() : 0;
+    seen_.push_back(args.at(0).describe() + " " + args.at(1).describe());
+    return Value::integer(inner * 10 + static_cast<int32_t>(args.at(0).as_double()));
+  });
+  for (int round = 1; round <= 2; ++round) {
+    seen_.clear();
+    EXPECT_EQ(rt().call_method(object, "Fire", {Value::number(3)}), Value::integer(123));
+    EXPECT_EQ(seen_,
+              (std::vector<std::string>{"0 \"note\"", "1 \"note\"", "2 \"note\"", "3 \"note\""}));
+  }
+}
+
 TEST_F(EventTest, RaiseEventFromCpp) {
   ObjectRef object = rt().new_instance(*listener_);
   std::vector<Value> args = {Value::number(4), Value::text("direct")};
