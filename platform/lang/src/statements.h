@@ -11,9 +11,9 @@
 
 namespace qvr::lang {
 
-// Evaluates an expression for its effect and drops the value.
 class CallFunction;
 
+// Evaluates an expression for its effect and drops the value.
 class EvalStmt final : public Stmt {
  public:
   explicit EvalStmt(ExprPtr e);
