@@ -45,10 +45,6 @@ DeviceBox DeviceBox::covering(double x0, double y0, double x1, double y1) {
   return {down(x0), down(y0), up(x1), up(y1)};
 }
 
-DeviceBox DeviceBox::unbounded() {
-  return {-kLimit, -kLimit, kLimit, kLimit};
-}
-
 void Paint::set(ColorModel m, const CGFloat* values) {
   model = m;
   size_t count = component_count(m) + 1;

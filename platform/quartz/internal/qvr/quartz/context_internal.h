@@ -65,7 +65,7 @@ struct DeviceBox {
   DeviceBox shifted(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
   // The whole pixels that cover a box given in doubles; empty for non-finite input.
   static DeviceBox covering(double x0, double y0, double x1, double y1);
-  static DeviceBox unbounded();
+  static DeviceBox unbounded() { return {-kLimit, -kLimit, kLimit, kLimit}; }
 };
 
 // A fill or stroke colour: its model, its components then alpha, and what cairo paints.
