@@ -216,7 +216,7 @@ Value Runtime::call_global(std::string_view name, std::vector<Value>& args) {
   if (overloads.methods.empty())
     throw_exception(store, "UnsupportedOperationException",
                     "no global method " + std::string(name));
-  if (overloads.methods.size() == 1) return call(*overloads.methods.front(), ObjectRef(), args);
+  if (overloads.methods.size() == 1) return call_one(*overloads.methods.front(), ObjectRef(), args);
   return call_fitting(choose_kept_overload(store, overloads, args), ObjectRef(), args);
 }
 
@@ -229,7 +229,7 @@ ObjectRef Runtime::construct(const Class& cls, std::vector<Value> args) {
   ObjectRef object = new_instance(cls);
   const Overloads& constructors = cls.constructors();
   if (constructors.methods.size() == 1) {
-    call(*constructors.methods.front(), object, args);
+    call_one(*constructors.methods.front(), object, args);
     return object;
   }
   if (!constructors.methods.empty()) {
