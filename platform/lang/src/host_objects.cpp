@@ -11,12 +11,6 @@ namespace qvr::lang {
 
 // ---- reference counting of objects, strings and arrays in slots ----
 
-void object_retain_live(void* object) {
-  rt::lock_object(static_cast<rt::Object*>(object));
-}
-void object_release_live(void* object) {
-  rt::unlock_object(static_cast<rt::Object*>(object));
-}
 // A handle made and let go of takes or gives back one reference.
 void string_retain(void* p) {
   Str::retain(p).release();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "qvr/runtime/object.h"
+
 #include "types.h"
 
 namespace qvr::lang {
@@ -18,9 +20,14 @@ union Slot {
 };
 static_assert(sizeof(Slot) == 8, "slots are eight bytes");
 
-// Reference counting of objects lives with the host runtime.
-void object_retain_live(void* object);
-void object_release_live(void* object);
+// Reference counting of objects lives with the host runtime: a reference taken or given back
+// that is not the last is counted inline.
+inline void object_retain_live(void* object) {
+  ++static_cast<runtime::Object*>(object)->references;
+}
+inline void object_release_live(void* object) {
+  runtime::unlock_object(static_cast<runtime::Object*>(object));
+}
 inline void object_retain(void* object) {
   if (object) object_retain_live(object);
 }

@@ -51,12 +51,6 @@ struct HostSide {
 
 constexpr uint32_t kLiveObjectMark = 0x51565231;  // 'QVR1'
 
-struct Object {
-  const Class* cls;
-  uint32_t references;
-  HostSide* side;
-  uint32_t mark;
-};
 static_assert(sizeof(Object) == kObjectHeaderSize, "the object header has a fixed size");
 
 template <typename State>

@@ -168,11 +168,7 @@ void ObjectStore::destroy_all() {
   for (Object* object : dead) free_memory(object);
 }
 
-void lock_object(Object* object) {
-  if (object) ++object->references;
-}
-
-void unlock_object(Object* object) {
+void give_back_last_reference(Object* object) {
   if (!object || object->references == 0) return;
   if (--object->references == 0 && !object->side->dying) store_of(object).destroy(object);
 }

@@ -44,7 +44,7 @@ class ObjectStore {
   void destroy_all();
 
  private:
-  friend void unlock_object(Object* object);
+  friend void give_back_last_reference(Object* object);
   void destroy(Object* object);
   void free_memory(Object* object);
   ClassFacts& find_facts(const Class& cls);

@@ -19,13 +19,31 @@ namespace qvr::runtime {
 
 constexpr int kObjectHeaderSize = 16;
 
-struct Object;  // opaque; the address a plug-in sees as its REALobject
 class Class;
+struct HostSide;  // the runtime's own, out of the plug-in's reach
+
+// The header, at the address a plug-in sees as its REALobject. Its fields are the runtime's:
+// they are here so that counting a reference costs no call.
+struct Object {
+  const Class* cls;
+  uint32_t references;
+  HostSide* side;
+  uint32_t mark;
+};
 
 // Reference counting by hand, as a plug-in does it: nil is ignored, anything else is a live
-// object (the entry points check what a plug-in hands them).
-void lock_object(Object* object);
-void unlock_object(Object* object);
+// object (the entry points check what a plug-in hands them). The last reference given back
+// destroys the object.
+void give_back_last_reference(Object* object);
+inline void lock_object(Object* object) {
+  if (object) ++object->references;
+}
+inline void unlock_object(Object* object) {
+  if (object && object->references > 1)
+    --object->references;
+  else
+    give_back_last_reference(object);
+}
 
 // A counted reference to a host object, or nil, given back before the object's runtime ends.
 // Copying takes a reference, destruction gives one back; adopt takes over a reference the
