@@ -886,6 +886,7 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
     CGFloat miter_limit = 10;
     bool dashed = false;
     bool shadowed = false;
+    bool clipped = false;
   };
   const Case cases[] = {
       {"aligned", CGAffineTransformIdentity, CGRectMake(3, 4, 20, 11), true},
@@ -929,8 +930,13 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
        false},
       // Far outside cairo's range, and with a shadow: the rectangle's box bounds the drawing.
       {"huge", CGAffineTransformIdentity, CGRectMake(-3e6f, 12.5f, 6e6f, 9), true},
+      {"far away", CGAffineTransformIdentity, CGRectMake(3e9f, 12, 10, 8), true},
       {"shadowed", CGAffineTransformIdentity, CGRectMake(6.5f, 14, 20, 11), true, 3,
        kCGLineJoinMiter, kCGLineCapButt, 10, false, true},
+      {"clipped", CGAffineTransformIdentity, CGRectMake(10.5f, 3, 25, 20), true, 3,
+       kCGLineJoinMiter, kCGLineCapButt, 10, false, false, true},
+      {"clipped, rotated", rotated, CGRectMake(1.5f, 2.5f, 16, 12), true, 2.5f, kCGLineJoinMiter,
+       kCGLineCapButt, 10, false, false, true},
   };
   // 0: FillRect / the rectangle's path filled; 1: StrokeRect / stroked;
   // 2: StrokeRectWithWidth / stroked at that width.
@@ -950,6 +956,7 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
         CGContextSetLineDash(ctx, 1.5f, lengths, 4);
       }
       if (c.shadowed) CGContextSetShadow(ctx, CGSizeMake(4, -3), 2);
+      if (c.clipped) CGContextClipToRect(ctx, CGRectMake(8.5f, 6, 15, 12.25f));
       for (int round = 0; round < 2; ++round) {  // twice: over what the first drew
         if (!as_path) {
           if (work == 0)
@@ -981,7 +988,8 @@ TEST_F(BitmapContext, RectanglesDrawWhatTheirPathsDraw) {
       EXPECT_EQ(direct, path) << c.name << works[work];
       bool drawn = std::any_of(path.begin(), path.end(), [](uint8_t b) { return b != 0; });
       std::string name = c.name;
-      bool blank = name == "null" || ((name == "empty" || name == "flat") && work == 0);
+      bool blank = name == "null" || name == "far away" ||
+                   ((name == "empty" || name == "flat") && work == 0);
       EXPECT_EQ(drawn, !blank) << c.name << works[work];
     }
 }
