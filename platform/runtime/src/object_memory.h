@@ -4,8 +4,9 @@
 // making and freeing an object then costs a few instructions, not a trip through malloc.
 // Each chunk is twice the last, up to a few MiB; those of 2 MiB and more are mapped at a 2 MiB
 // boundary and offered to the system's huge pages, so that a program that makes objects by the
-// hundred thousand does not take a page fault for every few dozen of them. Everything goes back
-// to the system when the store that owns this ends.
+// hundred thousand does not take a page fault for every few dozen of them. When the store that
+// owns this ends, its chunks are kept for the next store of the process, up to a limit, and
+// the rest go back to the system.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,6 @@ class ObjectMemory {
   static constexpr size_t kLargestKept = 512;
   static constexpr size_t kFirstChunk = 64 * 1024;
   static constexpr size_t kLargestChunk = 4 * 1024 * 1024;
-  static constexpr size_t kHugePage = 2 * 1024 * 1024;
   struct FreeBlock {
     FreeBlock* next;
   };
