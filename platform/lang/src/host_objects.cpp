@@ -2,6 +2,8 @@
 // typed slots of instances of classes written in host code.
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "calls.h"
 #include "host.h"
@@ -128,11 +130,22 @@ ClassInfo* Host::class_info(const rt::Class* cls) const {
 }
 
 // Called when a program ends: the slots of instances that outlive it are released while their
-// classes are still known, and the classes are forgotten.
+// classes are still known, and the classes are forgotten. An instance is still alive here, and
+// releasing its slots may end it (a cycle through its properties), taking its record with it:
+// what the slots hold is moved out of the record first.
 void forget_host_objects() {
+  std::vector<std::pair<const Type*, Slot>> held;
   while (HostRecord* record = first_record) {
     unlink(record);
-    dispose(record);
+    ClassInfo* cls = record->cls;
+    record->cls = nullptr;
+    Slot* slots = record->slots();
+    held.clear();
+    for (int i = 0; i < cls->slot_count; ++i) {
+      held.push_back({cls->slot_types[i], slots[i]});
+      slots[i].d = 0;
+    }
+    for (auto& [type, slot] : held) slot_release(type, slot);
   }
   class_infos().clear();
 }

@@ -135,7 +135,7 @@ void* ObjectMemory::allocate(size_t size) {
   return memory;
 }
 
-void ObjectMemory::free(void* memory, size_t size) {
+void ObjectMemory::free(void* memory, [[maybe_unused]] size_t size) {
 #ifndef QVR_OBJECTS_FROM_MALLOC
   size_t kind = size_class(size);
   if (kind * kAlignment <= kLargestKept) {
