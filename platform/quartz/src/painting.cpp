@@ -183,10 +183,20 @@ bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, 
   double inner[4];
   if (keeps_axes && right - left > 2 * half && top - bottom > 2 * half &&
       carried(left + half, bottom + half, right - half, top - half, inner)) {
-    // The whole pixels inside: the box covering the inside, shrunk by one (rounding by
-    // conversion, as covering does: libm's is slow on i386).
-    DeviceBox covered = DeviceBox::covering(inner[0], inner[1], inner[2], inner[3]);
-    *inside = {covered.x0 + 1, covered.y0 + 1, covered.x1 - 1, covered.y1 - 1};
+    // The whole pixels inside, rounded by conversion as covering does: libm's rounding is
+    // slow on i386.
+    auto bounded = [](double v) {
+      return std::clamp(v, -double(DeviceBox::kLimit), double(DeviceBox::kLimit));
+    };
+    auto up = [&](double v) {
+      int i = int(bounded(v));
+      return i < v ? i + 1 : i;
+    };
+    auto down = [&](double v) {
+      int i = int(bounded(v));
+      return i > v ? i - 1 : i;
+    };
+    *inside = {up(inner[0]), up(inner[1]), down(inner[2]), down(inner[3])};
   }
   return true;
 }

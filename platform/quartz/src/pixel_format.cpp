@@ -234,6 +234,12 @@ __attribute__((target("ssse3"))) void shuffle_bytes(const uint8_t* from, size_t 
   // From the last row up: a block converted where it lies before drawing leaves its first rows
   // in the cache for the drawing, which starts there and ends at the last rows, where the
   // conversion back starts.
+  if (width == 4) {  // the sides of a stroked rectangle: one shuffle a row
+    for (int y = height - 1; y >= 0; --y)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + y * to_stride),
+                       shuffled<kFills>(from + y * from_stride, pick, fill));
+    return;
+  }
   for (int y = height - 1; y >= 0; --y) {
     const uint8_t* from_row = from + y * from_stride;
     uint8_t* to_row = to + y * to_stride;
