@@ -168,6 +168,13 @@ void Context::hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const {
     return;
   cairo_set_matrix(cr, &m);
   handed_.matrix = m;
+  handed_.matrix_mark = 0;
+}
+
+void Context::hand_identity(cairo_t* cr) const {
+  if (cr == cr_ && handed_.matrix_mark == kIdentityMark) return;
+  hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+  if (cr == cr_) handed_.matrix_mark = kIdentityMark;
 }
 
 void Context::hand_operator(cairo_t* cr, cairo_operator_t op) const {
@@ -243,9 +250,12 @@ bool Context::set_user_matrix(cairo_t* cr) const {
     cairo_matrix_t check = kept.user_to_cairo;
     kept.invertible = cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
     kept.ctm = t, kept.known = true;
+    kept.mark = ++last_user_mark_;
   }
   if (!kept.invertible) return false;
+  if (cr == cr_ && handed_.matrix_mark == kept.mark) return true;
   hand_matrix(cr, kept.user_to_cairo);
+  if (cr == cr_) handed_.matrix_mark = kept.mark;
   return true;
 }
 
@@ -301,7 +311,7 @@ void add_corners(cairo_t* cr, const double x[4], const double y[4], bool matrix_
 }  // namespace
 
 void Context::replay_corners(cairo_t* cr, const CGPoint corners[4]) const {
-  hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+  hand_identity(cr);
   start_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
   double x[4], y[4];
@@ -362,7 +372,7 @@ bool Context::replay_in_user_space(cairo_t* cr, const PathData& device_path) con
 }
 
 void Context::replay(cairo_t* cr, const PathData& device_path) const {
-  hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+  hand_identity(cr);
   start_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
   auto map = [&m](CGPoint p, double* x, double* y) { map_point(m, p, x, y); };
@@ -434,7 +444,7 @@ DeviceBox Context::box_of_device_rect(CGRect r) const {
 
 DeviceBox Context::measure_clip_box() const {
   double x0, y0, x1, y1;
-  hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+  hand_identity(cr_);
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
   clip_box_ = DeviceBox::covering(x0, y0, x1, y1).intersected(surface_box_);
   return *clip_box_;
@@ -552,7 +562,7 @@ void Context::draw_isolated(const DeviceBox& reach, const DeviceBox& box, const 
   std::optional<DeviceBox> clip_before = clip_box_;
   cairo_save(cr_);
   if (with_shadow) {
-    hand_matrix(cr_, cairo_matrix_t{1, 0, 0, 1, 0, 0});
+    hand_identity(cr_);
     cairo_rectangle(cr_, box.x0, box.y0, box.width(), box.height());
     cairo_clip(cr_);
   }

@@ -255,6 +255,7 @@ class Context final : public cf::Object {
   // Puts back cairo's defaults for what painters without isolation leave set.
   void settle_cairo_state();
   void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
+  void hand_identity(cairo_t* cr) const;
   void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
   void hand_operator(cairo_t* cr, cairo_operator_t op) const;
   // Empties cr's path for a replay, unless it is cr_'s and known to be empty already.
@@ -276,7 +277,11 @@ class Context final : public cf::Object {
     bool undashed = false;
     bool left_set = false;  // a painter without isolation left its state on cr_
     bool no_path = false;   // cr_'s path is empty
+    // What `matrix` is known to be without comparing it: kIdentityMark, the mark of the user
+    // matrix kept for one CTM, or 0 for neither.
+    uint64_t matrix_mark = 0;
   };
+  static constexpr uint64_t kIdentityMark = 1;
   mutable HandedState handed_;
   // The clip's box in cairo coordinates, kept until the clip may have changed.
   mutable std::optional<DeviceBox> clip_box_;
@@ -285,8 +290,10 @@ class Context final : public cf::Object {
     bool known = false, invertible = false;
     CGAffineTransform ctm;
     cairo_matrix_t user_to_cairo;
+    uint64_t mark = 0;  // new for each matrix worked out, never kIdentityMark
   };
   mutable UserMatrix user_matrix_;
+  mutable uint64_t last_user_mark_ = kIdentityMark;
 
   std::unique_ptr<Target> target_;
   cairo_t* cr_;
