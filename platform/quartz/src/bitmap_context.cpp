@@ -79,8 +79,8 @@ class BitmapTarget final : public Target {
   cairo_surface_t* surface() override { return surface_; }
   bool tracks_changes() const override { return converts_; }
 
-  // In place, cairo must not read or write a pixel outside the box between the two calls:
-  // everything else holds the memory's own format.
+  // In place, cairo must not read or write a pixel outside the box, or inside `untouched`,
+  // between the two calls: those pixels hold the memory's own format.
   void will_change(const DeviceBox& box, const DeviceBox& untouched) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
