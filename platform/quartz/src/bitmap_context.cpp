@@ -185,20 +185,21 @@ class BitmapTarget final : public Target {
   }
 
   // The parts of `box` around the box `untouched`: the rows above and below it, then the
-  // pixels left and right of it on its rows. The whole box when nothing of it is untouched.
-  // A side narrower than four pixels reaches into the untouched box, where converting there
-  // and back changes nothing, so that it converts four pixels at a time; sides that would
-  // meet make whole rows.
+  // pixels left and right of it on its rows. The whole box when nothing of it is untouched,
+  // or when it is narrower than kLeastSkipped: short pieces of rows, a row of the bitmap
+  // apart, convert more slowly than whole rows, which the processor reads ahead. A side
+  // narrower than four pixels reaches into the untouched box, where converting there and back
+  // changes nothing, so that it converts four pixels at a time.
+  static constexpr int kLeastSkipped = 64;
   template <typename Convert>
   static void each_part_around(const DeviceBox& box, const DeviceBox& untouched, Convert convert) {
     DeviceBox hole = untouched.intersected(box);
-    if (hole.empty()) return convert(box);
+    if (hole.empty() || hole.width() < kLeastSkipped) return convert(box);
     int left = std::max(hole.x0, box.x0 + 4), right = std::min(hole.x1, box.x1 - 4);
     DeviceBox parts[] = {{box.x0, box.y0, box.x1, hole.y0},
                          {box.x0, hole.y1, box.x1, box.y1},
                          {box.x0, hole.y0, left, hole.y1},
                          {right, hole.y0, box.x1, hole.y1}};
-    if (right <= left) parts[2].x1 = box.x1, parts[3] = {};
     for (const DeviceBox& part : parts)
       if (!part.empty()) convert(part);
   }

@@ -856,6 +856,117 @@ TEST_F(BitmapContext, EveryKindOfCallLeavesInEveryByteOrderWhatCairosOwnFormatHo
   }
 }
 
+// Stroked rectangles wide enough that the inside they leave alone is not converted: after each
+// one the memory holds, in every byte order that keeps cairo's bytes reordered, what cairo's
+// own format holds, under any CTM, join, cap, dash and antialiasing, and past every edge.
+TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFormatHolds) {
+  constexpr int kWidth = 171, kHeight = 133, kRow = (kWidth + 5) * 4;
+  struct Order {
+    CGBitmapInfo info;
+    int at[4];  // where cairo's blue, green, red and alpha lie in the format's pixel
+  };
+  const Order native = {kCGImageAlphaPremultipliedFirst | k32Little, {0, 1, 2, 3}};
+  const Order orders[] = {
+      {kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
+      {kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
+      {kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
+  };
+  struct Stroke {
+    CGAffineTransform ctm;
+    CGRect rect;
+    CGFloat width;
+    CGLineJoin join;
+    CGLineCap cap;
+    bool dashed, antialiased;
+  };
+  const CGAffineTransform identity = CGAffineTransformIdentity;
+  const Stroke strokes[] = {
+      {identity, {{10, 12}, {120, 90}}, 2, kCGLineJoinMiter, kCGLineCapButt, false, true},
+      {identity, {{20.5f, 8.5f}, {140, 100}}, 3, kCGLineJoinMiter, kCGLineCapButt, false, true},
+      {identity,
+       {{-20.25f, -15.6f}, {110.5f, 95.3f}},
+       7,
+       kCGLineJoinRound,
+       kCGLineCapButt,
+       false,
+       true},
+      {identity,
+       {{30.3f, 20.7f}, {100.2f, 80.4f}},
+       2.5f,
+       kCGLineJoinBevel,
+       kCGLineCapSquare,
+       true,
+       true},
+      {identity,
+       {{14.6f, 9.2f}, {95.5f, 101.25f}},
+       3,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false,
+       false},
+      {{0, 1, -1, 0, 160, 5},
+       {{8, 12}, {110, 120}},
+       4,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false,
+       true},
+      {{1.75f, 0, 0, -0.6f, 5, 120},
+       {{3, 10}, {80, 150}},
+       3,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false,
+       true},
+      {{0.8f, 0.6f, -0.6f, 0.8f, 60, 5},
+       {{5, 5}, {100, 70}},
+       3,
+       kCGLineJoinMiter,
+       kCGLineCapButt,
+       false,
+       true},
+  };
+  // The memory after each stroke, read as cairo's bytes.
+  auto draw = [&](const Order& order) {
+    std::vector<uint8_t> memory(size_t(kRow) * kHeight);
+    for (size_t p = 0; p < memory.size() / 4; ++p) {
+      uint8_t alpha = uint8_t(p * 29 + 3),
+              word[4] = {uint8_t(alpha / 3), uint8_t(alpha / 2), uint8_t(alpha * 4 / 5), alpha};
+      for (int k = 0; k < 4; ++k) memory[4 * p + order.at[k]] = word[k];
+    }
+    std::vector<std::vector<uint8_t>> steps;
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context c(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, order.info));
+    EXPECT_NE(c.ref, nullptr);
+    if (!c.ref) return steps;
+    for (const Stroke& s : strokes) {
+      CGContextSaveGState(c);
+      CGContextConcatCTM(c, s.ctm);
+      CGContextSetRGBStrokeColor(c, 0.3f, 0.8f, 0.2f, 0.6f);
+      CGContextSetLineWidth(c, s.width);
+      CGContextSetLineJoin(c, s.join);
+      CGContextSetLineCap(c, s.cap);
+      const CGFloat dash[] = {9, 4.5f};
+      if (s.dashed) CGContextSetLineDash(c, 2.5f, dash, 2);
+      CGContextSetShouldAntialias(c, s.antialiased);
+      CGContextStrokeRect(c, s.rect);
+      CGContextRestoreGState(c);
+      std::vector<uint8_t> cairo_bytes(memory.size());
+      for (size_t p = 0; p < memory.size() / 4; ++p)
+        for (int k = 0; k < 4; ++k) cairo_bytes[4 * p + k] = memory[4 * p + order.at[k]];
+      steps.push_back(cairo_bytes);
+    }
+    return steps;
+  };
+  const auto expected = draw(native);
+  for (const Order& order : orders) {
+    const auto drawn = draw(order);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t step = 0; step < drawn.size(); ++step)
+      EXPECT_EQ(drawn[step], expected[step]) << std::hex << order.info << ", stroke " << step;
+  }
+}
+
 // The bytes of a side × side bitmap in cairo's own format after `paint` drew on it.
 template <typename Paint>
 std::vector<uint8_t> drawn_native(int side, Paint paint) {
