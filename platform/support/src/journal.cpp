@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -139,62 +141,77 @@ std::string quote(std::string_view text) {
   return quoted + "\"";
 }
 
+struct JournalCall::Line {
+  size_t slot = 0;
+  std::string text;
+  std::string result;
+  bool first = true;
+};
+
 void JournalCall::begin(const char* name) {
   auto& j = journal();
-  line_ = std::string(name) + "(";
-  slot_ = j.lines.size();
+  auto line = std::make_unique<Line>();
+  line->text = std::string(name) + "(";
+  line->slot = j.lines.size();
   j.lines.emplace_back();
+  line_ = line.release();
 }
 
-void JournalCall::finish() {
+void JournalCall::finish() noexcept {
+  std::unique_ptr<Line> line(line_);
+  line_ = nullptr;
   auto& j = journal();
-  if (slot_ >= j.lines.size()) return;  // the journal was cleared during the call
-  j.lines[slot_] = line_ + ")" + result_;
-  redact(j.lines[slot_]);
+  if (line->slot >= j.lines.size()) return;  // the journal was cleared during the call
+  try {
+    j.lines[line->slot] = line->text + ")" + line->result;
+    redact(j.lines[line->slot]);
+  } catch (const std::bad_alloc&) {
+    // Out of memory the line keeps what it had: a destructor cannot say more.
+  }
 }
 
 void JournalCall::separate() {
-  if (!first_) line_ += ", ";
-  first_ = false;
+  if (!line_->first) line_->text += ", ";
+  line_->first = false;
 }
 
 JournalCall& JournalCall::arg(int value) {
-  if (active_) separate(), line_ += std::to_string(value);
+  if (line_) separate(), line_->text += std::to_string(value);
   return *this;
 }
 JournalCall& JournalCall::arg(unsigned value) {
-  if (active_) separate(), line_ += std::to_string(value);
+  if (line_) separate(), line_->text += std::to_string(value);
   return *this;
 }
 JournalCall& JournalCall::arg(bool value) {
-  if (active_) separate(), line_ += value ? "true" : "false";
+  if (line_) separate(), line_->text += value ? "true" : "false";
   return *this;
 }
 JournalCall& JournalCall::arg(double value) {
-  if (active_) separate(), line_ += shortest(value);
+  if (line_) separate(), line_->text += shortest(value);
   return *this;
 }
 JournalCall& JournalCall::arg(float value) {
-  if (active_) separate(), line_ += shortest(value);
+  if (line_) separate(), line_->text += shortest(value);
   return *this;
 }
 JournalCall& JournalCall::arg(const void* object, const char* kind) {
-  if (active_) separate(), line_ += tag(object, kind);
+  if (line_) separate(), line_->text += tag(object, kind);
   return *this;
 }
 JournalCall& JournalCall::text(const char* value) {
-  if (active_) separate(), line_ += value ? quote(value) : std::string("NULL");
+  if (line_) separate(), line_->text += value ? quote(value) : std::string("NULL");
   return *this;
 }
 JournalCall& JournalCall::raw(std::string_view formatted) {
-  if (active_) separate(), line_ += formatted;
+  if (line_) separate(), line_->text += formatted;
   return *this;
 }
 JournalCall& JournalCall::redacted() {
   return raw("<redacted>");
 }
 JournalCall& JournalCall::result(std::string_view formatted) {
-  if (active_) result_ = std::string(" -> ") + std::string(formatted);
+  if (line_) line_->result = std::string(" -> ") + std::string(formatted);
   return *this;
 }
 

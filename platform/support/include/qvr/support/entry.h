@@ -136,30 +136,20 @@ class Entry {
 
   template <typename Result, typename... Also>
   Result returns(Result result, const Also&... also) {
-    if (call_.active()) {
-      std::string text = Format::text(result);
-      ((text += ", ", text += Format::text(also)), ...);
-      call_.result(text);
-    }
+    if (call_.active()) put_result(result, also...);
     return result;
   }
 
   // A status and the object the call made, when it made one: " -> 0, gworld1", " -> -108".
   template <typename Status, typename Made>
   Status returns_status(Status status, const Made& made) {
-    if (call_.active()) {
-      std::string text = Format::text(status);
-      if constexpr (!std::is_null_pointer_v<Made>) {
-        if (made) text += ", " + Format::text(made);
-      }
-      call_.result(text);
-    }
+    if (call_.active()) put_status(status, made);
     return status;
   }
 
   template <typename Value>
   void result(const Value& value) {
-    if (call_.active()) call_.result(Format::text(value));
+    if (call_.active()) put_result(value);
   }
 
  private:
@@ -167,10 +157,25 @@ class Entry {
   void put(const Arg& arg) {
     call_.raw(Format::text(arg));
   }
-  // Out of the entry point's own code: the arguments are shown only while the journal records.
+  // The formatting below stays out of the entry point's own code, which runs far more often
+  // with the journal off than on: only the test of the gate is left in it.
   template <typename... Args>
   [[gnu::noinline, gnu::cold]] void put_all(const Args&... args) {
     (put(args), ...);
+  }
+  template <typename Result, typename... Also>
+  [[gnu::noinline, gnu::cold]] void put_result(const Result& result, const Also&... also) {
+    std::string text = Format::text(result);
+    ((text += ", ", text += Format::text(also)), ...);
+    call_.result(text);
+  }
+  template <typename Status, typename Made>
+  [[gnu::noinline, gnu::cold]] void put_status(const Status& status, const Made& made) {
+    std::string text = Format::text(status);
+    if constexpr (!std::is_null_pointer_v<Made>) {
+      if (made) text += ", " + Format::text(made);
+    }
+    call_.result(text);
   }
 
   const char* name_;

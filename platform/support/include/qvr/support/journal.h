@@ -58,22 +58,23 @@ bool journal_is_secret_key(std::string_view key);
 // Builds one journal line. The line takes its place in the journal when the call starts and
 // gets its text when the call ends, so calls made from callbacks follow it. Only the outermost
 // call is recorded: what a stand-in calls inside its own work (another stand-in, Core
-// Foundation) is not something the plug-in called. With the journal off it costs a counter.
+// Foundation) is not something the plug-in called. With the journal off it costs a counter and
+// a test: the text being built lives apart, made only for a recorded line, so that the many
+// entry points that run with the journal off carry no strings of their own.
 class JournalCall {
  public:
-  explicit JournalCall(const char* name)
-      : active_(journal_gate.enabled && journal_gate.depth == 0) {
+  explicit JournalCall(const char* name) {
+    if (journal_gate.enabled && journal_gate.depth == 0) begin(name);
     ++journal_gate.depth;
-    if (active_) begin(name);
   }
   ~JournalCall() {
     --journal_gate.depth;
-    if (active_) finish();
+    if (line_) finish();
   }
   JournalCall(const JournalCall&) = delete;
   JournalCall& operator=(const JournalCall&) = delete;
 
-  bool active() const { return active_; }
+  bool active() const { return line_ != nullptr; }
   JournalCall& arg(int value);
   JournalCall& arg(unsigned value);
   JournalCall& arg(long value) { return arg(static_cast<int>(value)); }
@@ -89,14 +90,11 @@ class JournalCall {
   JournalCall& result(std::string_view formatted);
 
  private:
-  void begin(const char* name);
-  void finish();
+  struct Line;  // the line's text as it is built, and its place in the journal
+  [[gnu::cold]] void begin(const char* name);
+  [[gnu::cold]] void finish() noexcept;
   void separate();
-  bool active_;
-  size_t slot_ = 0;
-  std::string line_;
-  std::string result_;
-  bool first_ = true;
+  Line* line_ = nullptr;  // only while this call is recorded
 };
 
 // Marks a call out of a stand-in into its client's code (a callback, a host event): the calls
