@@ -310,19 +310,45 @@ void add_corners(cairo_t* cr, const double x[4], const double y[4], bool matrix_
 
 }  // namespace
 
+namespace {
+
+// A map that keeps the grid moves and flips a float well inside its reach exactly, as
+// cairo_matrix_transform_point does: no rounding on either side.
+void move_on_grid(const cairo_matrix_t& m, CGPoint p, double* x, double* y) {
+  *x = m.xx * p.x + m.x0, *y = m.yy * p.y + m.y0;
+}
+
+bool within_grid_reach(const CGPoint corners[4]) {
+  for (int i = 0; i < 4; ++i)
+    if (!(std::fabs(corners[i].x) <= kGridReach && std::fabs(corners[i].y) <= kGridReach))
+      return false;
+  return true;
+}
+
+// The corners one by one, each moved on the grid where it can be. Kept apart from the common
+// case, every corner within reach of a map that keeps the grid, so that its code stays short.
+[[gnu::noinline]] void map_corners(const cairo_matrix_t& m, bool keeps_grid,
+                                   const CGPoint corners[4], double x[4], double y[4]) {
+  for (int i = 0; i < 4; ++i) {
+    CGPoint p = corners[i];
+    if (keeps_grid && std::fabs(p.x) <= kGridReach && std::fabs(p.y) <= kGridReach)
+      move_on_grid(m, p, &x[i], &y[i]);
+    else
+      map_point(m, p, &x[i], &y[i]);
+  }
+}
+
+}  // namespace
+
 void Context::replay_corners(cairo_t* cr, const CGPoint corners[4]) const {
   hand_identity(cr);
   start_path(cr);
   const cairo_matrix_t& m = device_to_cairo_;
   double x[4], y[4];
-  for (int i = 0; i < 4; ++i) {
-    // A map that keeps the grid moves and flips a float well inside its reach exactly, as
-    // cairo_matrix_transform_point does: no rounding on either side.
-    CGPoint p = corners[i];
-    if (device_map_keeps_grid_ && std::fabs(p.x) <= kGridReach && std::fabs(p.y) <= kGridReach)
-      x[i] = m.xx * p.x + m.x0, y[i] = m.yy * p.y + m.y0;
-    else
-      map_point(m, p, &x[i], &y[i]);
+  if (device_map_keeps_grid_ && within_grid_reach(corners)) {
+    for (int i = 0; i < 4; ++i) move_on_grid(m, corners[i], &x[i], &y[i]);
+  } else {
+    map_corners(m, device_map_keeps_grid_, corners, x, y);
   }
   add_corners(cr, x, y, true);
 }
