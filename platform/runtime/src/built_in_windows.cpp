@@ -6,6 +6,7 @@
 #include "built_in_members.h"
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
+#include "windows.h"
 
 namespace qvr::runtime {
 
@@ -63,6 +64,20 @@ void set_content_edge(const Object* window, Edge edge, const Value& value) {
   SetWindowBounds(ref, kWindowContentRgn, &r);
 }
 
+// The title is kept with the object, as host code gave it, and handed to the window's title
+// bar.
+Value title_of(Object* window) {
+  auto* state = built_in_state<WindowState>(window);
+  return state ? state->title : Value(StringRef());
+}
+
+void set_title(Object* window, const Value& title) {
+  auto* state = built_in_state<WindowState>(window);
+  if (!state) return;
+  state->title = title;
+  if (state->made) show_title(state->made, title);
+}
+
 void add_edge(Class& cls, const char* name, Edge edge) {
   add_computed(
       cls, name, kInteger, [edge](Object* o) { return content_edge(o, edge); },
@@ -74,7 +89,7 @@ void add_edge(Class& cls, const char* name, Edge edge) {
 const Class* add_window(ClassTable& classes) {
   Class& cls = classes.add("window", ClassKind::BuiltIn, nullptr, nullptr);
   add_field(cls, "Handle", kInteger, true, Value::integer(0));
-  add_field(cls, "Title", kString, true, Value(StringRef()));
+  add_computed(cls, "Title", kString, title_of, set_title);
   add_edge(cls, "Left", Edge::left);
   add_edge(cls, "Top", Edge::top);
   add_edge(cls, "Width", Edge::width);

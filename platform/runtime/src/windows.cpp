@@ -20,6 +20,14 @@ const EventTypeSpec kWindowEventTypes[] = {{kEventClassMouse, kEventMouseDown},
 
 }  // namespace
 
+void show_title(WindowRef window, const Value& title) {
+  std::string text = string_to_utf8(title.as_string());
+  CFStringRef string =
+      CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
+  SetWindowTitleWithCFString(window, string);
+  if (string) CFRelease(string);
+}
+
 WindowState::~WindowState() {
   if (!made) return;
   if (owner) owner->forget(made);
@@ -106,6 +114,7 @@ bool Windows::open(Object* window) {
   InstallEventHandler(GetWindowEventTarget(made), NewEventHandlerUPP(handle_event), 2,
                       kWindowEventTypes, this, nullptr);
   write_host_field(window, handle_property(window), Value::integer(int32_t(uintptr_t(made))));
+  if (!state->title.string_bytes().empty()) show_title(made, state->title);
   if (form) {
     const Property* title = window->cls->find_property("Title");
     write_host_field(window, *title, text_value(store_.strings(), form->title));

@@ -24,13 +24,17 @@
 namespace qvr::runtime {
 
 // What a Window object holds beside its Handle: the window it made, given back when it closes
-// or dies.
+// or dies, and its title.
 class Windows;
 struct WindowState : BuiltInState {
   ~WindowState() override;
   WindowRef made = nullptr;
-  Windows* owner = nullptr;  // who made it
+  Windows* owner = nullptr;          // who made it
+  Value title = Value(StringRef());  // as host code gave it; the window's title bar shows it
 };
+
+// Hands a host string to the window's title bar.
+void show_title(WindowRef window, const Value& title);
 
 class Windows {
  public:

@@ -4,6 +4,7 @@
 
 #include <objc/message.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,6 +86,140 @@ TEST_F(WindowServerTest, ADocumentWindowShowsItsFrameAndItsWhiteBackground) {
   EXPECT_EQ(shot.at(9, 40), 0xFF8A8A8Au);               // left edge
   EXPECT_EQ(shot.at(20, 50), 0xFF8A8A8Au);              // bottom edge
   EXPECT_EQ(shot.at(20, 7), server::desktop_colour());  // above the title bar
+}
+
+// The darkest channel-maximum in a part of the screen, and how many of its pixels are dark
+// (no channel above 0x60): the title's text is dark on the light bar, nothing else there is.
+struct Ink {
+  int darkest = 255;
+  int dark = 0;
+  int leftmost = -1, rightmost = -1;  // of the dark pixels
+};
+
+Ink InkIn(const server::ScreenImage& shot, int left, int top, int right, int bottom) {
+  Ink ink;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      uint32_t p = shot.at(x, y);
+      int brightest = std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+      ink.darkest = std::min(ink.darkest, brightest);
+      if (brightest > 0x60) continue;
+      ++ink.dark;
+      if (ink.leftmost < 0 || x < ink.leftmost) ink.leftmost = x;
+      ink.rightmost = std::max(ink.rightmost, x);
+    }
+  return ink;
+}
+
+void SetTitle(WindowRef window, const char* title) {
+  CFStringRef string = CFStringCreateWithCString(nullptr, title, kCFStringEncodingUTF8);
+  EXPECT_EQ(SetWindowTitleWithCFString(window, string), noErr);
+  CFRelease(string);
+}
+
+TEST_F(WindowServerTest, TheTitleBarShowsTheTitleInDarkTextOnlyWhereTheClassHasATitleBar) {
+  struct Case {
+    const char* name;
+    WindowClass window_class;
+    WindowAttributes attributes;
+    const char* title;
+    bool text;
+  } cases[] = {
+      {"document window", kDocumentWindowClass, kWindowStandardDocumentAttributes, "Drawing", true},
+      {"document window, empty title", kDocumentWindowClass, 0, "", false},
+      {"utility window (small title bar)", kUtilityWindowClass, 0, "Tools", true},
+      {"movable modal window", kMovableModalWindowClass, 0, "Options", true},
+      {"document window without a title bar", kDocumentWindowClass, kWindowNoTitleBarAttribute,
+       "Drawing", false},
+      {"plain window", kPlainWindowClass, 0, "Drawing", false},
+      {"overlay window", kOverlayWindowClass, 0, "Drawing", false},
+      {"help window", kHelpWindowClass, 0, "Drawing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server::reset();
+    server::set_screen_size(400, 200);
+    server::set_desktop_colour(0xA0B0C0);  // light: no dark pixels but the text's
+    WindowRef window = Make(c.window_class, Bounds(50, 60, 300, 100), c.attributes);
+    SetTitle(window, c.title);
+    ShowWindow(window);
+    // The 22 rows above the content are the title bar where there is one, the desktop or the
+    // edge where there is none.
+    Ink ink = InkIn(server::screenshot(), 50, 38, 350, 60);
+    if (c.text) {
+      EXPECT_GT(ink.dark, 20);
+      // Centred: as far from the window's middle on either side, within a pixel or two.
+      EXPECT_NEAR((ink.leftmost + ink.rightmost) / 2.0, 200, 2.5);
+    } else {
+      EXPECT_EQ(ink.dark, 0);
+    }
+  }
+}
+
+TEST_F(WindowServerTest, ANewTitleIsDrawnAndSentAndReadBack) {
+  server::set_screen_size(400, 200);
+  WindowRef window = Make(kDocumentWindowClass, Bounds(50, 60, 300, 100));
+  ShowWindow(window);
+  EventTypeSpec changed = {kEventClassWindow, kEventWindowTitleChanged};
+  int sent = 0;
+  EventHandlerUPP count = NewEventHandlerUPP([](EventHandlerCallRef, EventRef, void* data) {
+    ++*static_cast<int*>(data);
+    return OSStatus(eventNotHandledErr);
+  });
+  ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(window), count, 1, &changed, &sent, nullptr),
+            noErr);
+  SetTitle(window, "Short");
+  server::ScreenImage before = server::screenshot();
+  SetTitle(window, "Something else entirely");
+  EXPECT_EQ(sent, 2);
+  server::ScreenImage after = server::screenshot();
+  Ink short_ink = InkIn(before, 50, 38, 350, 60), long_ink = InkIn(after, 50, 38, 350, 60);
+  EXPECT_GT(long_ink.rightmost - long_ink.leftmost, short_ink.rightmost - short_ink.leftmost + 40);
+  CFStringRef read = nullptr;
+  ASSERT_EQ(CopyWindowTitleAsCFString(window, &read), noErr);
+  char text[64] = {};
+  CFStringGetCString(read, text, sizeof text, kCFStringEncodingUTF8);
+  EXPECT_STREQ(text, "Something else entirely");
+  CFRelease(read);
+  EXPECT_EQ(SetWindowTitleWithCFString(window, nullptr), noErr);  // the empty title
+  EXPECT_EQ(InkIn(server::screenshot(), 50, 38, 350, 60).dark, 0);
+  EXPECT_EQ(CopyWindowTitleAsCFString(window, nullptr), paramErr);
+  EXPECT_EQ(SetWindowTitleWithCFString(reinterpret_cast<WindowRef>(&sent), nullptr),
+            errInvalidWindowRef);
+}
+
+TEST_F(WindowServerTest, ATitleTooLongForTheBarEndsInAnEllipsisClearOfTheWidgets) {
+  server::set_screen_size(400, 200);
+  WindowRef window = Make(kDocumentWindowClass, Bounds(100, 60, 200, 100));
+  SetTitle(window, "A title far too long to fit between the buttons of this window");
+  ShowWindow(window);
+  Ink ink = InkIn(server::screenshot(), 100, 38, 300, 60);
+  EXPECT_GT(ink.dark, 20);
+  // The buttons keep the bar's first and last 68 points.
+  EXPECT_GE(ink.leftmost, 100 + 68);
+  EXPECT_LT(ink.rightmost, 300 - 68);
+}
+
+TEST_F(WindowServerTest, OnlyTheActiveWindowsTitleIsBlackTheOthersAreDimmed) {
+  server::set_screen_size(520, 300);
+  WindowRef back = Make(kDocumentWindowClass, Bounds(20, 40, 300, 60));
+  WindowRef front = Make(kDocumentWindowClass, Bounds(20, 180, 300, 60));
+  WindowRef floating = Make(kFloatingWindowClass, Bounds(330, 40, 180, 60));
+  for (WindowRef w : {back, front, floating}) {
+    SetTitle(w, "Window");
+    ShowWindow(w);
+  }
+  server::ScreenImage shot = server::screenshot();
+  Ink back_ink = InkIn(shot, 20, 18, 320, 40), front_ink = InkIn(shot, 20, 158, 320, 180);
+  EXPECT_LT(front_ink.darkest, 0x30);  // black text
+  EXPECT_GT(back_ink.darkest, 0x60);   // grey text
+  EXPECT_LT(back_ink.darkest, 0xC0);
+  // A floating window looks active behind nothing.
+  EXPECT_LT(InkIn(shot, 330, 24, 510, 40).darkest, 0x30);
+  MoveWindow(back, 20, 40, true);  // to the front
+  shot = server::screenshot();
+  EXPECT_LT(InkIn(shot, 20, 18, 320, 40).darkest, 0x30);
+  EXPECT_GT(InkIn(shot, 20, 158, 320, 180).darkest, 0x60);
 }
 
 TEST_F(WindowServerTest, TranslucentWindowsCompositeInOrderWithTheirAlpha) {

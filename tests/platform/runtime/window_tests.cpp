@@ -4,6 +4,9 @@
 // MouseDown, Moved and Resized from the user's input.
 #include <Carbon/Carbon.h>
 
+#include <string>
+#include <vector>
+
 #include "qvr/carbon/window_server.h"
 #include "runtime_test.h"
 
@@ -45,6 +48,29 @@ TEST_F(WindowTest, ANewWindowIsAHiddenDocumentWindowAtTheHostsPlace) {
   EXPECT_TRUE(IsWindowVisible(ref));
   rt().set_property(window, "Visible", Value::boolean(false));
   EXPECT_FALSE(IsWindowVisible(ref));
+}
+
+std::string TitleOf(WindowRef window) {
+  CFStringRef title = nullptr;
+  if (CopyWindowTitleAsCFString(window, &title) != noErr) return "<none>";
+  char text[128] = {};
+  CFStringGetCString(title, text, sizeof text, kCFStringEncodingUTF8);
+  CFRelease(title);
+  return text;
+}
+
+TEST_F(WindowTest, TheTitleReachesTheWindowsTitleBarAndReadsBackAsGiven) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  WindowRef ref = ref_of(window);
+  EXPECT_EQ(TitleOf(ref), "");
+  rt().set_property(window, "Title", Value::text("Caf\xC3\xA9 plans"));
+  EXPECT_EQ(TitleOf(ref), "Caf\xC3\xA9 plans");
+  EXPECT_EQ(get(window, "Title"), Value::text("Caf\xC3\xA9 plans"));
+  rt().set_property(window, "Title", Value::text(""));
+  EXPECT_EQ(TitleOf(ref), "");
+  rt().call_method(window, "Close");
+  rt().set_property(window, "Title", Value::text("Kept"));  // no window to show it
+  EXPECT_EQ(get(window, "Title"), Value::text("Kept"));
 }
 
 TEST_F(WindowTest, CloseGivesTheWindowBackAndLeavesHandleZero) {

@@ -80,7 +80,8 @@ enum {
   kEventWindowTransitionStarted = 88,
   kEventWindowTransitionCompleted = 89,
   kEventWindowGetRegion = 1002,
-  kEventWindowDispose = 1005
+  kEventWindowDispose = 1005,
+  kEventWindowTitleChanged = 1020
 };
 
 // Parameter names.

@@ -13,6 +13,7 @@
 
 #include <Carbon/HIGeometry.h>
 #include <Carbon/QuickDraw.h>
+#include <CoreFoundation/CFString.h>
 #include <CoreGraphics/CGWindowLevel.h>
 
 #ifdef __cplusplus
@@ -142,6 +143,14 @@ extern Boolean IsWindowVisible(WindowRef window);
 // white background. NULL for an unknown window.
 extern CGrafPtr GetWindowPort(WindowRef window);
 extern OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+
+// The title the window's title bar shows, centred, in the system font; a window without a
+// title bar keeps it all the same. Setting it sends kEventWindowTitleChanged. NULL sets the
+// empty title. errInvalidWindowRef for an unknown window.
+extern OSStatus SetWindowTitleWithCFString(WindowRef inWindow, CFStringRef inString);
+// A new string the caller releases; paramErr for a NULL output.
+extern OSStatus CopyWindowTitleAsCFString(WindowRef inWindow, CFStringRef* outString);
+
 
 // The structure or content region's bounds. errInvalidWindowRef for an unknown window,
 // paramErr for a NULL rectangle, errWindowRegionCodeInvalid for any other region (the

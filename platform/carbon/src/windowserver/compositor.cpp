@@ -1,8 +1,10 @@
 // The screen's picture: the desktop, then every visible window from the back to the front,
-// each with its frame and its flushed content, at its alpha.
+// each with its frame, its title and its flushed content, at its alpha. Collapsed windows are
+// in the Dock, off the screen.
 #include <algorithm>
 
 #include "windowserver/server.h"
+#include "windowserver/title_text.h"
 
 namespace qvr::carbon::server {
 
@@ -21,8 +23,8 @@ void fill(cairo_t* cr, int left, int top, int right, int bottom) {
 constexpr uint32_t kTitleBar = 0xFFE2E2E2;
 constexpr uint32_t kEdge = 0xFF8A8A8A;
 
-void draw_frame(cairo_t* cr, const Window& window) {
-  const FrameInsets& frame = window.info().frame;
+void draw_frame(cairo_t* cr, const Window& window, bool active) {
+  FrameInsets frame = window.frame();
   if (!frame.top && !frame.left && !frame.bottom && !frame.right) return;
   Rect s = window.structure(), c = window.content();
   set_colour(cr, kEdge);
@@ -31,14 +33,32 @@ void draw_frame(cairo_t* cr, const Window& window) {
   fill(cr, s.left, s.top, c.left, s.bottom);
   fill(cr, c.right, s.top, s.right, s.bottom);
   cairo_fill(cr);
-  if (frame.top > 1) {
+  if (window.has_title_bar()) {
     set_colour(cr, kTitleBar);
-    fill(cr, c.left, s.top + 1, c.right, c.top);
+    Rect bar = {short(s.top + 1), c.left, c.top, c.right};
+    fill(cr, bar.left, bar.top, bar.right, bar.bottom);
     cairo_fill(cr);
+    draw_title_text(cr, window.title, bar, window.info().frame.top < 22, active);
   }
 }
 
-void draw_window(cairo_t* cr, const Window& window) {
+// Floating and utility windows look active whenever the application is, as their titles
+// show; of the others, the front one that can be activated is the active one.
+bool always_looks_active(const Window& window) {
+  ClassGroup group = window.info().group;
+  return group == ClassGroup::floating || group == ClassGroup::utility;
+}
+
+const Window* active_window(const std::vector<Window*>& order) {
+  for (const Window* window : order) {
+    if (!window->visible || window->collapsed || always_looks_active(*window)) continue;
+    if (window->attributes() & kWindowNoActivatesAttribute) continue;
+    if (window->has_title_bar()) return window;
+  }
+  return nullptr;
+}
+
+void draw_window(cairo_t* cr, const Window& window, bool active) {
   Rect s = window.structure(), c = window.content();
   float alpha = std::clamp(window.alpha, 0.0f, 1.0f);
   if (alpha <= 0) return;
@@ -49,7 +69,7 @@ void draw_window(cairo_t* cr, const Window& window) {
     cairo_clip(cr);
     cairo_push_group(cr);
   }
-  draw_frame(cr, window);
+  draw_frame(cr, window, active);
   // The flushed store is as large as the content, and nothing lies outside it.
   cairo_set_source_surface(cr, window.flushed(), c.left, c.top);
   cairo_paint(cr);
@@ -74,8 +94,10 @@ cairo_surface_t* WindowServer::composite() const {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const Window* active = active_window(order_);
   for (auto window = order_.rbegin(); window != order_.rend(); ++window)
-    if ((*window)->visible && !(*window)->collapsed) draw_window(cr, **window);
+    if ((*window)->visible && !(*window)->collapsed)
+      draw_window(cr, **window, *window == active || always_looks_active(**window));
   cairo_destroy(cr);
   cairo_surface_flush(screen);
   return screen;

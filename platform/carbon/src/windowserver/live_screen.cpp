@@ -51,7 +51,7 @@ void LiveScreen::sync() {
 
 WindowRef LiveScreen::title_bar_at(float x, float y) const {
   Window* window = WindowServer::shared().window_under(x, y, true);
-  if (!window || window->info().frame.top <= 1) return nullptr;
+  if (!window || !window->has_title_bar()) return nullptr;
   Rect s = window->structure(), c = window->content();
   bool on_bar = y >= s.top && y < c.top && x >= s.left && x < s.right;
   return on_bar ? window->ref() : nullptr;

@@ -111,14 +111,20 @@ Window::~Window() {
   cairo_surface_destroy(flushed_);
 }
 
+FrameInsets Window::frame() const {
+  FrameInsets frame = info_->frame;
+  if ((attributes_ & kWindowNoTitleBarAttribute) && frame.top > 1) frame.top = frame.left;
+  return frame;
+}
+
 Rect Window::structure() const {
-  const FrameInsets& frame = info_->frame;
+  FrameInsets frame = this->frame();
   return Rect{short(content_.top - frame.top), short(content_.left - frame.left),
               short(content_.bottom + frame.bottom), short(content_.right + frame.right)};
 }
 
 Rect Window::content_for_structure(const Rect& structure) const {
-  const FrameInsets& frame = info_->frame;
+  FrameInsets frame = this->frame();
   return Rect{short(structure.top + frame.top), short(structure.left + frame.left),
               short(structure.bottom - frame.bottom), short(structure.right - frame.right)};
 }

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <string>
 
 #include "events/event_target.h"
 #include "qvr/support/live_objects.h"
@@ -32,6 +33,11 @@ class Window {
   WindowAttributes attributes() const { return attributes_; }
   void set_attributes(WindowAttributes attributes) { attributes_ = attributes; }
 
+  // The class's frame, with only the edge where kWindowNoTitleBarAttribute takes the title bar
+  // away.
+  FrameInsets frame() const;
+  bool has_title_bar() const { return frame().top > 1; }
+
   const Rect& content() const { return content_; }
   Rect structure() const;
   // The content bounds whose structure is `structure`.
@@ -42,6 +48,8 @@ class Window {
   bool set_content(const Rect& content);
   void move_by(int dx, int dy);
 
+  // UTF-8, as SetWindowTitleWithCFString gave it.
+  std::string title;
   bool visible = false;
   float alpha = 1;
   bool paint_pending = false;
