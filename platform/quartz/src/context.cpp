@@ -543,7 +543,20 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
   if (with_shadow) box = box.united(shadow_box(*this, reach));
   box = box.intersected(clip_box());
   if (box.empty()) return;
+  // The plainest case, the most common, runs here alone: nothing restored, nothing converted.
+  if (!with_shadow && isolation == Isolation::none && !target_->tracks_changes()) {
+    apply_rendering(cr_);
+    paint_once(paint, full);
+    handed_.left_set = true;  // and the path consumed
+    handed_.no_path = true;
+    return;
+  }
+  draw_in_box(reach, box, paint, full, with_shadow, isolation, untouched);
+}
 
+void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Painter& paint,
+                          bool full, bool with_shadow, Isolation isolation,
+                          const DeviceBox& untouched) {
   // A target that converts its memory gets it back in its own format however the drawing
   // ends, an exception on the way included.
   // A shadow may fall where the object itself leaves the pixels alone.

@@ -248,6 +248,11 @@ class Context final : public cf::Object {
   // when there is one; apart from draw, whose usual path it would only lengthen.
   [[gnu::noinline]] void draw_isolated(const DeviceBox& reach, const DeviceBox& box,
                                        const Painter& paint, bool full, bool with_shadow);
+  // draw's work once its box is known, for all but the plainest case: a target that converts
+  // its memory, a shadow, or painting that is isolated.
+  [[gnu::noinline]] void draw_in_box(const DeviceBox& reach, const DeviceBox& box,
+                                     const Painter& paint, bool full, bool with_shadow,
+                                     Isolation isolation, const DeviceBox& untouched);
   void paint_once(const Painter& paint, bool full);
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
   // Forgets what cr_ holds (after a restore, a new cairo_t or code using it directly).
