@@ -118,6 +118,28 @@ TEST_F(AttachmentTest, TheOverlayFollowsTheTargetWhenDraggedResizedAndCollapsed)
   RemoveEventHandler(below);
 }
 
+TEST_F(AttachmentTest, AttachedToACollapsedTargetTheOverlayKeepsItsBoundsUntilTheSizeChanges) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = window_of(target);
+  ShowWindow(target_window);
+  ObjectRef instance = created(5, 6, 30, 20);
+  call(instance, "Show");
+  WindowRef window = window_of(instance);
+  ASSERT_TRUE(server::collapse_window(target_window));
+  // In the Dock the target has no content to cover.
+  call(instance, "AttachToWindow", {Value::object(target), boolean(false)});
+  Rect overlay = content_of(window);
+  EXPECT_EQ((std::vector<int>{overlay.left, overlay.top, overlay.right, overlay.bottom}),
+            (std::vector<int>{5, 6, 35, 26}));
+  // Its size follows the target's next change, collapsed or not; it shows with the target.
+  SizeWindow(target_window, 250, 120, false);
+  EXPECT_EQ(width_of(window), 250);
+  ASSERT_TRUE(server::collapse_window(target_window, false));
+  EXPECT_EQ(width_of(window), 250);
+  EXPECT_EQ(content_of(window).left, 5);
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
 TEST_F(AttachmentTest, ASecondOverlayJoinsTheFirstsGroupWithAReferenceOfItsOwn) {
   ObjectRef target = host_window(200, 150, 400, 300);
   WindowRef target_window = window_of(target);

@@ -20,9 +20,12 @@ WindowRef window_of(const Object* window) {
 
 enum class Edge { left, top, width, height };
 
+// The port's bounds are where the content lies, also while the window is collapsed and its
+// content region is empty.
 Value content_edge(const Object* window, Edge edge) {
   Rect r = {0, 0, 0, 0};
-  if (GetWindowBounds(window_of(window), kWindowContentRgn, &r) != noErr) return Value::integer(0);
+  if (GetWindowBounds(window_of(window), kWindowGlobalPortRgn, &r) != noErr)
+    return Value::integer(0);
   switch (edge) {
     case Edge::left:
       return Value::integer(r.left);
@@ -41,7 +44,7 @@ Value content_edge(const Object* window, Edge edge) {
 void set_content_edge(const Object* window, Edge edge, const Value& value) {
   WindowRef ref = window_of(window);
   Rect r;
-  if (GetWindowBounds(ref, kWindowContentRgn, &r) != noErr) return;
+  if (GetWindowBounds(ref, kWindowGlobalPortRgn, &r) != noErr) return;
   int32_t v = value.as_integer();
   if (v < -32768 || v > 32767) return;
   short width = short(r.right - r.left), height = short(r.bottom - r.top);

@@ -299,6 +299,39 @@ TEST_F(WindowEventTest, CompositingAsksEachVisibleWindowForItsOpaqueRegion) {
   EXPECT_EQ(qvr::support::live_count("Region"), 0);
 }
 
+TEST_F(WindowEventTest, ACollapsedWindowLeavesTheScreenAndItsClicksGoToWhatIsBehind) {
+  server::set_screen_size(300, 200);
+  WindowRef behind = Make(kDocumentWindowClass, Bounds(20, 40, 200, 120));
+  WindowRef window = Make(kDocumentWindowClass, Bounds(60, 60, 100, 60));
+  ShowWindow(behind);
+  ShowWindow(window);
+  Paint(window, 1, 0, 0, 1);
+  Recorder on_window{}, on_behind{};
+  Record(window, on_window, kMouseTypes);
+  Record(behind, on_behind, kMouseTypes);
+  Recorder collapse{};
+  Record(window, collapse,
+         {{kEventClassWindow, kEventWindowCollapsed}, {kEventClassWindow, kEventWindowExpanded}});
+  EXPECT_EQ(server::screenshot().at(100, 90), 0xFFFF0000u);
+  ASSERT_EQ(CollapseWindow(window, true), noErr);
+  // Neither its content nor its title bar shows: the window behind does.
+  server::ScreenImage shot = server::screenshot();
+  EXPECT_EQ(shot.at(100, 90), 0xFFFFFFFFu);
+  EXPECT_EQ(shot.at(100, 45), 0xFFFFFFFFu);
+  server::mouse_move(100, 90);
+  server::mouse_down();
+  server::mouse_up();
+  EXPECT_TRUE(on_window.seen.empty());
+  EXPECT_EQ(on_behind.kinds(),
+            (std::vector<UInt32>{kEventMouseMoved, kEventMouseDown, kEventMouseUp}));
+  ASSERT_EQ(CollapseWindow(window, false), noErr);
+  MoveWindow(window, 60, 60, true);                          // the click selected the window behind
+  EXPECT_EQ(server::screenshot().at(100, 90), 0xFFFF0000u);  // what it held, shown again
+  server::mouse_down();
+  EXPECT_EQ(on_window.kinds(), (std::vector<UInt32>{kEventMouseDown}));
+  EXPECT_EQ(collapse.kinds(), (std::vector<UInt32>{kEventWindowCollapsed, kEventWindowExpanded}));
+}
+
 TEST_F(WindowEventTest, CollapsingHidesTheOthersOfAGroupThatHidesOnCollapse) {
   WindowRef target = Make(kDocumentWindowClass, Bounds(100, 100, 80, 60));
   WindowRef overlay = Make(kOverlayWindowClass, Bounds(100, 100, 80, 60));

@@ -117,10 +117,74 @@ TEST_F(WindowManagerTest,
             (std::vector<int>{0, 0, 100, 50}));
 }
 
+std::vector<int> Sides(const Rect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
+
+TEST_F(WindowManagerTest, CollapsingEmptiesTheContentRegionAndLeavesThePortsWhereItWas) {
+  struct Case {
+    const char* name;
+    WindowClass window_class;
+    WindowAttributes attributes;
+    WindowRegionCode code;
+    std::vector<int> expanded, collapsed;
+  } cases[] = {
+      // clang-format off
+      {"document structure", kDocumentWindowClass, 0, kWindowStructureRgn,
+       {38, 9, 131, 61}, {38, 9, 131, 61}},
+      {"document content", kDocumentWindowClass, 0, kWindowContentRgn,
+       {60, 10, 130, 60}, {0, 0, 0, 0}},
+      {"document port", kDocumentWindowClass, 0, kWindowGlobalPortRgn,
+       {60, 10, 130, 60}, {60, 10, 130, 60}},
+      {"document title bar", kDocumentWindowClass, 0, kWindowTitleBarRgn,
+       {38, 9, 60, 61}, {38, 9, 60, 61}},
+      {"utility title bar", kUtilityWindowClass, 0, kWindowTitleBarRgn,
+       {44, 9, 60, 61}, {44, 9, 60, 61}},
+      {"no title bar: structure", kDocumentWindowClass, kWindowNoTitleBarAttribute,
+       kWindowStructureRgn, {59, 9, 131, 61}, {59, 9, 131, 61}},
+      {"no title bar: title bar", kDocumentWindowClass, kWindowNoTitleBarAttribute,
+       kWindowTitleBarRgn, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"overlay content", kOverlayWindowClass, 0, kWindowContentRgn,
+       {60, 10, 130, 60}, {0, 0, 0, 0}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRef window = Make(c.window_class, Bounds(10, 60, 50, 70), c.attributes);
+    ShowWindow(window);
+    RgnHandle region = NewRgn();
+    auto both = [&](const std::vector<int>& expected) {
+      Rect bounds = {-1, -1, -1, -1}, of_region;
+      EXPECT_EQ(GetWindowBounds(window, c.code, &bounds), noErr);
+      EXPECT_EQ(Sides(bounds), expected);
+      EXPECT_EQ(GetWindowRegion(window, c.code, region), noErr);
+      GetRegionBounds(region, &of_region);
+      EXPECT_EQ(Sides(of_region), expected);
+    };
+    EXPECT_FALSE(IsWindowCollapsed(window));
+    both(c.expanded);
+    EXPECT_EQ(CollapseWindow(window, true), noErr);
+    EXPECT_TRUE(IsWindowCollapsed(window));
+    both(c.collapsed);
+    EXPECT_EQ(CollapseWindow(window, false), noErr);
+    EXPECT_FALSE(IsWindowCollapsed(window));
+    both(c.expanded);
+    DisposeRgn(region);
+    DisposeWindow(window);
+  }
+  EXPECT_EQ(GetWindowRegion(nullptr, kWindowContentRgn, nullptr), errInvalidWindowRef);
+  WindowRef window = Make(kDocumentWindowClass, Bounds(10, 60, 50, 70));
+  EXPECT_EQ(GetWindowRegion(window, kWindowContentRgn, nullptr), paramErr);
+  RgnHandle region = NewRgn();
+  EXPECT_EQ(GetWindowRegion(window, kWindowGrowRgn, region), errWindowRegionCodeInvalid);
+  DisposeRgn(region);
+  EXPECT_EQ(CollapseWindow(reinterpret_cast<WindowRef>(region), true), errInvalidWindowRef);
+}
+
 TEST_F(WindowManagerTest, BoundsCallsRefuseOtherRegionsUnknownWindowsAndEmptyBounds) {
   WindowRef window = Make(kDocumentWindowClass, Bounds(10, 30, 40, 50));
   Rect untouched = {1, 2, 3, 4};
-  EXPECT_EQ(GetWindowBounds(window, kWindowTitleBarRgn, &untouched), errWindowRegionCodeInvalid);
+  EXPECT_EQ(GetWindowBounds(window, kWindowGrowRgn, &untouched), errWindowRegionCodeInvalid);
   EXPECT_EQ((std::vector<int>{untouched.top, untouched.left}), (std::vector<int>{1, 2}));
   EXPECT_EQ(GetWindowBounds(window, kWindowContentRgn, nullptr), paramErr);
   EXPECT_EQ(GetWindowBounds(reinterpret_cast<WindowRef>(&untouched), kWindowContentRgn, &untouched),
@@ -128,6 +192,7 @@ TEST_F(WindowManagerTest, BoundsCallsRefuseOtherRegionsUnknownWindowsAndEmptyBou
   Rect empty = {10, 10, 10, 40};
   EXPECT_EQ(SetWindowBounds(window, kWindowContentRgn, &empty), paramErr);
   EXPECT_EQ(SetWindowBounds(window, kWindowUpdateRgn, &untouched), errWindowRegionCodeInvalid);
+  EXPECT_EQ(SetWindowBounds(window, kWindowGlobalPortRgn, &untouched), errWindowRegionCodeInvalid);
   // A structure too small to hold the frame leaves no content.
   Rect frame_only = {0, 0, 20, 20};
   EXPECT_EQ(SetWindowBounds(window, kWindowStructureRgn, &frame_only), paramErr);

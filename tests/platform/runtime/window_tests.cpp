@@ -73,6 +73,25 @@ TEST_F(WindowTest, TheTitleReachesTheWindowsTitleBarAndReadsBackAsGiven) {
   EXPECT_EQ(get(window, "Title"), Value::text("Kept"));
 }
 
+TEST_F(WindowTest, ACollapsedWindowKeepsItsPlaceAndSize) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  WindowRef ref = ref_of(window);
+  rt().call_method(window, "Show");
+  ASSERT_EQ(CollapseWindow(ref, true), noErr);
+  Rect content;
+  GetWindowBounds(ref, kWindowContentRgn, &content);
+  EXPECT_EQ(content.right - content.left, 0);
+  EXPECT_EQ(get(window, "Left"), Value::integer(60));
+  EXPECT_EQ(get(window, "Top"), Value::integer(80));
+  EXPECT_EQ(get(window, "Width"), Value::integer(600));
+  EXPECT_EQ(get(window, "Height"), Value::integer(400));
+  rt().set_property(window, "Width", Value::integer(300));
+  ASSERT_EQ(CollapseWindow(ref, false), noErr);
+  GetWindowBounds(ref, kWindowContentRgn, &content);
+  EXPECT_EQ((std::vector<int>{content.left, content.top, content.right, content.bottom}),
+            (std::vector<int>{60, 80, 360, 480}));
+}
+
 TEST_F(WindowTest, CloseGivesTheWindowBackAndLeavesHandleZero) {
   ObjectRef window = rt().construct(rt().get_class("window"));
   EXPECT_EQ(support::live_count("Window"), 1);

@@ -151,14 +151,27 @@ extern OSStatus SetWindowTitleWithCFString(WindowRef inWindow, CFStringRef inStr
 // A new string the caller releases; paramErr for a NULL output.
 extern OSStatus CopyWindowTitleAsCFString(WindowRef inWindow, CFStringRef* outString);
 
+// Collapses the window into the Dock, off the screen, or expands it back, as the collapse
+// box does: kEventWindowCollapsed or kEventWindowExpanded, and the other windows of a group
+// that hides on collapse hide or show with it. While it is collapsed its content region is
+// empty; its port keeps what it holds. errInvalidWindowRef for an unknown window.
+extern OSStatus CollapseWindow(WindowRef window, Boolean collapse);
+extern Boolean IsWindowCollapsed(WindowRef window);
 
-// The structure or content region's bounds. errInvalidWindowRef for an unknown window,
-// paramErr for a NULL rectangle, errWindowRegionCodeInvalid for any other region (the
-// rectangle is then left as it was).
+// The bounds of the structure region, the content region (empty, all zero, while the window
+// is collapsed), the title bar, or the port (kWindowGlobalPortRgn: where the content lies,
+// collapsed or not). errInvalidWindowRef for an unknown window, paramErr for a NULL
+// rectangle, errWindowRegionCodeInvalid for any other region (the rectangle is then left as
+// it was).
 extern OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
-// Moves and sizes the window so that the region gets the bounds; the backing store keeps the
-// pixels both sizes share and shows the background elsewhere. The same statuses, and paramErr
-// for an empty or inverted rectangle.
+// The same regions, in global coordinates, into a region the caller made; the title bar of a
+// window without one is empty. The same statuses, paramErr for a NULL region.
+extern OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode,
+                                RgnHandle ioWinRgn);
+// Moves and sizes the window so that the structure or content region gets the bounds; the
+// backing store keeps the pixels both sizes share and shows the background elsewhere. The same
+// statuses (errWindowRegionCodeInvalid for every other region), and paramErr for an empty or
+// inverted rectangle.
 extern OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode,
                                 const Rect* globalBounds);
 // Sizes the content region, its top left staying where it is. Sizes of 0 or less are ignored.

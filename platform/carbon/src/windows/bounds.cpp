@@ -1,4 +1,5 @@
-// Where windows are and how large: the structure and content regions in global coordinates.
+// Where windows are and how large: the structure and content regions, the title bar and the
+// port, in global coordinates.
 #include "windows/calls.h"
 
 using namespace qvr::carbon;
@@ -6,8 +7,41 @@ using namespace qvr::carbon::windows;
 
 namespace {
 
-bool is_region(WindowRegionCode code) {
+bool is_settable_region(WindowRegionCode code) {
   return code == kWindowStructureRgn || code == kWindowContentRgn;
+}
+
+// The bounds of one of the regions the Window Manager reports; false for any other code.
+bool region_bounds(const Window& window, WindowRegionCode code, Rect* bounds) {
+  Rect structure = window.structure(), content = window.content();
+  switch (code) {
+    case kWindowStructureRgn:
+      *bounds = structure;
+      return true;
+    case kWindowContentRgn:
+      // In the Dock a collapsed window shows no content: its region is empty.
+      *bounds = window.collapsed ? Rect{0, 0, 0, 0} : content;
+      return true;
+    case kWindowGlobalPortRgn:
+      *bounds = content;
+      return true;
+    case kWindowTitleBarRgn:
+      *bounds = window.has_title_bar()
+                    ? Rect{structure.top, structure.left, content.top, structure.right}
+                    : Rect{0, 0, 0, 0};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The region's bounds for a call that writes them to `output`: errInvalidWindowRef,
+// paramErr for no output, errWindowRegionCodeInvalid, or noErr.
+OSStatus read_region(WindowRef window, WindowRegionCode code, const void* output, Rect* bounds) {
+  Window* known = the_server().find(window);
+  if (OSStatus status = reading_status(known, output)) return status;
+  return region_bounds(*known, code, bounds) ? OSStatus(noErr)
+                                             : OSStatus(errWindowRegionCodeInvalid);
 }
 
 // Moves the window's content to (left, top) at width × height.
@@ -20,12 +54,20 @@ bool place(Window* window, short left, short top, short width, short height) {
 
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds) {
   Entry call("GetWindowBounds", window, regionCode, present(globalBounds, "<Rect>"));
-  Window* known = the_server().find(window);
-  OSStatus status = reading_status(known, globalBounds);
-  if (status == noErr && !is_region(regionCode)) status = errWindowRegionCodeInvalid;
+  Rect bounds;
+  OSStatus status = read_region(window, regionCode, globalBounds, &bounds);
   if (status) return call.returns(status);
-  *globalBounds = regionCode == kWindowContentRgn ? known->content() : known->structure();
+  *globalBounds = bounds;
   return call.returns(status, static_cast<const Rect*>(globalBounds));
+}
+
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn) {
+  Entry call("GetWindowRegion", window, inRegionCode, ioWinRgn);
+  Rect bounds;
+  OSStatus status = read_region(window, inRegionCode, ioWinRgn, &bounds);
+  if (status) return call.returns(status);
+  RectRgn(ioWinRgn, &bounds);
+  return call.returns(status);
 }
 
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds) {
@@ -33,7 +75,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
   Window* known = the_server().find(window);
   if (!known) return call.returns(OSStatus(errInvalidWindowRef));
   if (!globalBounds) return call.returns(OSStatus(paramErr));
-  if (!is_region(regionCode)) return call.returns(OSStatus(errWindowRegionCodeInvalid));
+  if (!is_settable_region(regionCode)) return call.returns(OSStatus(errWindowRegionCodeInvalid));
   if (call.faulted()) return call.returns(OSStatus(memFullErr));
   Rect content =
       regionCode == kWindowContentRgn ? *globalBounds : known->content_for_structure(*globalBounds);

@@ -84,3 +84,17 @@ OSStatus GetWindowClass(WindowRef window, WindowClass* outClass) {
   *outClass = known->info().window_class;
   return call.returns(status, *outClass);
 }
+
+OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
+  Entry call("CollapseWindow", window, bool(collapse));
+  Window* known = the_server().find(window);
+  if (!known) return call.returns(OSStatus(errInvalidWindowRef));
+  guarded([&] { the_server().collapse(known, collapse); });
+  return call.returns(OSStatus(noErr));
+}
+
+Boolean IsWindowCollapsed(WindowRef window) {
+  Entry call("IsWindowCollapsed", window);
+  Window* known = the_server().find(window);
+  return call.returns(known && known->collapsed);
+}
