@@ -207,6 +207,7 @@ void CallFunction::enter(Frame& f, Slot& result, Function* target, void* me, Slo
 HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name)
     : Place(t, at), self(std::move(self)), slot(slot), name(std::move(name)) {
   addressable = !this->self;
+  counted = t->kind == Kind::string || t->kind == Kind::object || t->kind == Kind::array;
   if (auto* local = dynamic_cast<Variable<InFrame>*>(this->self.get()))
     self_local = local->where.index;
 }
@@ -214,6 +215,20 @@ HostProperty::HostProperty(const Type* t, Location at, ExprPtr self, int slot, s
 Slot& HostProperty::find_on(Frame& f, Obj& hold) {
   hold = self->object(f);
   return slot_in(hold.get());
+}
+
+int32_t HostProperty::integer_far(Frame& f) {
+  Obj hold;
+  return find(f, hold).i;
+}
+
+void HostProperty::assign_far(Frame& f, Slot& value) {
+  Obj hold;
+  Slot& s = find(f, hold);
+  // The old value is given back last, once the slot is not touched any more.
+  Slot old = s;
+  s = value;
+  slot_release(type, old);
 }
 
 void HostProperty::raise_nil() const {

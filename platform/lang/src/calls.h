@@ -71,12 +71,13 @@ class HostProperty final : public Place {
   bool only_reads() const override { return true; }
   HostProperty(const Type* t, Location at, ExprPtr self, int slot, std::string name);
   int32_t integer(Frame& f) override {
-    Obj hold;
-    return find(f, hold).i;
+    if (Slot* s = near(f)) return s->i;
+    return integer_far(f);
   }
   double real(Frame& f) override {
+    Slot* near_slot = near(f);
     Obj hold;
-    Slot& s = find(f, hold);
+    Slot& s = near_slot ? *near_slot : find(f, hold);
     return type->kind == Kind::single ? s.f : type->kind == Kind::double_ ? s.d : s.i;
   }
   Str string(Frame& f) override {
@@ -97,12 +98,9 @@ class HostProperty final : public Place {
     slot_retain(type, out);
   }
   void assign(Frame& f, Slot& value) override {
-    Obj hold;
-    Slot& s = find(f, hold);
-    // The old value is given back last, once the slot is not touched any more.
-    Slot old = s;
-    s = value;
-    slot_release(type, old);
+    Slot* s = near(f);
+    if (!s || counted) return assign_far(f, value);
+    *s = value;
   }
   Slot* address(Frame& f) override {
     Obj hold;
@@ -116,8 +114,23 @@ class HostProperty final : public Place {
   // before anything else runs, and nothing but this frame changes the variable, so the object
   // is read from it without a reference of its own.
   int self_local = -1;
+  bool counted;  // a string, object or array, whose old value an assignment gives back
 
  private:
+  // The slot when it is reached without a reference taken or a call made (Me's, or that of
+  // an instance in a local variable whose record is in use); null otherwise.
+  Slot* near(Frame& f) {
+    if (!self) return &f.me_slots[slot];
+    if (self_local < 0) return nullptr;
+    void* object = f.slots[self_local].p;
+    auto* record = object ? static_cast<HostRecord*>(
+                                runtime::language_area(static_cast<runtime::Object*>(object)))
+                          : nullptr;
+    return record && record->cls ? &record->slots()[slot] : nullptr;
+  }
+  // The ways that take a reference or call, out of line so that the near ways need no frame.
+  [[gnu::visibility("hidden")]] int32_t integer_far(Frame& f);
+  [[gnu::visibility("hidden")]] void assign_far(Frame& f, Slot& value);
   // `hold` keeps the object alive while its slot is used.
   Slot& find(Frame& f, Obj& hold) {
     if (!self) return f.me_slots[slot];
