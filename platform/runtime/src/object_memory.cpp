@@ -4,20 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
-
-// Under AddressSanitizer every object has memory of its own, so that a use after the object
-// has gone is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define QVR_OBJECTS_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVR_OBJECTS_FROM_MALLOC 1
-#endif
-#endif
 
 namespace qvr::runtime {
 
@@ -114,20 +103,11 @@ void ObjectMemory::add_chunk() {
   end_ = next_ + size;
 }
 
-void* ObjectMemory::allocate(size_t size) {
+void* ObjectMemory::allocate_far(size_t size) {
 #ifndef QVR_OBJECTS_FROM_MALLOC
-  size_t kind = size_class(size);
-  if (kind * kAlignment <= kLargestKept) {
-    size_t rounded = kind * kAlignment;
-    void* block = free_[kind];
-    if (block) {
-      free_[kind] = free_[kind]->next;
-    } else {
-      if (size_t(end_ - next_) < rounded) add_chunk();
-      block = next_;
-      next_ += rounded;
-    }
-    return std::memset(block, 0, rounded);
+  if (size_class(size) * kAlignment <= kLargestKept) {
+    add_chunk();
+    return allocate(size);
   }
 #endif
   void* memory = std::calloc(1, size);
@@ -135,16 +115,7 @@ void* ObjectMemory::allocate(size_t size) {
   return memory;
 }
 
-void ObjectMemory::free(void* memory, [[maybe_unused]] size_t size) {
-#ifndef QVR_OBJECTS_FROM_MALLOC
-  size_t kind = size_class(size);
-  if (kind * kAlignment <= kLargestKept) {
-    auto* block = static_cast<FreeBlock*>(memory);
-    block->next = free_[kind];
-    free_[kind] = block;
-    return;
-  }
-#endif
+void ObjectMemory::free_far(void* memory) {
   std::free(memory);
 }
 
