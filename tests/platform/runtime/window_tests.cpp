@@ -73,6 +73,32 @@ TEST_F(WindowTest, TheTitleReachesTheWindowsTitleBarAndReadsBackAsGiven) {
   EXPECT_EQ(get(window, "Title"), Value::text("Kept"));
 }
 
+// The dark pixels of the title bar of a host window at the default place (content at
+// (60, 80), 600 wide): the title's text.
+int TitleInk() {
+  carbon::window_server::ScreenImage shot = carbon::window_server::screenshot();
+  int dark = 0;
+  for (int y = 59; y < 80; ++y)
+    for (int x = 60; x < 660; ++x) {
+      uint32_t p = shot.at(x, y);
+      if ((p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++dark;
+    }
+  return dark;
+}
+
+TEST_F(WindowTest, AssigningTheTitleRedrawsTheTitleBarOnTheScreen) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  rt().call_method(window, "Show");
+  EXPECT_EQ(TitleInk(), 0);
+  rt().set_property(window, "Title", Value::text("Map"));
+  int short_title = TitleInk();
+  EXPECT_GT(short_title, 10);
+  rt().set_property(window, "Title", Value::text("Map of the whole county"));
+  EXPECT_GT(TitleInk(), short_title * 3);
+  rt().set_property(window, "Title", Value::text(""));
+  EXPECT_EQ(TitleInk(), 0);
+}
+
 TEST_F(WindowTest, ACollapsedWindowKeepsItsPlaceAndSize) {
   ObjectRef window = rt().construct(rt().get_class("window"));
   WindowRef ref = ref_of(window);
