@@ -1,7 +1,8 @@
 // The window server's two pixel paths beside cairo doing the same work directly in the same
 // run: flushing a whole 1440 × 900 window port to the screen's copy (a byte-order conversion of
 // every pixel) beside a cairo copy of a surface that size, and a screenshot of ten 480 × 360
-// windows beside cairo compositing ten surfaces of that size at the same places.
+// windows beside cairo compositing ten surfaces of that size at the same places: frameless
+// overlay windows, and document windows with their frames and titles.
 #include <Carbon/Carbon.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -85,6 +86,23 @@ void screenshot_ten_windows(benchmark::State& state) {
   server::reset();
 }
 
+void screenshot_ten_titled_windows(benchmark::State& state) {
+  server::reset();
+  for (int i = 0; i < kWindows; ++i) {
+    WindowRef window = MakeWindow(kDocumentWindowClass, short(WindowLeft(i)),
+                                  short(WindowTop(i) + 22), kWindowWidth, kWindowHeight);
+    CFStringRef title = CFStringCreateWithCString(nullptr, "Untitled drawing of the harbour",
+                                                  kCFStringEncodingUTF8);
+    SetWindowTitleWithCFString(window, title);
+    CFRelease(title);
+  }
+  for (auto _ : state) {
+    server::ScreenImage shot = server::screenshot();
+    benchmark::DoNotOptimize(shot.pixels.get());
+  }
+  server::reset();
+}
+
 void cairo_composite_ten_surfaces(benchmark::State& state) {
   std::vector<cairo_surface_t*> windows;
   for (int i = 0; i < kWindows; ++i) windows.push_back(FilledSurface(kWindowWidth, kWindowHeight));
@@ -112,5 +130,6 @@ BENCHMARK(cairo_copy_window)->Unit(benchmark::kMillisecond);
 BENCHMARK(flush_window)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_composite_ten_surfaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(screenshot_ten_windows)->Unit(benchmark::kMillisecond);
+BENCHMARK(screenshot_ten_titled_windows)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
