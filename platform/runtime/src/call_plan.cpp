@@ -122,6 +122,10 @@ CallPlan::CallPlan(const Method& method)
     direct_ = false;  // the general path reports it
 }
 
+void CallPlan::make_for(const Method& method) {
+  method.call_plan = std::make_shared<CallPlan>(method);
+}
+
 // An object of the declared class or a subclass; a class the runtime does not know yet is
 // looked for again on the next call.
 bool CallPlan::fits_class(ObjectStore& store, Parameter& parameter, const Object* object) {

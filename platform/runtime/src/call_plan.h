@@ -28,7 +28,7 @@ class CallPlan {
 
   // The plan of a plug-in method, made on first use.
   static CallPlan& of(const Method& method) {
-    if (!method.call_plan) method.call_plan = std::make_shared<CallPlan>(method);
+    if (!method.call_plan) make_for(method);
     return *method.call_plan;
   }
 
@@ -38,6 +38,9 @@ class CallPlan {
   bool try_call(ObjectStore& store, Object* self, const std::vector<Value>& args, Value& result);
 
  private:
+  // Made on a method's first call: apart from the calls that find it made.
+  [[gnu::noinline, gnu::cold]] static void make_for(const Method& method);
+
   // How a parameter travels: the kinds the direct path takes, and General for the others.
   enum class Pass : uint8_t { Integer, Double, Single, Boolean, Color, String, Object, General };
   struct Parameter {
