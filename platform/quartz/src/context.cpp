@@ -171,8 +171,13 @@ void Context::hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const {
   handed_.matrix_mark = 0;
 }
 
-void Context::hand_identity(cairo_t* cr) const {
+// Most often cr_ already holds the identity: that test alone is made in line.
+inline void Context::hand_identity(cairo_t* cr) const {
   if (cr == cr_ && handed_.matrix_mark == kIdentityMark) return;
+  hand_identity_matrix(cr);
+}
+
+void Context::hand_identity_matrix(cairo_t* cr) const {
   hand_matrix(cr, cairo_matrix_t{1, 0, 0, 1, 0, 0});
   if (cr == cr_) handed_.matrix_mark = kIdentityMark;
 }

@@ -261,6 +261,7 @@ class Context final : public cf::Object {
   void settle_cairo_state();
   void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
   void hand_identity(cairo_t* cr) const;
+  [[gnu::noinline]] void hand_identity_matrix(cairo_t* cr) const;
   void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
   void hand_operator(cairo_t* cr, cairo_operator_t op) const;
   // Empties cr's path for a replay, unless it is cr_'s and known to be empty already.
