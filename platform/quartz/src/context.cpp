@@ -514,6 +514,16 @@ void Context::apply_stroke_style(cairo_t* cr, CGFloat line_width) const {
                            : gstate_.line_join == kCGLineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                                    : CAIRO_LINE_JOIN_MITER;
   double miter = std::max(1.0, double(gstate_.miter_limit));
+  // Most strokes find cr_ set as they need it already.
+  if (cr == cr_ && handed_.line_width == width && handed_.line_cap == cap &&
+      handed_.line_join == join && handed_.miter_limit == miter && handed_.undashed &&
+      gstate_.dash.lengths.empty())
+    return;
+  hand_stroke_style(cr, width, cap, join, miter);
+}
+
+void Context::hand_stroke_style(cairo_t* cr, double width, cairo_line_cap_t cap,
+                                cairo_line_join_t join, double miter) const {
   const auto& lengths = gstate_.dash.lengths;
   bool own = cr == cr_;
   if (!own || handed_.line_width != width) cairo_set_line_width(cr, width);

@@ -262,6 +262,9 @@ class Context final : public cf::Object {
   void hand_matrix(cairo_t* cr, const cairo_matrix_t& m) const;
   void hand_identity(cairo_t* cr) const;
   [[gnu::noinline]] void hand_identity_matrix(cairo_t* cr) const;
+  // apply_stroke_style's settings handed to cr where they differ from what it holds.
+  [[gnu::noinline]] void hand_stroke_style(cairo_t* cr, double width, cairo_line_cap_t cap,
+                                           cairo_line_join_t join, double miter) const;
   void hand_rendering(cairo_t* cr, cairo_antialias_t antialias, double tolerance) const;
   void hand_operator(cairo_t* cr, cairo_operator_t op) const;
   // Empties cr's path for a replay, unless it is cr_'s and known to be empty already.
