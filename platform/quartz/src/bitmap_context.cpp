@@ -41,8 +41,10 @@ class BitmapTarget final : public Target {
         height_(height),
         stride_(stride) {
     cairo_format_t native = native_cairo_format(format);
+    // pixman reaches pixels through words of memory: at an address that is not a word's,
+    // its solid fills land a byte or more off. Such memory goes through a copy.
     bool word_aligned = reinterpret_cast<uintptr_t>(data) % 4 == 0;
-    if (native != CAIRO_FORMAT_INVALID && stride % 4 == 0 &&
+    if (native != CAIRO_FORMAT_INVALID && stride % 4 == 0 && word_aligned &&
         stride >= size_t(cairo_format_stride_for_width(native, width))) {
       surface_ = cairo_image_surface_create_for_data(data, native, width, height, int(stride));
     } else if (converts_in_place(format) && stride % 4 == 0 && word_aligned) {
@@ -80,15 +82,18 @@ class BitmapTarget final : public Target {
   bool tracks_changes() const override { return converts_; }
 
   // In place, cairo must not read or write a pixel outside the box, or inside `untouched`,
-  // between the two calls: those pixels hold the memory's own format.
-  void will_change(const DeviceBox& box, const DeviceBox& untouched) override {
+  // between the two calls: those pixels hold the memory's own format. A box the drawing
+  // overwrites is left as it is until cairo has written it, there; through a copy it is
+  // converted all the same, for the copy's sake.
+  void will_change(const DeviceBox& box, const DeviceBox& untouched, bool overwritten) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
     if (in_place_) {
-      each_part_around(b, untouched, [&](const DeviceBox& part) {
-        unpack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
-      });
+      if (!overwritten)
+        each_part_around(b, untouched, [&](const DeviceBox& part) {
+          unpack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
+        });
       cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
       return;
     }

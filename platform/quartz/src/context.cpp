@@ -125,6 +125,7 @@ void Context::forget_cairo_state() {
   handed_ = HandedState{};
   handed_.left_set = left_set;
   clip_box_.reset();
+  clip_is_one_pixel_box_.reset();
 }
 
 void Context::settle_cairo_state() {
@@ -481,6 +482,22 @@ DeviceBox Context::measure_clip_box() const {
   return *clip_box_;
 }
 
+bool Context::clip_is_one_pixel_box() const {
+  if (clip_is_one_pixel_box_) return *clip_is_one_pixel_box_;
+  // cairo lists the clip as rectangles only where it is a region of whole pixels.
+  hand_identity(cr_);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+  bool one_box = false;
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+    const cairo_rectangle_t& r = list->rectangles[0];
+    auto whole = [](double v) { return std::fabs(v) <= DeviceBox::kLimit && v == double(int(v)); };
+    one_box = whole(r.x) && whole(r.y) && whole(r.width) && whole(r.height);
+  }
+  cairo_rectangle_list_destroy(list);
+  clip_is_one_pixel_box_ = one_box;
+  return one_box;
+}
+
 int Context::stroke_reach(CGFloat line_width, const PathData* device_path) const {
   const CGAffineTransform& t = gstate_.ctm;
   double scale =
@@ -550,7 +567,7 @@ void Context::apply_rendering(cairo_t* cr) const {
 }
 
 void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing,
-                   Isolation isolation, const DeviceBox& untouched) {
+                   Isolation isolation, const DeviceBox& untouched, bool overwrites_reach) {
   ensure_cairo();
   bool full = compositing == Compositing::full;
   bool with_shadow = full && casts_shadow();
@@ -566,26 +583,32 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
     handed_.no_path = true;
     return;
   }
-  draw_in_box(reach, box, paint, full, with_shadow, isolation, untouched);
+  draw_in_box(reach, box, paint, full, with_shadow, isolation, untouched,
+              overwrites_reach && !with_shadow);
 }
 
 void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Painter& paint,
                           bool full, bool with_shadow, Isolation isolation,
-                          const DeviceBox& untouched) {
+                          const DeviceBox& untouched, bool overwritten) {
   // A target that converts its memory gets it back in its own format however the drawing
   // ends, an exception on the way included.
   // A shadow may fall where the object itself leaves the pixels alone.
   DeviceBox left_alone = with_shadow ? DeviceBox{} : untouched.intersected(box);
+  // A box left unconverted for a painter that overwrites it is converted after all where the
+  // painter gave up before drawing, so that the memory comes back as it was.
   struct Converted {
     Target* target;
     const DeviceBox &box, &left_alone;
     const GState& gstate;
+    bool overwritten, drawn;
     ~Converted() {
-      if (target) target->did_change(box, left_alone, gstate.fill, gstate.stroke);
+      if (!target) return;
+      if (overwritten && !drawn) target->will_change(box, left_alone, false);
+      target->did_change(box, left_alone, gstate.fill, gstate.stroke);
     }
-  } converted{nullptr, box, left_alone, gstate_};
+  } converted{nullptr, box, left_alone, gstate_, overwritten, false};
   if (target_->tracks_changes()) {
-    target_->will_change(box, left_alone);
+    target_->will_change(box, left_alone, converted.overwritten);
     converted.target = target_.get();
   }
   // Without an added clip, a painter that sets all it uses needs nothing restored after it. A
@@ -599,6 +622,7 @@ void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Pa
     paint_once(paint, full);
     handed_.left_set = true;  // and the path consumed
   }
+  converted.drawn = true;
   handed_.no_path = true;
 }
 
@@ -614,6 +638,7 @@ void Context::draw_isolated(const DeviceBox& reach, const DeviceBox& box, const 
   settle_cairo_state();
   HandedState handed_before = handed_;
   std::optional<DeviceBox> clip_before = clip_box_;
+  std::optional<bool> one_box_before = clip_is_one_pixel_box_;
   cairo_save(cr_);
   if (with_shadow) {
     hand_identity(cr_);
@@ -626,7 +651,7 @@ void Context::draw_isolated(const DeviceBox& reach, const DeviceBox& box, const 
   else
     paint_once(paint, full);
   cairo_restore(cr_);
-  handed_ = handed_before, clip_box_ = clip_before;
+  handed_ = handed_before, clip_box_ = clip_before, clip_is_one_pixel_box_ = one_box_before;
 }
 
 void Context::draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint) {

@@ -122,6 +122,31 @@ bool clip_bounds_corners(const Context& context, const CGPoint corners[4]) {
   return true;
 }
 
+// Whether filling the rectangle with these device-space corners, for a target that converts
+// its pixels, writes every pixel of its box whatever the pixel held, so that the box needs
+// no converting before: the corners lie on whole pixels of cairo's surface, square to its
+// axes, so that each pixel of the box is covered fully (antialiased or not); the colour
+// replaces what lies under it (Normal at full opacity); no shadow falls, and
+// the clip is one box of whole pixels, cutting no pixel in part.
+bool fill_overwrites_its_box(const Context& context, const CGPoint corners[4]) {
+  const GState& g = context.gstate();
+  bool replaces = g.blend_mode == kCGBlendModeNormal && g.fill.device.alpha >= 1 && g.alpha >= 1;
+  if (!context.converts() || !replaces || context.casts_shadow() ||
+      !context.device_map_keeps_grid())
+    return false;
+  const cairo_matrix_t& m = context.device_to_cairo();
+  double x[4], y[4];
+  for (int i = 0; i < 4; ++i) {
+    x[i] = m.xx * corners[i].x + m.x0, y[i] = m.yy * corners[i].y + m.y0;
+    for (double v : {x[i], y[i]})
+      if (!(std::fabs(v) <= DeviceBox::kLimit && v == double(int(v)))) return false;  // NaN too
+  }
+  // Corners 0 and 2 are opposite; 1 and 3 share an x with one and a y with the other.
+  bool square = (x[1] == x[2] && y[1] == y[0] && x[3] == x[0] && y[3] == y[2]) ||
+                (x[1] == x[0] && y[1] == y[2] && x[3] == x[2] && y[3] == y[0]);
+  return square && context.clip_is_one_pixel_box();
+}
+
 }  // namespace
 
 // A rectangle is filled straight from its corners, with no path made for it: cairo gets the
@@ -138,7 +163,7 @@ void fill_rect(Context& context, CGRect rect) {
         context.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
       },
-      kFull, kSetsItsState);
+      kFull, kSetsItsState, {}, fill_overwrites_its_box(context, corners));
 }
 
 namespace {

@@ -400,6 +400,158 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     CGContextRestoreGState(c);
     after(r.name);
   }
+  // Filled rectangles on each side of what lets a fill write its box without converting it
+  // first: whole pixels or not, under a CTM or not, opaque or not, in the Normal blend mode,
+  // without a shadow, under no clip or one of whole pixels.
+  enum class Clip { none, whole_pixels, two_boxes, quarter_pixel, ellipse };
+  enum class Colour { rgb, cmyk, color_object };
+  struct FilledRect {
+    const char* name;
+    CGAffineTransform ctm;
+    CGRect rect;
+    CGFloat alpha = 1;  // the colour's
+    Colour colour = Colour::rgb;
+    CGBlendMode mode = kCGBlendModeNormal;
+    CGFloat global_alpha = 1;
+    Clip clip = Clip::none;
+    bool shadow = false, antialiased = true;
+  };
+  const CGAffineTransform identity = CGAffineTransformIdentity;
+  const FilledRect filled[] = {
+      {"an opaque fill on whole pixels", identity, {{3, 4}, {20, 10}}},
+      {"an opaque fill on whole pixels past every edge", identity, {{-4, -3}, {50, 40}}},
+      {"an opaque aliased fill on whole pixels",
+       identity,
+       {{9, 2}, {7, 21}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::none,
+       false,
+       false},
+      {"an opaque fill a quarter pixel off", identity, {{5.25f, 6}, {17, 12}}},
+      {"an opaque aliased fill a quarter pixel off",
+       identity,
+       {{6, 7.25f}, {15, 11}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::none,
+       false,
+       false},
+      {"a fill on whole pixels in a colour of alpha 0.9", identity, {{8, 3}, {21, 16}}, 0.9f},
+      {"a fill on whole pixels in a colour of alpha 0.999", identity, {{2, 9}, {25, 7}}, 0.999f},
+      {"an opaque fill on whole pixels under Multiply",
+       identity,
+       {{4, 5}, {26, 18}},
+       1,
+       Colour::rgb,
+       kCGBlendModeMultiply},
+      {"an opaque fill on whole pixels at global alpha 0.6",
+       identity,
+       {{7, 1}, {19, 20}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       0.6f},
+      {"an opaque fill on whole pixels with a shadow",
+       identity,
+       {{12, 8}, {14, 9}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::none,
+       true},
+      {"an opaque fill on whole pixels through a clip of whole pixels",
+       identity,
+       {{2, 2}, {30, 24}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::whole_pixels},
+      {"an opaque fill on whole pixels through two clip boxes of whole pixels",
+       identity,
+       {{1, 1}, {34, 26}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::two_boxes},
+      {"an opaque fill on whole pixels through a clip a quarter pixel off",
+       identity,
+       {{3, 1}, {29, 25}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::quarter_pixel},
+      {"an opaque fill on whole pixels through an elliptic clip",
+       identity,
+       {{1, 3}, {33, 22}},
+       1,
+       Colour::rgb,
+       kCGBlendModeNormal,
+       1,
+       Clip::ellipse},
+      {"an opaque fill scaled onto whole pixels", {2, 0, 0, 2, 1, 0}, {{1.5f, 2.5f}, {8, 5}}},
+      {"an opaque fill scaled a half pixel off", {2, 0, 0, 2, 0, 0}, {{1.25f, 2.5f}, {8, 5}}},
+      {"an opaque fill turned a quarter onto whole pixels",
+       {0, 1, -1, 0, 30, 2},
+       {{3, 4}, {18, 11}}},
+      {"an opaque fill turned off the axes", {0.8f, 0.6f, -0.6f, 0.8f, 15, 1}, {{3, 4}, {15, 10}}},
+      {"an opaque CMYK fill on whole pixels", identity, {{6, 10}, {22, 13}}, 1, Colour::cmyk},
+      {"a fill on whole pixels with a colour object",
+       identity,
+       {{11, 4}, {17, 19}},
+       1,
+       Colour::color_object},
+      {"a fill on whole pixels with a translucent colour object",
+       identity,
+       {{5, 12}, {24, 9}},
+       0.5f,
+       Colour::color_object},
+  };
+  Space filling_rgb(CGColorSpaceCreateDeviceRGB());
+  for (const FilledRect& r : filled) {
+    CGContextSaveGState(c);
+    if (r.clip == Clip::whole_pixels) CGContextClipToRect(c, CGRectMake(5, 4, 22, 15));
+    const CGRect two_boxes[] = {{{3, 2}, {9, 8}}, {{16, 12}, {12, 10}}};
+    if (r.clip == Clip::two_boxes) CGContextClipToRects(c, two_boxes, 2);
+    if (r.clip == Clip::quarter_pixel) CGContextClipToRect(c, CGRectMake(5.25f, 4, 22, 15.5f));
+    if (r.clip == Clip::ellipse) {
+      CGContextAddEllipseInRect(c, CGRectMake(4, 2, 28, 24));
+      CGContextClip(c);
+    }
+    CGContextConcatCTM(c, r.ctm);
+    const CGFloat rgba[] = {0.35f, 0.65f, 0.15f, r.alpha};
+    Color colour(CGColorCreate(filling_rgb, rgba));
+    switch (r.colour) {
+      case Colour::rgb:
+        CGContextSetRGBFillColor(c, rgba[0], rgba[1], rgba[2], r.alpha);
+        break;
+      case Colour::cmyk:
+        CGContextSetCMYKFillColor(c, 0.1f, 0.7f, 0.3f, 0.05f, r.alpha);
+        break;
+      case Colour::color_object:
+        CGContextSetFillColorWithColor(c, colour);
+        break;
+    }
+    CGContextSetBlendMode(c, r.mode);
+    CGContextSetAlpha(c, r.global_alpha);
+    if (r.shadow) {
+      const CGFloat shadow_rgba[] = {0.2f, 0.1f, 0.4f, 0.7f};
+      Color shadow_colour(CGColorCreate(filling_rgb, shadow_rgba));
+      CGContextSetShadowWithColor(c, CGSizeMake(3, -2), 1.5f, shadow_colour);
+    }
+    CGContextSetShouldAntialias(c, r.antialiased);
+    CGContextFillRect(c, r.rect);
+    CGContextRestoreGState(c);
+    after(r.name);
+  }
   CGContextBeginPath(c);
   CGContextMoveToPoint(c, 4, 26);
   CGContextAddLineToPoint(c, 11.5f, 3);
@@ -455,7 +607,8 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
 
 // Memory at an odd address keeps cairo from drawing into it, even in a format it could
 // convert where it lies: the context converts through a copy, as it does for the formats that
-// need one. (Cairo's own format is drawn into at any address.)
+// need one. Cairo's own formats go through a copy there too: pixman would fill whole pixels
+// a byte off.
 struct PlacedBitmap {
   PlacedBitmap(const Format& f, int width, int height, size_t pad, size_t offset)
       : row(width * f.bytes_per_pixel + pad), block(row * height + offset) {

@@ -89,9 +89,12 @@ class Target {
   // the memory outside the box may hold another format than cairo's: the drawing must stay
   // inside the box, and read nothing of the memory but through cairo. did_change throws
   // nothing: it runs however the drawing ended. `untouched`, a box inside the first one or
-  // empty, holds pixels the drawing leaves alone, which need no converting.
+  // empty, holds pixels the drawing leaves alone, which need no converting. `overwritten`
+  // says the drawing writes every pixel of the box whatever it held: what the box holds
+  // need not be converted for cairo then, only what cairo wrote back.
   virtual bool tracks_changes() const { return false; }
-  virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/) {}
+  virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/, bool /*overwritten*/) {
+  }
   virtual void did_change(const DeviceBox&, const DeviceBox& /*untouched*/, const Paint& /*fill*/,
                           const Paint& /*stroke*/) {}
   // Pages, for targets that have them.
@@ -172,6 +175,7 @@ class Context final : public cf::Object {
   bool allows_antialiasing() const { return allows_antialiasing_; }
   void set_allows_antialiasing(bool allows) { allows_antialiasing_ = allows; }
   const cairo_matrix_t& device_to_cairo() const { return device_to_cairo_; }
+  bool device_map_keeps_grid() const { return device_map_keeps_grid_; }
   const DeviceBox& surface_box() const { return surface_box_; }
 
   // A cairo_t that went into an error state draws nothing more; it is then replaced, its
@@ -205,6 +209,9 @@ class Context final : public cf::Object {
   DeviceBox box_of_device_rect(CGRect device_rect) const;
   // The current clip in cairo coordinates.
   DeviceBox clip_box() const { return clip_box_ ? *clip_box_ : measure_clip_box(); }
+  // Whether the clip is one rectangle of whole pixels (the whole surface when nothing clips):
+  // a drawing then changes every pixel of its box that it covers fully.
+  bool clip_is_one_pixel_box() const;
   // How many device pixels a stroke with the current settings reaches beyond its path; a
   // non-finite or huge reach is bounded far past any surface.
   // With the device path stroked, a miter join reaches only as far as that path's joins do.
@@ -230,10 +237,11 @@ class Context final : public cf::Object {
   enum class Compositing { full, plain };
   enum class Isolation { saved, none };
   // untouched: a box inside reach whose pixels the drawing leaves alone (the inside of a
-  // stroked rectangle), or empty.
+  // stroked rectangle), or empty. overwrites_reach: the painter writes every pixel of reach
+  // inside the clip whatever it held (see fill_overwrites_its_box), unless a shadow falls.
   void draw(const DeviceBox& reach, const Painter& paint,
             Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved,
-            const DeviceBox& untouched = {});
+            const DeviceBox& untouched = {}, bool overwrites_reach = false);
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
@@ -252,7 +260,8 @@ class Context final : public cf::Object {
   // its memory, a shadow, or painting that is isolated.
   [[gnu::noinline]] void draw_in_box(const DeviceBox& reach, const DeviceBox& box,
                                      const Painter& paint, bool full, bool with_shadow,
-                                     Isolation isolation, const DeviceBox& untouched);
+                                     Isolation isolation, const DeviceBox& untouched,
+                                     bool overwritten);
   void paint_once(const Painter& paint, bool full);
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
   // Forgets what cr_ holds (after a restore, a new cairo_t or code using it directly).
@@ -294,6 +303,7 @@ class Context final : public cf::Object {
   mutable HandedState handed_;
   // The clip's box in cairo coordinates, kept until the clip may have changed.
   mutable std::optional<DeviceBox> clip_box_;
+  mutable std::optional<bool> clip_is_one_pixel_box_;  // kept as clip_box_ is
   // set_user_matrix's matrix for the CTM it was last asked for (the device's geometry then).
   struct UserMatrix {
     bool known = false, invertible = false;
