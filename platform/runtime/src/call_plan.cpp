@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "arguments.h"
@@ -39,22 +40,36 @@ QVR_CALL_BY_WORDS Result call_words(void* function, const uint32_t* words,
   return reinterpret_cast<Result (*)(Word<I>...)>(function)(words[I]...);
 }
 
+// One call, with its result put where its kind goes: the call path then makes one indirect
+// call, with no choice among the kinds of result on it.
 template <typename Result, size_t Count>
-Result call_with(void* function, const uint32_t* words) {
-  return call_words<Result>(function, words, std::make_index_sequence<Count>());
+void call_with(void* function, const uint32_t* words, NativeSlot& result) {
+  auto indices = std::make_index_sequence<Count>();
+  if constexpr (std::is_void_v<Result>)
+    call_words<void>(function, words, indices);
+  else if constexpr (std::is_same_v<Result, double>)
+    result.real = call_words<double>(function, words, indices);
+  else if constexpr (std::is_same_v<Result, float>)
+    result.single = call_words<float>(function, words, indices);
+  else
+    result.word = call_words<uint32_t>(function, words, indices);
 }
+
+using Caller = void (*)(void*, const uint32_t*, NativeSlot&);
 
 template <typename Result, size_t... Count>
 constexpr auto callers(std::index_sequence<Count...>) {
-  using Caller = Result (*)(void*, const uint32_t*);
   return std::array<Caller, sizeof...(Count)>{&call_with<Result, Count>...};
 }
 
-// The caller for that many words, for each kind of result.
-template <typename Result>
-Result (*caller_for(size_t words))(void*, const uint32_t*) {
-  static constexpr auto table = callers<Result>(std::make_index_sequence<kMostWords + 1>());
-  return table[words];
+// The caller for that many words, by the kind of result in the order of ResultPass: none, a
+// word, a double, a single.
+Caller caller_for(size_t result_kind, size_t words) {
+  constexpr auto counts = std::make_index_sequence<kMostWords + 1>();
+  static constexpr std::array<std::array<Caller, kMostWords + 1>, 4> table = {
+      callers<void>(counts), callers<uint32_t>(counts), callers<double>(counts),
+      callers<float>(counts)};
+  return table[result_kind][words];
 }
 #endif
 
@@ -109,12 +124,7 @@ CallPlan::CallPlan(const Method& method)
   }
   if (types_.size() > kMostArguments) direct_ = false;
 #if defined(__i386__)
-  if (words <= kMostWords) {
-    call_void_ = caller_for<void>(words);
-    call_word_ = caller_for<uint32_t>(words);
-    call_double_ = caller_for<double>(words);
-    call_single_ = caller_for<float>(words);
-  }
+  if (words <= kMostWords) call_ = caller_for(size_t(result_pass_), words);
 #endif
   ffi_type* result = result_ ? native_type(*result_) : &ffi_type_void;
   if (ffi_prep_cif(&cif_, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), result,
@@ -213,20 +223,7 @@ bool CallPlan::try_call(ObjectStore& store, Object* self, const std::vector<Valu
   }
   {
     support::JournalCallout callout;  // what the plug-in calls is its own call
-    switch (result_pass_) {
-      case ResultPass::None:
-        call_void_(function_, words);
-        break;
-      case ResultPass::Double:
-        raw.real = call_double_(function_, words);
-        break;
-      case ResultPass::Single:
-        raw.single = call_single_(function_, words);
-        break;
-      case ResultPass::Word:
-        raw.word = call_word_(function_, words);
-        break;
-    }
+    call_(function_, words, raw);
   }
 #else
   NativeSlot slots[kMostArguments];

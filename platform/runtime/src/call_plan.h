@@ -50,6 +50,7 @@ class CallPlan {
     bool any_object = false;     // declared "object"
   };
 
+  // In the order of the callers' table.
   enum class ResultPass : uint8_t { None, Word, Double, Single };
 
   static bool fits_class(ObjectStore& store, Parameter& parameter, const Object* object);
@@ -61,11 +62,9 @@ class CallPlan {
   std::vector<Parameter> parameters_;
   std::optional<TypeRef> result_;
   ResultPass result_pass_ = ResultPass::None;
-  // The function called as so many 32-bit words, by the kind of its result (i386).
-  void (*call_void_)(void*, const uint32_t*) = nullptr;
-  uint32_t (*call_word_)(void*, const uint32_t*) = nullptr;
-  double (*call_double_)(void*, const uint32_t*) = nullptr;
-  float (*call_single_)(void*, const uint32_t*) = nullptr;
+  // The function called as so many 32-bit words, its result of the declared kind put in the
+  // slot (i386).
+  void (*call_)(void*, const uint32_t*, NativeSlot&) = nullptr;
   // The libffi interface, prepared once.
   std::vector<ffi_type*> types_;
   ffi_cif cif_;
