@@ -5,7 +5,8 @@
 // Otherwise each call converts only the box it may change before drawing and back after: the
 // memory always holds the result of the last call in its own format, and pixels the caller
 // wrote are what the next call draws over. Premultiplied ARGB in another byte order is
-// converted where it lies, and cairo draws into the memory too; every other format goes
+// converted where it lies, and cairo draws into the memory too, but for a fill of a colour
+// over whole pixels, composited there in the memory's own order; every other format goes
 // through an ARGB32 surface of the same size.
 #include <CoreGraphics/CGBitmapContext.h>
 
@@ -82,18 +83,15 @@ class BitmapTarget final : public Target {
   bool tracks_changes() const override { return converts_; }
 
   // In place, cairo must not read or write a pixel outside the box, or inside `untouched`,
-  // between the two calls: those pixels hold the memory's own format. A box the drawing
-  // overwrites is left as it is until cairo has written it, there; through a copy it is
-  // converted all the same, for the copy's sake.
-  void will_change(const DeviceBox& box, const DeviceBox& untouched, bool overwritten) override {
+  // between the two calls: those pixels hold the memory's own format.
+  void will_change(const DeviceBox& box, const DeviceBox& untouched) override {
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return;
     cairo_surface_flush(surface_);
     if (in_place_) {
-      if (!overwritten)
-        each_part_around(b, untouched, [&](const DeviceBox& part) {
-          unpack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
-        });
+      each_part_around(b, untouched, [&](const DeviceBox& part) {
+        unpack_pixels(format_, at(part), stride_, at(part), stride_, part.width(), part.height());
+      });
       cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
       return;
     }
@@ -137,6 +135,25 @@ class BitmapTarget final : public Target {
         x = run;
       }
     }
+  }
+
+  // Memory that holds cairo's four bytes in another order takes the colour's bytes in its
+  // own order, composited where they lie: no conversion there and back. The colour's bytes
+  // are cairo's own for it, kept while the colour stays.
+  bool fill_solid(const DeviceBox& box, const DeviceColor& colour) override {
+    if (!in_place_) return false;
+    DeviceBox b = box.intersected({0, 0, width_, height_});
+    if (b.empty()) return true;
+    if (!solid_known_ || std::memcmp(&solid_colour_, &colour, sizeof colour) != 0) {
+      uint32_t word = painted_word(colour);
+      pack_pixels(format_, reinterpret_cast<const uint8_t*>(&word), 4, solid_bytes_, 4, 1, 1);
+      solid_alpha_ = uint8_t(word >> 24);
+      solid_colour_ = colour, solid_known_ = true;
+    }
+    cairo_surface_flush(surface_);
+    composite_solid_over(at(b), stride_, b.width(), b.height(), solid_bytes_, solid_alpha_);
+    cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
+    return true;
   }
 
   void flush(Context&) override { cairo_surface_flush(surface_); }
@@ -230,6 +247,9 @@ class BitmapTarget final : public Target {
   bool lossless_ = false;
   std::vector<uint32_t> before_;
   std::vector<SolidCmyk> solids_;
+  bool solid_known_ = false;
+  DeviceColor solid_colour_;
+  uint8_t solid_bytes_[4] = {}, solid_alpha_ = 0;
   CGBitmapContextReleaseDataCallback release_ = nullptr;
   void* release_info_ = nullptr;
 };

@@ -567,7 +567,7 @@ void Context::apply_rendering(cairo_t* cr) const {
 }
 
 void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing,
-                   Isolation isolation, const DeviceBox& untouched, bool overwrites_reach) {
+                   Isolation isolation, const DeviceBox& untouched) {
   ensure_cairo();
   bool full = compositing == Compositing::full;
   bool with_shadow = full && casts_shadow();
@@ -583,32 +583,26 @@ void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing com
     handed_.no_path = true;
     return;
   }
-  draw_in_box(reach, box, paint, full, with_shadow, isolation, untouched,
-              overwrites_reach && !with_shadow);
+  draw_in_box(reach, box, paint, full, with_shadow, isolation, untouched);
 }
 
 void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Painter& paint,
                           bool full, bool with_shadow, Isolation isolation,
-                          const DeviceBox& untouched, bool overwritten) {
+                          const DeviceBox& untouched) {
   // A target that converts its memory gets it back in its own format however the drawing
   // ends, an exception on the way included.
   // A shadow may fall where the object itself leaves the pixels alone.
   DeviceBox left_alone = with_shadow ? DeviceBox{} : untouched.intersected(box);
-  // A box left unconverted for a painter that overwrites it is converted after all where the
-  // painter gave up before drawing, so that the memory comes back as it was.
   struct Converted {
     Target* target;
     const DeviceBox &box, &left_alone;
     const GState& gstate;
-    bool overwritten, drawn;
     ~Converted() {
-      if (!target) return;
-      if (overwritten && !drawn) target->will_change(box, left_alone, false);
-      target->did_change(box, left_alone, gstate.fill, gstate.stroke);
+      if (target) target->did_change(box, left_alone, gstate.fill, gstate.stroke);
     }
-  } converted{nullptr, box, left_alone, gstate_, overwritten, false};
+  } converted{nullptr, box, left_alone, gstate_};
   if (target_->tracks_changes()) {
-    target_->will_change(box, left_alone, converted.overwritten);
+    target_->will_change(box, left_alone);
     converted.target = target_.get();
   }
   // Without an added clip, a painter that sets all it uses needs nothing restored after it. A
@@ -622,8 +616,15 @@ void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Pa
     paint_once(paint, full);
     handed_.left_set = true;  // and the path consumed
   }
-  converted.drawn = true;
   handed_.no_path = true;
+}
+
+bool Context::fill_solid(const DeviceBox& reach) {
+  ensure_cairo();
+  DeviceBox box = reach.intersected(clip_box());
+  DeviceColor colour = gstate_.fill.device;
+  colour.alpha = double(colour.alpha) * std::clamp(double(gstate_.alpha), 0.0, 1.0);
+  return box.empty() || target_->fill_solid(box, colour);
 }
 
 void Context::paint_once(const Painter& paint, bool full) {

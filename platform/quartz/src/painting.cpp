@@ -123,16 +123,14 @@ bool clip_bounds_corners(const Context& context, const CGPoint corners[4]) {
 }
 
 // Whether filling the rectangle with these device-space corners, for a target that converts
-// its pixels, writes every pixel of its box whatever the pixel held, so that the box needs
-// no converting before: the corners lie on whole pixels of cairo's surface, square to its
-// axes, so that each pixel of the box is covered fully (antialiased or not); the colour
-// replaces what lies under it (Normal at full opacity); no shadow falls, and
-// the clip is one box of whole pixels, cutting no pixel in part.
-bool fill_overwrites_its_box(const Context& context, const CGPoint corners[4]) {
-  const GState& g = context.gstate();
-  bool replaces = g.blend_mode == kCGBlendModeNormal && g.fill.device.alpha >= 1 && g.alpha >= 1;
-  if (!context.converts() || !replaces || context.casts_shadow() ||
-      !context.device_map_keeps_grid())
+// its pixels, composites the colour over every pixel of its box at full coverage, the same
+// for each, so that the target may do it where the pixels lie: the corners lie on whole
+// pixels of cairo's surface, square to its axes, so that each pixel of the box is covered
+// fully (antialiased or not); the mode is Normal; no shadow falls, and the clip is one box
+// of whole pixels, cutting no pixel in part.
+bool fill_covers_its_box(const Context& context, const CGPoint corners[4]) {
+  if (!context.converts() || context.gstate().blend_mode != kCGBlendModeNormal ||
+      context.casts_shadow() || !context.device_map_keeps_grid())
     return false;
   const cairo_matrix_t& m = context.device_to_cairo();
   double x[4], y[4];
@@ -154,6 +152,9 @@ bool fill_overwrites_its_box(const Context& context, const CGPoint corners[4]) {
 void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
+  if (fill_covers_its_box(context, corners) &&
+      context.fill_solid(fill_box(context, corner_box(corners))))
+    return;
   context.draw(
       clip_bounds_corners(context, corners) ? DeviceBox::unbounded()
                                             : fill_box(context, corner_box(corners)),
@@ -163,7 +164,7 @@ void fill_rect(Context& context, CGRect rect) {
         context.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
       },
-      kFull, kSetsItsState, {}, fill_overwrites_its_box(context, corners));
+      kFull, kSetsItsState);
 }
 
 namespace {

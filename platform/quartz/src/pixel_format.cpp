@@ -534,4 +534,35 @@ void pack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, 
   });
 }
 
+void composite_solid_over(uint8_t* at, size_t stride, int width, int height,
+                          const uint8_t colour[4], uint8_t alpha) {
+  const uint32_t left = 255u - alpha;
+  // x * left / 255 as pixman's SSE2 code rounds it: ((x * left + 0x80) * 0x101) >> 16.
+  auto scaled = [left](uint32_t x) { return ((x * left + 0x80) * 0x101) >> 16; };
+  uint32_t word;
+  std::memcpy(&word, colour, 4);
+  const __m128i source = _mm_set1_epi32(int(word)), zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(short(left)), half = _mm_set1_epi16(0x80),
+                spread = _mm_set1_epi16(0x101);
+  auto scaled4 = [&](__m128i bytes) {
+    __m128i t = _mm_adds_epu16(_mm_mullo_epi16(bytes, factor), half);
+    return _mm_mulhi_epu16(t, spread);
+  };
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = at + size_t(y) * stride;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+      __m128i low = scaled4(_mm_unpacklo_epi8(d, zero)), high = scaled4(_mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x),
+                       _mm_adds_epu8(source, _mm_packus_epi16(low, high)));
+    }
+    for (; x < width; ++x)
+      for (int i = 0; i < 4; ++i) {
+        uint8_t& byte = row[4 * x + i];
+        byte = uint8_t(std::min<uint32_t>(255, colour[i] + scaled(byte)));
+      }
+  }
+}
+
 }  // namespace qvr::quartz

@@ -503,6 +503,9 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
        {0, 1, -1, 0, 30, 2},
        {{3, 4}, {18, 11}}},
       {"an opaque fill turned off the axes", {0.8f, 0.6f, -0.6f, 0.8f, 15, 1}, {{3, 4}, {15, 10}}},
+      {"an opaque fill turned an eighth, its corners on whole pixels",
+       {1, 1, -1, 1, 18, 2},
+       {{2, 2}, {6, 5}}},
       {"an opaque CMYK fill on whole pixels", identity, {{6, 10}, {22, 13}}, 1, Colour::cmyk},
       {"a fill on whole pixels with a colour object",
        identity,
@@ -516,7 +519,9 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
        Colour::color_object},
   };
   Space filling_rgb(CGColorSpaceCreateDeviceRGB());
+  CGFloat shade = 0;  // each fill in a colour of its own, so that each changes what it covers
   for (const FilledRect& r : filled) {
+    shade += 0.04f;
     CGContextSaveGState(c);
     if (r.clip == Clip::whole_pixels) CGContextClipToRect(c, CGRectMake(5, 4, 22, 15));
     const CGRect two_boxes[] = {{{3, 2}, {9, 8}}, {{16, 12}, {12, 10}}};
@@ -527,14 +532,14 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
       CGContextClip(c);
     }
     CGContextConcatCTM(c, r.ctm);
-    const CGFloat rgba[] = {0.35f, 0.65f, 0.15f, r.alpha};
+    const CGFloat rgba[] = {0.15f + shade, 0.95f - shade, 0.3f + shade / 2, r.alpha};
     Color colour(CGColorCreate(filling_rgb, rgba));
     switch (r.colour) {
       case Colour::rgb:
         CGContextSetRGBFillColor(c, rgba[0], rgba[1], rgba[2], r.alpha);
         break;
       case Colour::cmyk:
-        CGContextSetCMYKFillColor(c, 0.1f, 0.7f, 0.3f, 0.05f, r.alpha);
+        CGContextSetCMYKFillColor(c, shade, 0.7f, 0.3f, 0.05f, r.alpha);
         break;
       case Colour::color_object:
         CGContextSetFillColorWithColor(c, colour);
@@ -1012,18 +1017,82 @@ TEST_F(BitmapContext, EveryKindOfCallLeavesInEveryByteOrderWhatCairosOwnFormatHo
 // Stroked rectangles wide enough that the inside they leave alone is not converted: after each
 // one the memory holds, in every byte order that keeps cairo's bytes reordered, what cairo's
 // own format holds, under any CTM, join, cap, dash and antialiasing, and past every edge.
+namespace {
+
+// A format that holds cairo's four bytes, and where cairo's blue, green, red and alpha lie in
+// its pixel: cairo's own, and the others.
+struct ByteOrder {
+  CGBitmapInfo info;
+  int at[4];
+};
+const ByteOrder kCairosOrder = {kCGImageAlphaPremultipliedFirst | k32Little, {0, 1, 2, 3}};
+const ByteOrder kOtherOrders[] = {
+    {kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
+    {kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
+    {kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
+};
+
+// The memory of a bitmap in the order's format, read as cairo's bytes.
+std::vector<uint8_t> in_cairos_order(const std::vector<uint8_t>& memory, const ByteOrder& order) {
+  std::vector<uint8_t> cairo_bytes(memory.size());
+  for (size_t p = 0; p < memory.size() / 4; ++p)
+    for (int k = 0; k < 4; ++k) cairo_bytes[4 * p + k] = memory[4 * p + order.at[k]];
+  return cairo_bytes;
+}
+
+// Draws in cairo's own order and in each other one (draw(order) gives the memory after each
+// step, in cairo's order), and expects the same bytes after every step.
+template <typename Draw>
+void expect_every_order_as_cairos(Draw draw, const char* step_name) {
+  const auto expected = draw(kCairosOrder);
+  for (const ByteOrder& order : kOtherOrders) {
+    const auto drawn = draw(order);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t step = 0; step < drawn.size(); ++step)
+      EXPECT_EQ(drawn[step], expected[step])
+          << std::hex << order.info << std::dec << ", " << step_name << " " << step;
+  }
+}
+
+}  // namespace
+
+// A fill on whole pixels over every byte value, at each alpha, leaves in every byte order that
+// keeps cairo's bytes reordered what cairo's own format holds: the rounding of each byte
+// composited where it lies is cairo's.
+TEST_F(BitmapContext, FillsOnWholePixelsRoundInEveryByteOrderAsCairosOwnFormatDoes) {
+  constexpr int kSide = 64, kRow = kSide * 4;
+  const CGFloat alphas[] = {0, 0.1f, 0.25f, 0.5f, 0.6f, 0.75f, 0.9f, 0.999f, 1};
+  // The memory after each fill, read as cairo's bytes; every pixel a premultiplied one, its
+  // alpha and components running through every value.
+  auto draw = [&](const ByteOrder& order) {
+    std::vector<uint8_t> memory(size_t(kRow) * kSide);
+    for (size_t p = 0; p < memory.size() / 4; ++p) {
+      uint8_t alpha = uint8_t(p * 7 + p / 256);
+      uint8_t word[4] = {uint8_t(alpha * (p % 5) / 4), uint8_t(alpha * (p % 3) / 2),
+                         uint8_t(alpha * (p / 64 % 9) / 8), alpha};
+      for (int k = 0; k < 4; ++k) memory[4 * p + order.at[k]] = word[k];
+    }
+    std::vector<std::vector<uint8_t>> steps;
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context c(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kRow, rgb, order.info));
+    EXPECT_NE(c.ref, nullptr);
+    if (!c.ref) return steps;
+    for (CGFloat alpha : alphas) {
+      CGContextSetRGBFillColor(c, 0.93f, 0.41f, 0.07f, alpha);
+      CGContextFillRect(c, CGRectMake(0, 0, kSide, kSide / 2));
+      CGContextSetRGBFillColor(c, 0.12f, 0.58f, 0.86f, 1);
+      CGContextSetAlpha(c, alpha);
+      CGContextFillRect(c, CGRectMake(0, kSide / 2, kSide - 1, kSide / 2));
+      CGContextSetAlpha(c, 1);
+      steps.push_back(in_cairos_order(memory, order));
+    }
+    return steps;
+  };
+  expect_every_order_as_cairos(draw, "fill at alpha step");
+}
+
 TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFormatHolds) {
   constexpr int kWidth = 171, kHeight = 133, kRow = (kWidth + 5) * 4;
-  struct Order {
-    CGBitmapInfo info;
-    int at[4];  // where cairo's blue, green, red and alpha lie in the format's pixel
-  };
-  const Order native = {kCGImageAlphaPremultipliedFirst | k32Little, {0, 1, 2, 3}};
-  const Order orders[] = {
-      {kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
-      {kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
-      {kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
-  };
   struct Stroke {
     CGAffineTransform ctm;
     CGRect rect;
@@ -1080,7 +1149,7 @@ TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFor
        true},
   };
   // The memory after each stroke, read as cairo's bytes.
-  auto draw = [&](const Order& order) {
+  auto draw = [&](const ByteOrder& order) {
     std::vector<uint8_t> memory(size_t(kRow) * kHeight);
     for (size_t p = 0; p < memory.size() / 4; ++p) {
       uint8_t alpha = uint8_t(p * 29 + 3),
@@ -1104,20 +1173,11 @@ TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFor
       CGContextSetShouldAntialias(c, s.antialiased);
       CGContextStrokeRect(c, s.rect);
       CGContextRestoreGState(c);
-      std::vector<uint8_t> cairo_bytes(memory.size());
-      for (size_t p = 0; p < memory.size() / 4; ++p)
-        for (int k = 0; k < 4; ++k) cairo_bytes[4 * p + k] = memory[4 * p + order.at[k]];
-      steps.push_back(cairo_bytes);
+      steps.push_back(in_cairos_order(memory, order));
     }
     return steps;
   };
-  const auto expected = draw(native);
-  for (const Order& order : orders) {
-    const auto drawn = draw(order);
-    ASSERT_EQ(drawn.size(), expected.size());
-    for (size_t step = 0; step < drawn.size(); ++step)
-      EXPECT_EQ(drawn[step], expected[step]) << std::hex << order.info << ", stroke " << step;
-  }
+  expect_every_order_as_cairos(draw, "stroke");
 }
 
 // The bytes of a side × side bitmap in cairo's own format after `paint` drew on it.

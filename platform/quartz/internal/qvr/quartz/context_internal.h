@@ -89,12 +89,12 @@ class Target {
   // the memory outside the box may hold another format than cairo's: the drawing must stay
   // inside the box, and read nothing of the memory but through cairo. did_change throws
   // nothing: it runs however the drawing ended. `untouched`, a box inside the first one or
-  // empty, holds pixels the drawing leaves alone, which need no converting. `overwritten`
-  // says the drawing writes every pixel of the box whatever it held: what the box holds
-  // need not be converted for cairo then, only what cairo wrote back.
+  // empty, holds pixels the drawing leaves alone, which need no converting.
   virtual bool tracks_changes() const { return false; }
-  virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/, bool /*overwritten*/) {
-  }
+  virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/) {}
+  // A target that converts its memory may composite a colour over every pixel of a box in
+  // its own format, as cairo does in the Normal mode at full coverage: true where it did.
+  virtual bool fill_solid(const DeviceBox&, const DeviceColor&) { return false; }
   virtual void did_change(const DeviceBox&, const DeviceBox& /*untouched*/, const Paint& /*fill*/,
                           const Paint& /*stroke*/) {}
   // Pages, for targets that have them.
@@ -237,11 +237,14 @@ class Context final : public cf::Object {
   enum class Compositing { full, plain };
   enum class Isolation { saved, none };
   // untouched: a box inside reach whose pixels the drawing leaves alone (the inside of a
-  // stroked rectangle), or empty. overwrites_reach: the painter writes every pixel of reach
-  // inside the clip whatever it held (see fill_overwrites_its_box), unless a shadow falls.
+  // stroked rectangle), or empty.
   void draw(const DeviceBox& reach, const Painter& paint,
             Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved,
-            const DeviceBox& untouched = {}, bool overwrites_reach = false);
+            const DeviceBox& untouched = {});
+  // Fills every pixel of reach inside the clip with the fill colour at the global alpha, in
+  // the Normal mode, through the target's own fill_solid; false, having done nothing, where
+  // the target has none. For a fill that covers whole pixels (fill_covers_its_box).
+  bool fill_solid(const DeviceBox& reach);
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
@@ -260,8 +263,7 @@ class Context final : public cf::Object {
   // its memory, a shadow, or painting that is isolated.
   [[gnu::noinline]] void draw_in_box(const DeviceBox& reach, const DeviceBox& box,
                                      const Painter& paint, bool full, bool with_shadow,
-                                     Isolation isolation, const DeviceBox& untouched,
-                                     bool overwritten);
+                                     Isolation isolation, const DeviceBox& untouched);
   void paint_once(const Painter& paint, bool full);
   void draw_with_shadow(const DeviceBox& reach, const DeviceBox& box, const Painter& paint);
   // Forgets what cr_ holds (after a restore, a new cairo_t or code using it directly).

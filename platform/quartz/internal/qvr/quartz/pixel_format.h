@@ -71,4 +71,11 @@ void unpack_pixels(const PixelFormat& format, const uint8_t* from, size_t from_s
 void pack_pixels(const PixelFormat& format, const uint8_t* argb, size_t argb_stride, uint8_t* to,
                  size_t to_stride, int width, int height);
 
+// Composites a premultiplied solid colour over a block of four-byte premultiplied pixels at
+// full coverage, as pixman's OVER does it: each byte becomes the colour's byte plus the byte
+// times (255 - alpha) / 255, rounded as pixman rounds, added with saturation. Byte by byte,
+// it works in any order of the four bytes; `colour` holds them in the memory's order.
+void composite_solid_over(uint8_t* at, size_t stride, int width, int height,
+                          const uint8_t colour[4], uint8_t alpha);
+
 }  // namespace qvr::quartz
