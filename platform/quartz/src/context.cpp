@@ -619,12 +619,17 @@ void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Pa
   handed_.no_path = true;
 }
 
-bool Context::fill_solid(const DeviceBox& reach) {
+bool Context::fill_solid(std::initializer_list<DeviceBox> boxes, const Paint& paint) {
   ensure_cairo();
-  DeviceBox box = reach.intersected(clip_box());
-  DeviceColor colour = gstate_.fill.device;
+  DeviceColor colour = paint.device;
   colour.alpha = double(colour.alpha) * std::clamp(double(gstate_.alpha), 0.0, 1.0);
-  return box.empty() || target_->fill_solid(box, colour);
+  // A target answers alike for every box: where the first it is asked about is refused,
+  // nothing is done.
+  for (const DeviceBox& reach : boxes) {
+    DeviceBox box = reach.intersected(clip_box());
+    if (!box.empty() && !target_->fill_solid(box, colour)) return false;
+  }
+  return true;
 }
 
 void Context::paint_once(const Painter& paint, bool full) {

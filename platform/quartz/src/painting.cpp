@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/transform_math.h"
@@ -122,27 +123,85 @@ bool clip_bounds_corners(const Context& context, const CGPoint corners[4]) {
   return true;
 }
 
-// Whether filling the rectangle with these device-space corners, for a target that converts
-// its pixels, composites the colour over every pixel of its box at full coverage, the same
-// for each, so that the target may do it where the pixels lie: the corners lie on whole
-// pixels of cairo's surface, square to its axes, so that each pixel of the box is covered
-// fully (antialiased or not); the mode is Normal; no shadow falls, and the clip is one box
-// of whole pixels, cutting no pixel in part.
+// Whether a colour painted at full coverage over whole pixels of a target that converts its
+// pixels may be composited by the target where the pixels lie, the same for each: the mode is
+// Normal; no shadow falls; the device map keeps cairo's pixel grid (and then the clip is
+// asked for last, by the caller, being one box of whole pixels, cutting no pixel in part).
+bool composites_plainly(const Context& context) {
+  return context.converts() && context.gstate().blend_mode == kCGBlendModeNormal &&
+         !context.casts_shadow() && context.device_map_keeps_grid();
+}
+
+// Whether v is a whole number of pixels inside cairo's range; false for NaN too.
+bool on_whole_pixel(double v) {
+  return std::fabs(v) <= DeviceBox::kLimit && v == double(int(v));
+}
+
+// Whether filling the rectangle with these device-space corners composites the colour over
+// every pixel of its box at full coverage, as composites_plainly allows: the corners lie on
+// whole pixels of cairo's surface, square to its axes, so that each pixel of the box is
+// covered fully (antialiased or not).
 bool fill_covers_its_box(const Context& context, const CGPoint corners[4]) {
-  if (!context.converts() || context.gstate().blend_mode != kCGBlendModeNormal ||
-      context.casts_shadow() || !context.device_map_keeps_grid())
-    return false;
+  if (!composites_plainly(context)) return false;
   const cairo_matrix_t& m = context.device_to_cairo();
   double x[4], y[4];
   for (int i = 0; i < 4; ++i) {
     x[i] = m.xx * corners[i].x + m.x0, y[i] = m.yy * corners[i].y + m.y0;
-    for (double v : {x[i], y[i]})
-      if (!(std::fabs(v) <= DeviceBox::kLimit && v == double(int(v)))) return false;  // NaN too
+    if (!on_whole_pixel(x[i]) || !on_whole_pixel(y[i])) return false;
   }
   // Corners 0 and 2 are opposite; 1 and 3 share an x with one and a y with the other.
   bool square = (x[1] == x[2] && y[1] == y[0] && x[3] == x[0] && y[3] == y[2]) ||
                 (x[1] == x[0] && y[1] == y[2] && x[3] == x[2] && y[3] == y[0]);
   return square && context.clip_is_one_pixel_box();
+}
+
+// Whether stroking the rectangle composites the colour at full coverage over exactly the ring
+// between two boxes of whole pixels, each pixel once, as composites_plainly allows; if so,
+// `ring` gets the ring as four boxes that do not overlap (the top and bottom full width, the
+// sides between them). In user space the stroke of a rectangle wider and taller than the line
+// is the rectangle grown by half the line less the rectangle shrunk as much, where every
+// corner is mitred: a miter join, undashed, whose limit lets a right angle be mitred (cairo
+// mitres where 1/sin(θ/2), √2 for a right angle, is within the limit; no cap applies to the
+// closed outline). A CTM that keeps the axes carries both boxes onto boxes of cairo's
+// surface, which must lie on whole pixels.
+bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_width,
+                            DeviceBox ring[4]) {
+  const GState& g = context.gstate();
+  double half = double(line_width) / 2;
+  if (!composites_plainly(context) || !(half > 0) || g.line_join != kCGLineJoinMiter ||
+      !(std::max(1.0, double(g.miter_limit)) >= M_SQRT2) || !g.dash.lengths.empty())
+    return false;
+  const CGAffineTransform& t = g.ctm;
+  if (!((t.b == 0 && t.c == 0) || (t.a == 0 && t.d == 0))) return false;
+  CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+  CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+  double left = std::min(x0, x1), right = std::max(x0, x1);
+  double bottom = std::min(y0, y1), top = std::max(y0, y1);
+  if (!(right - left > 2 * half && top - bottom > 2 * half)) return false;
+  const cairo_matrix_t& d = context.device_to_cairo();
+  // A user-space box carried into cairo's coordinates, as whole pixels.
+  auto carried = [&](double ux0, double uy0, double ux1, double uy1, DeviceBox* box) {
+    double bx[2], by[2];
+    int n = 0;
+    for (auto [ux, uy] : {std::pair{ux0, uy0}, std::pair{ux1, uy1}}) {
+      double dx = t.a * ux + t.c * uy + t.tx, dy = t.b * ux + t.d * uy + t.ty;
+      bx[n] = d.xx * dx + d.x0, by[n] = d.yy * dy + d.y0;
+      if (!on_whole_pixel(bx[n]) || !on_whole_pixel(by[n])) return false;
+      ++n;
+    }
+    *box = {int(std::min(bx[0], bx[1])), int(std::min(by[0], by[1])), int(std::max(bx[0], bx[1])),
+            int(std::max(by[0], by[1]))};
+    return true;
+  };
+  DeviceBox o, i;
+  if (!carried(left - half, bottom - half, right + half, top + half, &o) ||
+      !carried(left + half, bottom + half, right - half, top - half, &i) || i.empty())
+    return false;
+  ring[0] = {o.x0, o.y0, o.x1, i.y0};
+  ring[1] = {o.x0, i.y1, o.x1, o.y1};
+  ring[2] = {o.x0, i.y0, i.x0, i.y1};
+  ring[3] = {i.x1, i.y0, o.x1, i.y1};
+  return context.clip_is_one_pixel_box();
 }
 
 }  // namespace
@@ -153,7 +212,7 @@ void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   if (fill_covers_its_box(context, corners) &&
-      context.fill_solid(fill_box(context, corner_box(corners))))
+      context.fill_solid({fill_box(context, corner_box(corners))}, context.gstate().fill))
     return;
   context.draw(
       clip_bounds_corners(context, corners) ? DeviceBox::unbounded()
@@ -234,6 +293,10 @@ bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, 
 // its pixels has the reach worked out closely, with the inside the stroke leaves alone.
 void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
   if (!(line_width >= 0)) return;
+  DeviceBox ring[4];
+  if (stroke_covers_its_ring(context, rect, line_width, ring) &&
+      context.fill_solid({ring[0], ring[1], ring[2], ring[3]}, context.gstate().stroke))
+    return;
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   DeviceBox reach, inside;

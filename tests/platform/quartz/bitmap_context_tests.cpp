@@ -519,18 +519,27 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
        Colour::color_object},
   };
   Space filling_rgb(CGColorSpaceCreateDeviceRGB());
+  // The clip and the shadow a case of the tables below draws under.
+  auto clip_to = [c](Clip clip) {
+    if (clip == Clip::whole_pixels) CGContextClipToRect(c, CGRectMake(5, 4, 22, 15));
+    const CGRect two_boxes[] = {{{3, 2}, {9, 8}}, {{16, 12}, {12, 10}}};
+    if (clip == Clip::two_boxes) CGContextClipToRects(c, two_boxes, 2);
+    if (clip == Clip::quarter_pixel) CGContextClipToRect(c, CGRectMake(5.25f, 4, 22, 15.5f));
+    if (clip == Clip::ellipse) {
+      CGContextAddEllipseInRect(c, CGRectMake(4, 2, 28, 24));
+      CGContextClip(c);
+    }
+  };
+  auto cast_shadow = [&] {
+    const CGFloat shadow_rgba[] = {0.2f, 0.1f, 0.4f, 0.7f};
+    Color shadow_colour(CGColorCreate(filling_rgb, shadow_rgba));
+    CGContextSetShadowWithColor(c, CGSizeMake(3, -2), 1.5f, shadow_colour);
+  };
   CGFloat shade = 0;  // each fill in a colour of its own, so that each changes what it covers
   for (const FilledRect& r : filled) {
     shade += 0.04f;
     CGContextSaveGState(c);
-    if (r.clip == Clip::whole_pixels) CGContextClipToRect(c, CGRectMake(5, 4, 22, 15));
-    const CGRect two_boxes[] = {{{3, 2}, {9, 8}}, {{16, 12}, {12, 10}}};
-    if (r.clip == Clip::two_boxes) CGContextClipToRects(c, two_boxes, 2);
-    if (r.clip == Clip::quarter_pixel) CGContextClipToRect(c, CGRectMake(5.25f, 4, 22, 15.5f));
-    if (r.clip == Clip::ellipse) {
-      CGContextAddEllipseInRect(c, CGRectMake(4, 2, 28, 24));
-      CGContextClip(c);
-    }
+    clip_to(r.clip);
     CGContextConcatCTM(c, r.ctm);
     const CGFloat rgba[] = {0.15f + shade, 0.95f - shade, 0.3f + shade / 2, r.alpha};
     Color colour(CGColorCreate(filling_rgb, rgba));
@@ -547,13 +556,87 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     }
     CGContextSetBlendMode(c, r.mode);
     CGContextSetAlpha(c, r.global_alpha);
-    if (r.shadow) {
-      const CGFloat shadow_rgba[] = {0.2f, 0.1f, 0.4f, 0.7f};
-      Color shadow_colour(CGColorCreate(filling_rgb, shadow_rgba));
-      CGContextSetShadowWithColor(c, CGSizeMake(3, -2), 1.5f, shadow_colour);
-    }
+    if (r.shadow) cast_shadow();
     CGContextSetShouldAntialias(c, r.antialiased);
     CGContextFillRect(c, r.rect);
+    CGContextRestoreGState(c);
+    after(r.name);
+  }
+  // Stroked rectangles on each side of what lets a stroke be composited as the four boxes of
+  // its ring: a miter join that mitres a right angle, no dash, a rectangle wider and taller
+  // than the line, both edges of the ring on whole pixels, the Normal mode, no shadow, a clip
+  // of whole pixels.
+  struct RingStroke {
+    const char* name;
+    CGAffineTransform ctm;
+    CGRect rect;
+    CGFloat width = 2;
+    CGLineJoin join = kCGLineJoinMiter;
+    CGFloat miter_limit = 10, alpha = 1;  // the colour's
+    bool dashed = false;
+    Clip clip = Clip::none;
+    bool shadow = false, antialiased = true;
+  };
+  const RingStroke rings[] = {
+      {"an opaque stroke on whole pixels", identity, {{4, 3}, {20, 14}}},
+      {"a translucent stroke on whole pixels", identity, {{3, 5}, {24, 16}}, 2, kCGLineJoinMiter,
+       10, 0.6f},
+      {"a stroke on whole pixels past every edge", identity, {{-1, -1}, {34, 28}}, 4},
+      {"an aliased stroke on whole pixels", identity, {{5, 4}, {18, 12}}, 2, kCGLineJoinMiter, 10,
+       0.8f, false, Clip::none, false, false},
+      {"a stroke a quarter pixel off", identity, {{4.25f, 3}, {20, 14}}, 2, kCGLineJoinMiter, 10,
+       0.7f},
+      {"a stroke of odd width on whole pixels", identity, {{4, 3}, {20, 14}}, 1, kCGLineJoinMiter,
+       10, 0.7f},
+      {"a stroke of width one around half pixels, its ring on whole pixels", identity, {{6.5f, 4.5f}, {15, 11}}, 1,
+       kCGLineJoinMiter, 10, 0.7f},
+      {"a round-joined stroke on whole pixels", identity, {{2, 2}, {22, 18}}, 4, kCGLineJoinRound,
+       10, 0.8f},
+      {"a bevel-joined stroke on whole pixels", identity, {{3, 4}, {21, 15}}, 4, kCGLineJoinBevel,
+       10, 0.8f},
+      {"a stroke whose miter limit just mitres a right angle", identity, {{5, 3}, {19, 17}}, 4,
+       kCGLineJoinMiter, 1.4143f, 0.8f},
+      {"a stroke whose miter limit bevels a right angle", identity, {{4, 5}, {20, 13}}, 4,
+       kCGLineJoinMiter, 1.414f, 0.8f},
+      {"a dashed stroke on whole pixels", identity, {{3, 3}, {22, 16}}, 2, kCGLineJoinMiter, 10,
+       0.8f, true},
+      {"a stroke as wide as its rectangle", identity, {{8, 4}, {4, 14}}, 4, kCGLineJoinMiter, 10,
+       0.8f},
+      {"a stroke as wide as its rectangle is tall", identity, {{4, 8}, {16, 2}}, 2,
+       kCGLineJoinMiter, 10, 0.8f},
+      {"a stroke just narrower than its rectangle", identity, {{6, 5}, {6, 10}}, 4,
+       kCGLineJoinMiter, 10, 0.8f},
+      {"a stroke on whole pixels through a clip of whole pixels", identity, {{2, 1}, {28, 22}}, 4,
+       kCGLineJoinMiter, 10, 0.7f, false, Clip::whole_pixels},
+      {"a stroke on whole pixels through a clip a quarter pixel off", identity, {{3, 2}, {26, 21}},
+       4, kCGLineJoinMiter, 10, 0.7f, false, Clip::quarter_pixel},
+      {"a stroke on whole pixels through two clip boxes", identity, {{1, 1}, {30, 23}}, 4,
+       kCGLineJoinMiter, 10, 0.7f, false, Clip::two_boxes},
+      {"a stroke on whole pixels with a shadow", identity, {{6, 6}, {14, 10}}, 2, kCGLineJoinMiter,
+       10, 0.9f, false, Clip::none, true},
+      {"a stroke scaled onto whole pixels", {2, 0, 0, 3, 1, 0}, {{1.5f, 1}, {10, 6}}, 1,
+       kCGLineJoinMiter, 10, 0.7f},
+      {"a stroke scaled a half pixel off", {2, 0, 0, 2, 0, 0}, {{1.25f, 1}, {10, 8}}, 1,
+       kCGLineJoinMiter, 10, 0.7f},
+      {"a stroke turned a quarter onto whole pixels", {0, 1, -1, 0, 30, 2}, {{3, 4}, {16, 12}}, 2,
+       kCGLineJoinMiter, 10, 0.7f},
+      {"a stroke turned an eighth", {1, 1, -1, 1, 18, 2}, {{2, 2}, {6, 5}}, 1, kCGLineJoinMiter,
+       10, 0.7f},
+  };
+  for (const RingStroke& r : rings) {
+    shade += 0.03f;
+    CGContextSaveGState(c);
+    clip_to(r.clip);
+    CGContextConcatCTM(c, r.ctm);
+    CGContextSetRGBStrokeColor(c, 0.9f - shade, 0.2f + shade, 0.5f, r.alpha);
+    CGContextSetLineWidth(c, r.width);
+    CGContextSetLineJoin(c, r.join);
+    CGContextSetMiterLimit(c, r.miter_limit);
+    const CGFloat dash[] = {3, 2};
+    if (r.dashed) CGContextSetLineDash(c, 0.5f, dash, 2);
+    if (r.shadow) cast_shadow();
+    CGContextSetShouldAntialias(c, r.antialiased);
+    CGContextStrokeRect(c, r.rect);
     CGContextRestoreGState(c);
     after(r.name);
   }

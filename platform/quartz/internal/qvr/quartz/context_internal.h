@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -241,10 +242,11 @@ class Context final : public cf::Object {
   void draw(const DeviceBox& reach, const Painter& paint,
             Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved,
             const DeviceBox& untouched = {});
-  // Fills every pixel of reach inside the clip with the fill colour at the global alpha, in
-  // the Normal mode, through the target's own fill_solid; false, having done nothing, where
-  // the target has none. For a fill that covers whole pixels (fill_covers_its_box).
-  bool fill_solid(const DeviceBox& reach);
+  // Fills every pixel of each box inside the clip with the paint's colour at the global alpha,
+  // in the Normal mode, through the target's own fill_solid; false, having done nothing, where
+  // the target has none. For a fill that covers whole pixels (fill_covers_its_box), or the
+  // boxes of a stroked rectangle's ring, which do not overlap.
+  bool fill_solid(std::initializer_list<DeviceBox> boxes, const Paint& paint);
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;
