@@ -326,6 +326,41 @@ bool Checker::private_outside(Location at, const ClassInfo* cls, const std::stri
   return hidden;
 }
 
+const ClassInfo* Checker::code_class() const {
+  return declaring_ ? declaring_ : shared_scope();
+}
+
+bool Checker::reaches(const ClassInfo* owner, ast::Access access) const {
+  if (access == ast::Access::public_ || !owner || owner->kind != ast::ClassKind::class_)
+    return true;
+  const ClassInfo* here = code_class();
+  if (access == ast::Access::private_) return here == owner;
+  for (const ClassInfo* c = here; c; c = c->base)
+    if (c == owner) return true;
+  return false;
+}
+
+bool Checker::out_of_reach(Location at, const std::string& name, const ClassInfo* owner,
+                           ast::Access access) {
+  if (reaches(owner, access)) return false;
+  if (access == ast::Access::private_)
+    error(at, "'" + name + "' is Private to class " + owner->name);
+  else
+    error(at, "'" + name + "' is Protected in class " + owner->name + ": only " + owner->name +
+                  " and its subclasses reach it");
+  return true;
+}
+
+PlacePtr Checker::property_place(Location at, ExprPtr self, const PropertyInfo& p) {
+  if (out_of_reach(at, p.name, p.owner, p.access)) return nullptr;
+  return std::make_unique<HostProperty>(p.type, at, std::move(self), p.slot, p.name);
+}
+
+PlacePtr Checker::shared_place(Location at, const std::string& name, const Local& s) {
+  if (out_of_reach(at, name, s.owner, s.access)) return nullptr;
+  return local_place(s, at);
+}
+
 void Checker::declare_members(ClassInfo& cls) {
   Declaring declaring(declaring_, &cls);
   ClassInfo* base = cls.base && cls.base->host_defined ? cls.base : nullptr;
@@ -335,6 +370,7 @@ void Checker::declare_members(ClassInfo& cls) {
   for (const auto& k : cls.decl->constants) {
     ConstantInfo info = make_constant(k);
     info.access = k.access;
+    info.owner = &cls;
     cls.constants[fold(k.name)] = std::move(info);
   }
   for (const auto& p : cls.decl->properties) {
@@ -352,6 +388,8 @@ void Checker::declare_members(ClassInfo& cls) {
     if (p.array) info.type = types().array_of(info.type);
     info.slot = cls.slot_count++;
     info.decl = &p;
+    info.owner = &cls;
+    info.access = p.access;
     cls.slot_types.push_back(info.type);
     cls.properties.push_back(std::move(info));
   }
@@ -553,6 +591,7 @@ ConstantInfo Checker::make_constant(const ast::ConstDecl& k) {
 }
 
 ExprPtr Checker::constant_node(const ConstantInfo& k, Location at) {
+  if (out_of_reach(at, k.name, k.owner, k.access)) return error_node(at);
   switch (k.type->kind) {
     case Kind::integer:
     case Kind::boolean:
@@ -701,6 +740,7 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
     return error_node(e.at);
   }
   Function* fn = methods->front();
+  if (out_of_reach(e.at, fn->name, fn->owner, fn->access)) return error_node(e.at);
   ClassInfo*& type = method_types_[fn];
   if (!type) {
     auto info = std::make_unique<ClassInfo>();
@@ -838,6 +878,7 @@ void Checker::declare_computed(ClassInfo& cls, const ast::ComputedProperty& cp) 
   info.type = resolve(cp.type);
   info.is_shared = cp.is_shared || cls.is_module();
   info.access = cp.access;
+  info.owner = &cls;
   if (cp.has_getter) info.getter = declare_method(cp.getter, &cls);
   if (cp.has_setter) {
     info.setter = declare_method(cp.setter, &cls);
@@ -868,6 +909,7 @@ const ComputedInfo* Checker::reachable_computed(const std::string& name) const {
 }
 
 PlacePtr Checker::computed_place(Location at, ExprPtr self, const ComputedInfo& c, bool assigned) {
+  if (out_of_reach(at, c.name, c.owner, c.access)) return nullptr;
   if (assigned && !c.setter) {
     error(at, "property " + c.name + " is read-only: it has no Set");
     return nullptr;
@@ -910,6 +952,8 @@ void Checker::declare_shared_property(ClassInfo& cls, const ast::Property& p) {
   g.type = resolve(p.type);
   if (p.array) g.type = types().array_of(g.type);
   g.slot = static_cast<int>(machine_.global_types.size());
+  g.owner = &cls;
+  g.access = p.access;
   machine_.global_types.push_back(g.type);
   shared_[key] = g;
 }

@@ -233,15 +233,14 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     if (l->type->kind == Kind::error) return error_node(e.at);
     return local_place(*l, e.at);
   }
-  if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
-  if (const ComputedInfo* c = reachable_computed(e.text)) {
-    PlacePtr read = computed_place(e.at, nullptr, *c, false);
-    return read ? ExprPtr(std::move(read)) : error_node(e.at);
-  }
+  if (Local* s = shared_property(shared_scope(), e.text))
+    return read_of(shared_place(e.at, e.text, *s), e.at);
+  if (const ComputedInfo* c = reachable_computed(e.text))
+    return read_of(computed_place(e.at, nullptr, *c, false), e.at);
   if (ExprPtr shared = shared_call(e.at, shared_scope(), e.text, {})) return shared;
   if (current_class_) {
     if (const PropertyInfo* p = host_property(current_class_, e.text))
-      return std::make_unique<HostProperty>(p->type, e.at, nullptr, p->slot, p->name);
+      return read_of(property_place(e.at, nullptr, *p), e.at);
     if (const ConstantInfo* k = class_constant(current_class_, e.text))
       return constant_node(*k, e.at);
     std::vector<const ast::Expr*> none;
@@ -304,11 +303,10 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
     }
     if (ClassInfo* cls = find_class(left.text)) {
       if (private_outside(e.at, cls, e.text)) return error_node(e.at);
-      if (Local* s = shared_property(cls, e.text)) return local_place(*s, e.at);
-      if (const ComputedInfo* c = computed_of(cls, e.text); c && c->is_shared) {
-        PlacePtr read = computed_place(e.at, nullptr, *c, false);
-        return read ? ExprPtr(std::move(read)) : error_node(e.at);
-      }
+      if (Local* s = shared_property(cls, e.text))
+        return read_of(shared_place(e.at, e.text, *s), e.at);
+      if (const ComputedInfo* c = computed_of(cls, e.text); c && c->is_shared)
+        return read_of(computed_place(e.at, nullptr, *c, false), e.at);
       if (ExprPtr shared = shared_call(e.at, cls, e.text, {})) return shared;
       if (const ConstantInfo* k = class_constant(cls, e.text)) return constant_node(*k, e.at);
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
@@ -389,8 +387,8 @@ ExprPtr Checker::shared_of_instance(Location at, const ClassInfo* cls, const std
   if (!cls || !cls->host_defined || host_property(cls, name) || host_methods(cls, name))
     return nullptr;
   if (Local* s = shared_property(cls, name)) {
-    if (!has_args) return local_place(*s, at);
-    if (s->type->kind == Kind::array) return index_expr(at, local_place(*s, at), args);
+    if (!has_args) return read_of(shared_place(at, name, *s), at);
+    if (s->type->kind == Kind::array) return index_expr(at, shared_place(at, name, *s), args);
     return nullptr;
   }
   return shared_call(at, cls, name, args);
@@ -414,9 +412,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     if (current_class_) {
       if (const PropertyInfo* p = host_property(current_class_, callee.text)) {
         if (p->type->kind == Kind::array)
-          return index_expr(
-              e.at, std::make_unique<HostProperty>(p->type, callee.at, nullptr, p->slot, p->name),
-              args);
+          return index_expr(e.at, property_place(callee.at, nullptr, *p), args);
       }
       if (host_methods(current_class_, callee.text))
         return method_call(e.at, nullptr, current_class_, callee.text, args, true, false);
@@ -496,7 +492,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       if (ClassInfo* cls = find_class(left.text)) {  // Counter.Names(1): a Shared array
         Local* s = shared_property(cls, callee.text);
         if (s && s->type->kind == Kind::array)
-          return index_expr(e.at, local_place(*s, callee.at), args);
+          return index_expr(e.at, shared_place(callee.at, callee.text, *s), args);
       }
     }
     ExprPtr self = expr(left);
@@ -602,6 +598,7 @@ ExprPtr Checker::cast_to(Location at, ExprPtr value, const Type* to) {
 }
 
 ExprPtr Checker::index_expr(Location at, ExprPtr array, const std::vector<const ast::Expr*>& args) {
+  if (!array) return error_node(at);  // a place the code may not name, reported
   size_t dims = array->type->kind == Kind::array ? array->type->dims : 1;
   bool given = args.size() == dims;
   for (const ast::Expr* a : args) given = given && a;
@@ -646,18 +643,15 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
   if (cls->host_defined) {
     if (const ComputedInfo* c = computed_of(cls, name); c && !has_args && !super_call) {
       if (c->is_shared) self.reset();
-      PlacePtr read = computed_place(at, std::move(self), *c, false);
-      return read ? ExprPtr(std::move(read)) : error_node(at);
+      return read_of(computed_place(at, std::move(self), *c, false), at);
     }
     if (!has_args) {
       if (const PropertyInfo* p = host_property(cls, name))
-        return std::make_unique<HostProperty>(p->type, at, std::move(self), p->slot, p->name);
+        return read_of(property_place(at, std::move(self), *p), at);
       if (const ConstantInfo* k = class_constant(cls, name)) return constant_node(*k, at);
     } else if (const PropertyInfo* p = host_property(cls, name)) {
       if (p->type->kind == Kind::array)
-        return index_expr(
-            at, std::make_unique<HostProperty>(p->type, at, std::move(self), p->slot, p->name),
-            args);
+        return index_expr(at, property_place(at, std::move(self), *p), args);
     }
     if (const auto* methods = host_methods(cls, name)) {
       bool use_me = !self;
@@ -785,8 +779,19 @@ Function* Checker::choose(Location at, const std::vector<Function*>& all,
 ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overloads,
                                const std::vector<const ast::Expr*>& args, ExprPtr self, bool use_me,
                                bool dynamic, const std::string& what) {
+  // Versions the calling code may not name take no part; when none is left, that is the error.
+  std::vector<Function*> reachable;
+  for (Function* fn : overloads)
+    if (reaches(fn->owner, fn->access)) reachable.push_back(fn);
+  if (reachable.empty() && !overloads.empty()) {
+    const Function& first = *overloads.front();
+    out_of_reach(at, first.name, first.owner, first.access);
+    for (auto* a : args)
+      if (a) expr(*a);
+    return error_node(at);
+  }
   std::vector<ExprPtr> values;
-  Function* fn = choose(at, overloads, args, what, &values);
+  Function* fn = choose(at, reachable, args, what, &values);
   if (!fn) return error_node(at);
   if (use_me && !self && fn->owner && !current_class_) {
     error(at, "'" + what + "' needs an instance");
@@ -1422,7 +1427,7 @@ PlacePtr Checker::place(const ast::Expr& e) {
       if (l->type->kind == Kind::error) return nullptr;
       return local_place(*l, e.at);
     }
-    if (Local* s = shared_property(shared_scope(), e.text)) return local_place(*s, e.at);
+    if (Local* s = shared_property(shared_scope(), e.text)) return shared_place(e.at, e.text, *s);
     if (const ComputedInfo* c = reachable_computed(e.text))
       return computed_place(e.at, nullptr, *c, true);
   }
@@ -1445,7 +1450,8 @@ PlacePtr Checker::place(const ast::Expr& e) {
         return nullptr;
       if (is_library_group && e.kind == ast::ExprKind::member) {
         const ClassInfo* cls = find_class(member->left->text);
-        if (Local* s = shared_property(cls, member->text)) return local_place(*s, e.at);
+        if (Local* s = shared_property(cls, member->text))
+          return shared_place(e.at, member->text, *s);
         if (const ComputedInfo* c = computed_of(cls, member->text); c && c->is_shared)
           return computed_place(e.at, nullptr, *c, true);
       }
@@ -1461,10 +1467,11 @@ PlacePtr Checker::place(const ast::Expr& e) {
           }
           const PropertyInfo* p = cls->host_defined ? host_property(cls, member->text) : nullptr;
           if (p && e.kind == ast::ExprKind::member)
-            return std::make_unique<HostProperty>(p->type, e.at, std::move(self), p->slot, p->name);
+            return property_place(e.at, std::move(self), *p);
           if (!p && e.kind == ast::ExprKind::member && cls->host_defined &&
               !host_methods(cls, member->text))
-            if (Local* s = shared_property(cls, member->text)) return local_place(*s, e.at);
+            if (Local* s = shared_property(cls, member->text))
+              return shared_place(e.at, member->text, *s);
           if (!p && host_.has_member(cls, member->text))
             return host_.member_place(*this, e.at, std::move(self), cls, member->text,
                                       e.kind == ast::ExprKind::call ? &args : nullptr);
@@ -1498,8 +1505,10 @@ Function* Checker::handler_function(const ast::Expr& address, bool& bind_me) {
         error(address.at, "'" + address.text + "' has several versions; a handler needs one");
         return nullptr;
       }
+      Function* fn = methods->front();
+      if (out_of_reach(address.at, fn->name, fn->owner, fn->access)) return nullptr;
       bind_me = true;
-      return methods->front();
+      return fn;
     }
   }
   auto found = functions_.find(fold(address.text));

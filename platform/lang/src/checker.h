@@ -80,6 +80,9 @@ class Checker {
     bool global = false;
     Slot* fixed = nullptr;  // a global kept apart: a Static variable
     const ConstantInfo* constant = nullptr;
+    // A Shared property: the class that declares it, and who may name it.
+    const ClassInfo* owner = nullptr;
+    ast::Access access = ast::Access::public_;
   };
   struct Loop {
     ast::LoopKind kind;
@@ -247,6 +250,22 @@ class Checker {
   // being checked is outside it.
   bool private_outside(Location at, const ClassInfo* cls, const std::string& name);
   ExprPtr address_of(const ast::Expr& e, const Type*& handler_class);
+  // Who may name a member of a class: any code a Public one, the code of the class and of its
+  // subclasses a Protected one, the class's own code only a Private one. `reaches` tells
+  // whether the code being checked may; `out_of_reach` reports it when it may not. A module's
+  // members keep the module's rule (module_of_protected, private_outside).
+  const ClassInfo* code_class() const;
+  bool reaches(const ClassInfo* owner, ast::Access access) const;
+  bool out_of_reach(Location at, const std::string& name, const ClassInfo* owner,
+                    ast::Access access);
+  // A property of each instance (of `self`, or of Me when it is null) and a Shared property,
+  // as places; null after reporting that the code being checked may not name it.
+  PlacePtr property_place(Location at, ExprPtr self, const PropertyInfo& p);
+  PlacePtr shared_place(Location at, const std::string& name, const Local& s);
+  // A place read as a value; an error node for a place refused (null).
+  ExprPtr read_of(PlacePtr place, Location at) {
+    return place ? ExprPtr(std::move(place)) : error_node(at);
+  }
 
   ast::Program& program_;
   CompiledProgram& out_;

@@ -63,6 +63,8 @@ struct PropertyInfo {
   const Type* type;
   int slot;                             // index into the instance's host slots
   const ast::Property* decl = nullptr;  // initial value
+  const ClassInfo* owner = nullptr;     // the class that declares it
+  ast::Access access = ast::Access::public_;
 };
 
 struct ConstantInfo {
@@ -71,6 +73,7 @@ struct ConstantInfo {
   Slot value{};
   Str text;  // String constants
   ast::Access access = ast::Access::public_;
+  const ClassInfo* owner = nullptr;  // the class or module that declares it; none for others
 };
 
 // A computed property: its getter and setter are methods of its class (Shared ones for a
@@ -82,6 +85,7 @@ struct ComputedInfo {
   Function* setter = nullptr;
   bool is_shared = false;
   ast::Access access = ast::Access::public_;
+  const ClassInfo* owner = nullptr;  // the class or module that declares it
 };
 
 // A class: written in host code, registered by a plug-in, or built into the runtime.

@@ -869,6 +869,64 @@ Print Str(Count) + " " + Str(Geometry.Area(2, 3)) + " " + Str(kScale + Geometry.
 Print Outside
 )",
      "8 10 5 5\n20 109 9\nglobal\n"},
+    // A Private member of a class is named by the class's own code (on any instance of it), a
+    // Protected one by the code of its subclasses too; versions of a method the caller may
+    // not name take no part in the choice.
+    {"class_members_reached_within_their_access",
+     R"(Class Account
+  Private mBalance As Integer
+  Protected Shared Opened As Integer
+  Private Const kFee = 2
+  Protected Sub Constructor(start As Integer)
+    mBalance = start
+    Opened = Opened + 1
+  End Sub
+  Shared Function Open(start As Integer) As Account
+    Return New Account(start)
+  End Function
+  Function Balance() As Integer
+    Return mBalance
+  End Function
+  Sub Take(other As Account)
+    mBalance = mBalance + other.mBalance - kFee
+    other.mBalance = 0
+  End Sub
+  Protected Function Audit() As String
+    Return "audit " + Str(Me.mBalance)
+  End Function
+  Private Function Note(n As Integer) As String
+    Return "Integer " + Str(n)
+  End Function
+  Function Note(d As Double) As String
+    Return "Double " + Str(d)
+  End Function
+  Function Noted() As String
+    Return Note(5)
+  End Function
+  Protected Property Level As Integer
+    Get
+      Return mBalance \ 10
+    End Get
+  End Property
+End Class
+Class Savings Inherits Account
+  Sub Constructor(start As Integer)
+    Super.Constructor(start)
+  End Sub
+  Function Report(other As Savings) As String
+    Return Audit() + " level " + Str(Level) + "/" + Str(other.Level) + " opened " + _
+      Str(Account.Opened)
+  End Function
+End Class
+Dim a As Account = Account.Open(50)
+Dim b As Account = Account.Open(30)
+a.Take(b)
+Print Str(a.Balance) + " " + Str(b.Balance)
+Print a.Note(5) + ", inside: " + a.Noted
+Dim s As New Savings(120)
+Print s.Report(New Savings(40))
+)",
+     "78 0\nDouble 5, inside: Integer 5\naudit 120 level 12/4 opened 4\n"},
     // Reading a computed property runs its Get, assigning it its Set, on the object named;
     // a Shared one, and one of a module, belong to no instance.
     {"computed_properties_run_their_get_and_set",
@@ -1868,6 +1926,68 @@ Cell(1, "x")
      "test.rbs:11:8: argument 2 of Sum(ParamArray xs As Integer) must be an Integer, not "
      "String\n"
      "test.rbs:14:1: Cell takes its last argument after '=': Cell(…) = value\n"},
+    // Each reach of a class's member from code that may not name it is reported with the
+    // member and its access: a Private one outside its class (a subclass included), a
+    // Protected one outside its class and subclasses, whatever the way it is named.
+    {"class_members_outside_their_access",
+     R"(Delegate Sub Action()
+Class Account
+  Private mBalance As Integer
+  Protected Shared Opened As Integer
+  Private Const kFee = 2
+  Private Items(2) As Integer
+  Protected Sub Constructor()
+  End Sub
+  Shared Function Open() As Account
+    Return New Account
+  End Function
+  Private Sub Reset()
+  End Sub
+  Protected Function Audit() As String
+  End Function
+  Private Property Level As Integer
+    Get
+      Return 1
+    End Get
+  End Property
+  Private Shared Function Count() As Integer
+  End Function
+End Class
+Class Savings Inherits Account
+  Sub Peek()
+    mBalance = 1
+    Reset
+    Print Str(Opened) + Audit() + Str(Level)
+  End Sub
+End Class
+Dim a As Account = Account.Open
+Print Str(a.mBalance)
+a.mBalance = 3
+a.Reset
+Print a.Audit + Str(a.Level)
+Print Str(Account.Opened + Account.kFee + Account.Count)
+Dim b As New Account
+Dim f As Action = AddressOf a.Reset
+a.Items(1) = Account.Open.Items(2)
+)",
+     "test.rbs:26:5: 'mBalance' is Private to class Account\n"
+     "test.rbs:27:5: 'Reset' is Private to class Account\n"
+     "test.rbs:28:39: 'Level' is Private to class Account\n"
+     "test.rbs:32:13: 'mBalance' is Private to class Account\n"
+     "test.rbs:33:3: 'mBalance' is Private to class Account\n"
+     "test.rbs:34:3: 'Reset' is Private to class Account\n"
+     "test.rbs:35:9: 'Audit' is Protected in class Account: only Account and its subclasses "
+     "reach it\n"
+     "test.rbs:35:23: 'Level' is Private to class Account\n"
+     "test.rbs:36:19: 'Opened' is Protected in class Account: only Account and its subclasses "
+     "reach it\n"
+     "test.rbs:36:36: 'kFee' is Private to class Account\n"
+     "test.rbs:36:51: 'Count' is Private to class Account\n"
+     "test.rbs:37:14: 'Constructor' is Protected in class Account: only Account and its "
+     "subclasses reach it\n"
+     "test.rbs:38:29: 'Reset' is Private to class Account\n"
+     "test.rbs:39:3: 'Items' is Private to class Account\n"
+     "test.rbs:39:27: 'Items' is Private to class Account\n"},
     {"module_members_outside_their_access",
      R"(Module Geometry
   Protected Function Area(w As Integer, h As Integer) As Integer

@@ -92,12 +92,18 @@ string(CONCAT broken_desktop
   "${d}/Panel.rbfrm:2:1: a ContainerControl is not a window this program can open\n$")
 expect_project(2 "" "${broken_desktop}" broken_desktop/Broken.rbvcp)
 
-# A member's Flags (&h1 protected, &h21 private) and a constant's Scope say who may name it.
+# A member's Flags (&h1 protected, &h21 private) and a constant's Scope say who may name it,
+# in a module and in a class, whose own method reaches them all.
 set(a ${p}/access)
 string(CONCAT access
   "^${a}/App.rbbas:6:15: 'Hidden' is Protected in module Vault: write Vault.Hidden\n"
   "${a}/App.rbbas:7:21: 'Secret' is Private to module Vault\n"
-  "${a}/App.rbbas:8:17: 'kCode' is Private to module Vault\n$")
+  "${a}/App.rbbas:8:17: 'kCode' is Private to module Vault\n"
+  "${a}/App.rbbas:10:17: 'mTotal' is Private to class Ledger\n"
+  "${a}/App.rbbas:10:28: 'Audit' is Protected in class Ledger: only Ledger and its subclasses "
+  "reach it\n"
+  "${a}/App.rbbas:10:38: 'Level' is Private to class Ledger\n"
+  "${a}/App.rbbas:10:53: 'kLimit' is Private to class Ledger\n$")
 expect_project(2 "" "${access}" access)
 
 if(failures)

@@ -6,6 +6,8 @@ Inherits ConsoleApplication
 		  Print Str(Hidden)
 		  Print Str(Vault.Secret)
 		  Print Vault.kCode
+		  Dim l As New Ledger
+		  Print Str(l.mTotal + l.Audit + l.Level + Ledger.kLimit)
 		End Function
 	#tag EndEvent
 
