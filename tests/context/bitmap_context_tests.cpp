@@ -647,3 +647,79 @@ TEST_F(BitmapContextTest, InterpolationQualityDecidesHowAnImageIsScaled) {
       EXPECT_GE(between, 2);
   }
 }
+
+// FillRect and StrokeRect over whole pixels of host memory in cairo's own format and in
+// big-endian ARGB draw, byte for byte, what the same rectangle added as a path and filled or
+// stroked draws, over translucent pixels host code wrote: opaque and translucent colours, the
+// context's alpha, a clip of whole pixels and one that cuts pixels, a rectangle off the pixels.
+TEST_F(BitmapContextTest, RectanglesOverHostPixelsDrawWhatTheirPathsDraw) {
+  constexpr int kWidth = 24, kHeight = 18, kRow = kWidth * 4;
+  enum class Work { fill, stroke };
+  enum class Clip { none, whole_pixels, part_pixels };
+  struct Case {
+    const char* name;
+    Work work;
+    Clip clip;
+    Box rect;
+    double colour_alpha = 1, context_alpha = 1;
+  };
+  const Case cases[] = {
+      {"an opaque fill", Work::fill, Clip::none, {2, 3, 15, 9}},
+      {"a translucent fill", Work::fill, Clip::none, {4, 1, 17, 14}, 0.55},
+      {"an opaque fill at alpha 0.4", Work::fill, Clip::none, {0, 0, 24, 10}, 1, 0.4},
+      {"a translucent fill at alpha 0.6", Work::fill, Clip::none, {6, 5, 12, 12}, 0.7, 0.6},
+      {"a fill clipped on whole pixels", Work::fill, Clip::whole_pixels, {1, 1, 22, 16}, 0.8},
+      {"a fill clipped across pixels", Work::fill, Clip::part_pixels, {1, 1, 22, 16}, 0.8},
+      {"a fill off the pixels", Work::fill, Clip::none, {3.5, 2, 10, 8.25}, 0.8},
+      {"an opaque stroke", Work::stroke, Clip::none, {3, 2, 16, 12}},
+      {"a translucent stroke at alpha 0.5", Work::stroke, Clip::none, {2, 4, 19, 10}, 0.65, 0.5},
+      {"a stroke clipped on whole pixels", Work::stroke, Clip::whole_pixels, {1, 4, 21, 8}, 0.75},
+      {"a stroke clipped across pixels", Work::stroke, Clip::part_pixels, {1, 4, 21, 8}, 0.75},
+      {"a stroke off the pixels", Work::stroke, Clip::none, {4.5, 3, 12, 9}, 0.75},
+  };
+  // The block after drawing the case's rectangle twice, by the rectangle call or as a path.
+  auto draw = [&](const Case& c, uint32_t format, bool as_path) {
+    Bitmap b = bitmap(kWidth, kHeight, 8, kRow, rgb_space(), format);
+    EXPECT_TRUE(b.context);
+    if (!b.context) return std::vector<uint8_t>();
+    // Premultiplied pixels of every alpha; the alpha byte is first or last in memory.
+    int alpha_at = format == kNativeFormat ? 3 : 0;
+    for (int p = 0; p < kWidth * kHeight; ++p) {
+      uint8_t alpha = uint8_t(p * 41 + 9);
+      uint8_t* pixel = b.bytes() + 4 * p;
+      for (int k = 0; k < 4; ++k) pixel[k] = uint8_t(alpha * (k + p % 3) / 5);
+      pixel[alpha_at] = alpha;
+    }
+    call(b.context, "SetRGBFillColor",
+         {number(0.9), number(0.35), number(0.1), number(c.colour_alpha)});
+    call(b.context, "SetRGBStrokeColor",
+         {number(0.15), number(0.6), number(0.85), number(c.colour_alpha)});
+    call(b.context, "SetLineWidth", {number(2)});
+    call(b.context, "SetAlpha", {number(c.context_alpha)});
+    if (c.clip == Clip::whole_pixels) call(b.context, "ClipToRect", {Value(rect(3, 2, 17, 13))});
+    if (c.clip == Clip::part_pixels)
+      call(b.context, "ClipToRect", {Value(rect(3.5, 2, 17, 12.75))});
+    const Box& r = c.rect;
+    for (int round = 0; round < 2; ++round) {
+      if (!as_path) {
+        call(b.context, c.work == Work::fill ? "FillRect" : "StrokeRect",
+             {Value(rect(r.x, r.y, r.width, r.height))});
+        continue;
+      }
+      call(b.context, "BeginPath");
+      call(b.context, "AddRect", {Value(rect(r.x, r.y, r.width, r.height))});
+      call(b.context, c.work == Work::fill ? "FillPath" : "StrokePath");
+    }
+    return std::vector<uint8_t>(b.bytes(), b.bytes() + kRow * kHeight);
+  };
+  for (uint32_t format : {kNativeFormat, uint32_t(kCGImageAlphaPremultipliedFirst | k32Big)})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == kNativeFormat ? ", native" : ", big-endian"));
+      const std::vector<uint8_t> by_rect = draw(c, format, false), by_path = draw(c, format, true);
+      ASSERT_FALSE(by_path.empty());
+      EXPECT_EQ(by_rect, by_path);
+      Case none = c;
+      none.colour_alpha = 0;
+      EXPECT_NE(by_path, draw(none, format, true)) << "the rectangle changes the pixels";
+    }
+}

@@ -5,9 +5,10 @@
 // Otherwise each call converts only the box it may change before drawing and back after: the
 // memory always holds the result of the last call in its own format, and pixels the caller
 // wrote are what the next call draws over. Premultiplied ARGB in another byte order is
-// converted where it lies, and cairo draws into the memory too, but for a fill of a colour
-// over whole pixels, composited there in the memory's own order; every other format goes
-// through an ARGB32 surface of the same size.
+// converted where it lies, and cairo draws into the memory too; every other format goes
+// through an ARGB32 surface of the same size. Premultiplied ARGB memory, in cairo's order or
+// another, takes a fill of a colour over whole pixels composited where it lies, in its own
+// order, without cairo.
 #include <CoreGraphics/CGBitmapContext.h>
 
 #include <algorithm>
@@ -48,8 +49,9 @@ class BitmapTarget final : public Target {
     if (native != CAIRO_FORMAT_INVALID && stride % 4 == 0 && word_aligned &&
         stride >= size_t(cairo_format_stride_for_width(native, width))) {
       surface_ = cairo_image_surface_create_for_data(data, native, width, height, int(stride));
+      composites_solids_ = native == CAIRO_FORMAT_ARGB32;
     } else if (converts_in_place(format) && stride % 4 == 0 && word_aligned) {
-      converts_ = in_place_ = true;
+      converts_ = in_place_ = composites_solids_ = true;
       surface_ = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height,
                                                      int(stride));
     } else {
@@ -81,6 +83,7 @@ class BitmapTarget final : public Target {
   bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
   cairo_surface_t* surface() override { return surface_; }
   bool tracks_changes() const override { return converts_; }
+  bool composites_solids() const override { return composites_solids_; }
 
   // In place, cairo must not read or write a pixel outside the box, or inside `untouched`,
   // between the two calls: those pixels hold the memory's own format.
@@ -137,11 +140,12 @@ class BitmapTarget final : public Target {
     }
   }
 
-  // Memory that holds cairo's four bytes in another order takes the colour's bytes in its
-  // own order, composited where they lie: no conversion there and back. The colour's bytes
-  // are cairo's own for it, kept while the colour stays.
+  // Memory that holds cairo's four bytes, in its order or another, takes the colour's bytes in
+  // its own order, composited where they lie: no conversion there and back, no call into
+  // cairo. The colour's bytes are cairo's own for it, kept while the colour stays. cairo is
+  // told of the pixels changed behind its back, as of any the caller writes.
   bool fill_solid(const DeviceBox& box, const DeviceColor& colour) override {
-    if (!in_place_) return false;
+    if (!composites_solids_) return false;
     DeviceBox b = box.intersected({0, 0, width_, height_});
     if (b.empty()) return true;
     if (!solid_known_ || std::memcmp(&solid_colour_, &colour, sizeof colour) != 0) {
@@ -241,6 +245,7 @@ class BitmapTarget final : public Target {
   size_t stride_;
   bool converts_ = false;
   bool in_place_ = false;
+  bool composites_solids_ = false;  // fill_solid serves: premultiplied ARGB, cairo's or reordered
   cairo_surface_t* surface_ = nullptr;
   uint8_t* scratch_ = nullptr;
   size_t scratch_stride_ = 0;

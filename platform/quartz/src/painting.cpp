@@ -123,12 +123,12 @@ bool clip_bounds_corners(const Context& context, const CGPoint corners[4]) {
   return true;
 }
 
-// Whether a colour painted at full coverage over whole pixels of a target that converts its
-// pixels may be composited by the target where the pixels lie, the same for each: the mode is
-// Normal; no shadow falls; the device map keeps cairo's pixel grid (and then the clip is
-// asked for last, by the caller, being one box of whole pixels, cutting no pixel in part).
+// Whether a colour painted at full coverage over whole pixels may be composited by the target
+// where the pixels lie, the same for each: the target composites solids; the mode is Normal;
+// no shadow falls; the device map keeps cairo's pixel grid (and then the clip is asked for
+// last, by the caller, being one box of whole pixels, cutting no pixel in part).
 bool composites_plainly(const Context& context) {
-  return context.converts() && context.gstate().blend_mode == kCGBlendModeNormal &&
+  return context.composites_solids() && context.gstate().blend_mode == kCGBlendModeNormal &&
          !context.casts_shadow() && context.device_map_keeps_grid();
 }
 
@@ -207,12 +207,13 @@ bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_wi
 }  // namespace
 
 // A rectangle is filled straight from its corners, with no path made for it: cairo gets the
-// same points in the same order as from the rectangle's path.
+// same points in the same order as from the rectangle's path. One on whole pixels fills its
+// box exactly, with no pixel to spare.
 void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   if (fill_covers_its_box(context, corners) &&
-      context.fill_solid({fill_box(context, corner_box(corners))}, context.gstate().fill))
+      context.fill_solid({context.box_of_device_rect(corner_box(corners))}, context.gstate().fill))
     return;
   context.draw(
       clip_bounds_corners(context, corners) ? DeviceBox::unbounded()

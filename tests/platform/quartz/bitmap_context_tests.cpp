@@ -1,6 +1,7 @@
 // Bitmap contexts: every pixel format's bytes in memory, drawing over the caller's pixels,
 // orientation, refused parameters and the getters.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -291,22 +292,41 @@ TEST_P(EveryFormat, GettersDescribeTheBitmap) {
 
 namespace {
 
+// How a drawing makes its rectangles: with the rectangle calls, or as paths, which cairo fills
+// and strokes whatever they cover.
+enum class Rects { called, as_paths };
+
+void fill_rect(CGContextRef c, CGRect rect, Rects rects) {
+  if (rects == Rects::called) return CGContextFillRect(c, rect);
+  CGContextBeginPath(c);
+  CGContextAddRect(c, rect);
+  CGContextFillPath(c);
+}
+
+void stroke_rect(CGContextRef c, CGRect rect, Rects rects) {
+  if (rects == Rects::called) return CGContextStrokeRect(c, rect);
+  CGContextBeginPath(c);
+  CGContextAddRect(c, rect);
+  CGContextStrokePath(c);
+}
+
 // Draws, call by call, what reaches every way a call may read or write the memory: shapes cut
 // by each edge of the bitmap, a stroke whose miters reach far past its width, a clip, a
 // shadow, a blend mode, an image read from the context's own memory and an image of the
 // context drawn back into it, a cleared rectangle and an aliased fill. `after` runs after
-// each call, as a caller reading the memory between calls.
+// each call, as a caller reading the memory between calls. `rects` says how the rectangles
+// are drawn.
 template <typename After>
-void draw_every_kind_of_call(CGContextRef c, After after) {
+void draw_every_kind_of_call(CGContextRef c, After after, Rects rects = Rects::called) {
   CGContextSetRGBFillColor(c, 0.9f, 0.2f, 0.1f, 0.6f);
-  CGContextFillRect(c, CGRectMake(-5.5f, -3.25f, 20, 15));  // past the left and bottom edges
+  fill_rect(c, CGRectMake(-5.5f, -3.25f, 20, 15), rects);  // past the left and bottom edges
   after("a fill past the left and bottom");
   CGContextSetRGBFillColor(c, 0.1f, 0.5f, 0.8f, 0.7f);
   CGContextFillEllipseInRect(c, CGRectMake(20.3f, 14.6f, 30.5f, 22.2f));  // past right and top
   after("an ellipse past the right and top");
   CGContextSetRGBStrokeColor(c, 0.2f, 0.9f, 0.3f, 0.8f);
   CGContextSetLineWidth(c, 3);
-  CGContextStrokeRect(c, CGRectMake(20.5f, 10.5f, 30, 40));
+  stroke_rect(c, CGRectMake(20.5f, 10.5f, 30, 40), rects);
   after("a stroked rectangle past the right and top");
   // Stroked rectangles leave their insides alone: the insides are not converted, and what the
   // strokes reach under any CTM, join, cap and dash still is.
@@ -396,7 +416,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     const CGFloat dash[] = {4, 2.5f};
     if (r.dashed) CGContextSetLineDash(c, 1.5f, dash, 2);
     CGContextSetShouldAntialias(c, r.antialiased);
-    CGContextStrokeRect(c, r.rect);
+    stroke_rect(c, r.rect, rects);
     CGContextRestoreGState(c);
     after(r.name);
   }
@@ -558,7 +578,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     CGContextSetAlpha(c, r.global_alpha);
     if (r.shadow) cast_shadow();
     CGContextSetShouldAntialias(c, r.antialiased);
-    CGContextFillRect(c, r.rect);
+    fill_rect(c, r.rect, rects);
     CGContextRestoreGState(c);
     after(r.name);
   }
@@ -636,7 +656,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
     if (r.dashed) CGContextSetLineDash(c, 0.5f, dash, 2);
     if (r.shadow) cast_shadow();
     CGContextSetShouldAntialias(c, r.antialiased);
-    CGContextStrokeRect(c, r.rect);
+    stroke_rect(c, r.rect, rects);
     CGContextRestoreGState(c);
     after(r.name);
   }
@@ -649,7 +669,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
   CGContextSaveGState(c);
   CGContextClipToRect(c, CGRectMake(5, 5, 20, 12));
   CGContextSetRGBFillColor(c, 0.3f, 0.3f, 0.9f, 0.9f);
-  CGContextFillRect(c, CGRectMake(0, 0, 40, 40));
+  fill_rect(c, CGRectMake(0, 0, 40, 40), rects);
   CGContextRestoreGState(c);
   after("a fill through a clip");
   CGContextSaveGState(c);
@@ -658,7 +678,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
   Color shadow(CGColorCreate(rgb, shadow_colour));
   CGContextSetShadowWithColor(c, CGSizeMake(4, -3), 2, shadow);
   CGContextSetRGBFillColor(c, 0.8f, 0.7f, 0.1f, 1);
-  CGContextFillRect(c, CGRectMake(8.5f, 20, 10, 6));
+  fill_rect(c, CGRectMake(8.5f, 20, 10, 6), rects);
   CGContextRestoreGState(c);
   after("a fill with a shadow");
   CGContextSaveGState(c);
@@ -689,7 +709,7 @@ void draw_every_kind_of_call(CGContextRef c, After after) {
   after("a cleared rectangle");
   CGContextSetShouldAntialias(c, false);
   CGContextSetRGBFillColor(c, 0.6f, 0.1f, 0.7f, 0.5f);
-  CGContextFillRect(c, CGRectMake(12.3f, 1.6f, 17.5f, 9.7f));
+  fill_rect(c, CGRectMake(12.3f, 1.6f, 17.5f, 9.7f), rects);
   after("an aliased fill");
 }
 
@@ -1049,57 +1069,6 @@ TEST_F(BitmapContext, ConvertedFormatsDrawWhatCairosOwnFormatDraws) {
   }
 }
 
-// Every kind of call, over the caller's translucent pixels, leaves after each call the bytes
-// cairo's own format holds, in the order of each format that holds cairo's bytes reordered.
-TEST_F(BitmapContext, EveryKindOfCallLeavesInEveryByteOrderWhatCairosOwnFormatHolds) {
-  constexpr int kWidth = 37, kHeight = 29, kRow = (kWidth + 3) * 4;
-  // Where each byte of cairo's pixel (blue, green, red, alpha) sits in the format's pixel.
-  struct Case {
-    const char* name;
-    CGBitmapInfo info;
-    int at[4];
-  };
-  const Case native_order = {
-      "cairo's own", kCGImageAlphaPremultipliedFirst | k32Little, {0, 1, 2, 3}};
-  const Case cases[] = {
-      {"ARGB big-endian", kCGImageAlphaPremultipliedFirst | k32Big, {3, 2, 1, 0}},
-      {"ARGB default order", kCGImageAlphaPremultipliedFirst, {3, 2, 1, 0}},
-      {"RGBA default order", kCGImageAlphaPremultipliedLast, {2, 1, 0, 3}},
-      {"RGBA little-endian", kCGImageAlphaPremultipliedLast | k32Little, {1, 2, 3, 0}},
-  };
-  // The memory after each call, read as cairo's bytes.
-  auto draw = [](const Case& c) {
-    std::vector<uint8_t> memory(size_t(kRow) * kHeight);
-    for (size_t p = 0; p < memory.size() / 4; ++p) {
-      uint8_t alpha = uint8_t(p * 53 + 7),
-              word[4] = {uint8_t(alpha * 3 / 4), uint8_t(alpha / 2), uint8_t(alpha / 5), alpha};
-      for (int k = 0; k < 4; ++k) memory[4 * p + c.at[k]] = word[k];
-    }
-    std::vector<std::vector<uint8_t>> steps;
-    Space rgb(CGColorSpaceCreateDeviceRGB());
-    Context ctx(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, c.info));
-    EXPECT_NE(ctx.ref, nullptr) << c.name;
-    if (!ctx.ref) return steps;
-    draw_every_kind_of_call(ctx, [&](const char*) {
-      std::vector<uint8_t> cairo_bytes(memory.size());
-      for (size_t p = 0; p < memory.size() / 4; ++p)
-        for (int k = 0; k < 4; ++k) cairo_bytes[4 * p + k] = memory[4 * p + c.at[k]];
-      steps.push_back(cairo_bytes);
-    });
-    return steps;
-  };
-  const auto native = draw(native_order);
-  for (const Case& c : cases) {
-    const auto drawn = draw(c);
-    ASSERT_EQ(drawn.size(), native.size()) << c.name;
-    for (size_t step = 0; step < drawn.size(); ++step)
-      EXPECT_EQ(drawn[step], native[step]) << c.name << ", call " << step + 1;
-  }
-}
-
-// Stroked rectangles wide enough that the inside they leave alone is not converted: after each
-// one the memory holds, in every byte order that keeps cairo's bytes reordered, what cairo's
-// own format holds, under any CTM, join, cap, dash and antialiasing, and past every edge.
 namespace {
 
 // A format that holds cairo's four bytes, and where cairo's blue, green, red and alpha lie in
@@ -1123,6 +1092,18 @@ std::vector<uint8_t> in_cairos_order(const std::vector<uint8_t>& memory, const B
   return cairo_bytes;
 }
 
+// Memory of `size` bytes in the order's format, pixel p holding word(p), given in cairo's
+// byte order (blue, green, red, alpha).
+template <typename Word>
+std::vector<uint8_t> memory_in_order(size_t size, const ByteOrder& order, Word word) {
+  std::vector<uint8_t> memory(size);
+  for (size_t p = 0; p < size / 4; ++p) {
+    const std::array<uint8_t, 4> bytes = word(p);
+    for (int k = 0; k < 4; ++k) memory[4 * p + order.at[k]] = bytes[k];
+  }
+  return memory;
+}
+
 // Draws in cairo's own order and in each other one (draw(order) gives the memory after each
 // step, in cairo's order), and expects the same bytes after every step.
 template <typename Draw>
@@ -1137,43 +1118,153 @@ void expect_every_order_as_cairos(Draw draw, const char* step_name) {
   }
 }
 
+// The memory of a bitmap in the order's format after each call of draw_every_kind_of_call
+// over the caller's translucent pixels, read as cairo's bytes.
+std::vector<std::vector<uint8_t>> every_kind_of_call(const ByteOrder& order, Rects rects) {
+  constexpr int kWidth = 37, kHeight = 29, kRow = (kWidth + 3) * 4;
+  std::vector<uint8_t> memory = memory_in_order(size_t(kRow) * kHeight, order, [](size_t p) {
+    uint8_t alpha = uint8_t(p * 53 + 7);
+    return std::array<uint8_t, 4>{uint8_t(alpha * 3 / 4), uint8_t(alpha / 2), uint8_t(alpha / 5),
+                                  alpha};
+  });
+  std::vector<std::vector<uint8_t>> steps;
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  Context c(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, order.info));
+  EXPECT_NE(c.ref, nullptr);
+  if (!c.ref) return steps;
+  draw_every_kind_of_call(
+      c, [&](const char*) { steps.push_back(in_cairos_order(memory, order)); }, rects);
+  return steps;
+}
+
+}  // namespace
+
+// Every kind of call, over the caller's translucent pixels, leaves after each call the bytes
+// cairo's own format holds, in the order of each format that holds cairo's bytes reordered.
+TEST_F(BitmapContext, EveryKindOfCallLeavesInEveryByteOrderWhatCairosOwnFormatHolds) {
+  struct Case {
+    const char* name;
+    ByteOrder order;
+  };
+  const Case cases[] = {
+      {"ARGB big-endian", kOtherOrders[0]},
+      {"ARGB default order", {kCGImageAlphaPremultipliedFirst, {3, 2, 1, 0}}},
+      {"RGBA default order", kOtherOrders[1]},
+      {"RGBA little-endian", kOtherOrders[2]},
+  };
+  const auto native = every_kind_of_call(kCairosOrder, Rects::called);
+  for (const Case& c : cases) {
+    const auto drawn = every_kind_of_call(c.order, Rects::called);
+    ASSERT_EQ(drawn.size(), native.size()) << c.name;
+    for (size_t step = 0; step < drawn.size(); ++step)
+      EXPECT_EQ(drawn[step], native[step]) << c.name << ", call " << step + 1;
+  }
+}
+
+namespace {
+
+// The memory of a bitmap in the order's format after each of a series of fills on whole
+// pixels, at each alpha of the colour and of the context, read as cairo's bytes: every pixel
+// a premultiplied one, its alpha and components running through every value.
+std::vector<std::vector<uint8_t>> fills_over_every_byte_value(const ByteOrder& order, Rects rects) {
+  constexpr int kSide = 64, kRow = kSide * 4;
+  const CGFloat alphas[] = {0, 0.1f, 0.25f, 0.5f, 0.6f, 0.75f, 0.9f, 0.999f, 1};
+  std::vector<uint8_t> memory = memory_in_order(size_t(kRow) * kSide, order, [](size_t p) {
+    uint8_t alpha = uint8_t(p * 7 + p / 256);
+    return std::array<uint8_t, 4>{uint8_t(alpha * (p % 5) / 4), uint8_t(alpha * (p % 3) / 2),
+                                  uint8_t(alpha * (p / 64 % 9) / 8), alpha};
+  });
+  std::vector<std::vector<uint8_t>> steps;
+  Space rgb(CGColorSpaceCreateDeviceRGB());
+  Context c(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kRow, rgb, order.info));
+  EXPECT_NE(c.ref, nullptr);
+  if (!c.ref) return steps;
+  for (CGFloat alpha : alphas) {
+    CGContextSetRGBFillColor(c, 0.93f, 0.41f, 0.07f, alpha);
+    fill_rect(c, CGRectMake(0, 0, kSide, kSide / 2), rects);
+    CGContextSetRGBFillColor(c, 0.12f, 0.58f, 0.86f, 1);
+    CGContextSetAlpha(c, alpha);
+    fill_rect(c, CGRectMake(0, kSide / 2, kSide - 1, kSide / 2), rects);
+    CGContextSetAlpha(c, 1);
+    steps.push_back(in_cairos_order(memory, order));
+  }
+  return steps;
+}
+
 }  // namespace
 
 // A fill on whole pixels over every byte value, at each alpha, leaves in every byte order that
 // keeps cairo's bytes reordered what cairo's own format holds: the rounding of each byte
 // composited where it lies is cairo's.
 TEST_F(BitmapContext, FillsOnWholePixelsRoundInEveryByteOrderAsCairosOwnFormatDoes) {
-  constexpr int kSide = 64, kRow = kSide * 4;
-  const CGFloat alphas[] = {0, 0.1f, 0.25f, 0.5f, 0.6f, 0.75f, 0.9f, 0.999f, 1};
-  // The memory after each fill, read as cairo's bytes; every pixel a premultiplied one, its
-  // alpha and components running through every value.
-  auto draw = [&](const ByteOrder& order) {
-    std::vector<uint8_t> memory(size_t(kRow) * kSide);
-    for (size_t p = 0; p < memory.size() / 4; ++p) {
-      uint8_t alpha = uint8_t(p * 7 + p / 256);
-      uint8_t word[4] = {uint8_t(alpha * (p % 5) / 4), uint8_t(alpha * (p % 3) / 2),
-                         uint8_t(alpha * (p / 64 % 9) / 8), alpha};
-      for (int k = 0; k < 4; ++k) memory[4 * p + order.at[k]] = word[k];
-    }
-    std::vector<std::vector<uint8_t>> steps;
-    Space rgb(CGColorSpaceCreateDeviceRGB());
-    Context c(CGBitmapContextCreate(memory.data(), kSide, kSide, 8, kRow, rgb, order.info));
-    EXPECT_NE(c.ref, nullptr);
-    if (!c.ref) return steps;
-    for (CGFloat alpha : alphas) {
-      CGContextSetRGBFillColor(c, 0.93f, 0.41f, 0.07f, alpha);
-      CGContextFillRect(c, CGRectMake(0, 0, kSide, kSide / 2));
-      CGContextSetRGBFillColor(c, 0.12f, 0.58f, 0.86f, 1);
-      CGContextSetAlpha(c, alpha);
-      CGContextFillRect(c, CGRectMake(0, kSide / 2, kSide - 1, kSide / 2));
-      CGContextSetAlpha(c, 1);
-      steps.push_back(in_cairos_order(memory, order));
-    }
-    return steps;
-  };
-  expect_every_order_as_cairos(draw, "fill at alpha step");
+  expect_every_order_as_cairos(
+      [](const ByteOrder& order) { return fills_over_every_byte_value(order, Rects::called); },
+      "fill at alpha step");
 }
 
+// Fills on whole pixels and mitred rings of whole pixels are composited where the memory lies
+// in cairo's own order as in the others, without cairo. In every order, over every byte value
+// at each alpha of the colour and of the context, and after each call of a scene that draws
+// rectangles on each side of what allows it (opaque and translucent colours, global alpha,
+// clips, shadows, blend modes, CTMs), they leave what cairo leaves drawing the same rectangles
+// as paths.
+TEST_F(BitmapContext, RectanglesLeaveInEveryByteOrderWhatCairoLeavesForTheirPaths) {
+  struct Drawing {
+    const char* name;
+    std::vector<std::vector<uint8_t>> (*steps)(const ByteOrder&, Rects);
+  };
+  const Drawing drawings[] = {{"fills over every byte value", fills_over_every_byte_value},
+                              {"every kind of call", every_kind_of_call}};
+  std::vector<ByteOrder> orders = {kCairosOrder};
+  orders.insert(orders.end(), std::begin(kOtherOrders), std::end(kOtherOrders));
+  for (const Drawing& drawing : drawings) {
+    const auto by_cairo = drawing.steps(kCairosOrder, Rects::as_paths);
+    ASSERT_FALSE(by_cairo.empty());
+    for (const ByteOrder& order : orders) {
+      const auto drawn = drawing.steps(order, Rects::called);
+      ASSERT_EQ(drawn.size(), by_cairo.size()) << drawing.name;
+      for (size_t step = 0; step < drawn.size(); ++step)
+        EXPECT_EQ(drawn[step], by_cairo[step])
+            << drawing.name << ", " << std::hex << order.info << std::dec << ", step " << step;
+    }
+  }
+}
+
+// An image made of a context keeps the pixels it was made with through the fills and strokes
+// composited where the memory lies after it, in cairo's order as in another.
+TEST_F(BitmapContext, AnImageOfTheContextKeepsItsPixelsThroughRectanglesCompositedInPlace) {
+  constexpr int kWidth = 12, kHeight = 9, kRow = kWidth * 4;
+  for (const ByteOrder& order : {kCairosOrder, kOtherOrders[0]}) {
+    SCOPED_TRACE(order.info);
+    std::vector<uint8_t> memory(size_t(kRow) * kHeight);
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context c(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, order.info));
+    ASSERT_NE(c.ref, nullptr);
+    CGContextSetRGBFillColor(c, 0.8f, 0.3f, 0.1f, 1);
+    CGContextFillRect(c, CGRectMake(1, 1, 10, 7));
+    const std::vector<uint8_t> before = in_cairos_order(memory, order);
+    Image image(CGBitmapContextCreateImage(c));
+    ASSERT_NE(image.ref, nullptr);
+    CGContextSetRGBFillColor(c, 0.1f, 0.4f, 0.9f, 0.6f);
+    CGContextFillRect(c, CGRectMake(0, 0, 6, 9));
+    CGContextSetRGBStrokeColor(c, 0.2f, 0.9f, 0.3f, 1);
+    CGContextSetLineWidth(c, 2);
+    CGContextStrokeRect(c, CGRectMake(3, 2, 7, 5));
+    ASSERT_NE(in_cairos_order(memory, order), before);
+    // Drawn one to one over nothing, the image gives back its bytes.
+    std::vector<uint8_t> copy(memory.size());
+    Context drawn(
+        CGBitmapContextCreate(copy.data(), kWidth, kHeight, 8, kRow, rgb, kCairosOrder.info));
+    ASSERT_NE(drawn.ref, nullptr);
+    CGContextDrawImage(drawn, CGRectMake(0, 0, kWidth, kHeight), image);
+    CGContextFlush(drawn);
+    EXPECT_EQ(copy, before);
+  }
+}
+
+// Stroked rectangles wide enough that the inside they leave alone is not converted: after each
+// one the memory holds, in every byte order that keeps cairo's bytes reordered, what cairo's
+// own format holds, under any CTM, join, cap, dash and antialiasing, and past every edge.
 TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFormatHolds) {
   constexpr int kWidth = 171, kHeight = 133, kRow = (kWidth + 5) * 4;
   struct Stroke {
@@ -1233,12 +1324,11 @@ TEST_F(BitmapContext, WideStrokedRectanglesLeaveInEveryByteOrderWhatCairosOwnFor
   };
   // The memory after each stroke, read as cairo's bytes.
   auto draw = [&](const ByteOrder& order) {
-    std::vector<uint8_t> memory(size_t(kRow) * kHeight);
-    for (size_t p = 0; p < memory.size() / 4; ++p) {
-      uint8_t alpha = uint8_t(p * 29 + 3),
-              word[4] = {uint8_t(alpha / 3), uint8_t(alpha / 2), uint8_t(alpha * 4 / 5), alpha};
-      for (int k = 0; k < 4; ++k) memory[4 * p + order.at[k]] = word[k];
-    }
+    std::vector<uint8_t> memory = memory_in_order(size_t(kRow) * kHeight, order, [](size_t p) {
+      uint8_t alpha = uint8_t(p * 29 + 3);
+      return std::array<uint8_t, 4>{uint8_t(alpha / 3), uint8_t(alpha / 2), uint8_t(alpha * 4 / 5),
+                                    alpha};
+    });
     std::vector<std::vector<uint8_t>> steps;
     Space rgb(CGColorSpaceCreateDeviceRGB());
     Context c(CGBitmapContextCreate(memory.data(), kWidth, kHeight, 8, kRow, rgb, order.info));

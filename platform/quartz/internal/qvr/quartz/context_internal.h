@@ -93,8 +93,11 @@ class Target {
   // empty, holds pixels the drawing leaves alone, which need no converting.
   virtual bool tracks_changes() const { return false; }
   virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/) {}
-  // A target that converts its memory may composite a colour over every pixel of a box in
-  // its own format, as cairo does in the Normal mode at full coverage: true where it did.
+  // A target whose memory holds cairo's four bytes of premultiplied ARGB, in cairo's order or
+  // another, may composite a colour over every pixel of a box where the memory lies, byte for
+  // byte as cairo does in the Normal mode at full coverage (composites_solids); fill_solid is
+  // true where it did.
+  virtual bool composites_solids() const { return false; }
   virtual bool fill_solid(const DeviceBox&, const DeviceColor&) { return false; }
   virtual void did_change(const DeviceBox&, const DeviceBox& /*untouched*/, const Paint& /*fill*/,
                           const Paint& /*stroke*/) {}
@@ -159,6 +162,8 @@ class Context final : public cf::Object {
   Target& target() { return *target_; }
   // Whether drawing goes through a conversion of the pixels it changes (Target::tracks_changes).
   bool converts() const { return target_->tracks_changes(); }
+  // Whether fill_solid can serve (Target::composites_solids).
+  bool composites_solids() const { return target_->composites_solids(); }
   // Whether a drawing's reach serves only to leave out what the clip does: no shadow to place,
   // no pixels to convert. A painting call may then hand draw() an unbounded reach.
   bool clip_bounds_drawing() const { return !converts() && !casts_shadow(); }
