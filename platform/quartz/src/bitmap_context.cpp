@@ -1,7 +1,8 @@
 // Bitmap contexts: drawing into memory in any of the formats pixel_format.h lists.
 //
-// Where cairo can draw into the memory as it is (little-endian premultiplied ARGB or skipped
-// alpha, alpha only, with a stride cairo accepts), the surface lies over the memory itself.
+// Where cairo can draw into the memory as it is (little-endian premultiplied ARGB, alpha
+// only, at a word's address with a stride cairo accepts), the surface lies over the memory
+// itself; skipped alpha is not among them, since cairo leaves what it likes in that byte.
 // Otherwise each call converts only the box it may change before drawing and back after: the
 // memory always holds the result of the last call in its own format, and pixels the caller
 // wrote are what the next call draws over. Premultiplied ARGB in another byte order is
