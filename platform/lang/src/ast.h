@@ -264,6 +264,8 @@ struct Class {
   std::vector<Method> event_definitions;  // New Event Name(…): raised with RaiseEvent
   std::vector<Method> delegates;          // Delegate Sub/Function types
   std::vector<Enum> enums;
+  // A window of a project whose class's name also stands for its one implicit instance.
+  bool implicit_instance = false;
 };
 
 struct Program {

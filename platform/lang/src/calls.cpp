@@ -1,5 +1,6 @@
 #include "calls.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -284,6 +285,10 @@ Obj NewHostObject::object(Frame& f) {
     rethrow_host(e);
   }
   Obj object = Obj::adopt(made.release());
+  if (implicit) {
+    object_release(implicit->p);
+    implicit->p = Obj(object).release();
+  }
   HostRecord* record = start_record(object.get(), cls);
   Slot* slots = record ? record->slots() : nullptr;
   for (Function* init : initialisers) {
@@ -306,6 +311,19 @@ Obj NewHostObject::object(Frame& f) {
     machine().building.pop_back();
   }
   return object;
+}
+
+Obj ImplicitInstance::object(Frame& f) {
+  void* window = global->p;
+  const std::vector<void*>& building = f.machine->building;
+  // Closed: it was made (its constructor has ended) and has no Carbon window any more.
+  bool closed =
+      window && std::find(building.begin(), building.end(), window) == building.end() &&
+      rt::Runtime::current()
+              .get_property(rt::ObjectRef::retain(static_cast<rt::Object*>(window)), "Handle")
+              .as_integer() == 0;
+  if (!window || closed) make->object(f);
+  return Obj::retain(global->p);
 }
 
 Obj NewDelegate::object(Frame& f) {

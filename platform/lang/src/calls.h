@@ -228,6 +228,20 @@ class NewHostObject final : public Expr {
   std::vector<Function*> initialisers;  // root class first
   ExprPtr constructor;                  // a call on the new object (self set at run time)
   ExprPtr runtime_constructor;          // a plug-in base class's Constructor
+  // The global of a window's implicit instance: the new window is kept there from the moment
+  // it exists, so that its own Open event and Constructor name it and do not make another.
+  Slot* implicit = nullptr;
+};
+
+// A window's class named as an object: its implicit instance, made (with `make`, as New makes
+// one) the first time it is named, and again when the one made last has closed.
+class ImplicitInstance final : public Expr {
+ public:
+  ImplicitInstance(const Type* t, Location at, Slot* global, ExprPtr make)
+      : Expr(t, at), global(global), make(std::move(make)) {}
+  Obj object(Frame& f) override;
+  Slot* global;
+  ExprPtr make;
 };
 
 // The object a NewHostObject is building, for its constructor call.

@@ -185,6 +185,8 @@ void Checker::run() {
     if (fn) functions_[fold(fn->name)].push_back(fn);
   }
   declare_globals();
+  for (const auto& [cls, slot] : implicit_slots_)
+    out_.implicit_instances[fold(cls->name)] = implicit_instance(cls->decl->at, cls);
   for (auto& fn : out_.functions)
     if (!fn->compiled && fn.get() != out_.main) compile_function(*fn);
   compile_main();
@@ -354,6 +356,19 @@ bool Checker::out_of_reach(Location at, const std::string& name, const ClassInfo
 PlacePtr Checker::property_place(Location at, ExprPtr self, const PropertyInfo& p) {
   if (out_of_reach(at, p.name, p.owner, p.access)) return nullptr;
   return std::make_unique<HostProperty>(p.type, at, std::move(self), p.slot, p.name);
+}
+
+ExprPtr Checker::implicit_instance(Location at, const ClassInfo* cls) {
+  auto found = implicit_slots_.find(cls);
+  if (found == implicit_slots_.end()) return nullptr;
+  ast::TypeRef type;
+  type.at = at;
+  type.name = cls->name;
+  ExprPtr make = new_of(type, {}, at);
+  if (make->type->kind == Kind::error) return make;
+  Slot* global = &machine_.globals[static_cast<size_t>(found->second)];
+  if (auto* made = dynamic_cast<NewHostObject*>(make.get())) made->implicit = global;
+  return std::make_unique<ImplicitInstance>(types().object(cls), at, global, std::move(make));
 }
 
 PlacePtr Checker::shared_place(Location at, const std::string& name, const Local& s) {
@@ -646,6 +661,12 @@ void Checker::declare_globals() {
       out_.global_slots[key] = g.slot;
     }
   }
+  // Each window of a project with an implicit instance keeps it in a global of its own.
+  for (const auto& [key, cls] : classes_)
+    if (cls->decl && cls->decl->implicit_instance && cls->runtime_class) {
+      implicit_slots_[cls] = static_cast<int>(machine_.global_types.size());
+      machine_.global_types.push_back(types().object(cls));
+    }
   machine_.globals.assign(machine_.global_types.size() + 1, Slot{});
   // A Shared array starts empty, as an array property of an instance does.
   for (const auto& [key, s] : shared_)
@@ -709,6 +730,8 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
     ClassInfo* cls = left.kind == ast::ExprKind::name && !find_local(left.text)
                          ? find_class(left.text)
                          : nullptr;
+    // AddressOf Window2.Method: a method of the window's implicit instance.
+    if (has_implicit_instance(cls) && !shared_methods(cls, e.text)) cls = nullptr;
     if (cls) {  // AddressOf Module.Method, AddressOf Class.SharedMethod
       if (private_outside(e.at, cls, e.text)) return error_node(e.at);
       methods = shared_methods(cls, e.text);

@@ -264,6 +264,7 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
   if (library().count(fold(e.text))) return builtin_call(e.at, e.text, none);
   if (ExprPtr g = host_.global_call(*this, e.at, e.text, nullptr)) return g;
   if (ClassInfo* cls = find_class(e.text)) {
+    if (ExprPtr implicit = implicit_instance(e.at, cls)) return implicit;
     if (cls->is_module())
       error(e.at, "module '" + e.text + "' is not a value (its members are " + e.text + ".Member)");
     else
@@ -312,9 +313,18 @@ ExprPtr Checker::member_expr(const ast::Expr& e) {
       if (ExprPtr k = host_.class_constant(*this, e.at, cls, e.text)) return k;
       if (is_variant(types().object(cls)))
         if (ExprPtr k = variant_type_constant(*this, e.at, e.text)) return k;
-      error(e.at, std::string(cls->is_module() ? "module '" : "class '") + cls->name + "' has no " +
-                      (cls->is_module() ? "member '" : "constant '") + e.text + "'");
-      return error_node(e.at);
+      // Window2.Title: a member of the window's implicit instance, below.
+      if (!has_implicit_instance(cls)) {
+        if (!cls->is_module() && (host_property(cls, e.text) || host_methods(cls, e.text) ||
+                                  computed_of(cls, e.text) || host_.has_member(cls, e.text)))
+          error(e.at, "'" + e.text + "' is a member of each " + cls->name +
+                          ": name it on an instance (New " + cls->name + " makes one)");
+        else
+          error(e.at, std::string(cls->is_module() ? "module '" : "class '") + cls->name +
+                          "' has no " + (cls->is_module() ? "member '" : "constant '") + e.text +
+                          "'");
+        return error_node(e.at);
+      }
     }
   }
   if (left.kind == ast::ExprKind::super) {
@@ -1443,8 +1453,16 @@ PlacePtr Checker::place(const ast::Expr& e) {
     if (member->kind == ast::ExprKind::member && member->left->kind != ast::ExprKind::super) {
       std::vector<const ast::Expr*> args;
       if (e.kind == ast::ExprKind::call) args = arg_list(e);
-      bool is_library_group = member->left->kind == ast::ExprKind::name &&
-                              !find_local(member->left->text) && find_class(member->left->text);
+      const ClassInfo* named =
+          member->left->kind == ast::ExprKind::name && !find_local(member->left->text)
+              ? find_class(member->left->text)
+              : nullptr;
+      // Window2.Title = "x" assigns to the window's implicit instance, unless the member is one
+      // of the class's Shared ones.
+      const ComputedInfo* computed = named ? computed_of(named, member->text) : nullptr;
+      bool is_library_group =
+          named && (!has_implicit_instance(named) || shared_property(named, member->text) ||
+                    (computed && computed->is_shared));
       if (is_library_group &&
           private_outside(member->at, find_class(member->left->text), member->text))
         return nullptr;

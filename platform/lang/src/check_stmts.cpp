@@ -365,7 +365,8 @@ ExprPtr Checker::assigns_call(const ast::Expr& target, const ast::Expr& value) {
     return nullptr;
   const ast::Expr& left = *callee->left;
   if (left.kind == ast::ExprKind::name && !find_local(left.text))
-    if (ClassInfo* cls = find_class(left.text)) {
+    if (ClassInfo* cls = find_class(left.text);
+        cls && (!has_implicit_instance(cls) || takes(shared_methods(cls, callee->text)))) {
       if (!takes(shared_methods(cls, callee->text))) return nullptr;
       if (private_outside(callee->at, cls, callee->text)) return error_node(at);
       return assigning([&] { return shared_call(at, cls, callee->text, args); });

@@ -28,6 +28,9 @@ struct CompiledProgram {
   std::vector<std::unique_ptr<Function>> functions;
   Function* main = nullptr;
   std::map<std::string, int> global_slots;  // each global's slot, by folded name
+  // Each window's implicit instance by folded class name, for the project to open its default
+  // window as host code naming it would.
+  std::map<std::string, ExprPtr> implicit_instances;
 };
 
 // A built-in function or sub of the library (library.h); `make` checks the arguments and
@@ -262,6 +265,11 @@ class Checker {
   // as places; null after reporting that the code being checked may not name it.
   PlacePtr property_place(Location at, ExprPtr self, const PropertyInfo& p);
   PlacePtr shared_place(Location at, const std::string& name, const Local& s);
+  // A window class named as an object: its implicit instance; null when it has none.
+  ExprPtr implicit_instance(Location at, const ClassInfo* cls);
+  bool has_implicit_instance(const ClassInfo* cls) const {
+    return cls && implicit_slots_.count(cls) != 0;
+  }
   // A place read as a value; an error node for a place refused (null).
   ExprPtr read_of(PlacePtr place, Location at) {
     return place ? ExprPtr(std::move(place)) : error_node(at);
@@ -281,6 +289,7 @@ class Checker {
   std::map<std::string, const ComputedInfo*> global_computed_;  // Public ones of modules
   std::map<Function*, const Function*> implemented_;
   std::map<std::string, std::vector<Function*>> extensions_;  // by folded name
+  std::map<const ClassInfo*, int> implicit_slots_;  // the global of each implicit instance
   bool assigning_ = false;  // the call being chosen is that of an assignment (Assigns)
   ClassInfo* delegate_storage_ = nullptr;  // made when AddressOf is first used
   std::map<const Function*, ClassInfo*>

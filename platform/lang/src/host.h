@@ -133,6 +133,9 @@ const Type* types_object(Checker& checker, const ClassInfo* cls);
 // Runs a method of host code with the runtime's values: an event, a handler (its object
 // first, in args), or a method a plug-in calls. ByRef parameters write back into `args`.
 rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip);
+// Hands an exception of host code to the runtime, which carries it back to the host code that
+// called (the calls it has left go with it by the machine).
+[[noreturn]] void carry_through_runtime(HostError& e);
 
 // Instances of host classes: their class is remembered when it is made known to the runtime;
 // the runtime finalizes each instance; when a program ends its classes are forgotten and what

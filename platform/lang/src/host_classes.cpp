@@ -11,6 +11,13 @@ namespace qvr::lang {
 
 // Runs a method of host code with the runtime's values, as an event, a handler or a method
 // that a plug-in calls. ByRef parameters write their values back into `args`.
+void carry_through_runtime(HostError& e) {
+  Machine& m = machine();
+  m.carried = HostError(e.exception, e.line);
+  m.carried.calls = std::move(e.calls);
+  throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
+}
+
 rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip) {
   Machine& m = machine();
   if (!fn->compiled) return rt::Value();
@@ -51,9 +58,7 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
     // The runtime carries the exception through the plug-in back to the host code that called;
     // the calls it has left go with it by the machine.
     e.calls.push_back({fn->signature(), e.here ? e.here : e.line});
-    m.carried = HostError(e.exception, e.line);
-    m.carried.calls = std::move(e.calls);
-    throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
+    carry_through_runtime(e);
   }
   rt::Value result;
   if (fn->result->kind != Kind::none) result = to_value(fn->result, nf.result);

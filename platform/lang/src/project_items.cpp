@@ -446,6 +446,8 @@ class ItemReader {
         form.title = unquoted(value);
       } else if (same_name(key, "Visible")) {
         form.visible = same_name(value, "True");
+      } else if (same_name(key, "ImplicitInstance")) {
+        form.implicit_instance = same_name(value, "True");
       }
       // The other properties of the form (colours, frame, limits) change nothing here.
     }
@@ -457,6 +459,7 @@ class ItemReader {
     c.name = form.class_name;
     c.base.at = start;
     c.base.name = "Window";
+    c.implicit_instance = form.implicit_instance;
     into_.program.classes.push_back(std::move(c));
     window_index_ = into_.program.classes.size();
     window_name_ = form.class_name;

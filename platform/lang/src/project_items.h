@@ -24,6 +24,7 @@ struct WindowForm {
   bool centred = false;
   std::string title;
   bool visible = true;
+  bool implicit_instance = true;  // the class's name also stands for its one instance
 };
 
 // A `#tag Note` of an item, kept as it was written.

@@ -126,12 +126,7 @@ class ProjectStart {
     }
     std::vector<rt::Value> none;
     guarded(app, [&] { runtime_.raise_event(app, "Open", none); });
-    if (!project_.default_window.empty()) {
-      guarded(app, [&] {
-        rt::ObjectRef window = runtime_.construct(runtime_.get_class(project_.default_window));
-        set_global(project_.default_window, window);
-      });
-    }
+    if (!project_.default_window.empty()) guarded(app, [&] { open_default_window(); });
     // The event loop: the clock runs on a sixtieth of a second at a time (in real time while
     // the screen is shown, until its user closes it); an exception that UnhandledException
     // takes leaves it running.
@@ -159,6 +154,23 @@ class ProjectStart {
       if (!taken || !taken->as_boolean()) throw;
       m_.carried = HostError{};
       return false;
+    }
+  }
+
+  // The default window is its implicit instance, made as host code naming it makes it (unless
+  // App.Open has named it already); one without an implicit instance is made into its global.
+  void open_default_window() {
+    const std::string& name = project_.default_window;
+    auto implicit = compiled_.implicit_instances.find(fold(name));
+    if (implicit == compiled_.implicit_instances.end()) {
+      set_global(name, runtime_.construct(runtime_.get_class(name)));
+      return;
+    }
+    Frame f{nullptr, nullptr, nullptr, &m_, Slot{}, 0};
+    try {
+      implicit->second->object(f);
+    } catch (HostError& e) {
+      carry_through_runtime(e);
     }
   }
 
@@ -333,8 +345,10 @@ int run_project(const std::string& path, const RunOptions& options) {
     std::fputs(diagnostics.format().c_str(), options.err);
     return kRunErrors;
   }
-  if (!project.default_window.empty())
-    declare_global(project.code.program, project.default_window, project.default_window);
+  // A default window without an implicit instance is named by a global of its own.
+  for (const ast::Class& c : project.code.program.classes)
+    if (same_name(c.name, project.default_window) && !c.implicit_instance)
+      declare_global(project.code.program, project.default_window, project.default_window);
   declare_global(project.code.program, "App", project.app_class);
   return run_program(path, project.code.program, diagnostics, options, &project);
 }

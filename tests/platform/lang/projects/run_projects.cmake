@@ -56,6 +56,23 @@ expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warning
 expect_project(0 "App.Open\nbuilt as a desktop application\ntaken: UnsupportedOperationException\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nCloser.Action, MainWindow visible: True\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp fail)
 
+# Each window of a desktop project is also its class's implicit instance: naming the class as
+# an object makes and opens it on first use (the default window is one), its own Open event
+# names it already, New makes other instances, and once it has closed the next naming makes
+# another. A Shared member or constant named through the class makes none. The default window
+# is made as New makes it, its properties given their initial values.
+expect_project(0 "before: 0 opened, 7\nPalette.Open: True\nApp.Open: Tools, 1 opened\nPalette.Open: False\nNew Palette: Palette, the same: False, True\nMainWindow.Open: True, made as New makes it\nPalette.Open: True\nafter closing: Palette, 3 opened\nApp.Close\n"
+               "^$" implicit/Implicit.rbvcp)
+# A window saved with ImplicitInstance False has none: its members are named on instances.
+set(o ${p}/implicit_off)
+string(CONCAT implicit_off
+  "^${o}/App.rbbas:6:12: 'Title' is a member of each Dialog: name it on an instance \\(New "
+  "Dialog makes one\\)\n"
+  "${o}/App.rbbas:7:18: 'Title' is a member of each Dialog: name it on an instance \\(New "
+  "Dialog makes one\\)\n"
+  "${o}/App.rbbas:8:23: class 'Dialog' is not a value \\(New Dialog makes an instance\\)\n$")
+expect_project(2 "" "${implicit_off}" implicit_off)
+
 # An exception no Catch takes names the item and line it was raised at, and each call it left.
 expect_project(1 "reading\n"
                "^${p}/exception/Reader.rbbas:6: OutOfBoundsException: offset 4 and 4 bytes lie outside the MemoryBlock of 2 bytes\n  in Reader.Bytes\\(count As Integer\\) As Integer at ${p}/exception/Reader.rbbas:6\n  in App.Run\\(args As String\\(\\)\\) As Integer at ${p}/exception/App.rbbas:7\n$"
