@@ -374,3 +374,218 @@ TEST_F(WindowEventTest, TheCloseBoxSendsCloseAndTheStandardHandlerDisposesOfTheW
 }
 
 }  // namespace
+
+namespace {
+
+namespace server = qvr::carbon::window_server;
+// Windows on a 400 × 300 screen, and clicks on their buttons.
+class TitleButtonTest : public WindowTest {
+ protected:
+  // A shown document window with its content at (50, 60), 200 × 100.
+  static WindowRef Shown(WindowAttributes attributes) {
+    server::set_screen_size(400, 300);
+    WindowRef window = Make(kDocumentWindowClass, Bounds(50, 60, 200, 100), attributes);
+    ShowWindow(window);
+    return window;
+  }
+  // A press and a release in the middle of the window's box (kWindowCloseBoxRgn, ...).
+  static void Click(WindowRef window, WindowRegionCode box) {
+    Rect r = {0, 0, 0, 0};
+    GetWindowBounds(window, box, &r);
+    server::mouse_move(r.left + 7, r.top + 7);
+    server::mouse_down();
+    server::mouse_up();
+  }
+  static std::vector<int> ContentOf(WindowRef window) {
+    Rect content;
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    return Sides(content);
+  }
+};
+
+const std::vector<EventTypeSpec> kButtonTypes = {{kEventClassMouse, kEventMouseDown},
+                                                 {kEventClassMouse, kEventMouseUp},
+                                                 {kEventClassMouse, kEventMouseDragged},
+                                                 {kEventClassWindow, kEventWindowClickCloseRgn},
+                                                 {kEventClassWindow, kEventWindowClickCollapseRgn},
+                                                 {kEventClassWindow, kEventWindowClickZoomRgn},
+                                                 {kEventClassWindow, kEventWindowClose},
+                                                 {kEventClassWindow, kEventWindowCollapse},
+                                                 {kEventClassWindow, kEventWindowCollapsed},
+                                                 {kEventClassWindow, kEventWindowZoom},
+                                                 {kEventClassWindow, kEventWindowZoomed},
+                                                 {kEventClassWindow, kEventWindowBoundsChanged}};
+
+Rect BoxOf(WindowRef window, WindowRegionCode code) {
+  Rect box = {0, 0, 0, 0};
+  EXPECT_EQ(GetWindowBounds(window, code, &box), noErr);
+  return box;
+}
+
+// Installs a handler that keeps one parameter of each event of the type in `values`.
+template <typename Value>
+struct Kept {
+  EventParamName name;
+  EventParamType type;
+  std::vector<Value> values;
+};
+template <typename Value>
+void Keep(WindowRef window, EventTypeSpec spec, Kept<Value>* kept) {
+  EventHandlerUPP keep = NewEventHandlerUPP([](EventHandlerCallRef, EventRef event, void* data) {
+    auto* into = static_cast<Kept<Value>*>(data);
+    into->values.push_back(Parameter<Value>(event, into->name, into->type));
+    return OSStatus(eventNotHandledErr);
+  });
+  ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(window), keep, 1, &spec, kept, nullptr),
+            noErr);
+}
+
+// A press on a button and a release on it again, after a move within it, is a click: the
+// mouse-down, the button's click event, then what the button asks of the window, and neither
+// the move nor the release as mouse events. The window behind stays behind.
+TEST_F(TitleButtonTest, AClickOnEachButtonAsksTheWindowToCloseCollapseOrZoom) {
+  struct Case {
+    const char* name;
+    WindowRegionCode box;
+    std::vector<UInt32> kinds;
+  } cases[] = {
+      {"close box",
+       kWindowCloseBoxRgn,
+       {kEventMouseDown, kEventWindowClickCloseRgn, kEventWindowClose}},
+      {"collapse box",
+       kWindowCollapseBoxRgn,
+       {kEventMouseDown, kEventWindowClickCollapseRgn, kEventWindowCollapse,
+        kEventWindowCollapsed}},
+      {"zoom box",
+       kWindowZoomBoxRgn,
+       {kEventMouseDown, kEventWindowClickZoomRgn, kEventWindowZoom, kEventWindowBoundsChanged,
+        kEventWindowZoomed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server::reset();
+    WindowRef window = Shown(kWindowStandardDocumentAttributes);
+    WindowRef front = Make(kDocumentWindowClass, Bounds(300, 60, 50, 50));
+    ShowWindow(front);
+    Recorder recorder{};
+    Record(window, recorder, kButtonTypes);
+    Rect box = BoxOf(window, c.box);
+    server::mouse_move(box.left + 3, box.top + 3);
+    server::mouse_down();
+    server::mouse_move(box.left + 10, box.top + 10);
+    server::mouse_up();
+    EXPECT_EQ(recorder.kinds(), c.kinds);
+    EXPECT_EQ(server::windows_in_order().front(), front);
+    EXPECT_TRUE(IsValidWindowPtr(window)) << "closing is the close event's handlers' to do";
+  }
+}
+
+// The press is tracked on the button: a release off it does nothing but end the tracking.
+// A handler that takes the mouse-down or the button's click event takes the button's work
+// away: the release is then a mouse-up again.
+TEST_F(TitleButtonTest, AReleaseOffTheButtonOrAHandlerThatTakesThePressDoesNothing) {
+  WindowRef window = Shown(kWindowStandardDocumentAttributes | kWindowStandardHandlerAttribute);
+  Recorder recorder{};
+  Record(window, recorder, kButtonTypes);
+  Rect close = BoxOf(window, kWindowCloseBoxRgn);
+  Rect zoom = BoxOf(window, kWindowZoomBoxRgn);
+  server::mouse_move(close.left + 5, close.top + 5);
+  server::mouse_down();
+  server::mouse_move(zoom.left + 5, zoom.top + 5);  // onto another button
+  server::mouse_up();
+  server::mouse_down();
+  server::mouse_move(150, 40);  // off the button and back before the release
+  server::mouse_move(zoom.left + 5, zoom.top + 5);
+  server::mouse_move(150, 40);
+  server::mouse_up();
+  EXPECT_EQ(recorder.kinds(), (std::vector<UInt32>{kEventMouseDown, kEventWindowClickCloseRgn,
+                                                   kEventMouseDown, kEventWindowClickZoomRgn}));
+  EXPECT_EQ(ContentOf(window), (std::vector<int>{60, 50, 160, 250}));
+
+  Recorder taker{};
+  taker.answer = noErr;
+  EventHandlerRef taking = Record(window, taker, {{kEventClassWindow, kEventWindowClickCloseRgn}});
+  recorder.seen.clear();
+  Click(window, kWindowCloseBoxRgn);
+  EXPECT_EQ(recorder.kinds(), (std::vector<UInt32>{kEventMouseDown, kEventMouseUp}));
+  RemoveEventHandler(taking);
+  taker.seen.clear();
+  taking = Record(window, taker, {{kEventClassMouse, kEventMouseDown}});
+  server::mouse_down();
+  server::mouse_up();
+  EXPECT_EQ(taker.kinds(), (std::vector<UInt32>{kEventMouseDown}));
+  RemoveEventHandler(taking);
+  // The secondary button has no work on the buttons.
+  recorder.seen.clear();
+  server::mouse_down(kEventMouseButtonSecondary);
+  server::mouse_up();
+  EXPECT_EQ(recorder.kinds(), (std::vector<UInt32>{kEventMouseDown, kEventMouseUp}));
+  EXPECT_TRUE(IsValidWindowPtr(window));
+}
+
+// The close event goes through the handlers to the standard handler, which disposes of the
+// window; a handler that takes it keeps the window open.
+TEST_F(TitleButtonTest, TheCloseBoxsCloseEventReachesTheStandardHandlerUnlessAHandlerTakesIt) {
+  WindowRef window = Shown(kWindowCloseBoxAttribute | kWindowStandardHandlerAttribute);
+  Recorder keeper{};
+  keeper.answer = noErr;
+  EventHandlerRef keeping = Record(window, keeper, {{kEventClassWindow, kEventWindowClose}});
+  Click(window, kWindowCloseBoxRgn);
+  EXPECT_EQ(keeper.kinds(), (std::vector<UInt32>{kEventWindowClose}));
+  EXPECT_TRUE(IsValidWindowPtr(window));
+  RemoveEventHandler(keeping);
+  Click(window, kWindowCloseBoxRgn);
+  EXPECT_FALSE(IsValidWindowPtr(window));
+}
+
+// The zoom box zooms between the user state and the standard state, which fills the screen
+// below the menu bar's 22 points; the bounds events say it was a zoom. A window moved after
+// zooming out is in neither state: it zooms out again, from where it now is.
+TEST_F(TitleButtonTest, TheZoomBoxZoomsBetweenTheUserStateAndTheStandardState) {
+  WindowRef window = Shown(kWindowStandardDocumentAttributes);
+  Kept<UInt32> bits = {kEventParamAttributes, typeUInt32, {}};
+  Keep(window, {kEventClassWindow, kEventWindowBoundsChanged}, &bits);
+  auto zoom = [&] {
+    Click(window, kWindowZoomBoxRgn);
+    return ContentOf(window);
+  };
+  // The structure from (0, 22) to (400, 300): the content inside its frame.
+  EXPECT_EQ(zoom(), (std::vector<int>{44, 1, 299, 399}));
+  EXPECT_EQ(zoom(), (std::vector<int>{60, 50, 160, 250}));
+  ASSERT_EQ(bits.values.size(), 2u);
+  for (UInt32 b : bits.values)
+    EXPECT_EQ(b, UInt32(kWindowBoundsChangeZoom | kWindowBoundsChangeSizeChanged |
+                        kWindowBoundsChangeOriginChanged));
+  EXPECT_EQ(zoom(), (std::vector<int>{44, 1, 299, 399}));
+  MoveWindow(window, 11, 54, false);
+  EXPECT_EQ(zoom(), (std::vector<int>{44, 1, 299, 399}));
+  EXPECT_EQ(zoom(), (std::vector<int>{54, 11, 309, 409}));
+  // With one zoom direction only, the other stays as it is.
+  WindowRef wide = Shown(kWindowHorizontalZoomAttribute);
+  Click(wide, kWindowZoomBoxRgn);
+  EXPECT_EQ(ContentOf(wide), (std::vector<int>{60, 1, 160, 399}));
+}
+
+// Mouse events say which part of the window the pointer is in.
+TEST_F(TitleButtonTest, MouseEventsCarryThePartOfTheWindowUnderThePointer) {
+  WindowRef window = Shown(kWindowStandardDocumentAttributes);
+  Kept<WindowPartCode> parts = {kEventParamWindowPartCode, typeWindowPartCode, {}};
+  Keep(window, {kEventClassMouse, kEventMouseMoved}, &parts);
+  Rect close = BoxOf(window, kWindowCloseBoxRgn), collapse = BoxOf(window, kWindowCollapseBoxRgn),
+       zoom = BoxOf(window, kWindowZoomBoxRgn);
+  const std::pair<int, int> points[] = {{100, 100},  // content
+                                        {150, 45},   // title bar
+                                        {close.left + 7, close.top + 7},
+                                        {collapse.left + 7, collapse.top + 7},
+                                        {zoom.left + 7, zoom.top + 7},
+                                        {49, 100}};  // the left edge
+  for (auto [x, y] : points) server::mouse_move(x, y);
+  const Rect standard = {22, 0, 300, 400};
+  SetWindowBounds(window, kWindowStructureRgn, &standard);
+  zoom = BoxOf(window, kWindowZoomBoxRgn);
+  server::mouse_move(zoom.left + 7, zoom.top + 7);
+  EXPECT_EQ(parts.values, (std::vector<WindowPartCode>{inContent, inDrag, inGoAway, inCollapseBox,
+                                                       inZoomOut, inStructure, inZoomIn}));
+}
+
+}  // namespace

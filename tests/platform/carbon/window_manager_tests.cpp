@@ -117,10 +117,6 @@ TEST_F(WindowManagerTest,
             (std::vector<int>{0, 0, 100, 50}));
 }
 
-std::vector<int> Sides(const Rect& r) {
-  return {r.top, r.left, r.bottom, r.right};
-}
-
 TEST_F(WindowManagerTest, CollapsingEmptiesTheContentRegionAndLeavesThePortsWhereItWas) {
   struct Case {
     const char* name;

@@ -222,6 +222,118 @@ TEST_F(WindowServerTest, OnlyTheActiveWindowsTitleIsBlackTheOthersAreDimmed) {
   EXPECT_GT(InkIn(shot, 20, 158, 320, 180).darkest, 0x60);
 }
 
+// The close, minimise and zoom buttons: where the window's attributes give it each, at its
+// place on the title bar (from the structure's top left: 14 points across, 4 down, at 8, 29
+// and 50 on a document window's bar; 11 across, 3 down, at 5, 20 and 35 on a utility
+// window's small bar), coloured on the active window and grey on the others. Where a button
+// is missing its place shows the bar (or, without a title bar, the content), and its region is
+// empty.
+TEST_F(WindowServerTest, TheTitleBarsButtonsShowWhereTheAttributesGiveThemColouredOnlyWhenActive) {
+  constexpr uint32_t kBar = 0xFFE2E2E2, kWhite = 0xFFFFFFFF, kDesk = 0xFFA0B0C0;
+  constexpr uint32_t kRed = 0xFFE24B44, kAmber = 0xFFE9A827, kGreen = 0xFF62B545;
+  constexpr uint32_t kGrey = 0xFFBEBEBE;
+  struct Case {
+    const char* name;
+    WindowClass window_class;
+    WindowAttributes attributes, added;  // at creation, and with ChangeWindowAttributes
+    bool behind;                         // another document window in front: inactive
+    uint32_t close, minimise, zoom;      // at the lower middle of each place
+  } cases[] = {
+      {"active document window", kDocumentWindowClass, kWindowStandardDocumentAttributes, 0, false,
+       kRed, kAmber, kGreen},
+      {"inactive document window", kDocumentWindowClass, kWindowStandardDocumentAttributes, 0, true,
+       kGrey, kGrey, kGrey},
+      {"close box alone", kDocumentWindowClass, kWindowCloseBoxAttribute, 0, false, kRed, kBar,
+       kBar},
+      {"no close box", kDocumentWindowClass, kWindowCollapseBoxAttribute | kWindowFullZoomAttribute,
+       0, false, kBar, kAmber, kGreen},
+      {"vertical zoom alone, inactive", kDocumentWindowClass, kWindowVerticalZoomAttribute, 0, true,
+       kBar, kBar, kGrey},
+      {"no attributes", kDocumentWindowClass, 0, 0, false, kBar, kBar, kBar},
+      {"movable modal window", kMovableModalWindowClass, kWindowCloseBoxAttribute, 0, false, kRed,
+       kBar, kBar},
+      {"utility window, behind another", kUtilityWindowClass, kWindowCloseBoxAttribute,
+       kWindowCollapseBoxAttribute, true, kRed, kAmber, kBar},
+      {"no title bar", kDocumentWindowClass,
+       kWindowStandardDocumentAttributes | kWindowNoTitleBarAttribute, 0, false, kWhite, kWhite,
+       kWhite},
+      {"overlay window", kOverlayWindowClass, 0, 0, false, kDesk, kDesk, kDesk},
+  };
+  const WindowRegionCode regions[] = {kWindowCloseBoxRgn, kWindowCollapseBoxRgn, kWindowZoomBoxRgn};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server::reset();
+    server::set_screen_size(400, 300);
+    server::set_desktop_colour(kDesk);
+    WindowRef window = Make(c.window_class, Bounds(50, 60, 300, 100), c.attributes);
+    ASSERT_EQ(ChangeWindowAttributes(window, c.added, 0), noErr);
+    ShowWindow(window);
+    if (c.behind) ShowWindow(Make(kDocumentWindowClass, Bounds(50, 200, 300, 60)));
+    server::mouse_move(390, 290);  // away from every button
+    server::ScreenImage shot = server::screenshot();
+    Rect structure;
+    GetWindowBounds(window, kWindowStructureRgn, &structure);
+    bool small = c.window_class == kUtilityWindowClass;
+    short size = small ? 11 : 14, down = small ? 3 : 4;
+    const short lefts[3] = {short(small ? 5 : 8), short(small ? 20 : 29), short(small ? 35 : 50)};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      short left = short(structure.left + lefts[i]), top = short(structure.top + down);
+      // The lower middle, clear of the symbols and the gloss.
+      int x = left + size * 3 / 7, y = top + size * 11 / 14;
+      uint32_t colour = i == 0 ? c.close : i == 1 ? c.minimise : c.zoom;
+      EXPECT_EQ(shot.at(x, y), colour) << std::hex << shot.at(x, y);
+      bool shown = colour != kBar && colour != kWhite && colour != kDesk;
+      Rect box = {1, 1, 1, 1};
+      ASSERT_EQ(GetWindowBounds(window, regions[i], &box), noErr);
+      std::vector<int> want = {left, top, left + size, top + size};
+      if (!shown) want = {0, 0, 0, 0};
+      EXPECT_EQ((std::vector<int>{box.left, box.top, box.right, box.bottom}), want);
+      // Round: the box's corner shows the bar behind the button.
+      if (shown) {
+        EXPECT_EQ(shot.at(left, top), kBar);
+      }
+    }
+  }
+}
+
+// With the pointer on a button every button shows its symbol; a button held down is darker
+// while the pointer stays on it.
+TEST_F(WindowServerTest, TheButtonsShowTheirSymbolsUnderThePointerAndLookPressedWhileHeld) {
+  server::set_screen_size(400, 300);
+  WindowRef window =
+      Make(kDocumentWindowClass, Bounds(50, 60, 300, 100), kWindowStandardDocumentAttributes);
+  ShowWindow(window);
+  Rect close, zoom;
+  GetWindowBounds(window, kWindowCloseBoxRgn, &close);
+  GetWindowBounds(window, kWindowZoomBoxRgn, &zoom);
+  // The cross and the plus cross their buttons' centres; the lower middle is the body.
+  auto centre = [](const Rect& r) { return std::pair<int, int>{r.left + 6, r.top + 7}; };
+  auto body = [](const Rect& r) { return std::pair<int, int>{r.left + 6, r.top + 11}; };
+  auto at = [](const server::ScreenImage& shot, std::pair<int, int> p) {
+    return shot.at(p.first, p.second);
+  };
+  server::mouse_move(390, 290);
+  server::ScreenImage away = server::screenshot();
+  EXPECT_EQ(at(away, centre(zoom)), 0xFF62B545u);
+  server::mouse_move(close.left + 7, close.top + 7);
+  server::ScreenImage over = server::screenshot();
+  for (const Rect& r : {close, zoom}) {
+    uint32_t symbol = at(over, centre(r));
+    EXPECT_LT(std::max({symbol >> 16 & 0xFF, symbol >> 8 & 0xFF, symbol & 0xFF}), 0x90u)
+        << std::hex << symbol;
+    EXPECT_EQ(at(over, body(r)), at(away, body(r)));
+  }
+  server::mouse_down();
+  server::ScreenImage held = server::screenshot();
+  EXPECT_EQ(at(held, body(close)), 0xFFB8342Eu);
+  EXPECT_EQ(at(held, body(zoom)), 0xFF62B545u);
+  server::mouse_move(200, 100);  // off the button, still held
+  EXPECT_EQ(at(server::screenshot(), body(close)), 0xFFE24B44u);
+  server::mouse_up();
+  EXPECT_TRUE(IsValidWindowPtr(window));
+}
+
 TEST_F(WindowServerTest, TranslucentWindowsCompositeInOrderWithTheirAlpha) {
   server::set_screen_size(30, 10);
   server::set_desktop_colour(0x0000FF);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "qvr/carbon/window_server.h"
 #include "stand_in_test.h"
@@ -28,6 +29,8 @@ class WindowTest : public test_support::StandInTest {
   static Rect Bounds(short left, short top, short width, short height) {
     return Rect{top, left, short(top + height), short(left + width)};
   }
+  // A rectangle's sides in the order Rect holds them: top, left, bottom, right.
+  static std::vector<int> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
   // A window that the test must dispose of or leave to the server's reset.
   static WindowRef Make(WindowClass window_class, Rect content, WindowAttributes attributes = 0) {
     WindowRef window = nullptr;

@@ -197,11 +197,11 @@ TEST_F(WindowTest, TheUsersClicksDragsAndResizesRaiseMouseDownMovedAndResized) {
       return Value();
     });
   // The content lies at (60, 80): a click at (70, 95) is at (10, 15) in it; one on the title
-  // bar is the Window Manager's.
+  // bar (clear of its buttons at the left) is the Window Manager's.
   rt().mouse_move(70, 95);
   rt().mouse_down();
   rt().mouse_up();
-  rt().mouse_move(70, 70);
+  rt().mouse_move(360, 70);
   rt().mouse_down();
   rt().mouse_up();
   EXPECT_EQ(clicks, (std::vector<int32_t>{10, 15}));

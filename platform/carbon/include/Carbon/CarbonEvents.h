@@ -73,10 +73,16 @@ enum {
   kEventWindowHidden = 25,
   kEventWindowBoundsChanging = 26,
   kEventWindowBoundsChanged = 27,
+  kEventWindowClickCollapseRgn = 34,
+  kEventWindowClickCloseRgn = 35,
+  kEventWindowClickZoomRgn = 36,
+  kEventWindowCollapse = 66,
   kEventWindowCollapsed = 67,
   kEventWindowExpanded = 70,
   kEventWindowClose = 72,
   kEventWindowClosed = 73,
+  kEventWindowZoom = 75,
+  kEventWindowZoomed = 76,
   kEventWindowTransitionStarted = 88,
   kEventWindowTransitionCompleted = 89,
   kEventWindowGetRegion = 1002,
@@ -97,6 +103,7 @@ enum {
   kEventParamMouseWheelDelta = 0x6D77646C,         // 'mwdl'
   kEventParamMouseTrackingRef = 0x6D747266,        // 'mtrf'
   kEventParamWindowRef = 0x77696E64,               // 'wind'
+  kEventParamWindowPartCode = 0x77706172,          // 'wpar'
   kEventParamCurrentBounds = 0x63726374,           // 'crct'
   kEventParamOriginalBounds = 0x6F726374,          // 'orct'
   kEventParamPreviousBounds = 0x70726374,          // 'prct'
@@ -126,6 +133,7 @@ enum {
   typeMouseWheelAxis = 0x6D776178,          // 'mwax', an EventMouseWheelAxis
   typeMouseTrackingRef = 0x6D747266,        // 'mtrf'
   typeWindowRef = 0x77696E64,               // 'wind'
+  typeWindowPartCode = 0x77706172,          // 'wpar', a WindowPartCode
   typeWindowRegionCode = 0x77736870,        // 'wshp', a WindowRegionCode
   typeQDRgnHandle = 0x72676E68,             // 'rgnh', a RgnHandle
   typeVoidPtr = 0x766F6964,                 // 'void'
@@ -155,7 +163,8 @@ enum {
   kWindowBoundsChangeUserDrag = 1u << 0,
   kWindowBoundsChangeUserResize = 1u << 1,
   kWindowBoundsChangeSizeChanged = 1u << 2,
-  kWindowBoundsChangeOriginChanged = 1u << 3
+  kWindowBoundsChangeOriginChanged = 1u << 3,
+  kWindowBoundsChangeZoom = 1u << 4  // the zoom box's change between user and standard state
 };
 
 enum { kEventAttributeNone = 0, kEventAttributeUserEvent = 1 };

@@ -103,6 +103,25 @@ enum {
   kWindowGlobalPortRgn = 40
 };
 
+// Where a point lies in a window, as mouse events report it.
+typedef SInt16 WindowPartCode;
+enum {
+  inDesk = 0,
+  inNoWindow = 0,
+  inMenuBar = 1,
+  inSysWindow = 2,
+  inContent = 3,
+  inDrag = 4,
+  inGrow = 5,
+  inGoAway = 6,
+  inZoomIn = 7,   // the zoom box of a window in its standard state
+  inZoomOut = 8,  // the zoom box of a window in its user state
+  inCollapseBox = 11,
+  inProxyIcon = 12,
+  inToolbarButton = 13,
+  inStructure = 15
+};
+
 enum {
   kWindowGroupAttrSelectAsLayer = 1u << 0,
   kWindowGroupAttrMoveTogether = 1u << 1,
@@ -159,13 +178,13 @@ extern OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 extern Boolean IsWindowCollapsed(WindowRef window);
 
 // The bounds of the structure region, the content region (empty, all zero, while the window
-// is collapsed), the title bar, or the port (kWindowGlobalPortRgn: where the content lies,
-// collapsed or not). errInvalidWindowRef for an unknown window, paramErr for a NULL
-// rectangle, errWindowRegionCodeInvalid for any other region (the rectangle is then left as
-// it was).
+// is collapsed), the title bar, its close, collapse and zoom boxes (empty where the window has
+// none), or the port (kWindowGlobalPortRgn: where the content lies, collapsed or not).
+// errInvalidWindowRef for an unknown window, paramErr for a NULL rectangle,
+// errWindowRegionCodeInvalid for any other region (the rectangle is then left as it was).
 extern OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
-// The same regions, in global coordinates, into a region the caller made; the title bar of a
-// window without one is empty. The same statuses, paramErr for a NULL region.
+// The same regions, in global coordinates, into a region the caller made; the title bar or a
+// box of a window without one is empty. The same statuses, paramErr for a NULL region.
 extern OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode,
                                 RgnHandle ioWinRgn);
 // Moves and sizes the window so that the structure or content region gets the bounds; the

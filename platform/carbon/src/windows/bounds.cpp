@@ -1,5 +1,5 @@
-// Where windows are and how large: the structure and content regions, the title bar and the
-// port, in global coordinates.
+// Where windows are and how large: the structure and content regions, the title bar, its
+// buttons and the port, in global coordinates.
 #include "windows/calls.h"
 
 using namespace qvr::carbon;
@@ -29,6 +29,15 @@ bool region_bounds(const Window& window, WindowRegionCode code, Rect* bounds) {
       *bounds = window.has_title_bar()
                     ? Rect{structure.top, structure.left, content.top, structure.right}
                     : Rect{0, 0, 0, 0};
+      return true;
+    case kWindowCloseBoxRgn:
+      *bounds = title_button_box(window, server::TitleButton::close);
+      return true;
+    case kWindowCollapseBoxRgn:
+      *bounds = title_button_box(window, server::TitleButton::minimise);
+      return true;
+    case kWindowZoomBoxRgn:
+      *bounds = title_button_box(window, server::TitleButton::zoom);
       return true;
     default:
       return false;

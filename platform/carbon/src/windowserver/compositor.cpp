@@ -1,5 +1,6 @@
 // The screen's picture: the desktop, then every visible window from the back to the front,
-// each with its frame, its title and its flushed content, at its alpha. Collapsed windows are
+// each with its frame, its title bar's buttons, its title and its flushed content, at its
+// alpha. Collapsed windows are
 // in the Dock, off the screen.
 #include <algorithm>
 
@@ -23,7 +24,7 @@ void fill(cairo_t* cr, int left, int top, int right, int bottom) {
 constexpr uint32_t kTitleBar = 0xFFE2E2E2;
 constexpr uint32_t kEdge = 0xFF8A8A8A;
 
-void draw_frame(cairo_t* cr, const Window& window, bool active) {
+void draw_frame(cairo_t* cr, const Window& window, const TitleButtonLook& look) {
   FrameInsets frame = window.frame();
   if (!frame.top && !frame.left && !frame.bottom && !frame.right) return;
   Rect s = window.structure(), c = window.content();
@@ -38,7 +39,9 @@ void draw_frame(cairo_t* cr, const Window& window, bool active) {
     Rect bar = {short(s.top + 1), c.left, c.top, c.right};
     fill(cr, bar.left, bar.top, bar.right, bar.bottom);
     cairo_fill(cr);
-    draw_title_text(cr, window.title, bar, window.info().frame.top < 22, active);
+    draw_title_buttons(cr, window, look);
+    draw_title_text(cr, window.title, bar, window.info().frame.top < 22, look.active,
+                    title_buttons_reach(window) - (bar.left - s.left));
   }
 }
 
@@ -58,7 +61,7 @@ const Window* active_window(const std::vector<Window*>& order) {
   return nullptr;
 }
 
-void draw_window(cairo_t* cr, const Window& window, bool active) {
+void draw_window(cairo_t* cr, const Window& window, const TitleButtonLook& look) {
   Rect s = window.structure(), c = window.content();
   float alpha = std::clamp(window.alpha, 0.0f, 1.0f);
   if (alpha <= 0) return;
@@ -69,7 +72,7 @@ void draw_window(cairo_t* cr, const Window& window, bool active) {
     cairo_clip(cr);
     cairo_push_group(cr);
   }
-  draw_frame(cr, window, active);
+  draw_frame(cr, window, look);
   // The flushed store is as large as the content, and nothing lies outside it.
   cairo_set_source_surface(cr, window.flushed(), c.left, c.top);
   cairo_paint(cr);
@@ -97,7 +100,8 @@ cairo_surface_t* WindowServer::composite() const {
   const Window* active = active_window(order_);
   for (auto window = order_.rbegin(); window != order_.rend(); ++window)
     if ((*window)->visible && !(*window)->collapsed)
-      draw_window(cr, **window, *window == active || always_looks_active(**window));
+      draw_window(cr, **window,
+                  title_button_look(**window, *window == active || always_looks_active(**window)));
   cairo_destroy(cr);
   cairo_surface_flush(screen);
   return screen;

@@ -54,7 +54,8 @@ WindowRef LiveScreen::title_bar_at(float x, float y) const {
   if (!window || !window->has_title_bar()) return nullptr;
   Rect s = window->structure(), c = window->content();
   bool on_bar = y >= s.top && y < c.top && x >= s.left && x < s.right;
-  return on_bar ? window->ref() : nullptr;
+  // The buttons on the bar take their own presses.
+  return on_bar && title_button_at(*window, x, y) == TitleButton::none ? window->ref() : nullptr;
 }
 
 void LiveScreen::deliver(const PointerInput& in) {

@@ -37,7 +37,8 @@ class LiveScreen {
   // The clock brought up to real time.
   void sync();
   void deliver(const PointerInput& input);
-  // The visible window whose title bar is at the point, if it takes clicks there.
+  // The visible window whose title bar is at the point, if it takes clicks there and no
+  // button of the bar is.
   WindowRef title_bar_at(float x, float y) const;
   void redraw();
 

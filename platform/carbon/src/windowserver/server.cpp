@@ -81,6 +81,7 @@ void WindowServer::dispose_window(Window* window) {
   if (!find(ref)) return;
   events::TrackingRegions::shared().remove_window(ref);
   if (pointer_.pressed_in == ref) pointer_.pressed_in = nullptr;
+  if (button_press_.window == ref) button_press_ = ButtonPress();
   remove_from_order(window);
   windows_.erase(window);
   WindowGroup* group = window->group();
@@ -276,6 +277,7 @@ void WindowServer::request_paint(Window* window) {
 void WindowServer::reset() {
   events::TrackingRegions::shared().clear();
   pointer_ = Pointer();
+  button_press_ = ButtonPress();
   for (Window* window : windows_) {
     support::forget_tag(window->port().graf_ptr());
     support::forget_tag(window->ref());

@@ -19,6 +19,7 @@
 #include "windowserver/clock.h"
 #include "windowserver/pointer.h"
 #include "windowserver/screen.h"
+#include "windowserver/title_buttons.h"
 #include "windowserver/transition.h"
 #include "windowserver/window.h"
 #include "windowserver/window_class.h"
@@ -68,7 +69,13 @@ class WindowServer {
   // The pointer, moved, pressed and scrolled as a user would, sending the mouse events
   // (clicks to the front visible window under the pointer that does not ignore clicks, the
   // others to the front visible window under it, drags to the window the press began in) and
-  // the tracking regions' entered and exited events.
+  // the tracking regions' entered and exited events. A press of the primary button on one of
+  // a title bar's buttons that no handler takes sends the button's click event
+  // (kEventWindowClickCloseRgn, ClickCollapseRgn, ClickZoomRgn); unless a handler takes that
+  // too, the button is tracked: it looks pressed while the pointer is on it, the pointer's
+  // moves and its release send no mouse events, and a release on the button asks the window
+  // to close (kEventWindowClose), to collapse (kEventWindowCollapse) or to zoom
+  // (kEventWindowZoom). A release elsewhere does nothing.
   const Pointer& pointer() const { return pointer_; }
   void move_pointer(float x, float y);
   void press(EventMouseButton button);
@@ -83,6 +90,16 @@ class WindowServer {
   void resize(Window* window, int width, int height);
   void collapse(Window* window, bool collapse);
   void close(Window* window);
+  // What the zoom box does: a window in its standard state goes back to its user state; any
+  // other keeps its bounds as its user state and goes to the standard state. The bounds
+  // events carry kWindowBoundsChangeZoom, and kEventWindowZoomed follows.
+  void zoom(Window* window);
+  // The content's bounds of the window's standard state: its structure fills the screen below
+  // the 22 points a Mac's menu bar keeps, in width only with kWindowHorizontalZoomAttribute
+  // alone, in height only with kWindowVerticalZoomAttribute alone.
+  Rect standard_state(const Window& window) const;
+  // The part of the window at the global point, as mouse events report it.
+  WindowPartCode part_at(const Window& window, float x, float y) const;
   // The front visible window under the global point; for clicks, windows that ignore them are
   // passed over.
   Window* window_under(float x, float y, bool for_clicks) const;
@@ -140,6 +157,12 @@ class WindowServer {
   OSStatus default_handling(WindowRef window, events::Event& event);
   // The pointer's location and modifiers and the window's own mouse parameters.
   void put_mouse_parameters(events::Event& event, Window* window) const;
+  // A press on a title bar's button: its click event, whose default handling tracks it.
+  void click_title_button(Window* window, TitleButton button);
+  // The release that ends the tracking of a button: its action when on the button still.
+  void release_title_button();
+  // How each visible window's title bar buttons look now.
+  TitleButtonLook title_button_look(const Window& window, bool active) const;
   // One change of bounds: the bounds-changing event, the change, and with `changed` the
   // bounds-changed event. `original` is where a user's drag or resize began.
   bool step_bounds(Window* window, const Rect& original, Rect content, UInt32 attributes,
@@ -161,6 +184,11 @@ class WindowServer {
   PaintHandler paint_handler_;
   std::function<void()> frame_pacer_;
   Pointer pointer_;
+  // The title bar's button being tracked, from its press to the release.
+  struct ButtonPress {
+    WindowRef window = nullptr;
+    TitleButton button = TitleButton::none;
+  } button_press_;
 };
 
 }  // namespace qvr::carbon::server

@@ -17,6 +17,8 @@ constexpr double kSmallSystemFontSize = 11;
 // keeps as far from the right end so that it stays centred on the window.
 constexpr int kWidgets = 68;
 constexpr int kSmallWidgets = 22;
+// The gap kept between the buttons a window shows and its title.
+constexpr int kClearOfButtons = 4;
 constexpr double kActiveGrey = 0.0;
 constexpr double kInactiveGrey = 0.5;
 
@@ -64,14 +66,14 @@ std::string fitted(cairo_t* cr, const std::string& title, double room) {
 }  // namespace
 
 void draw_title_text(cairo_t* cr, const std::string& title, const Rect& bar, bool small,
-                     bool active) {
+                     bool active, int buttons) {
   if (title.empty() || bar.bottom <= bar.top || bar.right <= bar.left) return;
   cairo_save(cr);
   cairo_rectangle(cr, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
   cairo_clip(cr);
   cairo_set_font_face(cr, system_face());
   cairo_set_font_size(cr, small ? kSmallSystemFontSize : kSystemFontSize);
-  int widgets = small ? kSmallWidgets : kWidgets;
+  int widgets = std::max(small ? kSmallWidgets : kWidgets, buttons + kClearOfButtons);
   double room = double(bar.right - bar.left) - 2.0 * widgets;
   std::string shown = room > 0 ? fitted(cr, title, room) : std::string();
   if (!shown.empty()) {

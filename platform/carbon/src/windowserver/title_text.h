@@ -11,8 +11,9 @@
 namespace qvr::carbon::server {
 
 // `bar` is the title bar's area, between the frame's edges; `small` is the small title bar of
-// floating and utility windows, whose title is in the small system font.
+// floating and utility windows, whose title is in the small system font. `buttons` is how far
+// into the bar the buttons at its left reach; the title keeps clear of them too.
 void draw_title_text(cairo_t* cr, const std::string& title, const Rect& bar, bool small,
-                     bool active);
+                     bool active, int buttons);
 
 }  // namespace qvr::carbon::server

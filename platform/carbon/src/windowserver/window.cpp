@@ -66,7 +66,8 @@ void swap_words(const uint8_t* from, uint32_t* to, int count) {
 
 Window::Window(const WindowClassInfo& info, WindowAttributes attributes, const Rect& content,
                quickdraw::Port* port, cairo_surface_t* flushed)
-    : info_(&info),
+    : user_state(content),
+      info_(&info),
       attributes_(attributes),
       content_(content),
       port_(port),

@@ -54,6 +54,9 @@ class Window {
   float alpha = 1;
   bool paint_pending = false;
   bool collapsed = false;
+  // The content's bounds the zoom box goes back to from the standard state: where the window
+  // was made, then where it was when it was last zoomed out.
+  Rect user_state = {0, 0, 0, 0};
   // Hidden because a window of a group that hides on collapse was collapsed.
   bool hidden_by_collapse = false;
   // Counts the window's transitions: a step of an earlier one than the last does nothing.

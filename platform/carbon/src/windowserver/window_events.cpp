@@ -1,5 +1,5 @@
 // The events the window server sends by itself: the windows' own (shown, hidden, bounds,
-// collapse, close, region requests) and the pointer's (clicks, moves, drags, the wheel, and
+// collapse, close, zoom, region requests) and the pointer's (clicks, moves, drags, the wheel, and
 // tracking regions entered and left).
 #include <algorithm>
 #include <cmath>
@@ -73,15 +73,41 @@ OSStatus WindowServer::default_handling(WindowRef ref, Event& event) {
   Window* window = find(ref);
   if (!window) return eventNotHandledErr;
   if (event.event_class() == kEventClassMouse && event.kind() == kEventMouseDown) {
+    // A title bar's buttons work without bringing their window forward.
+    TitleButton button = pointer_.button == kEventMouseButtonPrimary
+                             ? title_button_at(*window, pointer_.location.x, pointer_.location.y)
+                             : TitleButton::none;
+    if (button != TitleButton::none) {
+      click_title_button(window, button);
+      return noErr;
+    }
     bring_to_front(window);  // a click selects the window, and the others pass it on
     return eventNotHandledErr;
   }
-  if (event.event_class() == kEventClassWindow && event.kind() == kEventWindowClose &&
-      (window->attributes() & kWindowStandardHandlerAttribute)) {
-    dispose_window(window);
-    return noErr;
+  if (event.event_class() != kEventClassWindow) return eventNotHandledErr;
+  switch (event.kind()) {
+    case kEventWindowClickCloseRgn:
+    case kEventWindowClickCollapseRgn:
+    case kEventWindowClickZoomRgn:
+      // Tracked until the release, if the pointer is still down.
+      if (pointer_.button && pointer_.pressed_in == ref)
+        button_press_ = {ref, event.kind() == kEventWindowClickCloseRgn      ? TitleButton::close
+                              : event.kind() == kEventWindowClickCollapseRgn ? TitleButton::minimise
+                                                                             : TitleButton::zoom};
+      return noErr;
+    case kEventWindowClose:
+      if (!(window->attributes() & kWindowStandardHandlerAttribute)) return eventNotHandledErr;
+      dispose_window(window);
+      return noErr;
+    case kEventWindowCollapse:
+      collapse(window, true);
+      return noErr;
+    case kEventWindowZoom:
+      zoom(window);
+      return noErr;
+    default:
+      return eventNotHandledErr;
   }
-  return eventNotHandledErr;
 }
 
 // ---- Bounds ---------------------------------------------------------------------------------
@@ -212,6 +238,8 @@ void WindowServer::put_mouse_parameters(Event& event, Window* window) const {
   HIPoint local = {pointer_.location.x - structure.left, pointer_.location.y - structure.top};
   event.set(kEventParamWindowRef, typeWindowRef, ref);
   event.set(kEventParamWindowMouseLocation, typeHIPoint, local);
+  event.set(kEventParamWindowPartCode, typeWindowPartCode,
+            part_at(*window, pointer_.location.x, pointer_.location.y));
 }
 
 void WindowServer::move_pointer(float x, float y) {
@@ -226,7 +254,8 @@ void WindowServer::move_pointer(float x, float y) {
   } else {
     window = window_under(x, y, false);
   }
-  if (!window) return;
+  // A button's tracking takes the moves while it is held.
+  if (!window || button_press_.window) return;
   ScopedEvent event(kEventClassMouse, kind, clock_.now());
   put_mouse_parameters(*event, window);
   event->set(kEventParamMouseDelta, typeHIPoint, delta);
@@ -260,6 +289,7 @@ void WindowServer::press(EventMouseButton button) {
 
 void WindowServer::release_button() {
   if (!pointer_.button) return;
+  if (button_press_.window) return release_title_button();
   EventMouseButton button = pointer_.button;
   Window* window = find(pointer_.pressed_in);
   pointer_.button = 0;
