@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "windows.h"
 
@@ -16,7 +17,8 @@ const Property& handle_property(const Object* window) {
 }
 
 const EventTypeSpec kWindowEventTypes[] = {{kEventClassMouse, kEventMouseDown},
-                                           {kEventClassWindow, kEventWindowBoundsChanged}};
+                                           {kEventClassWindow, kEventWindowBoundsChanged},
+                                           {kEventClassWindow, kEventWindowClose}};
 
 }  // namespace
 
@@ -61,7 +63,7 @@ void Windows::add_members(Class& window) {
     return Value();
   };
   ClassTable::add_method(window, std::move(close_method));
-  for (const char* name : {"Open", "Close"}) {
+  for (const char* name : {"Open", "Close", "CancelClose(appQuitting as boolean) as boolean"}) {
     Event event;
     event.declaration = parse_declaration(name);
     ClassTable::add_event(window, std::move(event));
@@ -111,8 +113,8 @@ bool Windows::open(Object* window) {
   state->made = made;
   state->owner = this;
   by_ref_[made] = window;
-  InstallEventHandler(GetWindowEventTarget(made), NewEventHandlerUPP(handle_event), 2,
-                      kWindowEventTypes, this, nullptr);
+  InstallEventHandler(GetWindowEventTarget(made), NewEventHandlerUPP(handle_event),
+                      ItemCount(std::size(kWindowEventTypes)), kWindowEventTypes, this, nullptr);
   write_host_field(window, handle_property(window), Value::integer(int32_t(uintptr_t(made))));
   if (!state->title.string_bytes().empty()) show_title(made, state->title);
   if (form) {
@@ -145,7 +147,8 @@ Object* Windows::find(WindowRef window) const {
   return found == by_ref_.end() ? nullptr : found->second;
 }
 
-std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vector<Value> args) {
+std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vector<Value> args,
+                                    bool* raised) {
   Object* object = find(window);
   if (!object) return std::nullopt;
   ObjectRef self = ObjectRef::retain(object);
@@ -155,12 +158,35 @@ std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vec
   HostFunction keep = *body;
   std::optional<Value> result;
   // The window server called us: what host code raises waits for the host call around it.
-  exceptions_.call_back(store_, [&] { result = keep(self, args); });
+  bool ran = exceptions_.call_back(store_, [&] { result = keep(self, args); });
+  if (raised) *raised = !ran;
   return result;
+}
+
+OSStatus Windows::ask_to_close(WindowRef window) {
+  Object* object = find(window);
+  if (!object) return eventNotHandledErr;
+  ObjectRef self = ObjectRef::retain(object);
+  // The user's close: CancelClose may keep the window open; an exception raised in it keeps
+  // it open too, rather than closing what host code did not agree to close.
+  bool raised = false;
+  std::optional<Value> cancel = raise(window, "CancelClose", {Value::boolean(false)}, &raised);
+  if (raised || (cancel && cancel->kind() == ValueKind::Boolean && cancel->as_boolean()))
+    return noErr;
+  if (!find(window)) return noErr;  // CancelClose closed it itself
+  raise(window, "Close", {});
+  close(self.get());
+  return noErr;
 }
 
 OSStatus Windows::handle_event(EventHandlerCallRef next, EventRef event, void* data) {
   auto* self = static_cast<Windows*>(data);
+  if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
+    WindowRef window = nullptr;
+    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window,
+                      nullptr, &window);
+    return self->ask_to_close(window);
+  }
   if (GetEventClass(event) == kEventClassMouse) {
     WindowRef window = nullptr;
     HIPoint where = {0, 0};

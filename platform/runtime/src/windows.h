@@ -3,8 +3,9 @@
 // with a graphics object on the window's port, then flushes the port to the screen, as the
 // host's update does. A Carbon handler on each window raises MouseDown (window-local x and y;
 // true consumes the click), Moved and Resized from the window's mouse and bounds events, as
-// the host's own event loop does. When the runtime ends, the window server is set back as it
-// started.
+// the host's own event loop does; the window's close event (its close box) raises CancelClose
+// and then, unless that answers True, Close, and closes the window. When the runtime ends, the
+// window server is set back as it started.
 #pragma once
 
 #include <Carbon/Carbon.h>
@@ -44,7 +45,8 @@ class Windows {
   Windows& operator=(const Windows&) = delete;
 
   // Adds to the class window the members that open and close its windows: Constructor (New
-  // Window) and Close, and the events Open and Close they raise.
+  // Window) and Close, the events Open and Close they raise, and CancelClose, which the
+  // close box raises first.
   void add_members(Class& window);
 
   // Gives `window` a new document window: hidden at the host's default place, or as the form
@@ -65,8 +67,13 @@ class Windows {
   friend struct WindowState;
   void paint(WindowRef window);
   static OSStatus handle_event(EventHandlerCallRef next, EventRef event, void* windows);
-  // Raises the host event on the window's object; its result, or nullopt without a handler.
-  std::optional<Value> raise(WindowRef window, const char* event, std::vector<Value> args);
+  // Raises the host event on the window's object; its result, or nullopt without a handler
+  // (and when the handler raised an exception, which `raised` then tells).
+  std::optional<Value> raise(WindowRef window, const char* event, std::vector<Value> args,
+                             bool* raised = nullptr);
+  // The window's close event, from its close box: CancelClose(False), and unless it answers
+  // True, Close and the window's end.
+  OSStatus ask_to_close(WindowRef window);
   void forget(WindowRef window) { by_ref_.erase(window); }
   // Raises an event of the window's object from inside a host call (its Constructor, Close):
   // what host code raises goes to that call's caller.

@@ -3801,6 +3801,36 @@ TEST(WindowServerInput, TheUsersInputReachesTheWindowsEvents) {
       << o.err;
 }
 
+// The close button of a window at the default place (structure from (59, 58)) lies 8 points
+// in and 4 down, 14 across; the zoom button 50 points in. A press that leaves the button before
+// the release does nothing.
+TEST(WindowServerInput, ClicksOnTheTitleBarsButtonsReachCancelCloseAndClose) {
+  Outcome o =
+      run("Class Doc Inherits Window\n"
+          "  Dim Saved As Boolean\n"
+          "  Event CancelClose(appQuitting As Boolean) As Boolean\n"
+          "    Print \"asked, quitting \" + Str(appQuitting)\n    Return Not Saved\n  End Event\n"
+          "  Event Close()\n    Print \"closing\"\n  End Event\n"
+          "  Event Resized()\n    Print \"resized to \" + Str(Width) + \" x \" + Str(Height)\n"
+          "  End Event\n"
+          "End Class\n"
+          "Dim d As New Doc\nd.Show\n"
+          "WindowServer.MouseMove 74, 69\nWindowServer.MouseDown\nWindowServer.MouseUp\n"
+          "Print \"open: \" + Str(d.Handle <> 0)\n"
+          "d.Saved = True\n"
+          "WindowServer.MouseDown\nWindowServer.MouseMove 300, 69\nWindowServer.MouseUp\n"
+          "Print \"open: \" + Str(d.Handle <> 0)\n"
+          "WindowServer.MouseMove 116, 69\nWindowServer.MouseDown\nWindowServer.MouseUp\n"
+          "WindowServer.MouseMove 15, 33\nWindowServer.MouseDown\nWindowServer.MouseUp\n"
+          "Print \"open: \" + Str(d.Handle <> 0)\n");
+  EXPECT_EQ(o.err, "");
+  // Zoomed, the window's structure fills the screen below the menu bar: its close button
+  // lies at (8, 26).
+  EXPECT_EQ(o.out,
+            "asked, quitting False\nopen: True\nopen: True\nresized to 1438 x 855\n"
+            "asked, quitting False\nclosing\nopen: False\n");
+}
+
 // What host code raises in an event that the window server's input or clock caused reaches
 // the host call that caused it: caught there, or reported with its line and the event's.
 TEST(WindowServerInput, WhatAnEventRaisesReachesTheCallThatCausedIt) {

@@ -215,6 +215,106 @@ TEST_F(WindowTest, TheUsersClicksDragsAndResizesRaiseMouseDownMovedAndResized) {
   EXPECT_FALSE(rt().drag_window(window, 5, 5));  // no window any more
 }
 
+// A host window's title bar buttons as its user clicks them: at the default place (structure
+// from (59, 58)) the close, minimise and zoom buttons are 14 points across at 8, 29 and 50
+// points from the window's left edge, 4 points down.
+class WindowButtonTest : public WindowTest {
+ protected:
+  void click(int button) {
+    int x = 59 + 8 + 21 * button + 7, y = 58 + 4 + 7;
+    rt().mouse_move(x, y);
+    rt().mouse_down();
+    rt().mouse_up();
+  }
+  // Records each of the window's events as raised, CancelClose with its argument; CancelClose
+  // answers `cancel`.
+  void record(const ObjectRef& window, const bool& cancel) {
+    rt().add_handler(window, "CancelClose", [&](const ObjectRef&, std::vector<Value>& args) {
+      raised_.push_back("CancelClose(" + std::string(args.at(0).as_boolean() ? "True" : "False") +
+                        ")");
+      return Value::boolean(cancel);
+    });
+    for (const char* event : {"Close", "Moved", "Resized"})
+      rt().add_handler(window, event, [this, event](const ObjectRef&, std::vector<Value>&) {
+        raised_.push_back(event);
+        return Value();
+      });
+  }
+  std::vector<std::string> raised_;
+};
+
+TEST_F(WindowButtonTest, TheCloseButtonAsksCancelCloseAndClosesTheWindowUnlessItAnswersTrue) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  bool cancel = true;
+  record(window, cancel);
+  rt().call_method(window, "Show");
+  WindowRef ref = ref_of(window);
+  carbon::window_server::ScreenImage shot = carbon::window_server::screenshot();
+  EXPECT_EQ(shot.at(59 + 8 + 6, 58 + 4 + 11), 0xFFE24B44u);  // the close button, red
+  click(0);
+  EXPECT_EQ(raised_, (std::vector<std::string>{"CancelClose(False)"}));
+  EXPECT_TRUE(IsValidWindowPtr(ref));
+  EXPECT_TRUE(get(window, "Visible").as_boolean());
+  // A press that leaves the button before the release asks nothing.
+  rt().mouse_down();
+  rt().mouse_move(300, 69);
+  rt().mouse_up();
+  EXPECT_EQ(raised_.size(), 1u);
+  cancel = false;
+  click(0);
+  EXPECT_EQ(raised_,
+            (std::vector<std::string>{"CancelClose(False)", "CancelClose(False)", "Close"}));
+  EXPECT_FALSE(IsValidWindowPtr(ref));
+  EXPECT_EQ(get(window, "Handle"), Value::integer(0));
+  EXPECT_EQ(support::live_count("Window"), 0);
+  // Without a CancelClose the close button closes at once; the screen shows the desktop.
+  ObjectRef plain = rt().construct(rt().get_class("window"));
+  rt().call_method(plain, "Show");
+  click(0);
+  EXPECT_EQ(get(plain, "Handle"), Value::integer(0));
+  EXPECT_EQ(carbon::window_server::screenshot().at(59 + 8 + 6, 58 + 4 + 11),
+            carbon::window_server::desktop_colour());
+}
+
+TEST_F(WindowButtonTest, AnExceptionRaisedInCancelCloseReachesTheClickAndKeepsTheWindowOpen) {
+  Class& failing = rt().define_class("Failing", "window");
+  rt().set_event_implementation(failing, "CancelClose", [&](const ObjectRef&, std::vector<Value>&) {
+    rt().call_method(rt().make_window(), "NoSuchMethod");
+    return Value::boolean(false);
+  });
+  ObjectRef window = rt().construct(failing);
+  rt().call_method(window, "Show");
+  EXPECT_EQ(host_exception_of([&] { click(0); }).rfind("UnsupportedOperationException", 0), 0u);
+  EXPECT_NE(get(window, "Handle"), Value::integer(0));
+}
+
+TEST_F(WindowButtonTest, TheZoomButtonZoomsToTheScreenAndBackAndTheMinimiseButtonCollapses) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  bool cancel = false;
+  record(window, cancel);
+  rt().call_method(window, "Show");
+  auto bounds = [&] {
+    return std::vector<int32_t>{get(window, "Left").as_integer(), get(window, "Top").as_integer(),
+                                get(window, "Width").as_integer(),
+                                get(window, "Height").as_integer()};
+  };
+  // The standard state: the structure fills the 1440 × 900 screen below the menu bar's 22
+  // points.
+  click(2);
+  EXPECT_EQ(bounds(), (std::vector<int32_t>{1, 44, 1438, 855}));
+  EXPECT_EQ(raised_, (std::vector<std::string>{"Moved", "Resized"}));
+  // The buttons moved with the window.
+  rt().mouse_move(0 + 50 + 7, 22 + 4 + 7);
+  rt().mouse_down();
+  rt().mouse_up();
+  EXPECT_EQ(bounds(), (std::vector<int32_t>{60, 80, 600, 400}));
+  click(1);
+  EXPECT_TRUE(IsWindowCollapsed(ref_of(window)));
+  EXPECT_EQ(carbon::window_server::screenshot().at(300, 70),
+            carbon::window_server::desktop_colour());
+  EXPECT_EQ(raised_.size(), 4u) << "collapsing keeps the window's place and size";
+}
+
 }  // namespace
 }  // namespace qvr::runtime
 
