@@ -98,10 +98,12 @@ cairo_surface_t* WindowServer::composite() const {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   const Window* active = active_window(order_);
+  const Window* under_pointer = window_under(pointer_.location.x, pointer_.location.y, false);
   for (auto window = order_.rbegin(); window != order_.rend(); ++window)
     if ((*window)->visible && !(*window)->collapsed)
       draw_window(cr, **window,
-                  title_button_look(**window, *window == active || always_looks_active(**window)));
+                  title_button_look(**window, *window == active || always_looks_active(**window),
+                                    under_pointer));
   cairo_destroy(cr);
   cairo_surface_flush(screen);
   return screen;

@@ -161,8 +161,10 @@ class WindowServer {
   void click_title_button(Window* window, TitleButton button);
   // The release that ends the tracking of a button: its action when on the button still.
   void release_title_button();
-  // How each visible window's title bar buttons look now.
-  TitleButtonLook title_button_look(const Window& window, bool active) const;
+  // How a visible window's title bar buttons look now; `under_pointer` is the front window
+  // under the pointer.
+  TitleButtonLook title_button_look(const Window& window, bool active,
+                                    const Window* under_pointer) const;
   // One change of bounds: the bounds-changing event, the change, and with `changed` the
   // bounds-changed event. `original` is where a user's drag or resize began.
   bool step_bounds(Window* window, const Rect& original, Rect content, UInt32 attributes,

@@ -81,11 +81,12 @@ void WindowServer::release_title_button() {
   }
 }
 
-TitleButtonLook WindowServer::title_button_look(const Window& window, bool active) const {
+TitleButtonLook WindowServer::title_button_look(const Window& window, bool active,
+                                                const Window* under_pointer) const {
   TitleButtonLook look;
   look.active = active;
   float x = pointer_.location.x, y = pointer_.location.y;
-  bool on_top = window_under(x, y, false) == &window;
+  bool on_top = under_pointer == &window;
   if (find(button_press_.window) == &window) {
     // While a button is held the others do not light up; it looks pressed while on it.
     if (on_top && title_button_at(window, x, y) == button_press_.button)
