@@ -2,7 +2,7 @@
 // run: flushing a whole 1440 × 900 window port to the screen's copy (a byte-order conversion of
 // every pixel) beside a cairo copy of a surface that size, and a screenshot of ten 480 × 360
 // windows beside cairo compositing ten surfaces of that size at the same places: frameless
-// overlay windows, and document windows with their frames and titles.
+// overlay windows, and document windows with their frames, buttons and titles.
 #include <Carbon/Carbon.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -25,10 +25,11 @@ int WindowTop(int i) {
   return 40 + 45 * i;
 }
 
-WindowRef MakeWindow(WindowClass window_class, short left, short top, short width, short height) {
+WindowRef MakeWindow(WindowClass window_class, short left, short top, short width, short height,
+                     WindowAttributes attributes = 0) {
   Rect content = {top, left, short(top + height), short(left + width)};
   WindowRef window = nullptr;
-  CreateNewWindow(window_class, 0, &content, &window);
+  CreateNewWindow(window_class, attributes, &content, &window);
   CGContextRef context = nullptr;
   CreateCGContextForPort(GetWindowPort(window), &context);
   CGContextSetRGBFillColor(context, 0.2f, 0.5f, 0.8f, 0.75f);
@@ -89,8 +90,9 @@ void screenshot_ten_windows(benchmark::State& state) {
 void screenshot_ten_titled_windows(benchmark::State& state) {
   server::reset();
   for (int i = 0; i < kWindows; ++i) {
-    WindowRef window = MakeWindow(kDocumentWindowClass, short(WindowLeft(i)),
-                                  short(WindowTop(i) + 22), kWindowWidth, kWindowHeight);
+    WindowRef window =
+        MakeWindow(kDocumentWindowClass, short(WindowLeft(i)), short(WindowTop(i) + 22),
+                   kWindowWidth, kWindowHeight, kWindowStandardDocumentAttributes);
     CFStringRef title = CFStringCreateWithCString(nullptr, "Untitled drawing of the harbour",
                                                   kCFStringEncodingUTF8);
     SetWindowTitleWithCFString(window, title);
