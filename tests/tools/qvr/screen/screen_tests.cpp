@@ -660,6 +660,13 @@ class LiveScreen : public ::testing::TestWithParam<DisplayCase> {
  protected:
   // A point of the simulated screen in the window.
   int scaled(int v) const { return v * GetParam().window_width / 1440; }
+  // Moves the real pointer to where the window shows the point (sx, sy) of the screen.
+  void move_to(Display* x, Window window, int sx, int sy) const {
+    int root_x, root_y;
+    Window child;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(x, DefaultScreen(x), root_x + scaled(sx), root_y + scaled(sy), 0);
+  }
 };
 
 TEST_P(LiveScreen, ShowsTheOverlayUntilTheWindowIsClosed) {
@@ -795,12 +802,9 @@ TEST_P(LiveScreen, APressOnATitleBarDragsTheWindowAndWhatIsAttachedToIt) {
   Display* x = server.x();
   Window window = wait_for_pixel(server, run, scaled(250), scaled(250), 0x0000FF);
   ASSERT_NE(window, 0u) << run.err();
-  int root_x, root_y;
-  Window child;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &root_x, &root_y, &child);
-  XTestFakeMotionEvent(x, DefaultScreen(x), root_x + scaled(300), root_y + scaled(140), 0);
+  move_to(x, window, 300, 140);
   XTestFakeButtonEvent(x, Button1, True, 0);
-  XTestFakeMotionEvent(x, DefaultScreen(x), root_x + scaled(400), root_y + scaled(190), 0);
+  move_to(x, window, 400, 190);
   XTestFakeButtonEvent(x, Button1, False, 0);
   XSync(x, False);
   std::string expected = "moved to 300, 200; overlay at 300, 200\n";
@@ -814,6 +818,40 @@ TEST_P(LiveScreen, APressOnATitleBarDragsTheWindowAndWhatIsAttachedToIt) {
   EXPECT_EQ(settled_pixel(x, window, scaled(550), scaled(450), 0x0000FF), 0x0000FF);
   send_close(x, window);
   EXPECT_EQ(run.process.wait(in_seconds(240)), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+}
+
+// The real pointer's press and release on the close button click it, rather than drag the
+// window: CancelClose and Close are raised, and with its last window closed the run ends.
+TEST_P(LiveScreen, AClickOnTheCloseButtonClosesTheWindow) {
+  XServer server(GetParam().display_width, GetParam().display_height);
+  NEED_X_SERVER(server);
+  WorkFolder work;
+  const std::string& folder = work.path;
+  // The content at (200, 150): the structure's top left is (199, 128), and the close button
+  // lies 8 points in and 4 down, 14 across.
+  std::string program =
+      "Class Doc Inherits Window\n"
+      "  Event CancelClose(appQuitting As Boolean) As Boolean\n"
+      "    Print \"asked\"\n"
+      "  End Event\n"
+      "  Event Close()\n"
+      "    Print \"closing at \" + Str(Left) + \", \" + Str(Top)\n"
+      "  End Event\n"
+      "End Class\n"
+      "Dim d As New Doc\n"
+      "d.Left = 200\nd.Top = 150\nd.Width = 400\nd.Height = 300\n"
+      "d.Show\n";
+  QvrRun run(folder, {"--screen", write_program(folder, program)}, server.name());
+  Display* x = server.x();
+  Window window = wait_for_pixel(server, run, scaled(300), scaled(250), 0xFFFFFF);
+  ASSERT_NE(window, 0u) << run.err();
+  move_to(x, window, 214, 139);
+  XTestFakeButtonEvent(x, Button1, True, 0);
+  XTestFakeButtonEvent(x, Button1, False, 0);
+  XSync(x, False);
+  EXPECT_EQ(run.process.wait(in_seconds(240)), 0) << run.err();
+  EXPECT_EQ(run.out(), "asked\nclosing at 200, 150\n");
   EXPECT_EQ(run.err(), "");
 }
 
