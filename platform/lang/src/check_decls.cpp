@@ -228,12 +228,21 @@ void Checker::declare_classes() {
     for (const auto& ref : cls->decl->interfaces) {
       ClassInfo* i = find_class(ref.name);
       if (!i || !i->is_interface())
-        error(ref.at, "class '" + cls->name + "' implements " +
+        error(ref.at, (cls->is_interface() ? "interface '" + cls->name + "' takes in "
+                                           : "class '" + cls->name + "' implements ") +
                           (i ? "'" + ref.name + "', which is not an interface"
                              : "unknown interface '" + ref.name + "'"));
       else
         cls->interfaces.push_back(i);
     }
+  // Nor may an interface take itself in.
+  for (ClassInfo* cls : mine) {
+    if (!cls->is_interface()) continue;
+    std::vector<const ClassInfo*> taken = cls->implemented();
+    if (std::find(taken.begin(), taken.end(), cls) == taken.end()) continue;
+    error(cls->decl->at, "interface '" + cls->name + "' takes itself in");
+    cls->interfaces.clear();
+  }
   // A class may not be its own ancestor.
   for (ClassInfo* cls : mine) {
     std::set<const ClassInfo*> seen;
@@ -855,16 +864,22 @@ void Checker::link_interfaces(const std::vector<ClassInfo*>& classes) {
     if (cls->kind != ast::ClassKind::class_) continue;
     for (const ClassInfo* c = cls; c && c->host_defined; c = c->base)
       for (size_t n = 0; n < c->interfaces.size(); ++n) {
-        const ClassInfo* i = c->interfaces[n];
-        for (const auto& [key, methods] : i->methods)
-          for (Function* wanted : methods) {
-            if (cls->bindings.count(wanted)) continue;
-            if (Function* fn = implementation(cls, *wanted))
-              cls->bindings[wanted] = fn;
-            else if (c == cls)
-              error(cls->decl->interfaces[n].at, "class '" + cls->name + "' implements " + i->name +
-                                                     " but has no method " + wanted->signature());
-          }
+        const ClassInfo* named = c->interfaces[n];
+        // The interface named, and each one it takes in: a class has the methods of them all.
+        std::vector<const ClassInfo*> all = named->implemented();
+        all.insert(all.begin(), named);
+        for (const ClassInfo* i : all)
+          for (const auto& [key, methods] : i->methods)
+            for (Function* wanted : methods) {
+              if (cls->bindings.count(wanted)) continue;
+              if (Function* fn = implementation(cls, *wanted))
+                cls->bindings[wanted] = fn;
+              else if (c == cls)
+                error(cls->decl->interfaces[n].at,
+                      "class '" + cls->name + "' implements " + named->name +
+                          (i == named ? "" : ", which takes in " + i->name + ",") +
+                          " but has no method " + wanted->signature());
+            }
       }
   }
 }

@@ -202,6 +202,12 @@ const std::vector<Function*>* Checker::host_methods(const ClassInfo* cls, const 
     if (found != c->methods.end()) return &found->second;
     if (own_only) break;
   }
+  // Through an interface, the methods of the interfaces it takes in too.
+  if (cls && cls->is_interface() && !own_only)
+    for (const ClassInfo* taken : cls->implemented()) {
+      auto found = taken->methods.find(key);
+      if (found != taken->methods.end()) return &found->second;
+    }
   return nullptr;
 }
 

@@ -426,13 +426,14 @@ class Parser {
   }
 
  private:
-  // `Inherits B` and `Implements I, J`, on the first line of a class or on lines of their own.
+  // `Inherits B` and `Implements I, J`, on the first line of a class or on lines of their own;
+  // an interface takes in others with `Implements` alone.
   bool base_clause(Class& c) {
-    if (accept(Tok::kw_inherits)) {
+    if (c.kind == ClassKind::class_ && accept(Tok::kw_inherits)) {
       c.base = type_ref();
       return true;
     }
-    if (at_word("implements")) {
+    if (c.kind != ClassKind::module && at_word("implements")) {
       advance();
       do c.interfaces.push_back(type_ref());
       while (accept(Tok::comma));
@@ -469,7 +470,7 @@ class Parser {
       fail_here("Class, Module or Interface");
     c.at = tok().at;
     c.name = name((std::string("a name for the ") + kind_word(c.kind)).c_str());
-    while (c.kind == ClassKind::class_ && base_clause(c)) {
+    while (base_clause(c)) {
     }
     end_statement();
     return start;
@@ -480,7 +481,7 @@ class Parser {
   void class_member(Class& c, Program* outer) {
     size_t mark = pos_;
     Modifiers mods = modifiers();
-    if (c.kind == ClassKind::class_ && base_clause(c)) {
+    if (base_clause(c)) {
       end_statement();
       return;
     }

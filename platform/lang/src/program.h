@@ -2,6 +2,7 @@
 // runs it.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -128,16 +129,26 @@ struct ClassInfo {
 
   bool is_module() const { return kind == ast::ClassKind::module; }
   bool is_interface() const { return kind == ast::ClassKind::interface; }
-  // This class or a subclass, or a class that implements the interface `other`.
+  // This class or a subclass, or a class that implements the interface `other` (itself, or
+  // through an interface it implements that takes `other` in); an interface that takes in
+  // `other`.
   bool is_subclass_of(const ClassInfo* other) const {
     if (is_method_reference && other && other->delegate_signature && !other->is_method_reference)
       return same_signature(*delegate_signature, *other->delegate_signature);
     for (const ClassInfo* c = this; c; c = c->base) {
       if (c == other) return true;
       for (const ClassInfo* i : c->interfaces)
-        if (i == other) return true;
+        if (i->is_subclass_of(other)) return true;
     }
     return false;
+  }
+  // The interfaces this class's own Implements names, and those they take in, each once.
+  std::vector<const ClassInfo*> implemented() const {
+    std::vector<const ClassInfo*> all(interfaces.begin(), interfaces.end());
+    for (size_t n = 0; n < all.size(); ++n)
+      for (const ClassInfo* taken : all[n]->interfaces)
+        if (std::find(all.begin(), all.end(), taken) == all.end()) all.push_back(taken);
+    return all;
   }
   // The nearest class in the chain that a plug-in or the host itself made (not host code);
   // its members are the runtime's. Null when there is none.

@@ -869,6 +869,53 @@ Print Str(Count) + " " + Str(Geometry.Area(2, 3)) + " " + Str(kScale + Geometry.
 Print Outside
 )",
      "8 10 5 5\n20 109 9\nglobal\n"},
+    // An interface takes in others with Implements: a class implementing it has their methods
+    // too, its objects are of each of them, and their methods are called through it.
+    {"interfaces_that_take_in_others",
+     R"(Interface Named
+  Function Name() As String
+End Interface
+Interface Shape Implements Named
+  Function Area() As Double
+End Interface
+Interface Solid
+  Implements Shape
+  Function Volume() As Double
+End Interface
+Class Square Implements Shape
+  Function Area() As Double
+    Return 4
+  End Function
+  Function Name() As String
+    Return "square"
+  End Function
+End Class
+Class Cube Implements Solid
+  Function Area() As Double
+    Return 24
+  End Function
+  Function Name() As String
+    Return "cube"
+  End Function
+  Function Volume() As Double
+    Return 8
+  End Function
+End Class
+Sub Describe(n As Named)
+  Print n.Name + ": named " + Str(n IsA Named)
+End Sub
+Dim s As Shape = New Square
+Describe(s)
+Print s.Name + " " + Str(s.Area)
+Dim c As New Cube
+Dim o As Object = c
+Print Str(o IsA Named) + " " + Str(o IsA Shape) + " " + Str(o IsA Solid)
+Dim n As Named = Named(o)
+Dim sh As Shape = Solid(o)
+Print n.Name + " " + Str(sh.Area) + " " + Solid(o).Name + " " + Str(Solid(o).Volume)
+Print Str(New Square IsA Solid)
+)",
+     "square: named True\nsquare 4\nTrue True True\ncube 24 cube 8\nFalse\n"},
     // A Private member of a class is named by the class's own code (on any instance of it), a
     // Protected one by the code of its subclasses too; versions of a method the caller may
     // not name take no part in the choice.
@@ -1926,6 +1973,34 @@ Cell(1, "x")
      "test.rbs:11:8: argument 2 of Sum(ParamArray xs As Integer) must be an Integer, not "
      "String\n"
      "test.rbs:14:1: Cell takes its last argument after '=': Cell(…) = value\n"},
+    // A class implementing an interface lacks none of the methods of those it takes in; an
+    // interface takes in only interfaces, and never itself.
+    {"interfaces_taking_in_others_wrongly",
+     R"(Interface Named
+  Function Name() As String
+End Interface
+Interface Shape Implements Named
+  Function Area() As Double
+End Interface
+Interface Loop1 Implements Loop2
+End Interface
+Interface Loop2 Implements Loop1
+End Interface
+Interface Bad Implements Square
+End Interface
+Class Square Implements Shape
+  Function Area() As Double
+    Return 4
+  End Function
+End Class
+Dim n As Named = New Square
+Dim s As Shape = n
+)",
+     "test.rbs:7:11: interface 'Loop1' takes itself in\n"
+     "test.rbs:11:26: interface 'Bad' takes in 'Square', which is not an interface\n"
+     "test.rbs:13:25: class 'Square' implements Shape, which takes in Named, but has no method "
+     "Named.Name() As String\n"
+     "test.rbs:19:18: the value of s must be a Shape, not Named\n"},
     // Each reach of a class's member from code that may not name it is reported with the
     // member and its access: a Private one outside its class (a subclass included), a
     // Protected one outside its class and subclasses, whatever the way it is named.

@@ -18,8 +18,8 @@ endfunction()
 set(p ${PROJECTS})
 
 # A console project: App.Run gets the project and the arguments; modules with their methods,
-# properties, constants and enumerations, classes in a folder of the project, an interface, a
-# computed property, an event a class defines, a delegate, Shared properties, a Timer run by
+# properties, constants and enumerations, classes in a folder of the project, an interface and
+# one that takes it in, a computed property, an event a class defines, a delegate, Shared properties, a Timer run by
 # App.DoEvents, Introspection, #If on the target and on the version of the IDE that saved the
 # project; it ends printing Passed.
 expect_project(0 "arguments: 2\n  one\n  two words\nsaved by REALbasic 2011 Release 4\nbuilt as a console application\nPassed\n"

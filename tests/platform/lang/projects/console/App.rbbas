@@ -32,6 +32,8 @@ Inherits ConsoleApplication
 		  Check s.Describe = "square of 16" And sq.LastMeasured = 16, "an event the base class defines, raised and implemented"
 		  Dim n As Named = sq
 		  Check n.Name = "square", "a method called through an interface"
+		  Dim m As Measurable = sq
+		  Check m.Area = 16 And m.Name = "square" And m IsA Named, "an interface that takes in another (Implements in its item)"
 		  Check Introspection.GetType(s).Name = "Square", "Introspection names the class"
 		  
 		  Dim t As New Ticker

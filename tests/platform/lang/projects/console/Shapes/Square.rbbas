@@ -1,7 +1,7 @@
 #tag Class
 Protected Class Square
 Inherits Shape
-Implements Named
+Implements Measurable
 	#tag Event
 		Function Measured(area As Double) As String
 		  LastMeasured = area
