@@ -1,8 +1,12 @@
 // CGBitmapContextCreateQVR and CGBitmapContextQVR: every pixel format's bytes in host memory,
 // what is refused before Quartz is asked, the getters, images that read the pixels in place,
 // and the context instance giving its Quartz context back.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plugin_test.h"
 #include "qvr/support/console.h"
@@ -648,78 +652,224 @@ TEST_F(BitmapContextTest, InterpolationQualityDecidesHowAnImageIsScaled) {
   }
 }
 
+namespace {
+
+enum class RectWork { fill, stroke };
+enum class RectClip { none, whole_pixels, part_pixels };
+
+struct RectColour {
+  double red, green, blue;
+};
+
+// A rectangle filled or stroked over host pixels, and how: the CTM, the colours and their
+// alpha, the context's alpha, the line, antialiasing and the clip.
+struct RectDrawing {
+  RectWork work = RectWork::fill;
+  Box rect = {0, 0, 0, 0};
+  std::array<double, 6> ctm = {1, 0, 0, 1, 0, 0};
+  RectColour fill = {0.9, 0.35, 0.1}, stroke = {0.15, 0.6, 0.85};
+  double colour_alpha = 1, context_alpha = 1, line_width = 2;
+  CGLineCap cap = kCGLineCapButt;
+  double miter_limit = 10;
+  bool antialias = true;
+  RectClip clip = RectClip::none;
+};
+
+// A format that holds cairo's four bytes of premultiplied ARGB, and where its alpha byte lies.
+struct ByteOrder {
+  const char* name;
+  uint32_t format;
+  int alpha_at;
+};
+const ByteOrder kNativeOrder = {"native", kNativeFormat, 3};
+const ByteOrder kBigEndianOrder = {"big-endian ARGB", kCGImageAlphaPremultipliedFirst | k32Big, 0};
+
+// The bytes of a width × height block in the order's format after the rectangle was drawn
+// twice, by the rectangle call or as a path, over premultiplied pixels of every alpha that
+// host code wrote, and a few that no premultiplied pixel can be.
+std::vector<uint8_t> drawn_over_host_pixels(PluginTest& test, const RectDrawing& d, int width,
+                                            int height, const ByteOrder& order, bool as_path) {
+  const int row = width * 4;
+  Bitmap b = test.bitmap(width, height, 8, row, test.rgb_space(), order.format);
+  EXPECT_TRUE(b.context);
+  if (!b.context) return {};
+  for (int p = 0; p < width * height; ++p) {
+    uint8_t alpha = uint8_t(p * 41 + 9);
+    uint8_t* pixel = b.bytes() + 4 * p;
+    for (int k = 0; k < 4; ++k) pixel[k] = uint8_t(alpha * (k + p % 3) / 5);
+    pixel[order.alpha_at] = alpha;
+    if (p % 37 == 0) pixel[(order.alpha_at + 1) % 4] = 255;
+  }
+  const auto& m = d.ctm;
+  test.call(b.context, "ConcatCTM", {Value(test.transform(m[0], m[1], m[2], m[3], m[4], m[5]))});
+  for (auto [method, colour] :
+       {std::pair{"SetRGBFillColor", d.fill}, std::pair{"SetRGBStrokeColor", d.stroke}})
+    test.call(
+        b.context, method,
+        {number(colour.red), number(colour.green), number(colour.blue), number(d.colour_alpha)});
+  test.call(b.context, "SetLineWidth", {number(d.line_width)});
+  test.call(b.context, "SetLineCap", {integer(d.cap)});
+  test.call(b.context, "SetMiterLimit", {number(d.miter_limit)});
+  test.call(b.context, "SetShouldAntialias", {boolean(d.antialias)});
+  test.call(b.context, "SetAlpha", {number(d.context_alpha)});
+  if (d.clip == RectClip::whole_pixels)
+    test.call(b.context, "ClipToRect", {Value(test.rect(3, 2, 17, 13))});
+  if (d.clip == RectClip::part_pixels)
+    test.call(b.context, "ClipToRect", {Value(test.rect(3.5, 2, 17, 12.75))});
+  const Box& r = d.rect;
+  bool fill = d.work == RectWork::fill;
+  for (int round = 0; round < 2; ++round) {
+    if (!as_path) {
+      test.call(b.context, fill ? "FillRect" : "StrokeRect",
+                {Value(test.rect(r.x, r.y, r.width, r.height))});
+      continue;
+    }
+    test.call(b.context, "BeginPath");
+    test.call(b.context, "AddRect", {Value(test.rect(r.x, r.y, r.width, r.height))});
+    test.call(b.context, fill ? "FillPath" : "StrokePath");
+  }
+  return std::vector<uint8_t>(b.bytes(), b.bytes() + row * height);
+}
+
+// The rectangle call draws what the rectangle's path draws, and changes the pixels unless
+// `blank`.
+void expect_rect_draws_its_path(PluginTest& test, const RectDrawing& d, int width, int height,
+                                const ByteOrder& order, bool blank) {
+  const std::vector<uint8_t> by_rect = drawn_over_host_pixels(test, d, width, height, order, false),
+                             by_path = drawn_over_host_pixels(test, d, width, height, order, true);
+  ASSERT_FALSE(by_path.empty());
+  EXPECT_EQ(by_rect, by_path);
+  RectDrawing none = d;
+  none.colour_alpha = 0;
+  EXPECT_EQ(by_path == drawn_over_host_pixels(test, none, width, height, order, true), blank)
+      << (blank ? "the rectangle leaves the pixels alone" : "the rectangle changes the pixels");
+}
+
+}  // namespace
+
 // FillRect and StrokeRect over whole pixels of host memory in cairo's own format and in
 // big-endian ARGB draw, byte for byte, what the same rectangle added as a path and filled or
 // stroked draws, over translucent pixels host code wrote: opaque and translucent colours, the
 // context's alpha, a clip of whole pixels and one that cuts pixels, a rectangle off the pixels.
 TEST_F(BitmapContextTest, RectanglesOverHostPixelsDrawWhatTheirPathsDraw) {
-  constexpr int kWidth = 24, kHeight = 18, kRow = kWidth * 4;
-  enum class Work { fill, stroke };
-  enum class Clip { none, whole_pixels, part_pixels };
+  constexpr auto fill = RectWork::fill, stroke = RectWork::stroke;
   struct Case {
     const char* name;
-    Work work;
-    Clip clip;
+    RectWork work;
+    RectClip clip;
     Box rect;
     double colour_alpha = 1, context_alpha = 1;
   };
   const Case cases[] = {
-      {"an opaque fill", Work::fill, Clip::none, {2, 3, 15, 9}},
-      {"a translucent fill", Work::fill, Clip::none, {4, 1, 17, 14}, 0.55},
-      {"an opaque fill at alpha 0.4", Work::fill, Clip::none, {0, 0, 24, 10}, 1, 0.4},
-      {"a translucent fill at alpha 0.6", Work::fill, Clip::none, {6, 5, 12, 12}, 0.7, 0.6},
-      {"a fill clipped on whole pixels", Work::fill, Clip::whole_pixels, {1, 1, 22, 16}, 0.8},
-      {"a fill clipped across pixels", Work::fill, Clip::part_pixels, {1, 1, 22, 16}, 0.8},
-      {"a fill off the pixels", Work::fill, Clip::none, {3.5, 2, 10, 8.25}, 0.8},
-      {"an opaque stroke", Work::stroke, Clip::none, {3, 2, 16, 12}},
-      {"a translucent stroke at alpha 0.5", Work::stroke, Clip::none, {2, 4, 19, 10}, 0.65, 0.5},
-      {"a stroke clipped on whole pixels", Work::stroke, Clip::whole_pixels, {1, 4, 21, 8}, 0.75},
-      {"a stroke clipped across pixels", Work::stroke, Clip::part_pixels, {1, 4, 21, 8}, 0.75},
-      {"a stroke off the pixels", Work::stroke, Clip::none, {4.5, 3, 12, 9}, 0.75},
+      {"an opaque fill", fill, RectClip::none, {2, 3, 15, 9}},
+      {"a translucent fill", fill, RectClip::none, {4, 1, 17, 14}, 0.55},
+      {"an opaque fill at alpha 0.4", fill, RectClip::none, {0, 0, 24, 10}, 1, 0.4},
+      {"a translucent fill at alpha 0.6", fill, RectClip::none, {6, 5, 12, 12}, 0.7, 0.6},
+      {"a fill clipped on whole pixels", fill, RectClip::whole_pixels, {1, 1, 22, 16}, 0.8},
+      {"a fill clipped across pixels", fill, RectClip::part_pixels, {1, 1, 22, 16}, 0.8},
+      {"a fill off the pixels", fill, RectClip::none, {3.5, 2, 10, 8.25}, 0.8},
+      {"an opaque stroke", stroke, RectClip::none, {3, 2, 16, 12}},
+      {"a translucent stroke at alpha 0.5", stroke, RectClip::none, {2, 4, 19, 10}, 0.65, 0.5},
+      {"a stroke clipped on whole pixels", stroke, RectClip::whole_pixels, {1, 4, 21, 8}, 0.75},
+      {"a stroke clipped across pixels", stroke, RectClip::part_pixels, {1, 4, 21, 8}, 0.75},
+      {"a stroke off the pixels", stroke, RectClip::none, {4.5, 3, 12, 9}, 0.75},
   };
-  // The block after drawing the case's rectangle twice, by the rectangle call or as a path.
-  auto draw = [&](const Case& c, uint32_t format, bool as_path) {
-    Bitmap b = bitmap(kWidth, kHeight, 8, kRow, rgb_space(), format);
-    EXPECT_TRUE(b.context);
-    if (!b.context) return std::vector<uint8_t>();
-    // Premultiplied pixels of every alpha; the alpha byte is first or last in memory.
-    int alpha_at = format == kNativeFormat ? 3 : 0;
-    for (int p = 0; p < kWidth * kHeight; ++p) {
-      uint8_t alpha = uint8_t(p * 41 + 9);
-      uint8_t* pixel = b.bytes() + 4 * p;
-      for (int k = 0; k < 4; ++k) pixel[k] = uint8_t(alpha * (k + p % 3) / 5);
-      pixel[alpha_at] = alpha;
-    }
-    call(b.context, "SetRGBFillColor",
-         {number(0.9), number(0.35), number(0.1), number(c.colour_alpha)});
-    call(b.context, "SetRGBStrokeColor",
-         {number(0.15), number(0.6), number(0.85), number(c.colour_alpha)});
-    call(b.context, "SetLineWidth", {number(2)});
-    call(b.context, "SetAlpha", {number(c.context_alpha)});
-    if (c.clip == Clip::whole_pixels) call(b.context, "ClipToRect", {Value(rect(3, 2, 17, 13))});
-    if (c.clip == Clip::part_pixels)
-      call(b.context, "ClipToRect", {Value(rect(3.5, 2, 17, 12.75))});
-    const Box& r = c.rect;
-    for (int round = 0; round < 2; ++round) {
-      if (!as_path) {
-        call(b.context, c.work == Work::fill ? "FillRect" : "StrokeRect",
-             {Value(rect(r.x, r.y, r.width, r.height))});
-        continue;
-      }
-      call(b.context, "BeginPath");
-      call(b.context, "AddRect", {Value(rect(r.x, r.y, r.width, r.height))});
-      call(b.context, c.work == Work::fill ? "FillPath" : "StrokePath");
-    }
-    return std::vector<uint8_t>(b.bytes(), b.bytes() + kRow * kHeight);
-  };
-  for (uint32_t format : {kNativeFormat, uint32_t(kCGImageAlphaPremultipliedFirst | k32Big)})
+  for (const ByteOrder& order : {kNativeOrder, kBigEndianOrder})
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (format == kNativeFormat ? ", native" : ", big-endian"));
-      const std::vector<uint8_t> by_rect = draw(c, format, false), by_path = draw(c, format, true);
-      ASSERT_FALSE(by_path.empty());
-      EXPECT_EQ(by_rect, by_path);
-      Case none = c;
-      none.colour_alpha = 0;
-      EXPECT_NE(by_path, draw(none, format, true)) << "the rectangle changes the pixels";
+      SCOPED_TRACE(std::string(c.name) + ", " + order.name);
+      RectDrawing d;
+      d.work = c.work, d.clip = c.clip, d.rect = c.rect;
+      d.colour_alpha = c.colour_alpha, d.context_alpha = c.context_alpha;
+      expect_rect_draws_its_path(*this, d, 24, 18, order, false);
     }
+}
+
+// FillRect and StrokeRect with edges inside pixels, over host pixels in cairo's own format and
+// in the other orders of its four bytes, draw byte for byte what the same rectangle added as a
+// path and filled or stroked draws: rectangles inside one pixel and across pixel lines, edges a
+// step of cairo's grid of 1/256 pixel from a pixel line or halfway between two steps, under
+// flipping, scaling and turning CTMs; opaque colours, translucent ones, one whose alpha rounds
+// to opaque and a clear one, at the context's alpha; thin, wide and cut-off lines and other
+// caps; clips of whole pixels and across pixels, and rectangles past the bitmap's edges.
+TEST_F(BitmapContextTest, FractionalRectanglesOverHostPixelsDrawWhatTheirPathsDraw) {
+  constexpr int kWidth = 26, kHeight = 21;
+  constexpr double kStep = 1.0 / 256;
+  using Ctm = std::array<double, 6>;
+  const Ctm identity = {1, 0, 0, 1, 0, 0}, flipped = {1, 0, 0, -1, 0, kHeight},
+            doubled_and_mirrored = {-2, 0, 0, 2, kWidth, 0.5}, uneven = {1.5, 0, 0, 0.75, 0.3, 1},
+            quarter_turn = {0, 1, -1, 0, kWidth - 1.5, 0.25};
+  struct Case {
+    const char* name;
+    Box rect;
+    Ctm ctm;
+    double colour_alpha = 0.6, context_alpha = 1, line_width = 1.5;
+    RectClip clip = RectClip::none;
+    CGLineCap cap = kCGLineCapButt;
+    double miter_limit = 10;
+    bool antialias = true;
+  };
+  const Box quarters = {3.37, 2.61, 12.25, 9.5}, wide = {2.2, 1.7, 20.5, 16.25};
+  std::vector<Case> cases = {
+      {"inside one pixel", {5.3, 4.2, 0.4, 0.5}, identity},
+      {"across a pixel's corner", {5.75, 4.5, 0.5, 0.75}, identity},
+      {"offsets and sizes of quarters and thirds", quarters, identity},
+      {"a step past whole pixels", {3 + kStep, 2 + kStep, 10, 8}, identity},
+      {"a step short of whole pixels", {3 - kStep, 2 - kStep, 10 + 2 * kStep, 8}, identity},
+      {"halfway between steps", {3 + 1.5 * kStep, 2 + 2.5 * kStep, 9 + 0.5 * kStep, 8}, identity},
+      // cairo rounds these to the grid as if they were halfway.
+      {"a float's step past halfway between steps",
+       {3 + 2.5 * kStep + std::ldexp(1, -22), 2 + 0.5 * kStep + std::ldexp(1, -22), 9, 8},
+       identity},
+      {"off cairo's grid", {4.0023, 3.0061, 11.0023, 7.4997}, identity},
+      {"of negative size", {17.6, 14.3, -9.2, -7.7}, identity},
+      {"flipped", {3.3, 4.7, 11.4, 6.9}, flipped},
+      {"doubled and mirrored", {1.3, 2.2, 5.15, 4.4}, doubled_and_mirrored},
+      {"scaled unevenly", {2.3, 3.1, 12.2, 14.9}, uneven},
+      {"turned a right angle", {2.6, 3.3, 12.1, 9.8}, quarter_turn},
+      {"opaque", quarters, identity, 1},
+      {"opaque at the context's alpha", quarters, identity, 1, 0.45},
+      {"translucent at the context's alpha", quarters, identity, 0.8, 0.7},
+      {"all but opaque", quarters, identity, 0.999},
+      {"clear", quarters, identity, 0},
+      {"clipped on whole pixels", wide, identity, 0.8, 1, 1.5, RectClip::whole_pixels},
+      {"clipped across pixels", wide, identity, 0.8, 1, 1.5, RectClip::part_pixels},
+      {"past the bitmap's edges", {-0.6, -0.45, 26.35, 21.2}, identity},
+      {"past the bottom left", {-4.6, -3.2, 8.7, 7.4}, flipped},
+      {"with a thin line", quarters, identity, 0.8, 1, 0.3},
+      {"with a line too thin to draw", quarters, identity, 0.8, 1, 0.04},
+      {"narrower than its line", {6.4, 3.2, 1.25, 10.5}, identity, 0.7, 1, 2.5},
+      {"with round caps", quarters, identity, 0.7, 1, 2, RectClip::none, kCGLineCapRound},
+      {"with its corners cut off", quarters, identity, 0.7, 1, 3, RectClip::none, kCGLineCapButt,
+       1.2},
+      {"aliased", quarters, identity, 0.7, 1, 1.5, RectClip::none, kCGLineCapButt, 10, false},
+  };
+  // Edges a step or two from a pixel line on either side, and near the middle of a pixel.
+  for (int step : {0, 1, 2, 127, 128, 129, 254, 255}) {
+    double f = step * kStep;
+    cases.push_back({"edges a few steps from a pixel line or its middle",
+                     {4 + f, 3 + f, 9 + (255 - step) * kStep, 7 + f},
+                     identity});
+  }
+  const RectColour colours[] = {{0.9, 0.35, 0.1}, {0.27, 0.73, 0.51}, {0.61, 0.08, 0.97}};
+  const ByteOrder orders[] = {
+      kNativeOrder,
+      kBigEndianOrder,
+      {"RGBA", kCGImageAlphaPremultipliedLast, 3},
+      {"little-endian RGBA", kCGImageAlphaPremultipliedLast | k32Little, 0},
+  };
+  for (const ByteOrder& order : orders)
+    for (const Case& c : cases)
+      for (RectWork work : {RectWork::fill, RectWork::stroke})
+        for (const RectColour& colour : colours) {
+          SCOPED_TRACE(std::string(work == RectWork::fill ? "a fill " : "a stroke ") + c.name +
+                       ", " + order.name + ", colour " + std::to_string(&colour - colours));
+          RectDrawing d;
+          d.work = work, d.rect = c.rect, d.ctm = c.ctm, d.fill = d.stroke = colour;
+          d.colour_alpha = c.colour_alpha, d.context_alpha = c.context_alpha;
+          d.line_width = c.line_width, d.clip = c.clip, d.cap = c.cap;
+          d.miter_limit = c.miter_limit, d.antialias = c.antialias;
+          // Nothing shows of the clear colour, nor of the line cairo leaves out.
+          bool blank = c.colour_alpha == 0 || (work == RectWork::stroke && c.line_width < 0.05);
+          expect_rect_draws_its_path(*this, d, kWidth, kHeight, order, blank);
+        }
 }

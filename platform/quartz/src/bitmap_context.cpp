@@ -8,8 +8,8 @@
 // wrote are what the next call draws over. Premultiplied ARGB in another byte order is
 // converted where it lies, and cairo draws into the memory too; every other format goes
 // through an ARGB32 surface of the same size. Premultiplied ARGB memory, in cairo's order or
-// another, takes a fill of a colour over whole pixels composited where it lies, in its own
-// order, without cairo.
+// another, takes a colour filled over a box or stroked around one composited where it lies,
+// each pixel at the coverage cairo gives it (box_coverage.h), in its own order, without cairo.
 #include <CoreGraphics/CGBitmapContext.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <limits>
 #include <vector>
 
+#include "qvr/quartz/box_coverage.h"
 #include "qvr/quartz/color_space.h"
 #include "qvr/quartz/data_provider.h"
 #include "qvr/quartz/entry.h"
@@ -142,12 +143,14 @@ class BitmapTarget final : public Target {
   }
 
   // Memory that holds cairo's four bytes, in its order or another, takes the colour's bytes in
-  // its own order, composited where they lie: no conversion there and back, no call into
-  // cairo. The colour's bytes are cairo's own for it, kept while the colour stays. cairo is
-  // told of the pixels changed behind its back, as of any the caller writes.
-  bool fill_solid(const DeviceBox& box, const DeviceColor& colour) override {
+  // its own order, composited where they lie at each pixel's coverage: no conversion there and
+  // back, no call into cairo. The colour's bytes are cairo's own for it, kept while the colour
+  // stays. cairo is told of the pixels changed behind its back, as of any the caller writes.
+  bool fill_solid(const BoxCoverage& shape, const DeviceColor& colour) override {
     if (!composites_solids_) return false;
-    DeviceBox b = box.intersected({0, 0, width_, height_});
+    BoxCoverage inside = shape;
+    inside.within = shape.within.intersected({0, 0, width_, height_});
+    const DeviceBox& b = inside.within;
     if (b.empty()) return true;
     if (!solid_known_ || std::memcmp(&solid_colour_, &colour, sizeof colour) != 0) {
       uint32_t word = painted_word(colour);
@@ -156,7 +159,7 @@ class BitmapTarget final : public Target {
       solid_colour_ = colour, solid_known_ = true;
     }
     cairo_surface_flush(surface_);
-    composite_solid_over(at(b), stride_, b.width(), b.height(), solid_bytes_, solid_alpha_);
+    composite_coverage(data_, stride_, inside, solid_bytes_, solid_alpha_);
     cairo_surface_mark_dirty_rectangle(surface_, b.x0, b.y0, b.width(), b.height());
     return true;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qvr/quartz/box_coverage.h"
 #include "qvr/quartz/journal_format.h"
 #include "qvr/quartz/shadow.h"
 #include "qvr/quartz/transform_math.h"
@@ -560,10 +561,13 @@ void Context::hand_stroke_style(cairo_t* cr, double width, cairo_line_cap_t cap,
 
 void Context::apply_rendering(cairo_t* cr) const {
   bool antialias = gstate_.should_antialias && allows_antialiasing_;
+  hand_rendering(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE, curve_tolerance());
+}
+
+double Context::curve_tolerance() const {
   // Quartz's default flatness of 0.5 gives curves as smooth as cairo's default tolerance of
   // 0.1; other values coarsen or refine them in proportion.
-  hand_rendering(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE,
-                 std::clamp(double(gstate_.flatness) * 0.2, 0.01, 100.0));
+  return std::clamp(double(gstate_.flatness) * 0.2, 0.01, 100.0);
 }
 
 void Context::draw(const DeviceBox& reach, const Painter& paint, Compositing compositing,
@@ -619,17 +623,12 @@ void Context::draw_in_box(const DeviceBox& reach, const DeviceBox& box, const Pa
   handed_.no_path = true;
 }
 
-bool Context::fill_solid(std::initializer_list<DeviceBox> boxes, const Paint& paint) {
+bool Context::fill_solid(const FixedBox& outer, const FixedBox& inner, const Paint& paint) {
   ensure_cairo();
   DeviceColor colour = paint.device;
   colour.alpha = double(colour.alpha) * std::clamp(double(gstate_.alpha), 0.0, 1.0);
-  // A target answers alike for every box: where the first it is asked about is refused,
-  // nothing is done.
-  for (const DeviceBox& reach : boxes) {
-    DeviceBox box = reach.intersected(clip_box());
-    if (!box.empty() && !target_->fill_solid(box, colour)) return false;
-  }
-  return true;
+  DeviceBox pixels = {outer.x0 >> 8, outer.y0 >> 8, (outer.x1 + 255) >> 8, (outer.y1 + 255) >> 8};
+  return target_->fill_solid({outer, inner, pixels.intersected(clip_box())}, colour);
 }
 
 void Context::paint_once(const Painter& paint, bool full) {

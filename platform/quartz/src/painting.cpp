@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "qvr/quartz/box_coverage.h"
 #include "qvr/quartz/entry.h"
 #include "qvr/quartz/transform_math.h"
 
@@ -137,40 +138,62 @@ bool on_whole_pixel(double v) {
   return std::fabs(v) <= DeviceBox::kLimit && v == double(int(v));
 }
 
-// Whether filling the rectangle with these device-space corners composites the colour over
-// every pixel of its box at full coverage, as composites_plainly allows: the corners lie on
-// whole pixels of cairo's surface, square to its axes, so that each pixel of the box is
-// covered fully (antialiased or not).
-bool fill_covers_its_box(const Context& context, const CGPoint corners[4]) {
-  if (!composites_plainly(context)) return false;
+bool antialiased(const Context& context) {
+  return context.gstate().should_antialias && context.allows_antialiasing();
+}
+
+// The box on cairo's grid that the rectangle with these device-space corners is, as cairo
+// gets the corners (replay_corners), where they lie square to its axes within reach of the
+// grid; false otherwise. A device map that keeps the grid moves a corner exactly.
+bool corners_on_grid(const Context& context, const CGPoint corners[4], FixedBox* box) {
   const cairo_matrix_t& m = context.device_to_cairo();
   double x[4], y[4];
   for (int i = 0; i < 4; ++i) {
     x[i] = m.xx * corners[i].x + m.x0, y[i] = m.yy * corners[i].y + m.y0;
-    if (!on_whole_pixel(x[i]) || !on_whole_pixel(y[i])) return false;
+    if (!(std::fabs(x[i]) <= kFixedReach && std::fabs(y[i]) <= kFixedReach)) return false;
   }
   // Corners 0 and 2 are opposite; 1 and 3 share an x with one and a y with the other.
   bool square = (x[1] == x[2] && y[1] == y[0] && x[3] == x[0] && y[3] == y[2]) ||
                 (x[1] == x[0] && y[1] == y[2] && x[3] == x[2] && y[3] == y[0]);
-  return square && context.clip_is_one_pixel_box();
+  if (!square) return false;
+  *box = {fixed_of(std::min(x[0], x[2])), fixed_of(std::min(y[0], y[2])),
+          fixed_of(std::max(x[0], x[2])), fixed_of(std::max(y[0], y[2]))};
+  return true;
+}
+
+bool on_whole_pixels(const FixedBox& b) {
+  return ((b.x0 | b.y0 | b.x1 | b.y1) & 255) == 0;
+}
+
+// Whether filling the rectangle with these device-space corners may be composited in place,
+// each pixel at the coverage cairo gives it, as composites_plainly allows: the rectangle is a
+// box on cairo's grid (`box` gets it), antialiased or on whole pixels, which antialiasing does
+// not change, and the clip is one box of whole pixels, cutting no pixel in part.
+bool fill_is_a_box(const Context& context, const CGPoint corners[4], FixedBox* box) {
+  return composites_plainly(context) && corners_on_grid(context, corners, box) &&
+         (antialiased(context) || on_whole_pixels(*box)) && context.clip_is_one_pixel_box();
+}
+
+// Whether the stroke of a rectangle is the ring between two boxes (`outer` and `inner`, the
+// latter empty where the rectangle is no wider or taller than the line), as cairo strokes it:
+// mitred right angles (cairo mitres where 1/sin(θ/2), √2 for a right angle, is within the
+// limit; no cap applies to the closed outline), undashed.
+bool strokes_as_a_ring(const GState& g, CGFloat line_width) {
+  return line_width > 0 && g.line_join == kCGLineJoinMiter &&
+         std::max(1.0, double(g.miter_limit)) >= M_SQRT2 && g.dash.lengths.empty();
 }
 
 // Whether stroking the rectangle composites the colour at full coverage over exactly the ring
 // between two boxes of whole pixels, each pixel once, as composites_plainly allows; if so,
-// `ring` gets the ring as four boxes that do not overlap (the top and bottom full width, the
-// sides between them). In user space the stroke of a rectangle wider and taller than the line
-// is the rectangle grown by half the line less the rectangle shrunk as much, where every
-// corner is mitred: a miter join, undashed, whose limit lets a right angle be mitred (cairo
-// mitres where 1/sin(θ/2), √2 for a right angle, is within the limit; no cap applies to the
-// closed outline). A CTM that keeps the axes carries both boxes onto boxes of cairo's
-// surface, which must lie on whole pixels.
+// `outer` and `inner` get the two. In user space the stroke of a rectangle wider and taller
+// than the line is the rectangle grown by half the line less the rectangle shrunk as much. A
+// CTM that keeps the axes carries both boxes onto boxes of cairo's surface, which must lie on
+// whole pixels; antialiasing changes nothing there.
 bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_width,
-                            DeviceBox ring[4]) {
+                            FixedBox* outer, FixedBox* inner) {
   const GState& g = context.gstate();
   double half = double(line_width) / 2;
-  if (!composites_plainly(context) || !(half > 0) || g.line_join != kCGLineJoinMiter ||
-      !(std::max(1.0, double(g.miter_limit)) >= M_SQRT2) || !g.dash.lengths.empty())
-    return false;
+  if (!composites_plainly(context) || !strokes_as_a_ring(g, line_width)) return false;
   const CGAffineTransform& t = g.ctm;
   if (!((t.b == 0 && t.c == 0) || (t.a == 0 && t.d == 0))) return false;
   CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
@@ -195,13 +218,11 @@ bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_wi
   };
   DeviceBox o, i;
   if (!carried(left - half, bottom - half, right + half, top + half, &o) ||
-      !carried(left + half, bottom + half, right - half, top - half, &i) || i.empty())
+      !carried(left + half, bottom + half, right - half, top - half, &i) || i.empty() ||
+      !context.clip_is_one_pixel_box())
     return false;
-  ring[0] = {o.x0, o.y0, o.x1, i.y0};
-  ring[1] = {o.x0, i.y1, o.x1, o.y1};
-  ring[2] = {o.x0, i.y0, i.x0, i.y1};
-  ring[3] = {i.x1, i.y0, o.x1, i.y1};
-  return context.clip_is_one_pixel_box();
+  *outer = FixedBox::of_pixels(o), *inner = FixedBox::of_pixels(i);
+  return true;
 }
 
 }  // namespace
@@ -212,8 +233,9 @@ bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_wi
 void fill_rect(Context& context, CGRect rect) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
-  if (fill_covers_its_box(context, corners) &&
-      context.fill_solid({context.box_of_device_rect(corner_box(corners))}, context.gstate().fill))
+  FixedBox box;
+  if (fill_is_a_box(context, corners, &box) &&
+      context.fill_solid(box, FixedBox{}, context.gstate().fill))
     return;
   context.draw(
       clip_bounds_corners(context, corners) ? DeviceBox::unbounded()
@@ -294,12 +316,12 @@ bool rect_stroke_boxes(const Context& context, CGRect rect, CGFloat line_width, 
 // its pixels has the reach worked out closely, with the inside the stroke leaves alone.
 void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
   if (!(line_width >= 0)) return;
-  DeviceBox ring[4];
-  if (stroke_covers_its_ring(context, rect, line_width, ring) &&
-      context.fill_solid({ring[0], ring[1], ring[2], ring[3]}, context.gstate().stroke))
-    return;
   CGPoint corners[4];
   rect_corners(context, rect, corners);
+  FixedBox outer, inner;
+  if (stroke_covers_its_ring(context, rect, line_width, &outer, &inner) &&
+      context.fill_solid(outer, inner, context.gstate().stroke))
+    return;
   DeviceBox reach, inside;
   if (clip_bounds_corners(context, corners)) {
     reach = DeviceBox::unbounded();

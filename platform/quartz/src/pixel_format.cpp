@@ -536,16 +536,21 @@ void pack_pixels(const PixelFormat& f, const uint8_t* from, size_t from_stride, 
 
 void composite_solid_over(uint8_t* at, size_t stride, int width, int height,
                           const uint8_t colour[4], uint8_t alpha) {
-  const uint32_t left = 255u - alpha;
-  // x * left / 255 as pixman's SSE2 code rounds it: ((x * left + 0x80) * 0x101) >> 16.
-  auto scaled = [left](uint32_t x) { return ((x * left + 0x80) * 0x101) >> 16; };
+  // x * (255 - alpha) / 255 as pixman's SSE2 code rounds it: ((x * (255 - alpha) + 0x80) * 0x101)
+  // >> 16.
+  composite_solid_scaled(at, stride, width, height, colour, uint8_t(255 - alpha), 0x80);
+}
+
+void composite_solid_scaled(uint8_t* at, size_t stride, int width, int height,
+                            const uint8_t colour[4], uint8_t factor, uint8_t half) {
+  auto scaled = [factor, half](uint32_t x) { return ((x * factor + half) * 0x101) >> 16; };
   uint32_t word;
   std::memcpy(&word, colour, 4);
   const __m128i source = _mm_set1_epi32(int(word)), zero = _mm_setzero_si128();
-  const __m128i factor = _mm_set1_epi16(short(left)), half = _mm_set1_epi16(0x80),
+  const __m128i by = _mm_set1_epi16(short(factor)), from = _mm_set1_epi16(short(half)),
                 spread = _mm_set1_epi16(0x101);
   auto scaled4 = [&](__m128i bytes) {
-    __m128i t = _mm_adds_epu16(_mm_mullo_epi16(bytes, factor), half);
+    __m128i t = _mm_adds_epu16(_mm_mullo_epi16(bytes, by), from);
     return _mm_mulhi_epu16(t, spread);
   };
   for (int y = 0; y < height; ++y) {

@@ -599,49 +599,168 @@ void draw_every_kind_of_call(CGContextRef c, After after, Rects rects = Rects::c
   };
   const RingStroke rings[] = {
       {"an opaque stroke on whole pixels", identity, {{4, 3}, {20, 14}}},
-      {"a translucent stroke on whole pixels", identity, {{3, 5}, {24, 16}}, 2, kCGLineJoinMiter,
-       10, 0.6f},
+      {"a translucent stroke on whole pixels",
+       identity,
+       {{3, 5}, {24, 16}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.6f},
       {"a stroke on whole pixels past every edge", identity, {{-1, -1}, {34, 28}}, 4},
-      {"an aliased stroke on whole pixels", identity, {{5, 4}, {18, 12}}, 2, kCGLineJoinMiter, 10,
-       0.8f, false, Clip::none, false, false},
-      {"a stroke a quarter pixel off", identity, {{4.25f, 3}, {20, 14}}, 2, kCGLineJoinMiter, 10,
+      {"an aliased stroke on whole pixels",
+       identity,
+       {{5, 4}, {18, 12}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.8f,
+       false,
+       Clip::none,
+       false,
+       false},
+      {"a stroke a quarter pixel off",
+       identity,
+       {{4.25f, 3}, {20, 14}},
+       2,
+       kCGLineJoinMiter,
+       10,
        0.7f},
-      {"a stroke of odd width on whole pixels", identity, {{4, 3}, {20, 14}}, 1, kCGLineJoinMiter,
-       10, 0.7f},
-      {"a stroke of width one around half pixels, its ring on whole pixels", identity, {{6.5f, 4.5f}, {15, 11}}, 1,
-       kCGLineJoinMiter, 10, 0.7f},
-      {"a round-joined stroke on whole pixels", identity, {{2, 2}, {22, 18}}, 4, kCGLineJoinRound,
-       10, 0.8f},
-      {"a bevel-joined stroke on whole pixels", identity, {{3, 4}, {21, 15}}, 4, kCGLineJoinBevel,
-       10, 0.8f},
-      {"a stroke whose miter limit just mitres a right angle", identity, {{5, 3}, {19, 17}}, 4,
-       kCGLineJoinMiter, 1.4143f, 0.8f},
-      {"a stroke whose miter limit bevels a right angle", identity, {{4, 5}, {20, 13}}, 4,
-       kCGLineJoinMiter, 1.414f, 0.8f},
-      {"a dashed stroke on whole pixels", identity, {{3, 3}, {22, 16}}, 2, kCGLineJoinMiter, 10,
-       0.8f, true},
-      {"a stroke as wide as its rectangle", identity, {{8, 4}, {4, 14}}, 4, kCGLineJoinMiter, 10,
+      {"a stroke of odd width on whole pixels",
+       identity,
+       {{4, 3}, {20, 14}},
+       1,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
+      {"a stroke of width one around half pixels, its ring on whole pixels",
+       identity,
+       {{6.5f, 4.5f}, {15, 11}},
+       1,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
+      {"a round-joined stroke on whole pixels",
+       identity,
+       {{2, 2}, {22, 18}},
+       4,
+       kCGLineJoinRound,
+       10,
        0.8f},
-      {"a stroke as wide as its rectangle is tall", identity, {{4, 8}, {16, 2}}, 2,
-       kCGLineJoinMiter, 10, 0.8f},
-      {"a stroke just narrower than its rectangle", identity, {{6, 5}, {6, 10}}, 4,
-       kCGLineJoinMiter, 10, 0.8f},
-      {"a stroke on whole pixels through a clip of whole pixels", identity, {{2, 1}, {28, 22}}, 4,
-       kCGLineJoinMiter, 10, 0.7f, false, Clip::whole_pixels},
-      {"a stroke on whole pixels through a clip a quarter pixel off", identity, {{3, 2}, {26, 21}},
-       4, kCGLineJoinMiter, 10, 0.7f, false, Clip::quarter_pixel},
-      {"a stroke on whole pixels through two clip boxes", identity, {{1, 1}, {30, 23}}, 4,
-       kCGLineJoinMiter, 10, 0.7f, false, Clip::two_boxes},
-      {"a stroke on whole pixels with a shadow", identity, {{6, 6}, {14, 10}}, 2, kCGLineJoinMiter,
-       10, 0.9f, false, Clip::none, true},
-      {"a stroke scaled onto whole pixels", {2, 0, 0, 3, 1, 0}, {{1.5f, 1}, {10, 6}}, 1,
-       kCGLineJoinMiter, 10, 0.7f},
-      {"a stroke scaled a half pixel off", {2, 0, 0, 2, 0, 0}, {{1.25f, 1}, {10, 8}}, 1,
-       kCGLineJoinMiter, 10, 0.7f},
-      {"a stroke turned a quarter onto whole pixels", {0, 1, -1, 0, 30, 2}, {{3, 4}, {16, 12}}, 2,
-       kCGLineJoinMiter, 10, 0.7f},
-      {"a stroke turned an eighth", {1, 1, -1, 1, 18, 2}, {{2, 2}, {6, 5}}, 1, kCGLineJoinMiter,
-       10, 0.7f},
+      {"a bevel-joined stroke on whole pixels",
+       identity,
+       {{3, 4}, {21, 15}},
+       4,
+       kCGLineJoinBevel,
+       10,
+       0.8f},
+      {"a stroke whose miter limit just mitres a right angle",
+       identity,
+       {{5, 3}, {19, 17}},
+       4,
+       kCGLineJoinMiter,
+       1.4143f,
+       0.8f},
+      {"a stroke whose miter limit bevels a right angle",
+       identity,
+       {{4, 5}, {20, 13}},
+       4,
+       kCGLineJoinMiter,
+       1.414f,
+       0.8f},
+      {"a dashed stroke on whole pixels",
+       identity,
+       {{3, 3}, {22, 16}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.8f,
+       true},
+      {"a stroke as wide as its rectangle",
+       identity,
+       {{8, 4}, {4, 14}},
+       4,
+       kCGLineJoinMiter,
+       10,
+       0.8f},
+      {"a stroke as wide as its rectangle is tall",
+       identity,
+       {{4, 8}, {16, 2}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.8f},
+      {"a stroke just narrower than its rectangle",
+       identity,
+       {{6, 5}, {6, 10}},
+       4,
+       kCGLineJoinMiter,
+       10,
+       0.8f},
+      {"a stroke on whole pixels through a clip of whole pixels",
+       identity,
+       {{2, 1}, {28, 22}},
+       4,
+       kCGLineJoinMiter,
+       10,
+       0.7f,
+       false,
+       Clip::whole_pixels},
+      {"a stroke on whole pixels through a clip a quarter pixel off",
+       identity,
+       {{3, 2}, {26, 21}},
+       4,
+       kCGLineJoinMiter,
+       10,
+       0.7f,
+       false,
+       Clip::quarter_pixel},
+      {"a stroke on whole pixels through two clip boxes",
+       identity,
+       {{1, 1}, {30, 23}},
+       4,
+       kCGLineJoinMiter,
+       10,
+       0.7f,
+       false,
+       Clip::two_boxes},
+      {"a stroke on whole pixels with a shadow",
+       identity,
+       {{6, 6}, {14, 10}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.9f,
+       false,
+       Clip::none,
+       true},
+      {"a stroke scaled onto whole pixels",
+       {2, 0, 0, 3, 1, 0},
+       {{1.5f, 1}, {10, 6}},
+       1,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
+      {"a stroke scaled a half pixel off",
+       {2, 0, 0, 2, 0, 0},
+       {{1.25f, 1}, {10, 8}},
+       1,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
+      {"a stroke turned a quarter onto whole pixels",
+       {0, 1, -1, 0, 30, 2},
+       {{3, 4}, {16, 12}},
+       2,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
+      {"a stroke turned an eighth",
+       {1, 1, -1, 1, 18, 2},
+       {{2, 2}, {6, 5}},
+       1,
+       kCGLineJoinMiter,
+       10,
+       0.7f},
   };
   for (const RingStroke& r : rings) {
     shade += 0.03f;
@@ -1552,5 +1671,87 @@ TEST_F(BitmapContext, StrokesUnderTheIdentityDrawWhatTheyDrawUnderAnyCTM) {
     EXPECT_EQ(identity, moved) << c.name;
     EXPECT_TRUE(std::any_of(identity.begin(), identity.end(), [](uint8_t b) { return b; }))
         << c.name;
+  }
+}
+
+// Filled and stroked rectangles anywhere on cairo's grid of 1/256 pixel and off it, drawn one
+// after another over pixels of every value (premultiplied or not), draw byte for byte what
+// their paths draw, in cairo's own byte order and in big-endian ARGB: colours of every alpha,
+// the all but opaque ones too, at the context's alpha, under CTMs that flip, mirror, scale
+// alike and unevenly, and turn a right angle; corners a float's step past halfway between two
+// steps of the grid, where rounding twice and once differ.
+TEST_F(BitmapContext, RectanglesAnywhereOnCairosGridDrawWhatTheirPathsDraw) {
+  constexpr int kSide = 40, kRow = kSide * 4, kRectangles = 1500;
+  const CGAffineTransform ctms[] = {
+      {1, 0, 0, 1, 0, 0},
+      {1, 0, 0, -1, 0, kSide},
+      {-1, 0, 0, 1, kSide, 0.5f},
+      {2, 0, 0, 2, -3, 1},
+      {1 / 3.0f, 0, 0, -1 / 3.0f, 2, 38},
+      {1.5f, 0, 0, 0.75f, 1, 2},
+      {0, 1, -1, 0, kSide, 0},
+  };
+  uint32_t seed = 2024;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto uniform = [&](double from, double to) {
+    return from + (to - from) * (next() % 65536) / 65535;
+  };
+  // A coordinate on the grid, off it, or a float's step past halfway between two of its steps.
+  auto coordinate = [&](double from, double to) {
+    double v = uniform(from, to);
+    switch (next() % 3) {
+      case 0:
+        return CGFloat(std::floor(v * 256) / 256);
+      case 1:
+        return std::nextafter(CGFloat((std::floor(v * 256) + 0.5) / 256), CGFloat(INFINITY));
+      default:
+        return CGFloat(v);
+    }
+  };
+  for (CGBitmapInfo info :
+       {kCGImageAlphaPremultipliedFirst | k32Little, kCGImageAlphaPremultipliedFirst | k32Big}) {
+    std::vector<uint8_t> by_rect(size_t(kRow) * kSide), by_path(by_rect.size());
+    for (uint8_t& byte : by_rect) byte = uint8_t(next());
+    by_path = by_rect;
+    Space rgb(CGColorSpaceCreateDeviceRGB());
+    Context rects(CGBitmapContextCreate(by_rect.data(), kSide, kSide, 8, kRow, rgb, info));
+    Context paths(CGBitmapContextCreate(by_path.data(), kSide, kSide, 8, kRow, rgb, info));
+    ASSERT_NE(rects.ref, nullptr);
+    ASSERT_NE(paths.ref, nullptr);
+    int changed = 0;
+    for (int i = 0; i < kRectangles; ++i) {
+      const CGAffineTransform& ctm = ctms[next() % std::size(ctms)];
+      CGRect r = CGRectMake(coordinate(-4, kSide), coordinate(-4, kSide), coordinate(-25, 25),
+                            coordinate(-25, 25));
+      if (next() % 3 == 0) r.size.width = coordinate(-2, 2);
+      const CGFloat alphas[] = {1, 0.999f, 0, CGFloat(uniform(0, 1))};
+      CGFloat red = CGFloat(uniform(0, 1)), green = CGFloat(uniform(0, 1)),
+              blue = CGFloat(uniform(0, 1)), alpha = alphas[next() % 4];
+      CGFloat global_alpha = next() % 4 == 0 ? CGFloat(uniform(0, 1)) : 1;
+      CGFloat width = next() % 2 ? 1.5f : CGFloat(uniform(0.2, 4));
+      bool fill = next() % 2;
+      std::vector<uint8_t> before = by_path;
+      for (CGContextRef c : {rects.ref, paths.ref}) {
+        CGContextSaveGState(c);
+        CGContextConcatCTM(c, ctm);
+        CGContextSetRGBFillColor(c, red, green, blue, alpha);
+        CGContextSetRGBStrokeColor(c, red, green, blue, alpha);
+        CGContextSetAlpha(c, global_alpha);
+        CGContextSetLineWidth(c, width);
+        if (c == rects.ref) {
+          fill ? CGContextFillRect(c, r) : CGContextStrokeRect(c, r);
+        } else {
+          CGContextAddRect(c, r);
+          CGContextDrawPath(c, fill ? kCGPathFill : kCGPathStroke);
+        }
+        CGContextRestoreGState(c);
+      }
+      changed += before != by_path;
+      ASSERT_EQ(by_rect, by_path) << std::hex << info << std::dec << ": rectangle " << i << " ("
+                                  << r.origin.x << ", " << r.origin.y << ", " << r.size.width
+                                  << ", " << r.size.height << ") " << (fill ? "filled" : "stroked")
+                                  << ", alpha " << alpha << " at " << global_alpha;
+    }
+    EXPECT_GT(changed, kRectangles / 2) << "most rectangles show";
   }
 }

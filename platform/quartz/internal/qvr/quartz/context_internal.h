@@ -45,6 +45,8 @@
 namespace qvr::quartz {
 
 class Context;
+struct FixedBox;     // box_coverage.h
+struct BoxCoverage;  // box_coverage.h
 
 // A box of whole pixels in cairo's coordinates, x0 ≤ x < x1, y0 ≤ y < y1.
 struct DeviceBox {
@@ -94,11 +96,11 @@ class Target {
   virtual bool tracks_changes() const { return false; }
   virtual void will_change(const DeviceBox&, const DeviceBox& /*untouched*/) {}
   // A target whose memory holds cairo's four bytes of premultiplied ARGB, in cairo's order or
-  // another, may composite a colour over every pixel of a box where the memory lies, byte for
-  // byte as cairo does in the Normal mode at full coverage (composites_solids); fill_solid is
-  // true where it did.
+  // another, may composite a colour where the memory lies over the pixels a box or the ring
+  // between two boxes covers, each at its coverage, byte for byte as cairo does in the Normal
+  // mode (composites_solids); fill_solid is true where it did.
   virtual bool composites_solids() const { return false; }
-  virtual bool fill_solid(const DeviceBox&, const DeviceColor&) { return false; }
+  virtual bool fill_solid(const BoxCoverage&, const DeviceColor&) { return false; }
   virtual void did_change(const DeviceBox&, const DeviceBox& /*untouched*/, const Paint& /*fill*/,
                           const Paint& /*stroke*/) {}
   // Pages, for targets that have them.
@@ -247,11 +249,14 @@ class Context final : public cf::Object {
   void draw(const DeviceBox& reach, const Painter& paint,
             Compositing compositing = Compositing::full, Isolation isolation = Isolation::saved,
             const DeviceBox& untouched = {});
-  // Fills every pixel of each box inside the clip with the paint's colour at the global alpha,
-  // in the Normal mode, through the target's own fill_solid; false, having done nothing, where
-  // the target has none. For a fill that covers whole pixels (fill_covers_its_box), or the
-  // boxes of a stroked rectangle's ring, which do not overlap.
-  bool fill_solid(std::initializer_list<DeviceBox> boxes, const Paint& paint);
+  // Composites the paint's colour at the global alpha over what `outer` less `inner` covers
+  // inside the clip, each pixel at the coverage cairo gives it (box_coverage.h), in the Normal
+  // mode, through the target's own fill_solid; false, having done nothing, where the target has
+  // none. For a filled rectangle that is a box on cairo's grid, or the ring of a stroked one.
+  bool fill_solid(const FixedBox& outer, const FixedBox& inner, const Paint& paint);
+  // The tolerance cairo flattens curves to, from the flatness; a stroke thinner than half of it
+  // is left out.
+  double curve_tolerance() const;
 
   // Set for bitmap contexts by CGBitmapContextCreate.
   std::unique_ptr<BitmapInfo> bitmap;

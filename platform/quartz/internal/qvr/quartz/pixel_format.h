@@ -77,5 +77,11 @@ void pack_pixels(const PixelFormat& format, const uint8_t* argb, size_t argb_str
 // it works in any order of the four bytes; `colour` holds them in the memory's order.
 void composite_solid_over(uint8_t* at, size_t stride, int width, int height,
                           const uint8_t colour[4], uint8_t alpha);
+// The same with the factor and the rounding given: each byte becomes the colour's byte plus
+// (byte × factor + half) × 257 / 65536, rounded down, added with saturation; that is the byte
+// times factor / 255 rounded from `half`. OVER is factor 255 − alpha from 0x80; cairo's blend
+// of an opaque colour at coverage m over the rest is factor 255 − m from 0x7f.
+void composite_solid_scaled(uint8_t* at, size_t stride, int width, int height,
+                            const uint8_t colour[4], uint8_t factor, uint8_t half);
 
 }  // namespace qvr::quartz
