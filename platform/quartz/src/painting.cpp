@@ -225,6 +225,36 @@ bool stroke_covers_its_ring(const Context& context, CGRect rect, CGFloat line_wi
   return true;
 }
 
+// Whether stroking the rectangle with these device-space corners may be composited in place,
+// each pixel at the coverage cairo gives it, as composites_plainly allows; if so, `outer` and
+// `inner` get the ring. Under a CTM that scales both axes alike (and may flip them), with butt
+// caps (with any other, though no cap shows on the closed outline, cairo strokes it
+// otherwise), cairo strokes the rectangle on its grid: the corners rounded to it, grown and
+// shrunk by half the line's width in device space, rounded to it too; a pixel shared by boxes
+// of the ring has the sum of their areas, and the inner box is empty where the rectangle is
+// no wider or taller than the line. A line thinner than about half the curve tolerance cairo
+// leaves out: this one is four times that wide at least. Antialiased, with a clip of one box
+// of whole pixels.
+bool stroke_is_a_ring(const Context& context, const CGPoint corners[4], CGFloat line_width,
+                      FixedBox* outer, FixedBox* inner) {
+  const GState& g = context.gstate();
+  const CGAffineTransform& t = g.ctm;
+  if (!composites_plainly(context) || !strokes_as_a_ring(g, line_width) ||
+      g.line_cap != kCGLineCapButt || !antialiased(context) ||
+      !(t.b == 0 && t.c == 0 && std::fabs(t.a) == std::fabs(t.d)))
+    return false;
+  double half = double(line_width) / 2 * std::fabs(double(t.a));
+  FixedBox box;
+  if (!(half >= context.curve_tolerance() && half <= kFixedReach) ||
+      !corners_on_grid(context, corners, &box) || box.empty())
+    return false;
+  int32_t h = fixed_of(half);
+  *outer = {box.x0 - h, box.y0 - h, box.x1 + h, box.y1 + h};
+  *inner = {box.x0 + h, box.y0 + h, box.x1 - h, box.y1 - h};
+  if (inner->empty()) *inner = {};
+  return context.clip_is_one_pixel_box();
+}
+
 }  // namespace
 
 // A rectangle is filled straight from its corners, with no path made for it: cairo gets the
@@ -319,7 +349,8 @@ void stroke_rect(Context& context, CGRect rect, CGFloat line_width) {
   CGPoint corners[4];
   rect_corners(context, rect, corners);
   FixedBox outer, inner;
-  if (stroke_covers_its_ring(context, rect, line_width, &outer, &inner) &&
+  if ((stroke_covers_its_ring(context, rect, line_width, &outer, &inner) ||
+       stroke_is_a_ring(context, corners, line_width, &outer, &inner)) &&
       context.fill_solid(outer, inner, context.gstate().stroke))
     return;
   DeviceBox reach, inside;
