@@ -767,18 +767,34 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
     error(e.at, "unknown method '" + e.text + "' after AddressOf");
     return error_node(e.at);
   }
-  if (methods->size() != 1) {
-    error(e.at, "'" + e.text + "' has several versions; AddressOf takes a method of one");
+  std::vector<Function*> versions;
+  for (Function* fn : *methods)
+    if (reaches(fn->owner, fn->access)) versions.push_back(fn);
+  if (versions.empty()) {
+    out_of_reach(e.at, methods->front()->name, methods->front()->owner, methods->front()->access);
     return error_node(e.at);
   }
-  Function* fn = methods->front();
-  if (out_of_reach(e.at, fn->name, fn->owner, fn->access)) return error_node(e.at);
-  ClassInfo*& type = method_types_[fn];
-  if (!type) {
+  // A method with several versions: the delegate type the value is given to picks one of them
+  // (chosen_version). A value given to none can never be invoked; it holds the first.
+  Function* fn = versions.front();
+  ClassInfo* type = nullptr;
+  if (versions.size() == 1) {
+    ClassInfo*& of_method = method_types_[fn];
+    if (!of_method) {
+      auto info = std::make_unique<ClassInfo>();
+      info->name = "AddressOf " + fn->signature();
+      info->is_method_reference = true;
+      info->delegate_signature = fn;
+      of_method = info.get();
+      out_.classes.push_back(std::move(info));
+    }
+    type = of_method;
+  } else {
     auto info = std::make_unique<ClassInfo>();
-    info->name = "AddressOf " + fn->signature();
+    info->name = "AddressOf " + versions.front()->name + " (" + std::to_string(versions.size()) +
+                 " versions)";
     info->is_method_reference = true;
-    info->delegate_signature = fn;
+    info->versions = versions;
     type = info.get();
     out_.classes.push_back(std::move(info));
   }
@@ -807,6 +823,33 @@ ExprPtr Checker::address_of_expr(const ast::Expr& e) {
   node->bound = std::move(bound);
   node->bind_me = bind_me;
   return node;
+}
+
+ExprPtr Checker::chosen_version(ExprPtr e, const Type* to) {
+  auto* reference = dynamic_cast<NewDelegate*>(e.get());
+  const std::vector<Function*>& versions = e->type->cls->versions;
+  const std::string& name = versions.front()->name;
+  if (!reference || !is_delegate(to) || to->cls->is_method_reference) {
+    error(e->at, "'" + name +
+                     "' has several versions; AddressOf takes one of them where a delegate "
+                     "type says which");
+    return error_node(e->at);
+  }
+  const Function& wanted = *to->cls->delegate_signature;
+  std::vector<Function*> fitting;
+  for (Function* fn : versions)
+    if (same_signature(*fn, wanted)) fitting.push_back(fn);
+  if (fitting.size() != 1) {
+    std::string list;
+    for (const Function* fn : versions) list += "\n  " + fn->signature();
+    error(e->at, (fitting.empty() ? "no version of " + name + " has"
+                                  : "several versions of " + name + " have") +
+                     " the parameters and result of " + wanted.signature() + "; there are:" + list);
+    return error_node(e->at);
+  }
+  reference->fn = fitting.front();
+  reference->type = to;
+  return e;
 }
 
 ExprPtr Checker::delegate_call(Location at, ExprPtr delegate,

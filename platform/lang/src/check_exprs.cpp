@@ -32,6 +32,8 @@ ExprPtr Checker::convert(ExprPtr e, const Type* to, const std::string& what) {
   const Type* from = e->type;
   if (from == to || from->kind == Kind::error) return e;
   if (to->kind == Kind::error) return error_node(e->at);
+  if (from->kind == Kind::object && from->cls && !from->cls->versions.empty())
+    return chosen_version(std::move(e), to);
   if (!fits(from, to)) {
     if (ExprPtr c = converted_by_operator(e, to)) return c;
     if (ExprPtr c = ptr_conversion(*this, e, to)) return c;
@@ -1517,34 +1519,39 @@ PlacePtr Checker::place(const ast::Expr& e) {
 
 namespace qvr::lang {
 
-Function* Checker::handler_function(const ast::Expr& address, bool& bind_me) {
+Function* Checker::handler_function(const ast::Expr& address, bool& bind_me,
+                                    const std::function<bool(const Function&)>& takes) {
   bind_me = false;
   if (address.left) {
     error(address.at, "AddressOf names a method of the program or of Me");
     return nullptr;
   }
-  if (current_class_) {
-    if (const auto* methods = host_methods(current_class_, address.text)) {
-      if (methods->size() != 1) {
-        error(address.at, "'" + address.text + "' has several versions; a handler needs one");
-        return nullptr;
-      }
-      Function* fn = methods->front();
-      if (out_of_reach(address.at, fn->name, fn->owner, fn->access)) return nullptr;
-      bind_me = true;
-      return fn;
+  const std::vector<Function*>* methods =
+      current_class_ ? host_methods(current_class_, address.text) : nullptr;
+  bind_me = methods != nullptr;
+  if (!methods) {
+    auto found = functions_.find(fold(address.text));
+    if (found == functions_.end()) {
+      error(address.at, "unknown method '" + address.text + "'");
+      return nullptr;
     }
+    methods = &found->second;
   }
-  auto found = functions_.find(fold(address.text));
-  if (found == functions_.end()) {
-    error(address.at, "unknown method '" + address.text + "'");
-    return nullptr;
+  if (methods->size() == 1) {
+    Function* fn = methods->front();
+    return out_of_reach(address.at, fn->name, fn->owner, fn->access) ? nullptr : fn;
   }
-  if (found->second.size() != 1) {
-    error(address.at, "'" + address.text + "' has several versions; a handler needs one");
-    return nullptr;
-  }
-  return found->second.front();
+  // Several versions: the one that takes what the event gives.
+  std::vector<Function*> fitting;
+  for (Function* fn : *methods)
+    if (reaches(fn->owner, fn->access) && takes(*fn)) fitting.push_back(fn);
+  if (fitting.size() == 1) return fitting.front();
+  std::string list;
+  for (const Function* fn : *methods) list += "\n  " + fn->signature();
+  error(address.at, (fitting.empty() ? "no version of " + address.text + " takes"
+                                     : "several versions of " + address.text + " take") +
+                        " the object first, then the parameters of the event; there are:" + list);
+  return nullptr;
 }
 
 ExprPtr Checker::shared_call(Location at, const ClassInfo* cls, const std::string& name,

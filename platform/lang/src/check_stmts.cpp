@@ -789,15 +789,19 @@ StmtPtr Checker::host_handler_stmt(const ast::Stmt& s, const Function* event) {
     error(address.at, "the handler is given as AddressOf a method");
     return nullptr;
   }
-  Function* handler = handler_function(address, node->bind_me);
+  // The handler takes the object first, then the event's parameters.
+  auto takes = [&](const Function& handler) {
+    bool same = handler.params.size() == event->params.size() + 1 &&
+                fits(node->target->type, handler.params[0].type) && !handler.params[0].by_ref &&
+                handler.result == event->result;
+    for (size_t i = 0; same && i < event->params.size(); ++i)
+      same = handler.params[i + 1].type == event->params[i].type &&
+             handler.params[i + 1].by_ref == event->params[i].by_ref;
+    return same;
+  };
+  Function* handler = handler_function(address, node->bind_me, takes);
   if (!handler) return nullptr;
-  bool same = handler->params.size() == event->params.size() + 1 &&
-              fits(node->target->type, handler->params[0].type) && !handler->params[0].by_ref &&
-              handler->result == event->result;
-  for (size_t i = 0; same && i < event->params.size(); ++i)
-    same = handler->params[i + 1].type == event->params[i].type &&
-           handler->params[i + 1].by_ref == event->params[i].by_ref;
-  if (!same) {
+  if (!takes(*handler)) {
     error(address.at, "the handler of " + event->name + " must take the " +
                           type_name(node->target->type) + " first, then the parameters of " +
                           event->signature() + "; " + handler->signature() + " does not");

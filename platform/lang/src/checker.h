@@ -66,7 +66,9 @@ class Checker {
   ExprPtr expr(const ast::Expr& e);
   PlacePtr place_of(const ast::Expr& e) { return place(e); }
   // The method AddressOf names, for AddHandler; bind_me when it is a method of Me.
-  Function* handler_function(const ast::Expr& address, bool& bind_me);
+  // Of several versions, the one `takes` accepts: that of the event's parameters.
+  Function* handler_function(const ast::Expr& address, bool& bind_me,
+                             const std::function<bool(const Function&)>& takes);
   ClassInfo* current_class() const { return current_class_; }
   ExprPtr expr_as(const ast::Expr& e, const Type* to, const std::string& what);
   // The type a name gives in a declaration ("Int64", "Date"), reported at `at` when unknown.
@@ -222,6 +224,10 @@ class Checker {
   std::vector<DelegateDecl> name_delegates();
   void sign_delegates(const std::vector<DelegateDecl>& delegates);
   ExprPtr address_of_expr(const ast::Expr& e);
+  // AddressOf a method with several versions, given to a delegate type: the version of the
+  // delegate's parameters and result; an error node when none or several fit, or when `to` is
+  // no delegate type.
+  ExprPtr chosen_version(ExprPtr e, const Type* to);
   // value.Name(args) as a call of a method declared `Extends` for the value's type, the value
   // first; null when no such method takes it. Members of a class come before them.
   ExprPtr extension_call(Location at, const ast::Expr& value, const Type* type,

@@ -263,19 +263,22 @@ StmtPtr Host::handler_stmt(Checker& checker, const ast::Stmt& s) {
     checker.error(address.at, "the handler is given as AddressOf a method");
     return nullptr;
   }
-  Function* handler = checker.handler_function(address, node->bind_me);
-  if (!handler) return nullptr;
   // The handler takes the object first, then the event's parameters.
   const auto& params = event->declaration.parameters;
-  bool same = handler->params.size() == params.size() + 1 &&
-              checker.fits(types_object(checker, cls), handler->params[0].type);
-  for (size_t i = 0; same && i < params.size(); ++i)
-    same = type_of(checker, params[i].type) == handler->params[i + 1].type &&
-           params[i].byref == handler->params[i + 1].by_ref;
   const Type* declared_result = event->declaration.result
                                     ? type_of(checker, *event->declaration.result)
                                     : checker.types().none();
-  if (!same || declared_result != handler->result) {
+  auto takes = [&](const Function& handler) {
+    bool same = handler.params.size() == params.size() + 1 &&
+                checker.fits(types_object(checker, cls), handler.params[0].type);
+    for (size_t i = 0; same && i < params.size(); ++i)
+      same = type_of(checker, params[i].type) == handler.params[i + 1].type &&
+             params[i].byref == handler.params[i + 1].by_ref;
+    return same && declared_result == handler.result;
+  };
+  Function* handler = checker.handler_function(address, node->bind_me, takes);
+  if (!handler) return nullptr;
+  if (!takes(*handler)) {
     checker.error(address.at, "the handler of " + event->name() + " must take the " + cls->name +
                                   " first, then the parameters of \"" + event->declaration.text +
                                   "\"; " + handler->signature() + " does not");

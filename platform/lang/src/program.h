@@ -121,6 +121,9 @@ struct ClassInfo {
   // class of its own whose signature is M: it converts to every delegate type of that shape.
   const Function* delegate_signature = nullptr;
   bool is_method_reference = false;
+  // The type of `AddressOf M` when M has several versions (it has no signature then): those
+  // versions, of which the delegate type it is given to takes the one of its signature.
+  std::vector<Function*> versions;
   bool holds_delegates = false;  // the one class of every delegate object
   std::vector<Function*> vtable;
   int slot_count = 0;  // host slots of this class and its host-defined bases
@@ -133,8 +136,13 @@ struct ClassInfo {
   // through an interface it implements that takes `other` in); an interface that takes in
   // `other`.
   bool is_subclass_of(const ClassInfo* other) const {
-    if (is_method_reference && other && other->delegate_signature && !other->is_method_reference)
+    if (is_method_reference && other && other->delegate_signature && !other->is_method_reference) {
+      if (!delegate_signature)
+        return std::any_of(versions.begin(), versions.end(), [&](const Function* fn) {
+          return same_signature(*fn, *other->delegate_signature);
+        });
       return same_signature(*delegate_signature, *other->delegate_signature);
+    }
     for (const ClassInfo* c = this; c; c = c->base) {
       if (c == other) return true;
       for (const ClassInfo* i : c->interfaces)

@@ -869,6 +869,68 @@ Print Str(Count) + " " + Str(Geometry.Area(2, 3)) + " " + Str(kScale + Geometry.
 Print Outside
 )",
      "8 10 5 5\n20 109 9\nglobal\n"},
+    // AddressOf a method with several versions takes the one of the delegate type it is given
+    // to: assigned, passed, of an object; AddHandler the one that takes what the event gives.
+    {"address_of_picks_the_version_its_delegate_takes",
+     R"(Delegate Function Transform(n As Integer) As Integer
+Delegate Function Mapping(s As String) As String
+Delegate Sub TakesInteger(n As Integer)
+Delegate Sub TakesString(s As String)
+Function Twice(n As Integer) As Integer
+  Return n * 2
+End Function
+Function Twice(s As String) As String
+  Return s + s
+End Function
+Sub Twice(msg As String, times As Integer)
+End Sub
+Sub Apply(m As Mapping)
+  Print "Mapping " + m.Invoke("ab")
+End Sub
+Class Counter
+  Dim Total As Integer
+  Sub Add(n As Integer)
+    Total = Total + n
+  End Sub
+  Sub Add(s As String)
+    Total = Total + Len(s)
+  End Sub
+  New Event Progress(percent As Integer)
+  Sub Run()
+    RaiseEvent Progress(50)
+  End Sub
+End Class
+Sub OnProgress(c As Counter, percent As Integer)
+  Print "progress " + Str(percent)
+End Sub
+Sub OnProgress(c As Counter, label As String)
+  Print "label " + label
+End Sub
+Sub OnTick(t As Timer)
+  Print "tick"
+End Sub
+Sub OnTick(t As Timer, extra As Integer)
+End Sub
+Dim t As Transform = AddressOf Twice
+Dim m As Mapping
+m = AddressOf Twice
+Print Str(t.Invoke(4)) + " " + m.Invoke("xy") + " " + Str(m IsA Mapping) + Str(m IsA Transform)
+Apply(AddressOf Twice)
+Dim c As New Counter
+Dim a As TakesInteger = AddressOf c.Add
+Dim b As TakesString = AddressOf c.Add
+a.Invoke(3)
+b.Invoke("four")
+Print Str(c.Total)
+AddHandler c.Progress, AddressOf OnProgress
+c.Run
+Dim timer As New Timer
+AddHandler timer.Action, AddressOf OnTick
+timer.Period = 10
+timer.Mode = Timer.ModeSingle
+WindowServer.Run 0.05
+)",
+     "8 xyxy TrueFalse\nMapping abab\n7\nprogress 50\ntick\n"},
     // An interface takes in others with Implements: a class implementing it has their methods
     // too, its objects are of each of them, and their methods are called through it.
     {"interfaces_that_take_in_others",
@@ -1932,7 +1994,7 @@ Dim h As Shape = New Wrong
      R"(Delegate Function Transform(n As Integer) As Integer
 Sub Say(msg As String)
 End Sub
-Function Two(n As Integer) As Integer
+Function Two(n As Double) As Integer
   Return n
 End Function
 Function Two(s As String) As Integer
@@ -1943,14 +2005,30 @@ t = AddressOf Two
 t = AddressOf Nowhere
 Dim u As New Transform
 Print Str(t.Invoke("x"))
+Dim o As Object = AddressOf Two
+Dim d As New Downloader
+AddHandler d.Progress, AddressOf OnProgress
+Class Downloader
+  New Event Progress(percent As Integer)
+End Class
+Sub OnProgress(d As Downloader, percent As Double)
+End Sub
+Sub OnProgress(d As Downloader, label As String)
+End Sub
 )",
      "test.rbs:10:32: the value of t must be a Transform, not AddressOf Say(msg As String)\n"
-     "test.rbs:11:15: 'Two' has several versions; AddressOf takes a method of one\n"
+     "test.rbs:11:15: no version of Two has the parameters and result of Transform(n As Integer) "
+     "As Integer; there are:\n  Two(n As Double) As Integer\n  Two(s As String) As Integer\n"
      "test.rbs:12:15: unknown method 'Nowhere' after AddressOf\n"
      "test.rbs:13:14: 'Transform' is a delegate, made with AddressOf; New makes instances of "
      "classes\n"
      "test.rbs:14:20: argument 1 of Transform(n As Integer) As Integer must be an Integer, not "
-     "String\n"},
+     "String\n"
+     "test.rbs:15:29: 'Two' has several versions; AddressOf takes one of them where a delegate "
+     "type says which\n"
+     "test.rbs:17:34: no version of OnProgress takes the object first, then the parameters of "
+     "the event; there are:\n  OnProgress(d As Downloader, percent As Double)\n  "
+     "OnProgress(d As Downloader, label As String)\n"},
     {"paramarray_extends_and_assigns_out_of_place",
      R"(Sub Many(ParamArray xs As Integer, last As Integer)
 End Sub
