@@ -543,7 +543,6 @@ void composite_solid_over(uint8_t* at, size_t stride, int width, int height,
 
 void composite_solid_scaled(uint8_t* at, size_t stride, int width, int height,
                             const uint8_t colour[4], uint8_t factor, uint8_t half) {
-  auto scaled = [factor, half](uint32_t x) { return ((x * factor + half) * 0x101) >> 16; };
   uint32_t word;
   std::memcpy(&word, colour, 4);
   const __m128i source = _mm_set1_epi32(int(word)), zero = _mm_setzero_si128();
@@ -562,11 +561,15 @@ void composite_solid_scaled(uint8_t* at, size_t stride, int width, int height,
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x),
                        _mm_adds_epu8(source, _mm_packus_epi16(low, high)));
     }
-    for (; x < width; ++x)
-      for (int i = 0; i < 4; ++i) {
-        uint8_t& byte = row[4 * x + i];
-        byte = uint8_t(std::min<uint32_t>(255, colour[i] + scaled(byte)));
-      }
+    // The pixels left over one at a time, in the same lanes: the narrow columns at the edges
+    // of antialiased boxes are all such pixels.
+    for (; x < width; ++x) {
+      int32_t pixel;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      __m128i low = scaled4(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero));
+      pixel = _mm_cvtsi128_si32(_mm_adds_epu8(source, _mm_packus_epi16(low, zero)));
+      std::memcpy(row + 4 * x, &pixel, 4);
+    }
   }
 }
 
