@@ -191,4 +191,40 @@ TEST_F(AttachmentTest, ATargetDisposedOfTakesTheHandlerAndTheInstanceDoesNotRemo
   call(other, "Close");
 }
 
+// The target's title bar buttons, clicked by its user: zooming gives the overlay the target's
+// new size through the attachment handler, and it moves along with it; minimising hides it
+// with the target.
+TEST_F(AttachmentTest, TheTargetsZoomAndMinimiseButtonsCarryTheOverlayAlong) {
+  ObjectRef target = host_window(200, 150, 400, 300);
+  WindowRef target_window = window_of(target);
+  ShowWindow(target_window);
+  ObjectRef instance = created(0, 0, 30, 20);
+  call(instance, "AttachToWindow", {Value::object(target), boolean(false)});
+  call(instance, "Show");
+  WindowRef window = window_of(instance);
+  auto click = [&](WindowRegionCode box) {
+    Rect r = {0, 0, 0, 0};
+    GetWindowBounds(target_window, box, &r);
+    server::mouse_move(r.left + 7, r.top + 7);
+    server::mouse_down();
+    server::mouse_up();
+  };
+  auto sides = [](const Rect& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+  journal_on();
+  click(kWindowZoomBoxRgn);
+  std::vector<std::string> sized = lines_of("SizeWindow");
+  journal_off();
+  // The standard state of the 1440 × 900 screen, below the menu bar's 22 points.
+  EXPECT_EQ(sides(content_of(target_window)), (std::vector<int>{1, 44, 1439, 899}));
+  EXPECT_EQ(sides(content_of(window)), sides(content_of(target_window)));
+  ASSERT_EQ(sized.size(), 1u);
+  EXPECT_THAT(sized[0], ::testing::HasSubstr("1438, 855")) << sized[0];
+  click(kWindowZoomBoxRgn);
+  EXPECT_EQ(sides(content_of(window)), (std::vector<int>{200, 150, 600, 450}));
+  click(kWindowCollapseBoxRgn);
+  EXPECT_TRUE(IsWindowCollapsed(target_window));
+  EXPECT_FALSE(IsWindowVisible(window));
+  call(instance, "Close");
+}
+
 }  // namespace
