@@ -835,6 +835,8 @@ TEST_F(BitmapContextTest, FractionalRectanglesOverHostPixelsDrawWhatTheirPathsDr
       {"clipped across pixels", wide, identity, 0.8, 1, 1.5, RectClip::part_pixels},
       {"past the bitmap's edges", {-0.6, -0.45, 26.35, 21.2}, identity},
       {"past the bottom left", {-4.6, -3.2, 8.7, 7.4}, flipped},
+      {"far past the bitmap's sides", {-1e6, 3.3, 2e6 + 0.3, 9.4}, identity},
+      {"with a line far wider than the bitmap", quarters, identity, 0.7, 1, 1e4},
       {"with a thin line", quarters, identity, 0.8, 1, 0.3},
       {"with a line too thin to draw", quarters, identity, 0.8, 1, 0.04},
       {"narrower than its line", {6.4, 3.2, 1.25, 10.5}, identity, 0.7, 1, 2.5},
