@@ -133,9 +133,10 @@ bool composites_plainly(const Context& context) {
          !context.casts_shadow() && context.device_map_keeps_grid();
 }
 
-// Whether v is a whole number of pixels inside cairo's range; false for NaN too.
+// Whether v is a whole number of pixels within reach of cairo's grid, so that its steps on the
+// grid fit a FixedBox; false for NaN too.
 bool on_whole_pixel(double v) {
-  return std::fabs(v) <= DeviceBox::kLimit && v == double(int(v));
+  return std::fabs(v) <= kFixedReach && v == double(int(v));
 }
 
 bool antialiased(const Context& context) {
