@@ -175,10 +175,10 @@ bool fill_is_a_box(const Context& context, const CGPoint corners[4], FixedBox* b
          (antialiased(context) || on_whole_pixels(*box)) && context.clip_is_one_pixel_box();
 }
 
-// Whether the stroke of a rectangle is the ring between two boxes (`outer` and `inner`, the
-// latter empty where the rectangle is no wider or taller than the line), as cairo strokes it:
-// mitred right angles (cairo mitres where 1/sin(θ/2), √2 for a right angle, is within the
-// limit; no cap applies to the closed outline), undashed.
+// Whether the graphics state strokes a rectangle as the ring between the rectangle grown and
+// shrunk by half the line: a line of some width, mitred right angles (cairo mitres where
+// 1/sin(θ/2), √2 for a right angle, is within the limit; no cap shows on the closed
+// outline), undashed.
 bool strokes_as_a_ring(const GState& g, CGFloat line_width) {
   return line_width > 0 && g.line_join == kCGLineJoinMiter &&
          std::max(1.0, double(g.miter_limit)) >= M_SQRT2 && g.dash.lengths.empty();

@@ -7,7 +7,8 @@
 //   x87 (i386 cairo's arithmetic): a coordinate a hair past a halfway case rounds as that case.
 // - A pixel's coverage is min(255, area / 256), its area inside the shape counted in 1/65536 of
 //   a pixel and divided rounding down; a ring's area is the pixel's area in the outer box less
-//   its area in the inner one (the sum over the four boxes of the ring, each pixel once).
+//   its area in the inner one, which is the sum of its areas in the four boxes the ring is
+//   made of (cairo adds them up for a pixel they share before it rounds).
 // - A colour whose alpha byte is 255 is blended: each byte becomes c·m + d·(255 − m), each
 //   product divided by 255 rounding from 0x7f. Any other colour is pixman's OVER with an a8
 //   mask: s = c·m, then s + d·(255 − alpha of s), each product divided by 255 rounding from 0x80.
