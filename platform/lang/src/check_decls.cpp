@@ -467,6 +467,18 @@ void Checker::declare_members(ClassInfo& cls) {
     Function* fn = declare_method(m, &cls);
     if (!fn) continue;
     std::string key = fold(fn->name);
+    // A class's methods and its Shared methods share their names; an event's implementation
+    // is checked against the event. A method of a base class is overridden, not duplicated.
+    if (!fn->is_event) {
+      static const std::vector<Function*> kNone;
+      auto of = [&](const std::map<std::string, std::vector<Function*>>& table) {
+        auto found = table.find(key);
+        return found == table.end() ? kNone : found->second;
+      };
+      if (duplicates(*fn, key == "constructor" ? cls.constructors : of(cls.methods)) ||
+          duplicates(*fn, of(cls.shared_methods)))
+        continue;
+    }
     if (cls.is_interface()) {
       fn->compiled = true;  // a signature: the class of the instance gives the body
       cls.methods[key].push_back(fn);
@@ -552,20 +564,8 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
     fn->params.push_back(info);
   }
   if (!owner) {
-    // Overloads must differ in their parameters.
     auto found = functions_.find(fold(m.name));
-    if (found != functions_.end()) {
-      for (Function* other : found->second) {
-        if (other->params.size() != fn->params.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < fn->params.size(); ++i)
-          same = same && other->params[i].type == fn->params[i].type;
-        if (same) {
-          error(m.at, "method '" + m.name + "' is already defined with these parameters");
-          return nullptr;
-        }
-      }
-    }
+    if (found != functions_.end() && duplicates(*fn, found->second)) return nullptr;
   }
   if (!m.params.empty() && m.params.front().extends) {
     if (owner && !owner->is_module())
@@ -575,6 +575,17 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
   }
   out_.functions.push_back(std::move(fn));
   return out_.functions.back().get();
+}
+
+// Overloads must differ in their parameters: no call could choose between two that do not.
+bool Checker::duplicates(const Function& fn, const std::vector<Function*>& others) {
+  for (const Function* other : others) {
+    if (other == &fn || !same_parameters(*other, fn)) continue;
+    error(fn.decl->at, "method '" + fn.name + "' is already defined at " +
+                           diagnostics_.place(other->decl->at) + " with these parameters");
+    return true;
+  }
+  return false;
 }
 
 ConstantInfo Checker::make_constant(const ast::ConstDecl& k) {

@@ -59,6 +59,16 @@ inline bool same_signature(const Function& a, const Function& b) {
   return true;
 }
 
+// The same parameter types, each taking an assigned value or not: two methods of one name
+// that no call tells apart.
+inline bool same_parameters(const Function& a, const Function& b) {
+  if (a.params.size() != b.params.size()) return false;
+  for (size_t i = 0; i < a.params.size(); ++i)
+    if (a.params[i].type != b.params[i].type || a.params[i].assigns != b.params[i].assigns)
+      return false;
+  return true;
+}
+
 struct PropertyInfo {
   std::string name;
   const Type* type;

@@ -1036,6 +1036,38 @@ Dim s As New Savings(120)
 Print s.Report(New Savings(40))
 )",
      "78 0\nDouble 5, inside: Integer 5\naudit 120 level 12/4 opened 4\n"},
+    // Versions of a method differ in their parameters: in their types, or in one taking the
+    // assigned value; a Shared one is a version too. A subclass's method with the parameters of
+    // its base class's overrides it.
+    {"versions_of_a_method_and_overrides",
+     R"(Class Shape
+  Function Describe() As String
+    Return "shape"
+  End Function
+  Function Describe(prefix As String) As String
+    Return prefix + Me.Describe()
+  End Function
+  Shared Function Describe(times As Integer) As String
+    Return "shared " + Str(times)
+  End Function
+  Sub Label(Assigns text As String)
+    Print "assigned " + text
+  End Sub
+  Sub Label(text As String)
+    Print "called " + text
+  End Sub
+End Class
+Class Square Inherits Shape
+  Function Describe() As String
+    Return "square"
+  End Function
+End Class
+Dim s As Shape = New Square
+Print s.Describe + " " + s.Describe("a ") + " " + Shape.Describe(2)
+s.Label = "x"
+s.Label "y"
+)",
+     "square a square shared 2\nassigned x\ncalled y\n"},
     // Reading a computed property runs its Get, assigning it its Set, on the object named;
     // a Shared one, and one of a module, belong to no instance.
     {"computed_properties_run_their_get_and_set",
@@ -2176,6 +2208,50 @@ Dim o As Object = New Geometry
      "test.rbs:23:10: 'Geometry' is a module, not a type\n"
      "test.rbs:24:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
      "test.rbs:25:23: 'Geometry' is a module; New makes instances of classes\n"},
+    // Two methods of one name with the same parameter types are refused, whatever their
+    // results: in a class (its Shared methods among them), its Constructors, a module, an
+    // interface and the program's own methods. The message names where the first one is.
+    {"methods_with_the_same_parameters",
+     R"(Class Shape
+  Function Area() As Double
+  End Function
+  Function Area() As Integer
+  End Function
+  Sub Scale(by As Double)
+  End Sub
+  Shared Sub Scale(factor As Double)
+  End Sub
+  Sub Constructor(n As Integer)
+  End Sub
+  Sub Constructor(count As Integer)
+  End Sub
+End Class
+Class Square Inherits Shape
+  Function Area() As Double
+  End Function
+End Class
+Module Geometry
+  Function Twice(n As Integer) As Integer
+  End Function
+  Private Function Twice(m As Integer) As Integer
+  End Function
+End Module
+Interface Named
+  Function Name() As String
+  Function Name() As String
+End Interface
+Sub Show(s As String)
+End Sub
+Sub Show(t As String)
+End Sub
+Print "never"
+)",
+     "test.rbs:4:12: method 'Area' is already defined at 2:12 with these parameters\n"
+     "test.rbs:8:14: method 'Scale' is already defined at 6:7 with these parameters\n"
+     "test.rbs:12:7: method 'Constructor' is already defined at 10:7 with these parameters\n"
+     "test.rbs:22:20: method 'Twice' is already defined at 20:12 with these parameters\n"
+     "test.rbs:27:12: method 'Name' is already defined at 26:12 with these parameters\n"
+     "test.rbs:31:5: method 'Show' is already defined at 29:5 with these parameters\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Refused, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
