@@ -17,12 +17,33 @@ void run_print(LibCall& c, Frame& f, Slot&) {
   std::fflush(to);
 }
 
-// Quit ends the program with the status given (0 when none): an exception that no Catch takes
-// unwinds every frame, Finally blocks included.
+// Quit asks the application, then each open window front to back, whether it cancels the
+// quit (CancelClose, the windows' with True); one that does ends the asking, and Quit returns.
+// Otherwise each window gets Close and closes, front to back, and the program ends with the
+// status given (0 when none): an exception that no Catch takes unwinds every frame, Finally
+// blocks included. What host code raises in those events reaches the caller of Quit instead.
 void run_quit(LibCall& c, Frame& f, Slot&) {
   Machine& m = machine();
-  m.quit_status = c.args.empty() ? 0 : c.args[0]->integer(f);
+  int status = c.args.empty() ? 0 : c.args[0]->integer(f);
+  if (m.app_cancels_quit && !m.asking_app) {
+    std::function<bool()> ask = m.app_cancels_quit;  // the handler may end the project's run
+    m.asking_app = true;
+    bool cancelled;
+    try {
+      cancelled = ask();
+    } catch (...) {
+      m.asking_app = false;
+      throw;
+    }
+    m.asking_app = false;
+    if (cancelled) return;
+  }
+  rt::Runtime& runtime = rt::Runtime::current();
+  if (!runtime.ask_windows_to_quit()) return;
+  runtime.close_windows();
+  m.quit_status = status;
   m.quitting = true;
+  m.ending_by_quit = true;
   raise_error("RuntimeException", "Quit");
 }
 

@@ -19,11 +19,13 @@ void run_screenshot(LibCall& c, Frame& f, Slot&) {
 void run_window_server(LibCall& c, Frame& f, Slot&) {
   rt::Runtime& runtime = rt::Runtime::current();
   runtime.run_window_server(real_arg(c, f, 0));
-  // The user closed the screen's window: the program ends, as with Quit.
+  // The user closed the screen's window: the program ends, as with Quit; the windows still
+  // open are asked to close once the program has unwound.
   if (runtime.screen_closed()) {
     Machine& m = machine();
     m.quit_status = 0;
     m.quitting = true;
+    m.ending_by_quit = true;
     raise_error("RuntimeException", "Quit");
   }
 }

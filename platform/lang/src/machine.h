@@ -58,6 +58,13 @@ class Machine {
   // Quit: the program ends by an exception no Catch takes, with this status.
   bool quitting = false;
   int quit_status = 0;
+  // The run is ending as the application quits (Quit, or its user closed the screen), not by
+  // a failure: the windows still open at its end are asked to close as on a quit.
+  bool ending_by_quit = false;
+  // Asks the application whether it cancels a quit (its CancelClose event): true when it
+  // does. Unset outside desktop projects. While it is asked, a Quit asks it nothing more.
+  std::function<bool()> app_cancels_quit;
+  bool asking_app = false;
   // The steps (loop passes and calls) the run may still make; -1 for no limit. The step past
   // the last ends the run as Quit does, and so does every step after it (in a Finally).
   long steps_left = -1;

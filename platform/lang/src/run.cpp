@@ -80,10 +80,30 @@ HostError host_error_of(const rt::HostException& e) {
   return HostError(Obj::retain(e.exception().get()), 0);
 }
 
+// Runs `step`, host code run as the run ends, with a Quit under way set aside: the events it
+// raises are ordinary host code, whose Catch blocks take what they raise. An exception it
+// lets out ends the run with it (a Quit with its status).
+template <typename Step>
+void at_the_end(Machine& m, Step step) {
+  bool quitting = std::exchange(m.quitting, false);
+  step();
+  m.quitting = quitting || m.quitting;
+}
+
+// The run ends as the application quits, with windows still open: each is asked
+// CancelClose(True), front to back, and unless one answers True each gets Close, as on Quit.
+// Nothing is left to run, so an answer of True keeps the windows from their Close events but
+// not the run from ending: they go with it.
+void close_windows_at_end(rt::Runtime& runtime) {
+  if (runtime.open_window_count() > 0 && runtime.ask_windows_to_quit()) runtime.close_windows();
+}
+
 // How a project starts once its globals have their values: its App is made and becomes the
 // global App; a console project runs App.Run with the project and the arguments, its result
 // the exit status; a desktop project raises App.Open, opens its default window, and runs the
-// window server until its last window closes (or Quit), then raises App.Close.
+// window server until its last window closes; then the windows still open (the screen was
+// closed) are asked to close, and it raises App.Close. Quit asks App.CancelClose before the
+// windows, and ends the run after App.Close.
 class ProjectStart {
  public:
   ProjectStart(const Project& project, Machine& m, rt::Runtime& runtime,
@@ -125,17 +145,29 @@ class ProjectStart {
       return result ? result->as_integer() : kRunOk;
     }
     std::vector<rt::Value> none;
-    guarded(app, [&] { runtime_.raise_event(app, "Open", none); });
-    if (!project_.default_window.empty()) guarded(app, [&] { open_default_window(); });
-    // The event loop: the clock runs on a sixtieth of a second at a time (in real time while
-    // the screen is shown, until its user closes it); an exception that UnhandledException
-    // takes leaves it running.
-    while (runtime_.open_window_count() > 0 && !runtime_.screen_closed())
-      guarded(app, [&] {
-        runtime_.run_window_server(1.0 / 60);
-        thread_yield();  // host code's threads take their turns between the clock's steps
-      });
-    guarded(app, [&] { runtime_.raise_event(app, "Close", none); });
+    m_.app_cancels_quit = [&runtime = runtime_, app] {
+      std::vector<rt::Value> no_args;
+      std::optional<rt::Value> cancel = runtime.raise_event(app, "CancelClose", no_args);
+      return cancel && cancel->kind() == rt::ValueKind::Boolean && cancel->as_boolean();
+    };
+    try {
+      guarded(app, [&] { runtime_.raise_event(app, "Open", none); });
+      if (!project_.default_window.empty()) guarded(app, [&] { open_default_window(); });
+      // The event loop: the clock runs on a sixtieth of a second at a time (in real time while
+      // the screen is shown, until its user closes it); an exception that UnhandledException
+      // takes leaves it running.
+      while (runtime_.open_window_count() > 0 && !runtime_.screen_closed())
+        guarded(app, [&] {
+          runtime_.run_window_server(1.0 / 60);
+          thread_yield();  // host code's threads take their turns between the clock's steps
+        });
+    } catch (...) {
+      // A failure ends the run at once; a quit closes what is still open, then App.Close.
+      if (!m_.quitting || !m_.ending_by_quit) throw;
+      at_the_end(m_, [&] { end_application(app); });
+      throw;
+    }
+    end_application(app);
     return kRunOk;
   }
 
@@ -155,6 +187,14 @@ class ProjectStart {
       m_.carried = HostError{};
       return false;
     }
+  }
+
+  // The end of a desktop application: the windows still open are asked to close, then
+  // App.Close.
+  void end_application(const rt::ObjectRef& app) {
+    guarded(app, [&] { close_windows_at_end(runtime_); });
+    std::vector<rt::Value> none;
+    guarded(app, [&] { runtime_.raise_event(app, "Close", none); });
   }
 
   // The default window is its implicit instance, made as host code naming it makes it (unless
@@ -248,7 +288,25 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
       }
       if (!options.record.empty())
         host_runtime.start_recording(options.record, kRecordFramesPerSecond);
-      try {
+      // Runs a part of the program; what it lets out is reported (unless Quit raised it) and
+      // fails the run. False when it did.
+      auto run_part = [&](auto part) {
+        try {
+          part();
+          return true;
+        } catch (const HostError& e) {
+          if (!m.quitting) report_exception(options.err, files, e);
+        } catch (const rt::HostException& e) {
+          // Taking the calls the exception left from the machine, also when Quit raised it.
+          HostError error = host_error_of(e);
+          if (!m.quitting) report_exception(options.err, files, error);
+        } catch (const std::exception& e) {
+          std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
+        }
+        status = kRunUnhandledException;
+        return false;
+      };
+      bool ended = run_part([&] {
         base = m.push_frame(main->frame_size);
         Frame f{base, nullptr, nullptr, &m, Slot{}, 0};
         main->body->exec(f);
@@ -258,21 +316,15 @@ int run_program(const std::string& file_name, ast::Program& program, Diagnostics
           // Shown on a display, the program goes on after its last line as an application
           // does, until its windows are gone or its user closes the screen.
           host_runtime.run_until_screen_closed();
-      } catch (const HostError& e) {
-        if (!m.quitting) report_exception(options.err, files, e);
-        status = kRunUnhandledException;
-      } catch (const rt::HostException& e) {
-        // Taking the calls the exception left from the machine, also when Quit raised it.
-        HostError error = host_error_of(e);
-        if (!m.quitting) report_exception(options.err, files, error);
-        status = kRunUnhandledException;
-      } catch (const std::exception& e) {
-        std::fprintf(options.err, "%s: internal error: %s\n", file_name.c_str(), e.what());
-        status = kRunUnhandledException;
-      }
+      });
+      // Ended, or quitting, the program closes the windows it left open as an application
+      // that quits does; a failure ends the run at once.
+      if (!m.stepped_out && (m.quitting ? m.ending_by_quit : ended))
+        run_part([&] { at_the_end(m, [&] { close_windows_at_end(host_runtime); }); });
       // The program has ended; threads still running end with it.
       end_threads();
       m.take_unhandled = nullptr;
+      m.app_cancels_quit = nullptr;
       if (m.quitting) status = m.quit_status;
       if (m.stepped_out)
         std::fprintf(options.err, "%s: the run was ended after its %ld steps\n", file_name.c_str(),

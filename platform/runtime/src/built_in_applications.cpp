@@ -1,8 +1,8 @@
 // The application classes a project's App inherits: Application, whose Open event starts a
-// desktop application and whose Close event ends it, and ConsoleApplication, whose
-// Run(args() As String) As Integer event is a console application's whole life; both raise
-// UnhandledException with an exception nothing caught. DoEvents lets what is due on the window
-// server's clock happen now.
+// desktop application, whose CancelClose event may cancel a quit and whose Close event ends
+// it, and ConsoleApplication, whose Run(args() As String) As Integer event is a console
+// application's whole life; both raise UnhandledException with an exception nothing caught.
+// DoEvents lets what is due on the window server's clock happen now.
 #include "built_in_members.h"
 #include "qvr/runtime/runtime.h"
 
@@ -22,8 +22,8 @@ void add_events(Class& cls, std::initializer_list<const char*> declarations) {
 
 void add_applications(ClassTable& classes) {
   Class& application = classes.add("Application", ClassKind::BuiltIn, nullptr, nullptr);
-  add_events(application,
-             {"Open", "Close", "UnhandledException(error as RuntimeException) as boolean"});
+  add_events(application, {"Open", "CancelClose() as boolean", "Close",
+                           "UnhandledException(error as RuntimeException) as boolean"});
   // DoEvents [milliseconds]: the clock runs on by that long (a sixtieth of a second when left
   // out or negative, as a turn of the desktop loop does: time passes while the host handles
   // events, so a loop waiting on DoEvents for a timer ends), and the other threads of host

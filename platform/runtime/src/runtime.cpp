@@ -172,6 +172,14 @@ int Runtime::open_window_count() const {
   return owners_->windows.open_count();
 }
 
+bool Runtime::ask_windows_to_quit() {
+  return owners_->windows.ask_to_quit();
+}
+
+void Runtime::close_windows() {
+  owners_->windows.close_all();
+}
+
 void Runtime::set_exit_path(std::function<void()> path) {
   owners_->exit_path.set(std::move(path));
 }

@@ -20,6 +20,19 @@ const EventTypeSpec kWindowEventTypes[] = {{kEventClassMouse, kEventMouseDown},
                                            {kEventClassWindow, kEventWindowBoundsChanged},
                                            {kEventClassWindow, kEventWindowClose}};
 
+bool answers_true(const std::optional<Value>& answer) {
+  return answer && answer->kind() == ValueKind::Boolean && answer->as_boolean();
+}
+
+// Marks the window as being asked while its CancelClose runs.
+struct Asking {
+  WindowState& state;
+  explicit Asking(WindowState& s) : state(s) { state.asking = true; }
+  ~Asking() { state.asking = false; }
+  Asking(const Asking&) = delete;
+  Asking& operator=(const Asking&) = delete;
+};
+
 }  // namespace
 
 void show_title(WindowRef window, const Value& title) {
@@ -56,10 +69,7 @@ void Windows::add_members(Class& window) {
   Method close_method;
   close_method.declaration = parse_declaration("Close");
   close_method.host = [this](const ObjectRef& self, std::vector<Value>&) {
-    // Close runs while the window is still there to be read.
-    if (auto* state = built_in_state<WindowState>(self.get()); state && state->made)
-      raise_now(self, "Close");
-    close(self.get());
+    end(self, true);
     return Value();
   };
   ClassTable::add_method(window, std::move(close_method));
@@ -70,13 +80,60 @@ void Windows::add_members(Class& window) {
   }
 }
 
-void Windows::raise_now(const ObjectRef& self, const char* name) {
+std::optional<Value> Windows::raise_now(const ObjectRef& self, const char* name,
+                                        std::vector<Value> args) {
   const Event* event = self.get()->cls->find_event(name);
   const HostFunction* body = event ? events_.body_for(self.get(), *event) : nullptr;
-  if (!body || !*body) return;
+  if (!body || !*body) return std::nullopt;
   HostFunction keep = *body;
-  std::vector<Value> args;
-  keep(self, args);
+  return keep(self, args);
+}
+
+void Windows::end(const ObjectRef& self, bool now) {
+  auto* state = built_in_state<WindowState>(self.get());
+  if (state && state->closing) return;  // its Close is running: that close goes on
+  if (state && state->made) {
+    // Close runs while the window is still there to be read. The window goes whatever Close
+    // raises: host code asked for it to go.
+    state->closing = true;
+    struct Closes {
+      Windows& windows;
+      const ObjectRef& self;
+      WindowState& state;
+      ~Closes() {
+        state.closing = false;
+        windows.close(self.get());
+      }
+    } closes{*this, self, *state};
+    if (now)
+      raise_now(self, "Close");
+    else
+      raise(state->made, "Close", {});
+    return;
+  }
+  close(self.get());
+}
+
+std::vector<ObjectRef> Windows::in_order() const {
+  std::vector<ObjectRef> objects;
+  for (WindowRef ref : carbon::window_server::windows_in_order())
+    if (Object* object = find(ref)) objects.push_back(ObjectRef::retain(object));
+  return objects;
+}
+
+bool Windows::ask_to_quit() {
+  for (const ObjectRef& window : in_order()) {
+    auto* state = built_in_state<WindowState>(window.get());
+    // Closed by a window asked before it, or being asked or closed already.
+    if (!state || !state->made || state->asking || state->closing) continue;
+    Asking asking(*state);
+    if (answers_true(raise_now(window, "CancelClose", {Value::boolean(true)}))) return false;
+  }
+  return true;
+}
+
+void Windows::close_all() {
+  for (const ObjectRef& window : in_order()) end(window, true);
 }
 
 const WindowForm* Windows::form_of(const Class* cls) const {
@@ -167,15 +224,20 @@ OSStatus Windows::ask_to_close(WindowRef window) {
   Object* object = find(window);
   if (!object) return eventNotHandledErr;
   ObjectRef self = ObjectRef::retain(object);
+  auto* state = built_in_state<WindowState>(object);
+  // A window being asked or closed already: this request is that one's.
+  if (state->asking || state->closing) return noErr;
   // The user's close: CancelClose may keep the window open; an exception raised in it keeps
   // it open too, rather than closing what host code did not agree to close.
   bool raised = false;
-  std::optional<Value> cancel = raise(window, "CancelClose", {Value::boolean(false)}, &raised);
-  if (raised || (cancel && cancel->kind() == ValueKind::Boolean && cancel->as_boolean()))
-    return noErr;
-  if (!find(window)) return noErr;  // CancelClose closed it itself
-  raise(window, "Close", {});
-  close(self.get());
+  std::optional<Value> cancel;
+  {
+    Asking asking(*state);
+    cancel = raise(window, "CancelClose", {Value::boolean(false)}, &raised);
+  }
+  if (raised || answers_true(cancel)) return noErr;
+  if (state->made != window) return noErr;  // CancelClose closed it itself
+  end(self, false);
   return noErr;
 }
 
@@ -201,8 +263,7 @@ OSStatus Windows::handle_event(EventHandlerCallRef next, EventRef event, void* d
       std::optional<Value> consumed = self->raise(window, "MouseDown",
                                                   {Value::integer(int32_t(where.x) - content.left),
                                                    Value::integer(int32_t(where.y) - content.top)});
-      if (consumed && consumed->kind() == ValueKind::Boolean && consumed->as_boolean())
-        return noErr;
+      if (answers_true(consumed)) return noErr;
     }
     return CallNextEventHandler(next, event);
   }

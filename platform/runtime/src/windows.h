@@ -4,8 +4,10 @@
 // host's update does. A Carbon handler on each window raises MouseDown (window-local x and y;
 // true consumes the click), Moved and Resized from the window's mouse and bounds events, as
 // the host's own event loop does; the window's close event (its close box) raises CancelClose
-// and then, unless that answers True, Close, and closes the window. When the runtime ends, the
-// window server is set back as it started.
+// and then, unless that answers True, Close, and closes the window. A window is closed once:
+// while its Close event runs, closing it again does nothing, and while CancelClose runs it is
+// not asked again. Quitting asks every open window CancelClose(True), front to back, before
+// any closes. When the runtime ends, the window server is set back as it started.
 #pragma once
 
 #include <Carbon/Carbon.h>
@@ -32,6 +34,8 @@ struct WindowState : BuiltInState {
   WindowRef made = nullptr;
   Windows* owner = nullptr;          // who made it
   Value title = Value(StringRef());  // as host code gave it; the window's title bar shows it
+  bool asking = false;               // its CancelClose is running
+  bool closing = false;              // its Close event is running: the window goes when it returns
 };
 
 // Hands a host string to the window's title bar.
@@ -55,6 +59,13 @@ class Windows {
   bool open(Object* window);
   // Disposes of the window that `window` made; its Handle reads 0 afterwards.
   void close(Object* window);
+  // Quitting: asks each open window, front to back, CancelClose(True), passing over those
+  // being asked or closed already; false as soon as one answers True. What host code raises
+  // goes to the caller, and the quit goes no further.
+  bool ask_to_quit();
+  // Raises Close on each window still open, front to back, and closes it. What host code
+  // raises in a Close reaches the caller once that window has gone; those behind it stay.
+  void close_all();
   void set_form(const Class& cls, WindowForm form) { forms_[&cls] = std::move(form); }
   int open_count() const { return static_cast<int>(by_ref_.size()); }
   // The object whose window this is; null for none.
@@ -75,9 +86,15 @@ class Windows {
   // True, Close and the window's end.
   OSStatus ask_to_close(WindowRef window);
   void forget(WindowRef window) { by_ref_.erase(window); }
+  // Raises Close and closes the window, once: nothing while it is closing already. From a host
+  // call (`now`) what Close raises reaches that call's caller, after the window has gone.
+  void end(const ObjectRef& self, bool now);
+  // The open windows' objects, front to back.
+  std::vector<ObjectRef> in_order() const;
   // Raises an event of the window's object from inside a host call (its Constructor, Close):
-  // what host code raises goes to that call's caller.
-  void raise_now(const ObjectRef& self, const char* event);
+  // what host code raises goes to that call's caller. Nullopt without a handler.
+  std::optional<Value> raise_now(const ObjectRef& self, const char* event,
+                                 std::vector<Value> args = {});
   const WindowForm* form_of(const Class* cls) const;
 
   ObjectStore& store_;

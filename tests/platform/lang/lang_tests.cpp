@@ -4101,6 +4101,161 @@ TEST(WindowServerInput, WhatAPluginsEventRaisesReachesTheCallThatCausedIt) {
 
 }  // namespace
 
+// ---- closing windows and quitting ----
+
+namespace {
+
+// Windows that print their events, each doing what its properties say: CancelClose answers
+// Keep; Self.Close in CancelClose, a click on the close button (of the front window at the
+// default place) in it, Me.Close in Close, the Partner closed in Close, an exception raised in
+// the event Fail names, Quit in the event QuitIn names.
+const char kNotedWindows[] =
+    "Class Doc Inherits Window\n"
+    "  Dim Name As String\n  Dim Keep, CloseInCancel, ClickInCancel, Again As Boolean\n"
+    "  Dim Partner As Doc\n  Dim Fail, QuitIn As String\n"
+    "  Event CancelClose(appQuitting As Boolean) As Boolean\n"
+    "    Print Name + \".CancelClose(\" + Str(appQuitting) + \")\"\n"
+    "    If CloseInCancel Then Self.Close\n"
+    "    If ClickInCancel Then ClickClose\n"
+    "    If Fail = \"CancelClose\" Then Raise New NilObjectException\n"
+    "    If QuitIn = \"CancelClose\" Then Quit\n"
+    "    Return Keep\n"
+    "  End Event\n"
+    "  Event Close()\n"
+    "    Print Name + \".Close, open: \" + Str(Handle <> 0)\n"
+    "    If Again Then Me.Close\n"
+    "    If Not (Partner Is Nil) Then Partner.Close\n"
+    "    If Fail = \"Close\" Then Raise New NilObjectException\n"
+    "    If QuitIn = \"Close\" Then Quit 7\n"
+    "  End Event\n"
+    "End Class\n"
+    "Function Open(name As String) As Doc\n"
+    "  Dim d As New Doc\n  d.Name = name\n  d.Show\n  Return d\n"
+    "End Function\n"
+    "Sub ClickClose()\n"
+    "  WindowServer.MouseMove 74, 69\n  WindowServer.MouseDown\n  WindowServer.MouseUp\n"
+    "End Sub\n"
+    "Function Opened(ParamArray docs() As Doc) As String\n"
+    "  Dim s As String = \"open:\"\n"
+    "  For Each d As Doc In docs\n    s = s + \" \" + Str(d.Handle <> 0)\n  Next\n"
+    "  Return s\n"
+    "End Function\n";
+
+struct Ending {
+  const char* name;
+  const char* program;  // after kNotedWindows
+  int status;
+  const char* out;
+  const char* err;  // how the error output begins; "" for none at all
+};
+
+class WindowEndings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(WindowEndings, CloseAndQuitAsTheyShould) {
+  const Ending& c = GetParam();
+  Outcome o = run(std::string(kNotedWindows) + c.program);
+  EXPECT_EQ(o.out, c.out);
+  EXPECT_EQ(o.status, c.status);
+  if (*c.err)
+    EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+  else
+    EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.live_objects, 0) << "objects were left alive";
+}
+
+// A window is closed once: closing it again while its Close runs, or from its CancelClose,
+// does nothing more, and one being asked is not asked again.
+const Ending kClosing[] = {
+    {"close_in_its_own_close",
+     "Dim a As Doc = Open(\"a\")\na.Again = True\na.Close\nPrint Opened(a)\n", 0,
+     "a.Close, open: True\nopen: False\n", ""},
+    {"close_in_the_close_that_the_close_button_raised",
+     "Dim a As Doc = Open(\"a\")\na.Again = True\nClickClose\nPrint Opened(a)\n", 0,
+     "a.CancelClose(False)\na.Close, open: True\nopen: False\n", ""},
+    {"close_in_cancel_close",
+     "Dim a As Doc = Open(\"a\")\na.CloseInCancel = True\nClickClose\nPrint Opened(a)\n", 0,
+     "a.CancelClose(False)\na.Close, open: True\nopen: False\n", ""},
+    {"the_close_button_clicked_while_cancel_close_runs",
+     "Dim a As Doc = Open(\"a\")\na.ClickInCancel = True\nClickClose\nPrint Opened(a)\n", 0,
+     "a.CancelClose(False)\na.Close, open: True\nopen: False\n", ""},
+    {"closed_twice_from_outside", "Dim a As Doc = Open(\"a\")\na.Close\na.Close\nPrint Opened(a)\n",
+     0, "a.Close, open: True\nopen: False\n", ""},
+    {"two_windows_closing_each_other",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\na.Partner = b\nb.Partner = a\n"
+     "a.Close\nPrint Opened(a, b)\na.Partner = Nil\n",
+     0, "a.Close, open: True\nb.Close, open: True\nopen: False False\n", ""},
+    {"a_close_that_raises_closes_all_the_same",
+     "Dim a As Doc = Open(\"a\")\na.Fail = \"Close\"\nTry\n  a.Close\n"
+     "Catch e As NilObjectException\n  Print \"caught, \" + Opened(a)\nEnd Try\n",
+     0, "a.Close, open: True\ncaught, open: False\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, WindowEndings, ::testing::ValuesIn(kClosing),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Quitting asks every open window CancelClose(True), front to back (the newest in front,
+// hidden ones too), before any closes; one answering True cancels the quit and the windows
+// behind it are not asked. The run's end with windows open asks them the same way.
+const Ending kQuitting[] = {
+    {"quit_asks_each_window_then_closes_each",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nDim c As Doc = Open(\"c\")\n"
+     "c.Hide\nTry\n  Quit 3\nFinally\n  Print \"Finally, \" + Opened(a, b, c)\nEnd Try\n"
+     "Print \"not reached\"\n",
+     3,
+     "c.CancelClose(True)\nb.CancelClose(True)\na.CancelClose(True)\nc.Close, open: True\n"
+     "b.Close, open: True\na.Close, open: True\nFinally, open: False False False\n",
+     ""},
+    {"a_window_answering_true_cancels_the_quit",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nDim c As Doc = Open(\"c\")\n"
+     "b.Keep = True\nQuit\nPrint \"Quit returned, \" + Opened(a, b, c)\nb.Keep = False\n",
+     0,
+     "c.CancelClose(True)\nb.CancelClose(True)\nQuit returned, open: True True True\n"
+     "c.CancelClose(True)\nb.CancelClose(True)\na.CancelClose(True)\nc.Close, open: True\n"
+     "b.Close, open: True\na.Close, open: True\n",
+     ""},
+    {"the_run_ends_with_windows_open",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nPrint \"the last line\"\n", 0,
+     "the last line\nb.CancelClose(True)\na.CancelClose(True)\nb.Close, open: True\n"
+     "a.Close, open: True\n",
+     ""},
+    {"a_true_answer_at_the_runs_end_keeps_close_from_the_windows",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nb.Keep = True\n"
+     "Print \"the last line\"\n",
+     0, "the last line\nb.CancelClose(True)\n", ""},
+    {"a_run_that_fails_asks_nothing",
+     "Dim a As Doc = Open(\"a\")\nRaise New OutOfBoundsException\n", 1, "",
+     "test.rbs:41: OutOfBoundsException"},
+    {"quit_in_the_cancel_close_of_the_close_button",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nb.QuitIn = \"CancelClose\"\n"
+     "ClickClose\nPrint \"not reached\"\n",
+     0, "b.CancelClose(False)\na.CancelClose(True)\nb.Close, open: True\na.Close, open: True\n",
+     ""},
+    {"what_cancel_close_raises_reaches_quit_and_stops_it",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nDim c As Doc = Open(\"c\")\n"
+     "b.Fail = \"CancelClose\"\nTry\n  Quit\nCatch e As NilObjectException\n"
+     "  Print \"caught, \" + Opened(a, b, c)\nEnd Try\nc.Close\nb.Close\na.Close\n",
+     0,
+     "c.CancelClose(True)\nb.CancelClose(True)\ncaught, open: True True True\n"
+     "c.Close, open: True\nb.Close, open: True\na.Close, open: True\n",
+     ""},
+    {"what_close_raises_reaches_quit_after_the_window_closed",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\nb.Fail = \"Close\"\nTry\n"
+     "  Quit 3\nCatch e As NilObjectException\n  Print \"caught, \" + Opened(a, b)\nEnd Try\n"
+     "a.Close\n",
+     0,
+     "b.CancelClose(True)\na.CancelClose(True)\nb.Close, open: True\ncaught, open: True False\n"
+     "a.Close, open: True\n",
+     ""},
+    {"quit_in_a_close_while_quitting_ends_the_run_with_its_status",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\na.QuitIn = \"Close\"\nQuit 3\n", 7,
+     "b.CancelClose(True)\na.CancelClose(True)\nb.Close, open: True\na.Close, open: True\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quitting, WindowEndings, ::testing::ValuesIn(kQuitting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
 // m.Size = n: smaller in place, larger with zero bytes after the old ones; not larger once a
 // plug-in has the block's address (a bitmap context draws into it).
 TEST(Library, MemoryBlockSizeMayBeAssigned) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qvr/carbon/window_server.h"
+#include "qvr/support/journal.h"
 #include "runtime_test.h"
 
 namespace qvr::runtime {
@@ -274,6 +275,34 @@ TEST_F(WindowButtonTest, TheCloseButtonAsksCancelCloseAndClosesTheWindowUnlessIt
   EXPECT_EQ(get(plain, "Handle"), Value::integer(0));
   EXPECT_EQ(carbon::window_server::screenshot().at(59 + 8 + 6, 58 + 4 + 11),
             carbon::window_server::desktop_colour());
+}
+
+// A window is closed once: its Close, closing it again and having its close button clicked,
+// raises no second Close and asks nothing, and the Window Manager disposes of it once.
+TEST_F(WindowButtonTest, AWindowWhoseCloseClosesItAgainIsDisposedOfOnce) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  rt().call_method(window, "Show");
+  WindowRef ref = ref_of(window);
+  rt().add_handler(window, "CancelClose", [&](const ObjectRef&, std::vector<Value>&) {
+    raised_.push_back("CancelClose");
+    return Value::boolean(false);
+  });
+  rt().add_handler(window, "Close", [&](const ObjectRef& self, std::vector<Value>&) {
+    raised_.push_back("Close");
+    rt().call_method(self, "Close");
+    click(0);
+    EXPECT_TRUE(IsValidWindowPtr(ref)) << "the window goes once its Close has returned";
+    return Value();
+  });
+  support::journal_clear();
+  support::journal_enable(true);
+  rt().call_method(window, "Close");
+  support::journal_enable(false);
+  EXPECT_EQ(raised_, (std::vector<std::string>{"Close"}));
+  EXPECT_EQ(support::journal_lines_starting("DisposeWindow(").size(), 1u);
+  EXPECT_FALSE(IsValidWindowPtr(ref));
+  EXPECT_EQ(get(window, "Handle"), Value::integer(0));
+  EXPECT_EQ(support::live_count("Window"), 0);
 }
 
 TEST_F(WindowButtonTest, AnExceptionRaisedInCancelCloseReachesTheClickAndKeepsTheWindowOpen) {

@@ -43,15 +43,25 @@ expect_project(5 "a byte order mark, then lines ending in CR\n" "^$" single/Clas
 # A desktop project: App.Open, then the default window opens with its saved size, place and
 # title and runs its Open and Paint events; the window server's clock runs until a Timer closes
 # it through its global; then App.Close and the end.
-# Its control and the menu handler are named once each; Quit ends it at once with its status.
+# Its control and the menu handler are named once each; Quit in App.Open, before any window
+# opened, ends it with its status after App.Close.
 set(desktop_warnings
     "^${p}/desktop/App.rbbas:29:2: warning: menu handler FileQuit of App is not run: there are no menus here\n"
     "${p}/desktop/MainWindow.rbfrm:29:4: warning: control OKButton \\(PushButton\\) of MainWindow does not exist here: the window opens without it and its events\n$")
 string(CONCAT desktop_warnings ${desktop_warnings})
 expect_project(0 "App.Open\nbuilt as a desktop application\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nCloser.Action, MainWindow visible: True\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp)
-expect_project(4 "App.Open\nbuilt as a desktop application\n" "${desktop_warnings}"
+expect_project(4 "App.Open\nbuilt as a desktop application\nApp.Close\n" "${desktop_warnings}"
                desktop/Desktop.rbvcp quit)
+# Quit in a desktop project asks App.CancelClose, then each window CancelClose(True) front to
+# back (the hidden one behind too); a True answer cancels the quit and Quit returns, the event
+# loop going on. Once none cancels, each window gets Close, then App.Close, and the run ends
+# with the status Quit gave.
+expect_project(5 "App.Open\nQuit 1\nApp.CancelClose\nthe quit was cancelled\nQuit 2\nApp.CancelClose\nFront.CancelClose(True)\nthe quit was cancelled\nQuit 3\nApp.CancelClose\nFront.CancelClose(True)\nBack.CancelClose(True)\nFront.Close\nBack.Close\nApp.Close\n"
+               "^$" quitting/Quitting.rbvcp)
+# Quit in App.CancelClose asks the windows alone, and its quit goes ahead.
+expect_project(6 "App.Open\nQuit 1\nApp.CancelClose\nFront.CancelClose(True)\nBack.CancelClose(True)\nFront.Close\nBack.Close\nApp.Close\n"
+               "^$" quitting/Quitting.rbvcp nested)
 # An exception App.UnhandledException takes leaves a desktop project running.
 expect_project(0 "App.Open\nbuilt as a desktop application\ntaken: UnsupportedOperationException\nMainWindow.Open: Main \"window\" 320x200 at 100,120\nMainWindow.Paint 1\nCloser.Action, MainWindow visible: True\nMainWindow.Close, visible: True\nApp.Close\n"
                "${desktop_warnings}" desktop/Desktop.rbvcp fail)

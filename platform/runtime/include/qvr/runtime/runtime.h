@@ -174,6 +174,13 @@ class Runtime {
   void set_window_form(const Class& cls, WindowForm form);
   // The windows host code has opened and not closed.
   int open_window_count() const;
+  // The application quitting: each open window, front to back, is asked CancelClose(True)
+  // (those being asked or closing already are passed over); false as soon as one answers
+  // True. Then close_windows raises Close on each window still open, front to back, and
+  // closes it. What host code raises in them reaches the caller, and the quit goes no
+  // further; a window whose Close raised has gone all the same.
+  bool ask_windows_to_quit();
+  void close_windows();
   // A blank picture: depth 32 is a GWorld, the other depths (1, 2, 4, 8, 16, 24) an image of
   // the host's own. Nil for an empty size or another depth.
   ObjectRef make_picture(int width, int height, int depth = 32);
