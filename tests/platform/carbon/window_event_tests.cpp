@@ -332,6 +332,92 @@ TEST_F(WindowEventTest, ACollapsedWindowLeavesTheScreenAndItsClicksGoToWhatIsBeh
   EXPECT_EQ(collapse.kinds(), (std::vector<UInt32>{kEventWindowCollapsed, kEventWindowExpanded}));
 }
 
+// What a collapse's or expansion's handlers see while they are told beforehand, and what they
+// do then.
+struct CollapseWatch {
+  OSStatus answer = eventNotHandledErr;
+  enum class Then { nothing, collapse, dispose } then = Then::nothing;
+  std::vector<std::string> seen;  // each event with the window's state as it was told
+};
+
+OSStatus WatchCollapse(EventHandlerCallRef, EventRef event, void* data) {
+  auto* watch = static_cast<CollapseWatch*>(data);
+  WindowRef window = nullptr;
+  GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr,
+                    &window);
+  const char* name = "";
+  switch (GetEventKind(event)) {
+    case kEventWindowCollapsing:
+      name = "collapsing";
+      break;
+    case kEventWindowCollapsed:
+      name = "collapsed";
+      break;
+    case kEventWindowExpanding:
+      name = "expanding";
+      break;
+    case kEventWindowExpanded:
+      name = "expanded";
+      break;
+  }
+  Rect content;
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  watch->seen.push_back(std::string(name) + (IsWindowCollapsed(window) ? ", in the Dock" : "") +
+                        (content.right > content.left ? ", content shown" : ""));
+  if (GetEventKind(event) == kEventWindowCollapsing) {
+    if (watch->then == CollapseWatch::Then::collapse) CollapseWindow(window, true);
+    if (watch->then == CollapseWatch::Then::dispose) DisposeWindow(window);
+  }
+  return watch->answer;
+}
+
+// kEventWindowCollapsing and kEventWindowExpanding come first, while the window is as it was:
+// a notice, whatever its handler answers. A handler that collapses the window itself meanwhile
+// is not told again; one that disposes of it ends the collapse.
+TEST_F(WindowEventTest, CollapsingAndExpandingAreToldBeforehandWhateverTheHandlerAnswers) {
+  const std::vector<EventTypeSpec> types = {{kEventClassWindow, kEventWindowCollapsing},
+                                            {kEventClassWindow, kEventWindowCollapsed},
+                                            {kEventClassWindow, kEventWindowExpanding},
+                                            {kEventClassWindow, kEventWindowExpanded}};
+  const std::vector<std::string> told = {"collapsing, content shown", "collapsed, in the Dock",
+                                         "expanding, in the Dock", "expanded, content shown"};
+  struct Case {
+    const char* name;
+    OSStatus answer;
+    CollapseWatch::Then then;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"not handled", eventNotHandledErr, CollapseWatch::Then::nothing, told},
+      {"handled", noErr, CollapseWatch::Then::nothing, told},
+      {"another status", paramErr, CollapseWatch::Then::nothing, told},
+      {"collapsed by its handler", noErr, CollapseWatch::Then::collapse, told},
+      {"disposed of by its handler",
+       noErr,
+       CollapseWatch::Then::dispose,
+       {"collapsing, content shown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server::reset();
+    WindowRef window = Make(kDocumentWindowClass, Bounds(60, 60, 100, 60));
+    ShowWindow(window);
+    CollapseWatch watch;
+    watch.answer = c.answer;
+    watch.then = c.then;
+    InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(WatchCollapse),
+                        ItemCount(types.size()), types.data(), &watch, nullptr);
+    CollapseWindow(window, true);
+    if (IsValidWindowPtr(window)) {
+      EXPECT_TRUE(IsWindowCollapsed(window));
+      CollapseWindow(window, true);  // collapsed already: nothing is told
+      watch.then = CollapseWatch::Then::nothing;
+      CollapseWindow(window, false);
+      EXPECT_FALSE(IsWindowCollapsed(window));
+    }
+    EXPECT_EQ(watch.seen, c.seen);
+  }
+}
+
 TEST_F(WindowEventTest, CollapsingHidesTheOthersOfAGroupThatHidesOnCollapse) {
   WindowRef target = Make(kDocumentWindowClass, Bounds(100, 100, 80, 60));
   WindowRef overlay = Make(kOverlayWindowClass, Bounds(100, 100, 80, 60));
@@ -411,6 +497,7 @@ const std::vector<EventTypeSpec> kButtonTypes = {{kEventClassMouse, kEventMouseD
                                                  {kEventClassWindow, kEventWindowClickZoomRgn},
                                                  {kEventClassWindow, kEventWindowClose},
                                                  {kEventClassWindow, kEventWindowCollapse},
+                                                 {kEventClassWindow, kEventWindowCollapsing},
                                                  {kEventClassWindow, kEventWindowCollapsed},
                                                  {kEventClassWindow, kEventWindowZoom},
                                                  {kEventClassWindow, kEventWindowZoomed},
@@ -454,7 +541,7 @@ TEST_F(TitleButtonTest, AClickOnEachButtonAsksTheWindowToCloseCollapseOrZoom) {
        {kEventMouseDown, kEventWindowClickCloseRgn, kEventWindowClose}},
       {"collapse box",
        kWindowCollapseBoxRgn,
-       {kEventMouseDown, kEventWindowClickCollapseRgn, kEventWindowCollapse,
+       {kEventMouseDown, kEventWindowClickCollapseRgn, kEventWindowCollapse, kEventWindowCollapsing,
         kEventWindowCollapsed}},
       {"zoom box",
        kWindowZoomBoxRgn,

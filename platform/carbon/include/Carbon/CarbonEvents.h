@@ -83,6 +83,8 @@ enum {
   kEventWindowClosed = 73,
   kEventWindowZoom = 75,
   kEventWindowZoomed = 76,
+  kEventWindowCollapsing = 86,
+  kEventWindowExpanding = 87,
   kEventWindowTransitionStarted = 88,
   kEventWindowTransitionCompleted = 89,
   kEventWindowGetRegion = 1002,

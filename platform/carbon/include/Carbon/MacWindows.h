@@ -171,9 +171,11 @@ extern OSStatus SetWindowTitleWithCFString(WindowRef inWindow, CFStringRef inStr
 extern OSStatus CopyWindowTitleAsCFString(WindowRef inWindow, CFStringRef* outString);
 
 // Collapses the window into the Dock, off the screen, or expands it back, as the collapse
-// box does: kEventWindowCollapsed or kEventWindowExpanded, and the other windows of a group
-// that hides on collapse hide or show with it. While it is collapsed its content region is
-// empty; its port keeps what it holds. errInvalidWindowRef for an unknown window.
+// box does: kEventWindowCollapsing or kEventWindowExpanding first, while nothing has changed
+// (whatever its handlers answer), then kEventWindowCollapsed or kEventWindowExpanded, and the
+// other windows of a group that hides on collapse hide or show with it. While it is collapsed
+// its content region is empty; its port keeps what it holds. errInvalidWindowRef for an unknown
+// window.
 extern OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 extern Boolean IsWindowCollapsed(WindowRef window);
 

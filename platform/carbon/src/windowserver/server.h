@@ -84,8 +84,9 @@ class WindowServer {
   void set_modifiers(UInt32 modifiers) { pointer_.modifiers = modifiers; }
   // The user's own window actions: dragging the window by (dx, dy) and resizing its content,
   // each in a few steps with a bounds-changing event for each and bounds-changed at the end;
-  // collapsing or expanding it; clicking its close box (the close event; a window with the
-  // standard handler is then disposed of).
+  // collapsing or expanding it (kEventWindowCollapsing or Expanding before, Collapsed or
+  // Expanded after); clicking its close box (the close event; a window with the standard
+  // handler is then disposed of).
   void drag(Window* window, int dx, int dy);
   void resize(Window* window, int width, int height);
   void collapse(Window* window, bool collapse);

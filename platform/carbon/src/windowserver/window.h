@@ -54,6 +54,8 @@ class Window {
   float alpha = 1;
   bool paint_pending = false;
   bool collapsed = false;
+  // Its handlers are being told it is about to collapse or expand.
+  bool announcing_collapse = false;
   // The content's bounds the zoom box goes back to from the standard state: where the window
   // was made, then where it was when it was last zoomed out.
   Rect user_state = {0, 0, 0, 0};

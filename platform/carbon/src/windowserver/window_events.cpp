@@ -182,6 +182,16 @@ void WindowServer::resize(Window* window, int width, int height) {
 void WindowServer::collapse(Window* window, bool collapse) {
   if (window->collapsed == collapse) return;
   WindowRef ref = window->ref();
+  // Told first, while nothing has changed: a notice, whose answer changes nothing. A request
+  // made while it is told (by one of its handlers) goes ahead without telling again.
+  if (!window->announcing_collapse) {
+    window->announcing_collapse = true;
+    send_window_event(window, collapse ? kEventWindowCollapsing : kEventWindowExpanding);
+    window = find(ref);
+    if (!window) return;
+    window->announcing_collapse = false;
+    if (window->collapsed == collapse) return;
+  }
   window->collapsed = collapse;
   if (window->visible) {
     if (collapse)
