@@ -253,8 +253,13 @@ enum class ClassKind { class_, module, interface };
 // A class, a module (only Shared members, no instances) or an interface (method signatures).
 struct Class {
   Location at;
-  std::string name;
+  std::string name;  // Module.Name for a class or interface declared in a module
   ClassKind kind = ClassKind::class_;
+  // The module a class or interface is declared in (empty at the top level), and who may name
+  // it: a Public one by its own name too, a Protected one only as Module.Name outside the
+  // module, a Private one only inside it.
+  std::string module;
+  Access access = Access::public_;
   TypeRef base;
   std::vector<TypeRef> interfaces;  // Implements I, J
   std::vector<Property> properties;
@@ -266,6 +271,14 @@ struct Class {
   std::vector<Enum> enums;
   // A window of a project whose class's name also stands for its one implicit instance.
   bool implicit_instance = false;
+
+  // The name it is declared with, without its module's.
+  std::string own_name() const { return module.empty() ? name : name.substr(module.size() + 1); }
+  // Puts a class or interface into a module, as the module's code or a project places it.
+  void place_in(const std::string& module_name) {
+    module = module_name;
+    name = module_name + "." + name;
+  }
 };
 
 struct Program {

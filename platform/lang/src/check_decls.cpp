@@ -4,6 +4,7 @@
 
 #include "calls.h"
 #include "checker.h"
+#include "class_paths.h"
 #include "host.h"
 #include "machine.h"
 #include "names.h"
@@ -21,8 +22,46 @@ void Checker::error(Location at, const std::string& message) {
 }
 
 ClassInfo* Checker::find_class(const std::string& name) const {
-  auto found = classes_.find(fold(name));
-  return found == classes_.end() ? nullptr : found->second;
+  std::string key = fold(name);
+  if (const ClassInfo* module = code_module(); module && key.find('.') == std::string::npos) {
+    auto own = classes_.find(fold(module->name) + "." + key);
+    if (own != classes_.end() && own->second->module == module) return own->second;
+  }
+  auto found = classes_.find(key);
+  if (found == classes_.end()) return nullptr;
+  ClassInfo* cls = found->second;
+  if (cls->module && cls->decl->access == ast::Access::private_ && code_module() != cls->module)
+    return nullptr;
+  return cls;
+}
+
+ClassInfo* Checker::declared_class(const ast::Class& c) const {
+  auto found = classes_.find(fold(c.name));
+  return found != classes_.end() && found->second->decl == &c ? found->second : nullptr;
+}
+
+const ClassInfo* Checker::code_module() const {
+  const ClassInfo* here = code_class();
+  return here && here->is_module() ? here : here ? here->module : nullptr;
+}
+
+bool Checker::hidden_class(Location at, const std::string& name) {
+  const ClassInfo* inside = code_module();
+  for (const auto& [key, cls] : classes_) {
+    if (!cls->module || cls->module == inside || !cls->decl) continue;
+    const ast::Class& c = *cls->decl;
+    bool whole = same_name(c.name, name);
+    if (!whole && !same_name(c.own_name(), name)) continue;
+    if (c.access == ast::Access::private_) {
+      error(at, "'" + c.own_name() + "' is Private to module " + c.module);
+      return true;
+    }
+    if (!whole && c.access == ast::Access::protected_) {
+      error(at, "'" + c.own_name() + "' is Protected in module " + c.module + ": write " + c.name);
+      return true;
+    }
+  }
+  return false;
 }
 
 const Type* Checker::object_type(const char* class_name) {
@@ -76,7 +115,7 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
   else
     t = find_enum(ref.name);
   if (!t) {
-    error(ref.at, "unknown type '" + ref.name + "'");
+    if (!hidden_class(ref.at, ref.name)) error(ref.at, "unknown type '" + ref.name + "'");
     return types().error();
   }
   if (ref.array && ref.dims > 2) {
@@ -177,6 +216,7 @@ std::string Function::signature() const {
 }
 
 void Checker::run() {
+  join_class_paths(program_);
   host_.declare_classes(*this, out_, classes_);
   declare_enums();
   declare_classes();
@@ -213,19 +253,37 @@ void Checker::declare_classes() {
     mine.push_back(info.get());
     out_.classes.push_back(std::move(info));
   }
+  // A Public class of a module is also named by its own name, everywhere.
+  for (ClassInfo* cls : mine) {
+    const ast::Class& c = *cls->decl;
+    if (c.module.empty()) continue;
+    ClassInfo* module = classes_.at(fold(c.module));
+    cls->module = module;
+    if (c.access != ast::Access::public_) continue;
+    std::string own = fold(c.own_name());
+    if (classes_.count(own))
+      error(c.at,
+            "class '" + c.own_name() + "' of module " + c.module + " is already a global class");
+    else
+      classes_[own] = cls;
+  }
   std::vector<DelegateDecl> delegates = name_delegates();
   for (ClassInfo* cls : mine) {
+    Declaring declaring(declaring_, cls);
     const ast::TypeRef& base = cls->decl->base;
     if (base.name.empty() || cls->kind != ast::ClassKind::class_) continue;
     ClassInfo* b = find_class(base.name);
     if (!b) {
-      error(base.at, "class '" + cls->name + "' inherits unknown class '" + base.name + "'");
+      if (!hidden_class(base.at, base.name))
+        error(base.at, "class '" + cls->name + "' inherits unknown class '" + base.name + "'");
       continue;
     }
     cls->base = b;
   }
   for (ClassInfo* cls : mine)
     for (const auto& ref : cls->decl->interfaces) {
+      Declaring declaring(declaring_, cls);
+      if (!find_class(ref.name) && hidden_class(ref.at, ref.name)) continue;
       ClassInfo* i = find_class(ref.name);
       if (!i || !i->is_interface())
         error(ref.at, (cls->is_interface() ? "interface '" + cls->name + "' takes in "
@@ -265,8 +323,14 @@ void Checker::declare_classes() {
   for (ClassInfo* cls : mine) ready(cls);
   link_events(mine);
   link_interfaces(mine);
-  for (ClassInfo* cls : mine)
-    if (cls->kind == ast::ClassKind::class_) host_.register_class(*this, *cls);
+  // The runtime knows a base class before its subclasses, wherever each is written.
+  std::set<const ClassInfo*> registered;
+  std::function<void(ClassInfo*)> define = [&](ClassInfo* cls) {
+    if (cls->kind != ast::ClassKind::class_ || !registered.insert(cls).second) return;
+    if (cls->base && cls->base->host_defined) define(cls->base);
+    host_.register_class(*this, *cls);
+  };
+  for (ClassInfo* cls : mine) define(cls);
   for (ClassInfo* cls : mine)
     if (cls->is_module()) publish_module(*cls);
 }
@@ -718,7 +782,7 @@ std::vector<Checker::DelegateDecl> Checker::name_delegates() {
   for (const auto& d : program_.delegates) declare(d, nullptr);
   for (const auto& c : program_.classes)
     for (const auto& d : c.delegates)
-      if (ClassInfo* owner = find_class(c.name); owner && owner->decl == &c) declare(d, owner);
+      if (ClassInfo* owner = declared_class(c)) declare(d, owner);
   return made;
 }
 
@@ -735,9 +799,11 @@ void Checker::sign_delegates(const std::vector<DelegateDecl>& delegates) {
 }
 
 ClassInfo* Checker::scoped_class(const std::string& name) const {
-  for (const ClassInfo* c = declaring_ ? declaring_ : shared_scope(); c && c->host_defined;
-       c = c->base)
+  for (const ClassInfo* c = code_class(); c && c->host_defined; c = c->base)
     if (ClassInfo* found = find_class(c->name + "." + name)) return found;
+  // Inside a class of a module, what the module declares too.
+  if (const ClassInfo* module = code_module(); module && module != code_class())
+    return find_class(module->name + "." + name);
   return nullptr;
 }
 

@@ -279,6 +279,7 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
       error(e.at, "class '" + e.text + "' is not a value (New " + e.text + " makes an instance)");
     return error_node(e.at);
   }
+  if (hidden_class(e.at, e.text)) return error_node(e.at);
   if (const ClassInfo* module = module_of_protected(e.text)) {
     error(e.at, "'" + e.text + "' is Protected in module " + module->name + ": write " +
                     module->name + "." + e.text);
@@ -483,7 +484,9 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       }
       return std::make_unique<CastExpr>(types().object(cls), e.at, std::move(value), cls);
     }
-    if (const ClassInfo* module = module_of_protected(callee.text))
+    if (hidden_class(callee.at, callee.text)) {
+      // reported: a class of a module named where it may not be
+    } else if (const ClassInfo* module = module_of_protected(callee.text))
       error(callee.at, "'" + callee.text + "' is Protected in module " + module->name + ": write " +
                            module->name + "." + callee.text);
     else
@@ -1382,7 +1385,7 @@ ExprPtr Checker::new_expr(const ast::Expr& e) {
     return error_node(e.at);
   }
   if (!cls) {
-    error(e.at, "unknown class '" + e.text + "'");
+    if (!hidden_class(e.at, e.text)) error(e.at, "unknown class '" + e.text + "'");
     for (auto* a : args)
       if (a) expr(*a);
     return error_node(e.at);
@@ -1418,7 +1421,7 @@ ExprPtr Checker::isa_expr(const ast::Expr& e) {
   ExprPtr value = expr(*e.left);
   ClassInfo* cls = find_class(e.text);
   if (!cls) {
-    error(e.at, "unknown class '" + e.text + "'");
+    if (!hidden_class(e.at, e.text)) error(e.at, "unknown class '" + e.text + "'");
     return error_node(e.at);
   }
   if (value->type->kind == Kind::error) return value;

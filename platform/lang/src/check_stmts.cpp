@@ -162,8 +162,8 @@ void Checker::compile_main() {
   // Shared properties take their initial values before anything else runs.
   std::vector<StmtPtr> first;
   for (const auto& c : program_.classes) {
-    ClassInfo* cls = find_class(c.name);
-    if (!cls || cls->decl != &c || !cls->shared_init) continue;
+    ClassInfo* cls = declared_class(c);
+    if (!cls || !cls->shared_init) continue;
     first.push_back(std::make_unique<EvalStmt>(
         std::make_unique<CallFunction>(types().none(), c.at, cls->shared_init)));
   }

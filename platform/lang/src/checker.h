@@ -56,6 +56,9 @@ class Checker {
   ExprPtr convert(ExprPtr e, const Type* to, const std::string& what);
   bool fits(const Type* from, const Type* to) const;
   ExprPtr error_node(Location at);
+  // The class a name names from the code being checked: inside a module (its methods and the
+  // code of its classes) the module's own classes by their own names first; a class of a
+  // module only where it may be named.
   ClassInfo* find_class(const std::string& name) const;
   // Checks the argument count of a library call; false (after reporting) when it is wrong.
   bool arity(Location at, const char* name, std::vector<ExprPtr>& args, size_t min, size_t max);
@@ -255,6 +258,14 @@ class Checker {
   // A computed property a bare name reaches: of the class being compiled (or its bases), else
   // a Public one of a module.
   const ComputedInfo* reachable_computed(const std::string& name) const;
+  // The class a program's declaration made, by its full name, wherever it may be named.
+  ClassInfo* declared_class(const ast::Class& c) const;
+  // The module whose code, or the code of whose classes, is being checked; null outside.
+  const ClassInfo* code_module() const;
+  // True (after reporting it) when `name` names a class of a module that the code being
+  // checked may not name so: a Private one outside the module, a Protected one outside it by
+  // its own name alone. For the message of a class not found.
+  bool hidden_class(Location at, const std::string& name);
   // The module whose Protected member has that name, for the message of a name not found.
   const ClassInfo* module_of_protected(const std::string& name) const;
   // True (after reporting) when `name` is a Private member of the module `cls` and the code

@@ -391,15 +391,21 @@ class Parser {
     return p;
   }
 
+  // A name, or Module.Name for what is declared inside a module or a class.
+  std::string dotted_name(const char* what) {
+    std::string text = name(what);
+    while (is(Tok::dot) && tok(1).kind == Tok::identifier) {
+      advance();
+      text += "." + advance().text;
+    }
+    return text;
+  }
+
   TypeRef type_ref() {
     TypeRef t;
     t.at = tok().at;
-    t.name = name("a type name");
     // Module.Kind, Shape.Kind: a type declared inside a module or a class.
-    while (is(Tok::dot) && tok(1).kind == Tok::identifier) {
-      advance();
-      t.name += "." + advance().text;
-    }
+    t.name = dotted_name("a type name");
     // T() and T(,): an array of one or two dimensions.
     size_t commas = 0;
     while (tok(1 + commas).kind == Tok::comma) ++commas;
@@ -457,7 +463,7 @@ class Parser {
   // `Class Name [Inherits B] [Implements I, J]`, `Module Name` or `Interface Name`, with the
   // modifiers before it, to the end of its line.
   Location class_header(Class& c) {
-    modifiers();
+    c.access = modifiers().access;
     Location start = tok().at;
     if (accept(Tok::kw_class))
       c.kind = ClassKind::class_;
@@ -505,7 +511,7 @@ class Parser {
     }
     if (outer && (is(Tok::kw_class) || is(Tok::kw_module) || at_interface())) {
       pos_ = mark;
-      class_decl(*outer);
+      class_decl(*outer, c.name);
       return;
     }
     if (accept(Tok::kw_const)) {
@@ -672,10 +678,13 @@ class Parser {
   [[noreturn]] void refuse_rest(const std::string& expected) { fail_here(expected); }
 
  private:
-  void class_decl(Program& program) {
+  // A class or interface written inside a module is the module's; a module inside one is
+  // global, as every module is.
+  void class_decl(Program& program, const std::string& module = {}) {
     Nest nest(*this);
     Class c;
     Location start = class_header(c);
+    if (!module.empty() && c.kind != ClassKind::module) c.place_in(module);
     for (;;) {
       skip_newlines();
       if (at_class_end(c.kind) || is(Tok::end_of_file)) break;
@@ -1304,7 +1313,7 @@ class Parser {
           e->kind = ExprKind::isa;
           e->at = at;
           e->left = std::move(left);
-          e->text = name("a class name after IsA");
+          e->text = dotted_name("a class name after IsA");
           left = nested(std::move(e));
           continue;
         }
@@ -1538,7 +1547,7 @@ class Parser {
         advance();
         e->kind = ExprKind::new_object;
         e->at = tok().at;
-        e->text = name("a class name after New");
+        e->text = dotted_name("a class name after New");
         if (accept(Tok::lparen)) e->args = arguments(Tok::rparen);
         return nested(std::move(e));
       }

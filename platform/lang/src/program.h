@@ -106,6 +106,8 @@ struct ClassInfo {
   ClassInfo* base = nullptr;
   bool host_defined = false;
   const ast::Class* decl = nullptr;
+  // The module a class or interface is declared in; its decl says who may name it.
+  const ClassInfo* module = nullptr;
   const void* runtime_class = nullptr;  // the runtime's class, for classes it knows
 
   // Host-defined members; methods by folded name, overloads side by side.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -57,12 +58,22 @@ std::string unescaped(const std::string& path) {
   return out;
 }
 
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) parts.push_back(trimmed(part));
+  return parts;
+}
+
 // An item file to read, and where the project names it (for a file that cannot be read).
 struct ItemSource {
   fs::path path;
   Location listed_at;  // line 0: not listed by a project file
   std::string shown;   // the name messages give the file
   std::string listed;  // the path as the project file gives it
+  // The IDE's identifiers: the item's own, and that of the folder or module holding it.
+  std::string id;
+  std::string container;
 };
 
 class ProjectReader {
@@ -80,9 +91,10 @@ class ProjectReader {
       listed = true;
     } else {
       start_ = {files_.add(path, 0), 1};
-      items_.push_back({path, {}, path, {}});
+      items_.push_back({path, {}, path, {}, {}, {}});
     }
     std::vector<std::unique_ptr<TagFile>> tags;
+    std::vector<const ItemSource*> tagged;  // the item each of `tags` was read from
     for (const ItemSource& item : items_) {
       std::string text;
       if (!read_text(item.path, text)) {
@@ -92,6 +104,7 @@ class ProjectReader {
       }
       int first = files_.add(item.shown, count_lines(text));
       tags.push_back(std::make_unique<TagFile>(std::move(text), first, diagnostics_));
+      tagged.push_back(&item);
     }
     // Without a project file, the App's base class tells a console project from a desktop one.
     if (!listed) {
@@ -102,11 +115,36 @@ class ProjectReader {
     TokenizeOptions code;
     code.target = out_.target;
     code.rb_version = out_.rb_version;
-    for (const auto& t : tags) read_item(*t, code, out_.code, diagnostics_);
+    std::vector<std::pair<size_t, size_t>> made;  // the classes each item made, [first, end)
+    for (const auto& t : tags) {
+      size_t first = out_.code.program.classes.size();
+      read_item(*t, code, out_.code, diagnostics_);
+      made.emplace_back(first, out_.code.program.classes.size());
+    }
+    place_in_modules(tagged, made);
     find_app();
   }
 
  private:
+  // A class or interface listed with a module as its container is the module's.
+  void place_in_modules(const std::vector<const ItemSource*>& items,
+                        const std::vector<std::pair<size_t, size_t>>& made) {
+    std::vector<ast::Class>& classes = out_.code.program.classes;
+    std::map<std::string, std::string> modules;  // a module item's identifier, its name
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t c = made[i].first; c < made[i].second; ++c)
+        if (classes[c].kind == ast::ClassKind::module && !items[i]->id.empty())
+          modules[fold(items[i]->id)] = classes[c].name;
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto module = modules.find(fold(items[i]->container));
+      if (module == modules.end()) continue;
+      for (size_t c = made[i].first; c < made[i].second; ++c)
+        if (classes[c].kind != ast::ClassKind::module && !classes[c].implicit_instance &&
+            classes[c].module.empty())
+          classes[c].place_in(module->second);
+    }
+  }
+
   // The one project file at the top of a folder, which then says what the folder holds; ""
   // when there is none or more than one.
   static std::string project_file_in(const std::string& folder) {
@@ -128,7 +166,7 @@ class ProjectReader {
       if (it->is_regular_file() && is_item_file(it->path().string())) found.push_back(it->path());
     std::sort(found.begin(), found.end());
     if (found.empty()) diagnostics_.error(start_, "the folder holds no .rbbas or .rbfrm item");
-    for (const fs::path& p : found) items_.push_back({p, {}, p.string(), {}});
+    for (const fs::path& p : found) items_.push_back({p, {}, p.string(), {}, {}, {}});
   }
 
   // Key=Value lines: Type, the items (Kind=Name;Path;ID;Container;Flag) and the settings.
@@ -195,7 +233,9 @@ class ProjectReader {
         fs::path full = folder / item_path;
         if (!fs::exists(full) && item_path.find('%') != std::string::npos)
           full = folder / unescaped(item_path);
-        items_.push_back({full, at, full.string(), item_path});
+        std::vector<std::string> fields = split(value, ';');
+        items_.push_back({full, at, full.string(), item_path, fields.size() > 2 ? fields[2] : "",
+                          fields.size() > 3 ? fields[3] : ""});
       }
       // Folders, menus, build steps, the version and the other settings change nothing in
       // what runs; they are read and left.

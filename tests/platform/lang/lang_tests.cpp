@@ -1036,6 +1036,68 @@ Dim s As New Savings(120)
 Print s.Report(New Savings(40))
 )",
      "78 0\nDouble 5, inside: Integer 5\naudit 120 level 12/4 opened 4\n"},
+    // Classes and interfaces written inside a module: a Public one is named alone and as
+    // Module.Name (a type, New, IsA, a cast, its Shared members read, assigned and called); a
+    // Protected one as Module.Name outside the module, a Private one only inside it, where it
+    // comes before a global class of its name. A base class may be written after its subclass.
+    {"classes_inside_modules",
+     R"(Module Shapes
+  Class Circle
+    Shared Count As Integer
+    Dim Radius As Double
+    Sub Constructor(r As Double)
+      Radius = r
+      Count = Count + 1
+    End Sub
+    Shared Function Unit() As Circle
+      Return New Circle(1)
+    End Function
+    Function Describe() As String
+      Dim h As New Helper
+      Return h.Label("circle " + Str(Radius))
+    End Function
+  End Class
+  Protected Class Square Inherits Figure
+    Function Describe() As String
+      Return "square"
+    End Function
+  End Class
+  Private Class Helper
+    Function Label(s As String) As String
+      Return "<" + s + ">"
+    End Function
+  End Class
+  Protected Interface Named
+    Function Name() As String
+  End Interface
+  Class Figure
+  End Class
+  Function Make() As Square
+    Return New Square
+  End Function
+End Module
+Class Helper
+  Function Label(s As String) As String
+    Return "global " + s
+  End Function
+End Class
+Class Tag Implements Shapes.Named
+  Function Name() As String
+    Return "tag"
+  End Function
+End Class
+Dim c As New Circle(2)
+Dim d As Shapes.Circle = New Shapes.Circle(3)
+Print c.Describe + " " + d.Describe + " " + Str(Shapes.Circle.Count) + " " + Str(Circle.Count)
+Print Shapes.Circle.Unit.Describe + " " + New Helper().Label("x")
+Dim s As Shapes.Square = Shapes.Make
+Dim f As Shapes.Figure = s
+Print s.Describe + " " + Str(f IsA Shapes.Square) + " " + Str(Shapes.Square(f) Is s)
+Dim n As Shapes.Named = New Tag
+Shapes.Circle.Count = 7
+Print n.Name + " " + Str(Circle.Count)
+)",
+     "<circle 2> <circle 3> 2 2\n<circle 1> global x\nsquare True True\ntag 7\n"},
     // Versions of a method differ in their parameters: in their types, or in one taking the
     // assigned value; a Shared one is a version too. A subclass's method with the parameters of
     // its base class's overrides it.
@@ -2208,6 +2270,50 @@ Dim o As Object = New Geometry
      "test.rbs:23:10: 'Geometry' is a module, not a type\n"
      "test.rbs:24:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
      "test.rbs:25:23: 'Geometry' is a module; New makes instances of classes\n"},
+    // A class of a module named from outside where it may not be: a Protected one by its own
+    // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
+    // (Inherits and IsA too). A Public one's own name may not be a global class's.
+    {"classes_of_modules_outside_their_access",
+     R"(Module Shapes
+  Protected Class Square
+    Shared Count As Integer
+  End Class
+  Private Class Helper
+    Shared Count As Integer
+  End Class
+  Protected Interface Named
+  End Interface
+End Module
+Dim a As Square
+Dim b As New Square
+Dim c As Shapes.Helper
+Dim d As Helper = New Shapes.Helper
+Print Str(Square.Count + Shapes.Helper.Count)
+Class Tag Inherits Helper Implements Named
+End Class
+Dim o As Object = Square(Nil)
+Print Str(o IsA Shapes.Helper)
+Class Ok Inherits Shapes.Square
+End Class
+Class Circle
+End Class
+Module Round
+  Class Circle
+  End Class
+End Module
+)",
+     "test.rbs:11:10: 'Square' is Protected in module Shapes: write Shapes.Square\n"
+     "test.rbs:12:14: 'Square' is Protected in module Shapes: write Shapes.Square\n"
+     "test.rbs:13:10: 'Helper' is Private to module Shapes\n"
+     "test.rbs:14:10: 'Helper' is Private to module Shapes\n"
+     "test.rbs:14:23: 'Helper' is Private to module Shapes\n"
+     "test.rbs:15:11: 'Square' is Protected in module Shapes: write Shapes.Square\n"
+     "test.rbs:15:26: 'Helper' is Private to module Shapes\n"
+     "test.rbs:16:20: 'Helper' is Private to module Shapes\n"
+     "test.rbs:16:38: 'Named' is Protected in module Shapes: write Shapes.Named\n"
+     "test.rbs:18:19: 'Square' is Protected in module Shapes: write Shapes.Square\n"
+     "test.rbs:19:13: 'Helper' is Private to module Shapes\n"
+     "test.rbs:25:9: class 'Circle' of module Round is already a global class\n"},
     // Two methods of one name with the same parameter types are refused, whatever their
     // results: in a class (its Shared methods among them), its Constructors, a module, an
     // interface and the program's own methods. The message names where the first one is.

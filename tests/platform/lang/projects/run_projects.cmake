@@ -133,6 +133,20 @@ string(CONCAT access
   "${a}/App.rbbas:10:53: 'kLimit' is Private to class Ledger\n$")
 expect_project(2 "" "${access}" access)
 
+# Classes and an interface listed with a module as their container are the module's: the
+# project's code names a Public one alone or with the module's name, a Protected one with it;
+# the module's own code and its classes name them all, a Private one too. Outside the module,
+# the Protected ones named alone and the Private one are refused.
+expect_project(0 "circle 2. circle 2.\nsquare 6. True True\ncircle 1.\n" "^$"
+               modules/Modules.rbvcp)
+set(m ${p}/modules)
+string(CONCAT modules_refused
+  "^${m}/Outsider.rbbas:6:14: 'Square' is Protected in module Geometry: write Geometry.Square\n"
+  "${m}/Outsider.rbbas:7:14: 'Helper' is Private to module Geometry\n"
+  "${m}/Outsider.rbbas:8:11: 'Helper' is Private to module Geometry\n"
+  "${m}/Outsider.rbbas:9:14: 'Named' is Protected in module Geometry: write Geometry.Named\n$")
+expect_project(2 "" "${modules_refused}" modules/Refused.rbvcp)
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
