@@ -1,4 +1,5 @@
 // Numbers as text: Str and Format.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,11 @@ struct Pattern {
   bool sign_placeholder = false;  // the pattern says where a sign goes
   bool plus = false;              // '+': a sign for positive numbers too
   size_t sign_in_prefix = std::string::npos;
+  // "0.00e+00": the number as a mantissa times ten to an exponent.
+  bool scientific = false;
+  char exponent_letter = 'e';  // as the pattern writes it, e or E
+  bool exponent_plus = true;   // "e+" and a bare "e" sign every exponent, "e-" only negative ones
+  int exponent_digits = 2;     // digits the exponent shows at least
 };
 
 Pattern read_pattern(const std::string& text) {
@@ -118,6 +124,21 @@ Pattern read_pattern(const std::string& text) {
         in_number = false;
         after_number = true;
       }
+      continue;
+    }
+    // An e right behind the digits starts the exponent: its sign, then its digits. An e
+    // anywhere else is text ("Length 0.0").
+    if ((c == 'e' || c == 'E') && in_number) {
+      p.scientific = true;
+      p.exponent_letter = c;
+      if (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-'))
+        p.exponent_plus = text[++i] == '+';
+      int places = 0, zeros = 0;
+      for (; i + 1 < text.size() && (text[i + 1] == '0' || text[i + 1] == '#'); ++i, ++places)
+        if (text[i + 1] == '0') ++zeros;
+      if (places > 0) p.exponent_digits = std::max(zeros, 1);
+      in_number = false;
+      after_number = true;
       continue;
     }
     if (placeholder && !after_number) {
@@ -196,7 +217,18 @@ std::string format_number(double value, const std::string& pattern_text, bool si
   if (std::isnan(value) || std::isinf(value)) return format_str(value);
   Decimal d = decimal_of(value, single);
   if (p.percent && !d.digits.empty()) d.point += 2;  // times 100 without a binary error
-  round_to(d, d.point + p.frac_max);
+  // In scientific notation the mantissa has as many digits before its point as the pattern
+  // has 0s there, one at least; the exponent is what is left of the decimal's point once
+  // rounding has carried (9.996 as "0.00e" is 1.00e+01).
+  int exponent = 0;
+  if (p.scientific) {
+    int lead = std::max(p.int_zeros, 1);
+    round_to(d, lead + p.frac_max);
+    if (!d.digits.empty()) exponent = d.point - lead;
+    d.point = lead;
+  } else {
+    round_to(d, d.point + p.frac_max);
+  }
   std::string int_part, frac_part;
   for (int i = 0; i < d.point; ++i) int_part += digit_at(d, i);
   if (int_part.empty()) int_part = "0";
@@ -204,15 +236,23 @@ std::string format_number(double value, const std::string& pattern_text, bool si
   while (static_cast<int>(frac_part.size()) > p.frac_zeros && !frac_part.empty() &&
          frac_part.back() == '0')
     frac_part.pop_back();
-  if (int_part == "0" && p.int_zeros == 0) int_part.clear();
+  if (int_part == "0" && p.int_zeros == 0 && !p.scientific) int_part.clear();
   while (static_cast<int>(int_part.size()) < p.int_zeros) int_part.insert(int_part.begin(), '0');
-  if (p.grouping) int_part = group(int_part);
+  if (p.grouping && !p.scientific) int_part = group(int_part);
   bool shows_nonzero = false;
   for (char c : int_part + frac_part)
     if (c >= '1' && c <= '9') shows_nonzero = true;
   if (!shows_nonzero) negative = false;  // -0.001 shown as "0.00" has no sign
   std::string number = int_part;
   if (p.point && (!frac_part.empty() || p.frac_zeros > 0)) number += "." + frac_part;
+  if (p.scientific) {
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (static_cast<int>(digits.size()) < p.exponent_digits)
+      digits.insert(0, p.exponent_digits - digits.size(), '0');
+    number += p.exponent_letter;
+    number += exponent < 0 ? "-" : p.exponent_plus ? "+" : "";
+    number += digits;
+  }
   // A negative number in a section of its own shows a minus only where that section puts a
   // sign ("+0;-0"); in the positive section it always has one.
   std::string sign =

@@ -3225,6 +3225,28 @@ const FormatCase kFormats[] = {
     // a Single by its own digits, not those of the Double it widens to
     {"CType(0.35, Single)", "0.0", "0.4"},
     {"CType(0.285, Single)", "0%", "29%"},
+    // scientific notation: the mantissa's digits as the pattern places them, the exponent
+    // signed and of two digits unless the pattern gives it more or fewer
+    {"145678.5", "#.##e+", "1.46e+05"},
+    {"145678.5", "#.##e", "1.46e+05"},
+    {"12345.678", "0.00e+00", "1.23e+04"},
+    {"0.00012345", "0.0E", "1.2E-04"},
+    {"0.00012345", "0.0e-", "1.2e-04"},
+    {"12345", "0.0e-", "1.2e04"},
+    {"1234.5", "00.00e+0", "12.35e+2"},
+    {"1e300", "0.0e+", "1.0e+300"},
+    {"5e-324", "0.00e+000", "5.00e-324"},
+    {"0", "0.00e+00", "0.00e+00"},
+    {"-3", "0e;(0e)", "(3e+00)"},
+    {"0.25", "0.0e+00%", "2.5e+01%"},
+    {"1234.5", "#,##0.0e", "1.2e+03"},
+    // the mantissa rounds as any number does, and a carry moves the exponent
+    {"0.000125", "0.0e+0", "1.3e-4"},
+    {"-0.000125", "0.0e+0", "-1.3e-4"},
+    {"9.996", "0.00e", "1.00e+01"},
+    {"-9.996", "0.00e", "-1.00e+01"},
+    // an e that does not follow the digits is text
+    {"3", "Length 0.0", "Length 3.0"},
 };
 
 TEST(Format, FollowsTheSectionsOfItsPattern) {
