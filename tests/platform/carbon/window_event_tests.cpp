@@ -332,6 +332,56 @@ TEST_F(WindowEventTest, ACollapsedWindowLeavesTheScreenAndItsClicksGoToWhatIsBeh
   EXPECT_EQ(collapse.kinds(), (std::vector<UInt32>{kEventWindowCollapsed, kEventWindowExpanded}));
 }
 
+// The Window Manager's notices (what a window has become, that it is about to collapse or
+// expand) reach every handler registered for them, also past one that takes them; its
+// requests stop at the handler that takes them. A handler that calls the next one lets those
+// below it see the event once.
+TEST_F(WindowEventTest, NoticesReachEveryHandlerAndRequestsStopAtTheOneThatTakesThem) {
+  struct Case {
+    const char* name;
+    UInt32 kind;
+    void (*cause)(WindowRef window);
+    bool notice;
+  } cases[] = {
+      {"shown", kEventWindowShown, [](WindowRef w) { ShowWindow(w); }, true},
+      {"hidden", kEventWindowHidden,
+       [](WindowRef w) {
+         ShowWindow(w);
+         HideWindow(w);
+       },
+       true},
+      {"bounds changed", kEventWindowBoundsChanged,
+       [](WindowRef w) { MoveWindow(w, 10, 40, false); }, true},
+      {"collapsing", kEventWindowCollapsing, [](WindowRef w) { CollapseWindow(w, true); }, true},
+      {"collapsed", kEventWindowCollapsed, [](WindowRef w) { CollapseWindow(w, true); }, true},
+      {"expanded", kEventWindowExpanded,
+       [](WindowRef w) {
+         CollapseWindow(w, true);
+         CollapseWindow(w, false);
+       },
+       true},
+      {"closed", kEventWindowClosed, [](WindowRef w) { DisposeWindow(w); }, true},
+      {"bounds changing", kEventWindowBoundsChanging,
+       [](WindowRef w) { MoveWindow(w, 10, 40, false); }, false},
+      {"close", kEventWindowClose, [](WindowRef w) { server::close_window(w); }, false},
+  };
+  for (const Case& c : cases) {
+    for (bool pass_on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pass_on ? ", passed on" : ", taken"));
+      server::reset();
+      WindowRef window = Make(kDocumentWindowClass, Bounds(60, 60, 100, 60));
+      Recorder below{}, above{};
+      above.answer = noErr;
+      above.pass_on = pass_on;
+      Record(window, below, {{kEventClassWindow, c.kind}});
+      Record(window, above, {{kEventClassWindow, c.kind}});  // the newer: called first
+      c.cause(window);
+      EXPECT_EQ(above.kinds(), std::vector<UInt32>{c.kind});
+      EXPECT_EQ(below.kinds().size(), c.notice || pass_on ? 1u : 0u);
+    }
+  }
+}
+
 // What a collapse's or expansion's handlers see while they are told beforehand, and what they
 // do then.
 struct CollapseWatch {

@@ -97,17 +97,35 @@ OSStatus EventTarget::send(Event& event) {
   return dispatch(self, stack, 0, event);
 }
 
+OSStatus EventTarget::notify(Event& event) {
+  std::shared_ptr<EventTarget> self = shared_from_this();
+  std::vector<std::shared_ptr<Handler>> stack = handlers_;
+  return dispatch(self, stack, 0, event, true);
+}
+
+namespace {
+
+// A notice's answer so far, with one more: taken beats any other answer, which beats none.
+OSStatus stronger(OSStatus so_far, OSStatus status) {
+  if (so_far == noErr || status == noErr) return noErr;
+  return so_far != eventNotHandledErr ? so_far : status;
+}
+
+}  // namespace
+
 OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
-                  const std::vector<std::shared_ptr<Handler>>& stack, size_t first, Event& event) {
+                  const std::vector<std::shared_ptr<Handler>>& stack, size_t first, Event& event,
+                  bool to_all) {
   event.retain();
   struct Release {
     Event& event;
     ~Release() { event.release(); }
   } release{event};
+  OSStatus answer = eventNotHandledErr;
   for (size_t i = first; i < stack.size(); ++i) {
     Handler& handler = *stack[i];
     if (handler.removed || !handler.wants(event.event_class(), event.kind())) continue;
-    CallFrame frame{target, &stack, i + 1, &event};
+    CallFrame frame{target, &stack, i + 1, &event, to_all};
     active_frames().push_back(&frame);
     OSStatus status;
     {
@@ -115,10 +133,13 @@ OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
       status = handler.procedure(frame.ref(), event.ref(), handler.user_data);
     }
     active_frames().erase(std::find(active_frames().begin(), active_frames().end(), &frame));
-    if (status != eventNotHandledErr || frame.passed_on) return status;
+    // A handler that called the next one has let the rest of the stack see the event.
+    if (frame.passed_on) return to_all ? stronger(answer, status) : status;
+    if (!to_all && status != eventNotHandledErr) return status;
+    answer = stronger(answer, status);
   }
-  if (target->disposed_ || !target->default_handling_) return eventNotHandledErr;
-  return target->default_handling_(event);
+  if (target->disposed_ || !target->default_handling_) return answer;
+  return stronger(answer, target->default_handling_(event));
 }
 
 CallFrame* CallFrame::find(EventHandlerCallRef call) {
@@ -129,7 +150,7 @@ CallFrame* CallFrame::find(EventHandlerCallRef call) {
 
 OSStatus CallFrame::pass_on(Event& given) {
   passed_on = true;
-  return dispatch(target, *stack, next, given);
+  return dispatch(target, *stack, next, given, to_all);
 }
 
 }  // namespace qvr::carbon::events

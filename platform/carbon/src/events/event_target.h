@@ -1,8 +1,9 @@
 // An event target and its stack of handlers: the newest handler first, each for a list of
 // event types, and the target's default handling beneath them all. Sending an event calls the
 // handlers that want it in turn until one takes it (any answer but eventNotHandledErr); a
-// handler that called CallNextEventHandler has let the rest of the stack see the event, and
-// its own answer is the send's.
+// notice, as the Window Manager sends what a window has become, goes to each of them
+// whatever they answer. A handler that called CallNextEventHandler has let the rest of the
+// stack see the event, and its own answer is the send's.
 //
 // Handlers may be installed and removed while an event is being sent, a handler may remove
 // itself, and the target's window may go: each send works on the stack as it was when it
@@ -24,9 +25,12 @@ namespace qvr::carbon::events {
 class EventTarget;
 struct Handler;
 
-// Sends `event` along `stack` from `first`, then to the target's default handling.
+// Sends `event` along `stack` from `first`, then to the target's default handling. A notice
+// (`to_all`) reaches each of them, whatever the ones before answered: its answer is noErr when
+// any took it, else the first other answer, else eventNotHandledErr.
 OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
-                  const std::vector<std::shared_ptr<Handler>>& stack, size_t first, Event& event);
+                  const std::vector<std::shared_ptr<Handler>>& stack, size_t first, Event& event,
+                  bool to_all = false);
 
 struct Handler {
   EventHandlerUPP procedure;
@@ -63,13 +67,15 @@ class EventTarget : public std::enable_shared_from_this<EventTarget> {
   void dispose();
 
   OSStatus send(Event& event);
+  // Sends a notice: every handler that wants it has it, and then the default handling.
+  OSStatus notify(Event& event);
   bool has_handlers() const { return !handlers_.empty(); }
 
  private:
   explicit EventTarget(DefaultHandling default_handling);
   friend OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
                            const std::vector<std::shared_ptr<Handler>>& stack, size_t first,
-                           Event& event);
+                           Event& event, bool to_all);
 
   std::vector<std::shared_ptr<Handler>> handlers_;  // newest first
   DefaultHandling default_handling_;
@@ -83,6 +89,7 @@ struct CallFrame {
   const std::vector<std::shared_ptr<Handler>>* stack;
   size_t next;
   Event* event;
+  bool to_all = false;  // a notice's: those below have it whatever this one answers
   bool passed_on = false;
 
   EventHandlerCallRef ref() { return reinterpret_cast<EventHandlerCallRef>(this); }

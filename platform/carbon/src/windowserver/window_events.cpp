@@ -58,8 +58,33 @@ constexpr int kUserChangeSteps = 4;
 
 // ---- Sending --------------------------------------------------------------------------------
 
+namespace {
+
+// The window events the Window Manager sends as notices, to every handler registered for
+// them: what a window has become, and that it is about to collapse or expand.
+bool is_notice(const Event& event) {
+  if (event.event_class() != kEventClassWindow) return false;
+  switch (event.kind()) {
+    case kEventWindowShowing:
+    case kEventWindowHiding:
+    case kEventWindowShown:
+    case kEventWindowHidden:
+    case kEventWindowBoundsChanged:
+    case kEventWindowCollapsing:
+    case kEventWindowCollapsed:
+    case kEventWindowExpanding:
+    case kEventWindowExpanded:
+    case kEventWindowClosed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 OSStatus WindowServer::send(Window* window, Event& event) {
-  return window->target().send(event);
+  return is_notice(event) ? window->target().notify(event) : window->target().send(event);
 }
 
 OSStatus WindowServer::send_window_event(Window* window, UInt32 kind) {
