@@ -62,10 +62,22 @@ std::string currency_text(int64_t amount) {
   return amount < 0 ? "-" + text : text;
 }
 
-// Str takes a number or a Boolean; CStr (parameter 1) also a String or a Color.
+// Str takes a number or a Boolean; CStr (parameter 1) also a String or a Color. Str with a
+// format is Format: a number and the pattern.
 ExprPtr check_str(Checker& c, Location at, LibArgs& args, const LibraryFunction& fn) {
-  if (!c.arity(at, call_name(fn), args, 1, 1)) return nullptr;
+  if (!c.arity(at, call_name(fn), args, 1, fn.parameter ? 1 : 2)) return nullptr;
   Kind k = args[0]->type->kind;
+  if (args.size() == 2) {
+    if (!args[0]->type->is_number()) {
+      c.error(args[0]->at, "Str with a format needs a number, not " + type_name(args[0]->type));
+      return nullptr;
+    }
+    bool single = k == Kind::single;
+    if (!want_arg(c, args, 0, c.types().double_(), call_name(fn)) ||
+        !want_arg(c, args, 1, c.types().string(), call_name(fn)))
+      return nullptr;
+    return make_call(c.types().string(), at, run_format, args, single);
+  }
   bool ok = args[0]->type->is_number() || k == Kind::boolean ||
             (fn.parameter && (k == Kind::string || k == Kind::color));
   if (!ok) {

@@ -1944,6 +1944,12 @@ const ErrorCase kErrors[] = {
     {"only_exceptions_are_raised", "Raise New MemoryBlock(1)\nRaise 5\n",
      "test.rbs:1:11: Raise needs an exception (a RuntimeException), not memoryblock\n"
      "test.rbs:2:7: Raise needs an exception (a RuntimeException), not Integer\n"},
+    {"str_with_a_format_takes_a_number_and_a_pattern",
+     "Print Str(True, \"0\")\nPrint Str(\"3\", \"0\")\nPrint Str(1.5, 2)\nPrint CStr(1, \"0\")\n",
+     "test.rbs:1:11: Str with a format needs a number, not Boolean\n"
+     "test.rbs:2:11: Str with a format needs a number, not String\n"
+     "test.rbs:3:16: argument 2 of Str must be a String, not Integer\n"
+     "test.rbs:4:7: CStr takes 1 argument, not 2\n"},
     {"unknown_members_of_arrays_and_strings",
      "Dim a() As Integer\na.Frobnicate 3\nDim s As String\nPrint s.Nope\n",
      "test.rbs:2:3: an array has no member 'Frobnicate'\n"
@@ -3249,14 +3255,31 @@ const FormatCase kFormats[] = {
     {"3", "Length 0.0", "Length 3.0"},
 };
 
-TEST(Format, FollowsTheSectionsOfItsPattern) {
+// Every row of the table printed by `function`(value, pattern).
+void expect_the_formats(const std::string& function) {
   for (const FormatCase& c : kFormats) {
-    std::string program = std::string("Print Format(") + c.value + ", \"" + c.pattern + "\")\n";
+    std::string program = "Print " + function + "(" + c.value + ", \"" + c.pattern + "\")\n";
     SCOPED_TRACE(program);
     Outcome o = run(program);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, std::string(c.shows) + "\n");
   }
+}
+
+TEST(Format, FollowsTheSectionsOfItsPattern) {
+  expect_the_formats("Format");
+}
+
+// Str with a format takes Format's patterns: every row of the table again, and the value held
+// in a variable of its own type.
+TEST(Format, StrWithAFormatShowsWhatFormatShows) {
+  expect_the_formats("Str");
+  Outcome o =
+      run("Dim i As Integer = -1234567\nDim l As Int64 = 9007199254740993\nDim s As Single = 0.35\n"
+          "Dim c As Currency = 2.25\nDim p As String = \"#,##0.0\"\n"
+          "Print Str(i, p) + \" \" + Str(l, p) + \" \" + Str(s, p) + \" \" + Str(c, p)\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "-1,234,567.0 9,007,199,254,740,992.0 0.4 2.3\n");
 }
 
 // ---- the built-ins REALbasic programs reach for ----
