@@ -245,6 +245,7 @@ struct Enum {
   std::string name;
   TypeRef type;        // empty: Integer
   std::string module;  // the module it was declared in; empty at the top level or in a class
+  Access access = Access::public_;  // of one declared in a class
   std::vector<EnumMember> members;
 };
 

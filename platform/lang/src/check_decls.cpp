@@ -118,6 +118,7 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
     if (!hidden_class(ref.at, ref.name)) error(ref.at, "unknown type '" + ref.name + "'");
     return types().error();
   }
+  type_out_of_reach(ref.at, t);
   if (ref.array && ref.dims > 2) {
     error(ref.at, "arrays of more than two dimensions are not supported");
     return types().error();
@@ -139,6 +140,7 @@ void Checker::declare_enums() {
       const Type* t = declare_enum(e, c.name + "." + e.name);
       if (t && c.kind == ast::ClassKind::module && !enums_.count(fold(e.name)))
         enums_[fold(e.name)] = t;
+      if (t && c.kind == ast::ClassKind::class_) class_enums_[t] = {&c, e.access};
     }
 }
 
@@ -424,6 +426,23 @@ bool Checker::out_of_reach(Location at, const std::string& name, const ClassInfo
     error(at, "'" + name + "' is Protected in class " + owner->name + ": only " + owner->name +
                   " and its subclasses reach it");
   return true;
+}
+
+void Checker::type_out_of_reach(Location at, const Type* t) {
+  const ClassInfo* owner = nullptr;
+  ast::Access access = ast::Access::public_;
+  std::string name;
+  if (t->kind == Kind::object && t->cls && t->cls->delegate_owner) {
+    owner = t->cls->delegate_owner;
+    access = t->cls->delegate_access;
+    name = t->cls->name.substr(owner->name.size() + 1);
+  } else if (auto scope = class_enums_.find(t); scope != class_enums_.end()) {
+    owner = declared_class(*scope->second.owner);
+    access = scope->second.access;
+    name = t->enumeration->name;
+    if (owner) name = name.substr(owner->name.size() + 1);
+  }
+  if (owner) out_of_reach(at, name, owner, access);
 }
 
 PlacePtr Checker::property_place(Location at, ExprPtr self, const PropertyInfo& p) {
@@ -773,6 +792,10 @@ std::vector<Checker::DelegateDecl> Checker::name_delegates() {
     info->name = name;
     info->decl = owner ? owner->decl : nullptr;
     classes_[fold(name)] = info.get();
+    if (owner && owner->kind == ast::ClassKind::class_) {
+      info->delegate_owner = owner;
+      info->delegate_access = d.access;
+    }
     if (owner && owner->is_module() && d.access == ast::Access::public_ &&
         !classes_.count(fold(d.name)))
       classes_[fold(d.name)] = info.get();

@@ -551,15 +551,17 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
 }
 
 const Type* Checker::enum_named(const ast::Expr& e) {
+  const Type* t = nullptr;
   if (e.kind == ast::ExprKind::name) {
     if (find_local(e.text) || (current_class_ && host_property(current_class_, e.text)))
       return nullptr;
-    return find_enum(e.text);
+    t = find_enum(e.text);
+  } else if (e.kind == ast::ExprKind::member && e.left->kind == ast::ExprKind::name &&
+             !find_local(e.left->text)) {
+    t = find_enum(e.left->text + "." + e.text);
   }
-  if (e.kind == ast::ExprKind::member && e.left->kind == ast::ExprKind::name &&
-      !find_local(e.left->text))
-    return find_enum(e.left->text + "." + e.text);
-  return nullptr;
+  if (t) type_out_of_reach(e.at, t);
+  return t;
 }
 
 // The numeric types a conversion may name, and the enumerations; null for other names.
@@ -1424,6 +1426,7 @@ ExprPtr Checker::isa_expr(const ast::Expr& e) {
     if (!hidden_class(e.at, e.text)) error(e.at, "unknown class '" + e.text + "'");
     return error_node(e.at);
   }
+  type_out_of_reach(e.at, types().object(cls));
   if (value->type->kind == Kind::error) return value;
   if (value->type->kind != Kind::object && value->type->kind != Kind::nil) {
     error(e.at, "IsA needs an object, not " + type_name(value->type));

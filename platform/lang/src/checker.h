@@ -280,6 +280,8 @@ class Checker {
   bool reaches(const ClassInfo* owner, ast::Access access) const;
   bool out_of_reach(Location at, const std::string& name, const ClassInfo* owner,
                     ast::Access access);
+  // A delegate type or an enumeration declared in a class, named where it may not be: reported.
+  void type_out_of_reach(Location at, const Type* t);
   // A property of each instance (of `self`, or of Me when it is null) and a Shared property,
   // as places; null after reporting that the code being checked may not name it.
   PlacePtr property_place(Location at, ExprPtr self, const PropertyInfo& p);
@@ -315,6 +317,11 @@ class Checker {
       method_types_;  // the type of AddressOf each method  // event implementations: what they
                       // implement
   std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
+  struct EnumScope {
+    const ast::Class* owner;  // the class that declares the enumeration
+    ast::Access access;
+  };
+  std::map<const Type*, EnumScope> class_enums_;
   // The class whose members are being declared: the types they name are seen from it.
   const ClassInfo* declaring_ = nullptr;
   struct Declaring {

@@ -522,6 +522,7 @@ class Parser {
     }
     if (at_enum()) {
       c.enums.push_back(enum_decl(c.kind == ClassKind::module ? c.name : ""));
+      c.enums.back().access = mods.access;
       return;
     }
     // Dim Name As Type, Property Name As Type, or the bare Name As Type of the IDE's export;

@@ -137,7 +137,7 @@ class ItemReader {
     if (b.is("Hook")) return code_member(b, c, Expect::event_definition, access);
     if (b.is("DelegateDeclaration")) return code_member(b, c, Expect::delegate, access);
     if (b.is("ComputedProperty")) return computed_property(b, c, access);
-    if (b.is("Enum")) return enumeration(b, c);
+    if (b.is("Enum")) return enumeration(b, c, access);
     if (b.is("Constant")) return constant(b, c);
     if (b.is("Note")) return note(b, c.name);
     if (b.is("ViewBehavior")) return view_behavior(b, c.name);
@@ -277,7 +277,7 @@ class ItemReader {
   }
 
   // #tag Enum, Name = Fruit, Type = Integer: a member on each line, `Name` or `Name = value`.
-  void enumeration(const TagBlock& b, ast::Class& c) {
+  void enumeration(const TagBlock& b, ast::Class& c, std::optional<ast::Access> access) {
     const TagAttribute* name = b.attribute("Name");
     if (!name || name->value.empty()) return error(b.at, "#tag Enum has no Name");
     ast::Enum header;
@@ -289,6 +289,7 @@ class ItemReader {
     }
     bool module = c.kind == ast::ClassKind::module;
     if (module) header.module = c.name;
+    if (access) header.access = *access;
     ast::Enum e = parse_enum_body(std::move(header), tokens_of(b.own_lines), diagnostics_);
     (module ? into_.program.enums : c.enums).push_back(std::move(e));
   }

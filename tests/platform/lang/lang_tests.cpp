@@ -1036,6 +1036,45 @@ Dim s As New Savings(120)
 Print s.Report(New Savings(40))
 )",
      "78 0\nDouble 5, inside: Integer 5\naudit 120 level 12/4 opened 4\n"},
+    // A Private enumeration or delegate type of a class is named by the class's own code, a
+    // Protected one by its subclasses' too, alone or with the class's name.
+    {"class_types_reached_within_their_access",
+     R"(Class Pen
+  Private Enum Tip
+    Fine
+    Broad
+  End Enum
+  Protected Enum Ink
+    Blue = 3
+    Black
+  End Enum
+  Private Delegate Function Stroke(width As Integer) As Integer
+  Protected Delegate Sub Notify(msg As String)
+  Private mTip As Tip = Tip.Broad
+  Function Wide(w As Integer) As Integer
+    Return w * 2
+  End Function
+  Function Describe() As String
+    Dim s As Stroke = AddressOf Wide
+    Dim k As Pen.Tip = CType(0, Pen.Tip)
+    Return Str(Integer(mTip)) + Str(Integer(k)) + " " + Str(s.Invoke(4))
+  End Function
+End Class
+Class Marker Inherits Pen
+  Sub Say(msg As String)
+    Print "marker " + msg
+  End Sub
+  Function Colour() As String
+    Dim i As Ink = Ink.Black
+    Dim n As Notify = AddressOf Say
+    n.Invoke("says " + Str(Integer(i)) + " " + Str(Integer(Pen.Ink.Blue)))
+    Return Describe
+  End Function
+End Class
+Dim m As New Marker
+Print m.Colour
+)",
+     "marker says 4 3\n10 8\n"},
     // Classes and interfaces written inside a module: a Public one is named alone and as
     // Module.Name (a type, New, IsA, a cast, its Shared members read, assigned and called); a
     // Protected one as Module.Name outside the module, a Private one only inside it, where it
@@ -2276,6 +2315,40 @@ Dim o As Object = New Geometry
      "test.rbs:23:10: 'Geometry' is a module, not a type\n"
      "test.rbs:24:20: module 'Geometry' is not a value (its members are Geometry.Member)\n"
      "test.rbs:25:23: 'Geometry' is a module; New makes instances of classes\n"},
+    // A class's enumerations and delegate types named where their access refuses it: as a
+    // type, in IsA and CType, and their members.
+    {"class_types_outside_their_access",
+     R"(Class Pen
+  Private Enum Tip
+    Fine
+  End Enum
+  Protected Enum Ink
+    Blue
+  End Enum
+  Private Delegate Sub Stroke()
+  Protected Delegate Sub Notify(msg As String)
+End Class
+Class Marker Inherits Pen
+  Sub Draw(s As Stroke)
+    Dim t As Tip = Tip.Fine
+  End Sub
+End Class
+Dim t As Pen.Tip
+Dim i As Integer = Integer(Pen.Ink.Blue)
+Dim n As Pen.Notify
+Dim o As Object
+Print Str(o IsA Pen.Stroke)
+Dim k As Pen.Ink = CType(0, Pen.Ink)
+)",
+     "test.rbs:12:17: 'Stroke' is Private to class Pen\n"
+     "test.rbs:13:14: 'Tip' is Private to class Pen\n"
+     "test.rbs:13:20: 'Tip' is Private to class Pen\n"
+     "test.rbs:16:10: 'Tip' is Private to class Pen\n"
+     "test.rbs:17:32: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"
+     "test.rbs:18:10: 'Notify' is Protected in class Pen: only Pen and its subclasses reach it\n"
+     "test.rbs:20:13: 'Stroke' is Private to class Pen\n"
+     "test.rbs:21:10: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"
+     "test.rbs:21:33: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"},
     // A class of a module named from outside where it may not be: a Protected one by its own
     // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
     // (Inherits and IsA too). A Public one's own name may not be a global class's.

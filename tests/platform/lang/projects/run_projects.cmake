@@ -120,7 +120,8 @@ string(CONCAT broken_desktop
 expect_project(2 "" "${broken_desktop}" broken_desktop/Broken.rbvcp)
 
 # A member's Flags (&h1 protected, &h21 private) and a constant's Scope say who may name it,
-# in a module and in a class, whose own method reaches them all.
+# in a module and in a class (its enumerations and delegate types too), whose own method
+# reaches them all.
 set(a ${p}/access)
 string(CONCAT access
   "^${a}/App.rbbas:6:15: 'Hidden' is Protected in module Vault: write Vault.Hidden\n"
@@ -130,7 +131,11 @@ string(CONCAT access
   "${a}/App.rbbas:10:28: 'Audit' is Protected in class Ledger: only Ledger and its subclasses "
   "reach it\n"
   "${a}/App.rbbas:10:38: 'Level' is Private to class Ledger\n"
-  "${a}/App.rbbas:10:53: 'kLimit' is Private to class Ledger\n$")
+  "${a}/App.rbbas:10:53: 'kLimit' is Private to class Ledger\n"
+  "${a}/App.rbbas:11:14: 'Grade' is Private to class Ledger\n"
+  "${a}/App.rbbas:11:36: 'Grade' is Private to class Ledger\n"
+  "${a}/App.rbbas:12:14: 'Reporter' is Protected in class Ledger: only Ledger and its "
+  "subclasses reach it\n$")
 expect_project(2 "" "${access}" access)
 
 # Classes and an interface listed with a module as their container are the module's: the

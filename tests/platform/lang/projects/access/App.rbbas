@@ -8,6 +8,8 @@ Inherits ConsoleApplication
 		  Print Vault.kCode
 		  Dim l As New Ledger
 		  Print Str(l.mTotal + l.Audit + l.Level + Ledger.kLimit)
+		  Dim g As Ledger.Grade = Ledger.Grade.Gold
+		  Dim r As Ledger.Reporter
 		End Function
 	#tag EndEvent
 

@@ -2,7 +2,9 @@
 Protected Class Ledger
 	#tag Method, Flags = &h1
 		Function Audit() As Integer
-		  Return mTotal + Level + kLimit
+		  Dim g As Grade = Grade.Gold
+		  Dim r As Reporter
+		  Return mTotal + Level + kLimit + Integer(g)
 		End Function
 	#tag EndMethod
 
@@ -19,6 +21,17 @@ Protected Class Ledger
 			End Get
 		#tag EndGetter
 	#tag EndComputedProperty
+
+
+	#tag DelegateDeclaration, Flags = &h1
+		Delegate Function Reporter(total As Integer) As String
+	#tag EndDelegateDeclaration
+
+
+	#tag Enum, Name = Grade, Type = Integer, Flags = &h21
+		Silver
+		Gold
+	#tag EndEnum
 
 
 	#tag Constant, Name = kLimit, Type = Number, Dynamic = False, Default = \"9", Scope = Private
