@@ -442,7 +442,14 @@ void Checker::type_out_of_reach(Location at, const Type* t) {
     name = t->enumeration->name;
     if (owner) name = name.substr(owner->name.size() + 1);
   }
-  if (owner) out_of_reach(at, name, owner, access);
+  if (!owner) return;
+  // Declared in a Private class of a module, it is no more reachable than its class.
+  if (owner->module && owner->decl->access == ast::Access::private_ &&
+      code_module() != owner->module) {
+    error(at, "'" + owner->decl->own_name() + "' is Private to module " + owner->module->name);
+    return;
+  }
+  out_of_reach(at, name, owner, access);
 }
 
 PlacePtr Checker::property_place(Location at, ExprPtr self, const PropertyInfo& p) {

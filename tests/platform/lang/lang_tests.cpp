@@ -2351,7 +2351,8 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
      "test.rbs:21:33: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"},
     // A class of a module named from outside where it may not be: a Protected one by its own
     // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
-    // (Inherits and IsA too). A Public one's own name may not be a global class's.
+    // (Inherits and IsA too), nor the types it declares. A Public one's own name may not be a
+    // global class's.
     {"classes_of_modules_outside_their_access",
      R"(Module Shapes
   Protected Class Square
@@ -2379,7 +2380,19 @@ End Class
 Module Round
   Class Circle
   End Class
+  Private Class Keeper
+    Enum Size
+      Small
+    End Enum
+    Delegate Sub Notify()
+  End Class
+  Sub Use()
+    Dim s As Keeper.Size = Keeper.Size.Small
+    Dim n As Round.Keeper.Notify
+  End Sub
 End Module
+Dim s As Round.Keeper.Size = Round.Keeper.Size.Small
+Dim n As Round.Keeper.Notify
 )",
      "test.rbs:11:10: 'Square' is Protected in module Shapes: write Shapes.Square\n"
      "test.rbs:12:14: 'Square' is Protected in module Shapes: write Shapes.Square\n"
@@ -2392,7 +2405,10 @@ End Module
      "test.rbs:16:38: 'Named' is Protected in module Shapes: write Shapes.Named\n"
      "test.rbs:18:19: 'Square' is Protected in module Shapes: write Shapes.Square\n"
      "test.rbs:19:13: 'Helper' is Private to module Shapes\n"
-     "test.rbs:25:9: class 'Circle' of module Round is already a global class\n"},
+     "test.rbs:25:9: class 'Circle' of module Round is already a global class\n"
+     "test.rbs:38:10: 'Keeper' is Private to module Round\n"
+     "test.rbs:38:43: 'Keeper' is Private to module Round\n"
+     "test.rbs:39:10: 'Keeper' is Private to module Round\n"},
     // Two methods of one name with the same parameter types are refused, whatever their
     // results: in a class (its Shared methods among them), its Constructors, a module, an
     // interface and the program's own methods. The message names where the first one is.
