@@ -188,33 +188,9 @@ std::string group(const std::string& digits) {
   return out;
 }
 
-}  // namespace
-
-std::string format_number(double value, const std::string& pattern_text, bool single) {
-  // Up to three sections: positive; negative; zero.
-  std::vector<std::string> sections;
-  size_t start = 0;
-  for (size_t i = 0; i <= pattern_text.size(); ++i) {
-    if (i < pattern_text.size() && pattern_text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (i == pattern_text.size() || pattern_text[i] == ';') {
-      sections.push_back(pattern_text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  std::string section = sections[0];
-  bool negative = value < 0;
-  bool own_negative_section = false;
-  if (value == 0 && sections.size() >= 3)
-    section = sections[2];
-  else if (negative && sections.size() >= 2) {
-    section = sections[1];
-    own_negative_section = true;
-  }
-  Pattern p = read_pattern(section);
-  if (std::isnan(value) || std::isinf(value)) return format_str(value);
+// The digits of a finite number as the pattern shows them, rounded, in scientific notation
+// when it asks; `shows_nonzero` tells whether any digit shown is not 0.
+std::string digits_of(double value, const Pattern& p, bool single, bool& shows_nonzero) {
   Decimal d = decimal_of(value, single);
   if (p.percent && !d.digits.empty()) d.point += 2;  // times 100 without a binary error
   // In scientific notation the mantissa has as many digits before its point as the pattern
@@ -239,12 +215,12 @@ std::string format_number(double value, const std::string& pattern_text, bool si
   if (int_part == "0" && p.int_zeros == 0 && !p.scientific) int_part.clear();
   while (static_cast<int>(int_part.size()) < p.int_zeros) int_part.insert(int_part.begin(), '0');
   if (p.grouping && !p.scientific) int_part = group(int_part);
-  bool shows_nonzero = false;
+  shows_nonzero = false;
   for (char c : int_part + frac_part)
     if (c >= '1' && c <= '9') shows_nonzero = true;
-  if (!shows_nonzero) negative = false;  // -0.001 shown as "0.00" has no sign
+  // The point shows wherever the pattern has one, digits after it or not: 5 as "#.##" is "5.".
   std::string number = int_part;
-  if (p.point && (!frac_part.empty() || p.frac_zeros > 0)) number += "." + frac_part;
+  if (p.point) number += "." + frac_part;
   if (p.scientific) {
     std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
     if (static_cast<int>(digits.size()) < p.exponent_digits)
@@ -252,6 +228,53 @@ std::string format_number(double value, const std::string& pattern_text, bool si
     number += p.exponent_letter;
     number += exponent < 0 ? "-" : p.exponent_plus ? "+" : "";
     number += digits;
+  }
+  return number;
+}
+
+// Up to three sections: positive; negative; zero. A ';' after a backslash is text.
+std::vector<std::string> sections_of(const std::string& pattern) {
+  std::vector<std::string> sections;
+  size_t start = 0;
+  for (size_t i = 0; i <= pattern.size(); ++i) {
+    if (i + 1 < pattern.size() && pattern[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (i == pattern.size() || pattern[i] == ';') {
+      sections.push_back(pattern.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return sections;
+}
+
+}  // namespace
+
+std::string format_number(double value, const std::string& pattern_text, bool single) {
+  std::vector<std::string> sections = sections_of(pattern_text);
+  // The value picks its section (NaN the first); an empty one stands for the first, so that
+  // "0;;" still shows -3 as -3.
+  std::string section = sections[0];
+  bool negative = value < 0;
+  bool own_negative_section = false;
+  if (value == 0 && sections.size() >= 3 && !sections[2].empty()) {
+    section = sections[2];
+  } else if (negative && sections.size() >= 2 && !sections[1].empty()) {
+    section = sections[1];
+    own_negative_section = true;
+  }
+  Pattern p = read_pattern(section);
+  // NaN and the infinities take the place of the digits, inside the section's own text.
+  std::string number;
+  if (std::isnan(value)) {
+    number = "NaN";
+  } else if (std::isinf(value)) {
+    number = "INF";
+  } else {
+    bool shows_nonzero = false;
+    number = digits_of(value, p, single, shows_nonzero);
+    if (!shows_nonzero) negative = false;  // -0.001 shown as "0.00" has no sign
   }
   // A negative number in a section of its own shows a minus only where that section puts a
   // sign ("+0;-0"); in the positive section it always has one.

@@ -3314,7 +3314,7 @@ const FormatCase kFormats[] = {
     {"0.285", "0%", "29%"},
     {"0.05", "0.0", "0.1"},
     {"0.049", "0.0", "0.0"},
-    {"0.004", "0.#", "0"},
+    {"0.004", "0.#", "0."},
     {"-0.04", "0.0", "0.0"},
     {"1e20", "#,##0", "100,000,000,000,000,000,000"},
     // a Single by its own digits, not those of the Double it widens to
@@ -3342,6 +3342,33 @@ const FormatCase kFormats[] = {
     {"-9.996", "0.00e", "-1.00e+01"},
     // an e that does not follow the digits is text
     {"3", "Length 0.0", "Length 3.0"},
+    // the point shows wherever the pattern has one, and # nothing for a zero digit
+    {"0", "#.##", "."},
+    {"5", "#.##", "5."},
+    {"100000", "#.##e+", "1.e+05"},
+    {"0", "#", ""},
+    {"0", "#,###", ""},
+    // an empty section stands for the first, which puts a minus in front
+    {"-3", "0;;\\z", "-3"},
+    {"0", "0;-0;", "0"},
+    // negative zero is a zero
+    {"-0.0", "0.0", "0.0"},
+    {"-0.0", "0;(0);\\z\\e\\r\\o", "zero"},
+    // NaN and the infinities in place of the digits, in their section's text
+    {"Log(0)", "#,##0.00;(#,##0.00)", "(INF)"},
+    {"Log(0)", "0.0e+00", "-INF"},
+    {"-Log(0)", "$#,##0.00", "$INF"},
+    {"-Log(0)", "+0", "+INF"},
+    {"Sqrt(-1)", "0.0 m", "NaN m"},
+    // past 15 digits: the Double's shortest decimal, its last digits 0s
+    {"1e16", "#,##0", "10,000,000,000,000,000"},
+    {"123456789012345678", "#,##0", "123,456,789,012,345,680"},
+    {"-1e23", "#,##0", "-100,000,000,000,000,000,000,000"},
+    {"1e15 + 0.5", "#,##0.0", "1,000,000,000,000,000.5"},
+    {"1.7976931348623157e308", "0.00e+00", "1.80e+308"},
+    // a backslash with nothing after it is itself
+    {"3", "0\\", "3\\"},
+    {"-3", "0;(0)\\", "(3)\\"},
 };
 
 // Every row of the table printed by `function`(value, pattern).
