@@ -413,6 +413,17 @@ ExprPtr Checker::shared_of_instance(Location at, const ClassInfo* cls, const std
   return shared_call(at, cls, name, args);
 }
 
+ExprPtr Checker::conversion(Location at, const Type* to,
+                            const std::vector<const ast::Expr*>& args) {
+  if (args.size() != 1 || !args[0]) {
+    error(at, "a conversion to " + type_name(to) + " takes one value");
+    return error_node(at);
+  }
+  ExprPtr value = expr(*args[0]);
+  if (value->type->kind == Kind::error) return value;
+  return cast_to(at, std::move(value), to);
+}
+
 ExprPtr Checker::call_expr(const ast::Expr& e) {
   const ast::Expr& callee = *e.left;
   std::vector<const ast::Expr*> args = arg_list(e);
@@ -459,15 +470,7 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
       if (value->type->kind == Kind::error || to->kind == Kind::error) return error_node(e.at);
       return cast_to(e.at, std::move(value), to);
     }
-    if (const Type* to = type_in_expression_or_null(callee)) {
-      if (args.size() != 1 || !args[0]) {
-        error(e.at, "a conversion to " + type_name(to) + " takes one value");
-        return error_node(e.at);
-      }
-      ExprPtr value = expr(*args[0]);
-      if (value->type->kind == Kind::error) return value;
-      return cast_to(e.at, std::move(value), to);
-    }
+    if (const Type* to = type_in_expression_or_null(callee)) return conversion(e.at, to, args);
     // ClassName(object): a cast.
     if (ClassInfo* cls = find_class(callee.text);
         cls && !cls->is_module() && !functions_.count(fold(callee.text))) {
@@ -507,6 +510,8 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
     if (left.kind == ast::ExprKind::name && !find_local(left.text)) {
       std::string group = fold(left.text) + "." + fold(callee.text);
       if (library().count(group)) return builtin_call(e.at, group, args);
+      // Pen.Tip(1), Shapes.Kind(0): a conversion to an enumeration of a class or module.
+      if (const Type* to = enum_named(callee)) return conversion(e.at, to, args);
       if (private_outside(callee.at, find_class(left.text), callee.text)) return error_node(e.at);
       if (ExprPtr shared = shared_call(e.at, find_class(left.text), callee.text, args))
         return shared;

@@ -117,6 +117,8 @@ class Checker {
   const Type* enum_named(const ast::Expr& e);
   // Integer(e), Kind(3), CType(value, T): the value as the type, by an explicit conversion.
   ExprPtr cast_to(Location at, ExprPtr value, const Type* to);
+  // Kind(3), Integer(x): the one argument converted to the type; an error node otherwise.
+  ExprPtr conversion(Location at, const Type* to, const std::vector<const ast::Expr*>& args);
   // The type an expression names when it is written as a type (CType's second argument).
   const Type* type_in_expression(const ast::Expr& e);
   const Type* type_in_expression_or_null(const ast::Expr& e);

@@ -248,7 +248,8 @@ const Case kLanguage[] = {
      "n.Text = \"ann\"\nGreet n\nTake \"bob\"\n",
      "hello name:ann\ntook bob\n"},
     // Enumerations at the top level, in a module and in a class; each member one more than
-    // the one before unless it gives its value; an Integer by Integer() or CType only.
+    // the one before unless it gives its value; an Integer by Integer() or CType only, and
+    // back by Direction(5) or Pen.Tip(1).
     {"enumerations",
      "Enum Direction\n  North\n  East = 5\n  South\n  West = -1\nEnd Enum\n"
      "Module Shapes\n  Enum Kind As Int8\n    Square\n    Circle = 3\n  End Enum\n"
@@ -263,10 +264,11 @@ const Case kLanguage[] = {
      "Print Name(k) + \" \" + Name(Kind.Square) + \" \" + Str(Integer(k))\n"
      "Dim p As New Pen\nPrint Str(p.Width) + \" \" + Str(Integer(Pen.Tip.Fine))\n"
      "p.T = Pen.Tip.Fine\nPrint Str(p.Width)\n"
+     "p.T = Pen.Tip(1)\nk = Shapes.Kind(0)\nPrint Str(p.Width) + \" \" + Name(k)\n"
      "d = Direction(5)\nIf d = Direction.East Then Print \"east\"\nd = CType(-1, Direction)\n"
      "Select Case d\nCase Direction.West\n  Print \"west\"\nCase Else\n  Print \"other\"\nEnd "
      "Select\n",
-     "6 -1 0\ncircle square 3\n10 0\n0\neast\nwest\n"},
+     "6 -1 0\ncircle square 3\n10 0\n0\n10 square\neast\nwest\n"},
     {"colors_by_hue_saturation_and_value_and_by_cyan_magenta_and_yellow",
      "Dim c As Color = HSV(0.5, 1, 1)\n"
      "Print CStr(c) + \" \" + CStr(CMY(0, 1, 1)) + \" \" + CStr(HSV(0, 0, 0.5, 128)) + \" \" + "
