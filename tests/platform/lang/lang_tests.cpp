@@ -4515,6 +4515,10 @@ const Ending kQuitting[] = {
      "b.CancelClose(True)\na.CancelClose(True)\nb.Close, open: True\ncaught, open: True False\n"
      "a.Close, open: True\n",
      ""},
+    {"quit_in_a_close_asks_the_others_and_closes_them",
+     "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\na.QuitIn = \"Close\"\na.Close\n"
+     "Print \"not reached\"\n",
+     7, "a.Close, open: True\nb.CancelClose(True)\nb.Close, open: True\n", ""},
     {"quit_in_a_close_while_quitting_ends_the_run_with_its_status",
      "Dim a As Doc = Open(\"a\")\nDim b As Doc = Open(\"b\")\na.QuitIn = \"Close\"\nQuit 3\n", 7,
      "b.CancelClose(True)\na.CancelClose(True)\nb.Close, open: True\na.Close, open: True\n", ""},
