@@ -149,6 +149,10 @@ ExprPtr make_text_of(Checker& checker, ExprPtr value);
 // Text as Str writes numbers: integers in full, doubles with seven significant digits; `single`
 // when the value is a Single's, whose own shortest decimal is then the one rounded.
 std::string format_str(double value, bool single = false);
+// The decimal number at the start of the text, after spaces and tabs, as Val reads it: a sign,
+// digits with or without a point, an exponent; 0 when there is none ("0x10" is 0, "inf" 0).
+// `length` gets how much of the text the number took, 0 when there is none.
+double decimal_number(std::string_view text, size_t* length = nullptr);
 // Format(value, "#,##0.00") and the other patterns of the host; `single` when the value is a
 // Single's, whose own shortest decimal is then the one rounded.
 std::string format_number(double value, const std::string& pattern, bool single = false);

@@ -23,7 +23,11 @@ double parse_number(std::string_view text) {
       return static_cast<double>(
           static_cast<int32_t>(std::strtoul(s.c_str() + i + 2, nullptr, base)));
   }
-  return std::strtod(s.c_str() + i, nullptr);
+  return decimal_number(text.substr(i));
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 std::string text_of(const Type* t, const Slot& s) {
@@ -51,6 +55,31 @@ std::string text_of(const Type* t, const Slot& s) {
 }
 
 }  // namespace
+
+double decimal_number(std::string_view text, size_t* length) {
+  size_t i = 0, n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  size_t start = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  for (; i < n && is_digit(text[i]); ++i) ++digits;
+  if (i < n && text[i] == '.')
+    for (++i; i < n && is_digit(text[i]); ++i) ++digits;
+  if (digits == 0) {
+    if (length) *length = 0;
+    return 0;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < n && is_digit(text[j])) {
+      while (j < n && is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  if (length) *length = i;
+  return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+}
 
 // An amount with up to four decimals, as many as it needs: 1.5, -0.0001, 12.
 std::string currency_text(int64_t amount) {

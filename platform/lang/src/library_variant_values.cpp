@@ -120,10 +120,10 @@ void run_query(LibCall& c, Frame& f, Slot& out) {
       out.i = code == kTypeInteger || code == kTypeLong || code == kTypeSingle ||
               code == kTypeDouble || code == kTypeCurrency;
       if (h.value.kind() == rt::ValueKind::String) {
-        std::string text(h.value.string_bytes());
-        char* end = nullptr;
-        std::strtod(text.c_str(), &end);
-        out.i = !text.empty() && end && *end == 0;
+        std::string_view text = h.value.string_bytes();
+        size_t length = 0;
+        decimal_number(text, &length);
+        out.i = length > 0 && length == text.size();
       }
       return;
     }
@@ -212,7 +212,7 @@ Number number_of(const Held& h) {
       return n;
     case rt::ValueKind::String:
       n.kind = Number::real;
-      n.real_value = std::strtod(std::string(h.value.string_bytes()).c_str(), nullptr);
+      n.real_value = decimal_number(h.value.string_bytes());
       return n;
     default:
       raise_error("TypeMismatchException",

@@ -68,7 +68,7 @@ rt::Value coerced(const rt::Value& v, const Type* to) {
     return rt::Value::text(format_str(v.as_double()));
   }
   if (to->is_number() && k == rt::ValueKind::String)
-    return rt::Value::number(std::strtod(std::string(v.string_bytes()).c_str(), nullptr));
+    return rt::Value::number(decimal_number(v.string_bytes()));
   // True is 1 as a number; a number is True when it is not 0, text when it says "True".
   if (to->is_number() && k == rt::ValueKind::Boolean)
     return rt::Value::integer(v.as_boolean() ? 1 : 0);

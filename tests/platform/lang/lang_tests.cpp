@@ -695,6 +695,19 @@ const Case kLanguage[] = {
      "Print Format(0.5, \"0.00\") + \"|\" + Format(0.25, \"0%\") + \"|\" + Format(5, \"000\") + "
      "\"|\" + Format(-2, \"#;(#)\")\n",
      "1,234.57|-1,234.5|4\n0.50|25%|005|(2)\n"},
+    // Val, CDbl and a Variant read the decimal number a text starts with, and nothing else
+    // strtod would take: no hexadecimal "0x", no "inf" or "nan"
+    {"texts_as_numbers",
+     "Dim texts() As String = Array(\"12abc\", \" -2.5e1x\", \".5\", \"+3\", \"1e\", \"0x10\", "
+     "\"inf\", \"nan\", \"Infinity\", \"-\", \"\")\n"
+     "For Each t As String In texts\n"
+     "  Dim v As Variant = t\n  Dim d As Double = v\n"
+     "  Print t + \"|\" + Str(Val(t)) + \"|\" + Str(CDbl(t)) + \"|\" + Str(d) + \"|\" + "
+     "Str(v.DoubleValue) + \"|\" + Str(v.IsNumeric)\n"
+     "Next\n",
+     "12abc|12|12|12|12|False\n -2.5e1x|-25|-25|-25|-25|False\n.5|0.5|0.5|0.5|0.5|True\n"
+     "+3|3|3|3|3|True\n1e|1|1|1|1|False\n0x10|0|0|0|0|False\ninf|0|0|0|0|False\n"
+     "nan|0|0|0|0|False\nInfinity|0|0|0|0|False\n-|0|0|0|0|False\n|0|0|0|0|False\n"},
     {"str_of_numbers",
      "Print Str(1.5) + \" \" + Str(1 / 3) + \" \" + Str(100.0) + \" \" + Str(-0.25) + \" \" + "
      "Str(1e20)\n"
