@@ -47,6 +47,17 @@ const ClassInfo* Checker::code_module() const {
 
 bool Checker::hidden_class(Location at, const std::string& name) {
   const ClassInfo* inside = code_module();
+  for (const auto& [t, scope] : owned_enums_) {
+    auto owner = classes_.find(scope.owner);
+    if (owner == classes_.end() || !owner->second->is_module() || owner->second == inside ||
+        scope.access != ast::Access::protected_)
+      continue;
+    const std::string& module = owner->second->name;
+    std::string own = t->enumeration->name.substr(module.size() + 1);
+    if (!same_name(own, name)) continue;
+    error(at, "'" + own + "' is Protected in module " + module + ": write " + module + "." + own);
+    return true;
+  }
   for (const auto& [key, cls] : classes_) {
     if (!cls->module || cls->module == inside || !cls->decl) continue;
     const ast::Class& c = *cls->decl;
@@ -129,19 +140,22 @@ const Type* Checker::resolve(const ast::TypeRef& ref) {
 // ---- enumerations ----
 
 void Checker::declare_enums() {
+  // A module's Public enumeration is also known by its own name, as the module's methods are.
+  auto declare_in = [&](const ast::Enum& e, const std::string& owner) {
+    const Type* t = declare_enum(e, owner + "." + e.name);
+    if (!t) return;
+    owned_enums_[t] = {fold(owner), e.access};
+    if (!e.module.empty() && e.access == ast::Access::public_ && !enums_.count(fold(e.name)))
+      enums_[fold(e.name)] = t;
+  };
   for (const auto& e : program_.enums) {
-    std::string qualified = e.module.empty() ? e.name : e.module + "." + e.name;
-    const Type* t = declare_enum(e, qualified);
-    // A module's enumeration is also known by its own name, as the module's methods are.
-    if (t && !e.module.empty() && !enums_.count(fold(e.name))) enums_[fold(e.name)] = t;
+    if (e.module.empty())
+      declare_enum(e, e.name);
+    else
+      declare_in(e, e.module);
   }
   for (const auto& c : program_.classes)
-    for (const auto& e : c.enums) {
-      const Type* t = declare_enum(e, c.name + "." + e.name);
-      if (t && c.kind == ast::ClassKind::module && !enums_.count(fold(e.name)))
-        enums_[fold(e.name)] = t;
-      if (t && c.kind == ast::ClassKind::class_) class_enums_[t] = {&c, e.access};
-    }
+    for (const auto& e : c.enums) declare_in(e, c.name);
 }
 
 const Type* Checker::declare_enum(const ast::Enum& e, const std::string& qualified) {
@@ -193,6 +207,11 @@ const Type* Checker::find_enum(const std::string& name) const {
   const ClassInfo* scope = declaring_ ? declaring_ : shared_scope();
   for (const ClassInfo* c = scope; c && c->host_defined; c = c->base) {
     auto found = enums_.find(fold(c->name) + "." + key);
+    if (found != enums_.end()) return found->second;
+  }
+  // Inside a class of a module, the module's enumerations too.
+  if (const ClassInfo* module = code_module(); module && module != scope) {
+    auto found = enums_.find(fold(module->name) + "." + key);
     if (found != enums_.end()) return found->second;
   }
   auto found = enums_.find(key);
@@ -436,13 +455,21 @@ void Checker::type_out_of_reach(Location at, const Type* t) {
     owner = t->cls->delegate_owner;
     access = t->cls->delegate_access;
     name = t->cls->name.substr(owner->name.size() + 1);
-  } else if (auto scope = class_enums_.find(t); scope != class_enums_.end()) {
-    owner = declared_class(*scope->second.owner);
+  } else if (auto scope = owned_enums_.find(t); scope != owned_enums_.end()) {
+    auto found = classes_.find(scope->second.owner);
+    owner = found == classes_.end() ? nullptr : found->second;
     access = scope->second.access;
     name = t->enumeration->name;
     if (owner) name = name.substr(owner->name.size() + 1);
   }
   if (!owner) return;
+  // A module's Protected enumeration is named with the module, so it is reached wherever it is
+  // found; a Private one only inside the module.
+  if (owner->is_module()) {
+    if (access == ast::Access::private_ && code_module() != owner)
+      error(at, "'" + name + "' is Private to module " + owner->name);
+    return;
+  }
   // Declared in a Private class of a module, it is no more reachable than its class.
   if (owner->module && owner->decl->access == ast::Access::private_ &&
       code_module() != owner->module) {

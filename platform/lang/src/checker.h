@@ -266,7 +266,8 @@ class Checker {
   const ClassInfo* code_module() const;
   // True (after reporting it) when `name` names a class of a module that the code being
   // checked may not name so: a Private one outside the module, a Protected one outside it by
-  // its own name alone. For the message of a class not found.
+  // its own name alone (a Protected enumeration of a module too). For the message of a class
+  // or type not found.
   bool hidden_class(Location at, const std::string& name);
   // The module whose Protected member has that name, for the message of a name not found.
   const ClassInfo* module_of_protected(const std::string& name) const;
@@ -319,11 +320,13 @@ class Checker {
       method_types_;  // the type of AddressOf each method  // event implementations: what they
                       // implement
   std::map<std::string, const Type*> enums_;  // by folded name, and module.name, class.name
+  // The enumerations of classes and modules: who declares each (its folded name), and who
+  // may name it.
   struct EnumScope {
-    const ast::Class* owner;  // the class that declares the enumeration
+    std::string owner;
     ast::Access access;
   };
-  std::map<const Type*, EnumScope> class_enums_;
+  std::map<const Type*, EnumScope> owned_enums_;
   // The class whose members are being declared: the types they name are seen from it.
   const ClassInfo* declaring_ = nullptr;
   struct Declaring {

@@ -1090,6 +1090,36 @@ Dim m As New Marker
 Print m.Colour
 )",
      "marker says 4 3\n10 8\n"},
+    // A module's Public enumeration is named alone or with the module, a Protected one with it
+    // outside the module, a Private one only inside it (its classes' code included).
+    {"module_enumerations_within_their_access",
+     R"(Module Shapes
+  Protected Enum Kind
+    Square
+    Circle
+  End Enum
+  Private Enum Secret
+    Hidden
+    Kept
+  End Enum
+  Enum Open
+    Wide
+  End Enum
+  Class Box
+    Function Pick() As Kind
+      Dim s As Secret = Secret.Kept
+      Return Kind(Integer(s))
+    End Function
+  End Class
+  Function Show(k As Kind) As String
+    Return Str(Integer(k)) + Str(Integer(Secret.Kept))
+  End Function
+End Module
+Dim k As Shapes.Kind = Shapes.Kind.Circle
+Dim o As Open = Open.Wide
+Print Shapes.Show(k) + " " + Str(Integer(New Shapes.Box().Pick)) + " " + Str(Integer(Shapes.Open.Wide))
+)",
+     "11 1 0\n"},
     // Classes and interfaces written inside a module: a Public one is named alone and as
     // Module.Name (a type, New, IsA, a cast, its Shared members read, assigned and called); a
     // Protected one as Module.Name outside the module, a Private one only inside it, where it
@@ -2364,6 +2394,26 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
      "test.rbs:20:13: 'Stroke' is Private to class Pen\n"
      "test.rbs:21:10: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"
      "test.rbs:21:33: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"},
+    // A module's Protected enumeration named alone outside it, its Private one in any way.
+    {"module_enumerations_outside_their_access",
+     R"(Module Shapes
+  Protected Enum Kind
+    Square
+  End Enum
+  Private Enum Secret
+    Hidden
+  End Enum
+End Module
+Dim k As Kind = Kind.Square
+Dim s As Shapes.Secret
+Print Str(Integer(Shapes.Secret.Hidden))
+Dim j As Shapes.Kind = CType(0, Kind)
+)",
+     "test.rbs:9:10: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:9:17: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:10:10: 'Secret' is Private to module Shapes\n"
+     "test.rbs:11:26: 'Secret' is Private to module Shapes\n"
+     "test.rbs:12:33: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"},
     // A class of a module named from outside where it may not be: a Protected one by its own
     // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
     // (Inherits and IsA too), nor the types it declares. A Public one's own name may not be a
