@@ -463,8 +463,8 @@ void Checker::type_out_of_reach(Location at, const Type* t) {
     if (owner) name = name.substr(owner->name.size() + 1);
   }
   if (!owner) return;
-  // A module's Protected enumeration is named with the module, so it is reached wherever it is
-  // found; a Private one only inside the module.
+  // A module's Protected enumeration or delegate type is named with the module, so it is
+  // reached wherever it is found; a Private one only inside the module.
   if (owner->is_module()) {
     if (access == ast::Access::private_ && code_module() != owner)
       error(at, "'" + name + "' is Private to module " + owner->name);
@@ -826,7 +826,7 @@ std::vector<Checker::DelegateDecl> Checker::name_delegates() {
     info->name = name;
     info->decl = owner ? owner->decl : nullptr;
     classes_[fold(name)] = info.get();
-    if (owner && owner->kind == ast::ClassKind::class_) {
+    if (owner) {
       info->delegate_owner = owner;
       info->delegate_access = d.access;
     }

@@ -283,7 +283,8 @@ class Checker {
   bool reaches(const ClassInfo* owner, ast::Access access) const;
   bool out_of_reach(Location at, const std::string& name, const ClassInfo* owner,
                     ast::Access access);
-  // A delegate type or an enumeration declared in a class, named where it may not be: reported.
+  // A delegate type or an enumeration declared in a class or module, named where it may not be:
+  // reported.
   void type_out_of_reach(Location at, const Type* t);
   // A property of each instance (of `self`, or of Me when it is null) and a Shared property,
   // as places; null after reporting that the code being checked may not name it.

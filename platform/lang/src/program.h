@@ -108,7 +108,7 @@ struct ClassInfo {
   const ast::Class* decl = nullptr;
   // The module a class or interface is declared in; its decl says who may name it.
   const ClassInfo* module = nullptr;
-  // A delegate type declared in a class: that class, and who may name the type.
+  // A delegate type declared in a class or module: that one, and who may name the type.
   const ClassInfo* delegate_owner = nullptr;
   ast::Access delegate_access = ast::Access::public_;
   const void* runtime_class = nullptr;  // the runtime's class, for classes it knows

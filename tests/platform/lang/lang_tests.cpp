@@ -1091,8 +1091,9 @@ Print m.Colour
 )",
      "marker says 4 3\n10 8\n"},
     // A module's Public enumeration is named alone or with the module, a Protected one with it
-    // outside the module, a Private one only inside it (its classes' code included).
-    {"module_enumerations_within_their_access",
+    // outside the module, a Private one (a delegate type too) only inside it, its classes' code
+    // included.
+    {"module_types_within_their_access",
      R"(Module Shapes
   Protected Enum Kind
     Square
@@ -1105,6 +1106,7 @@ Print m.Colour
   Enum Open
     Wide
   End Enum
+  Private Delegate Function Pass(n As Integer) As Integer
   Class Box
     Function Pick() As Kind
       Dim s As Secret = Secret.Kept
@@ -1112,14 +1114,18 @@ Print m.Colour
     End Function
   End Class
   Function Show(k As Kind) As String
-    Return Str(Integer(k)) + Str(Integer(Secret.Kept))
+    Dim p As Pass = AddressOf Same
+    Return Str(Integer(k)) + Str(Integer(Secret.Kept)) + Str(p.Invoke(7))
+  End Function
+  Function Same(n As Integer) As Integer
+    Return n
   End Function
 End Module
 Dim k As Shapes.Kind = Shapes.Kind.Circle
 Dim o As Open = Open.Wide
 Print Shapes.Show(k) + " " + Str(Integer(New Shapes.Box().Pick)) + " " + Str(Integer(Shapes.Open.Wide))
 )",
-     "11 1 0\n"},
+     "117 1 0\n"},
     // Classes and interfaces written inside a module: a Public one is named alone and as
     // Module.Name (a type, New, IsA, a cast, its Shared members read, assigned and called); a
     // Protected one as Module.Name outside the module, a Private one only inside it, where it
@@ -2394,8 +2400,9 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
      "test.rbs:20:13: 'Stroke' is Private to class Pen\n"
      "test.rbs:21:10: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"
      "test.rbs:21:33: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"},
-    // A module's Protected enumeration named alone outside it, its Private one in any way.
-    {"module_enumerations_outside_their_access",
+    // A module's Protected enumeration named alone outside it, its Private enumeration and
+    // delegate type in any way.
+    {"module_types_outside_their_access",
      R"(Module Shapes
   Protected Enum Kind
     Square
@@ -2403,17 +2410,20 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
   Private Enum Secret
     Hidden
   End Enum
+  Private Delegate Sub Quiet()
 End Module
+Dim q As Shapes.Quiet
 Dim k As Kind = Kind.Square
 Dim s As Shapes.Secret
 Print Str(Integer(Shapes.Secret.Hidden))
 Dim j As Shapes.Kind = CType(0, Kind)
 )",
-     "test.rbs:9:10: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
-     "test.rbs:9:17: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
-     "test.rbs:10:10: 'Secret' is Private to module Shapes\n"
-     "test.rbs:11:26: 'Secret' is Private to module Shapes\n"
-     "test.rbs:12:33: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"},
+     "test.rbs:10:10: 'Quiet' is Private to module Shapes\n"
+     "test.rbs:11:10: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:11:17: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:12:10: 'Secret' is Private to module Shapes\n"
+     "test.rbs:13:26: 'Secret' is Private to module Shapes\n"
+     "test.rbs:14:33: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"},
     // A class of a module named from outside where it may not be: a Protected one by its own
     // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
     // (Inherits and IsA too), nor the types it declares. A Public one's own name may not be a
