@@ -245,6 +245,9 @@ ExprPtr Checker::name_expr(const ast::Expr& e) {
     return read_of(shared_place(e.at, e.text, *s), e.at);
   if (const ComputedInfo* c = reachable_computed(e.text))
     return read_of(computed_place(e.at, nullptr, *c, false), e.at);
+  if (current_class_ && host_methods(current_class_, e.text) &&
+      shared_methods(current_class_, e.text))
+    return method_call(e.at, nullptr, current_class_, e.text, {}, false, false);
   if (ExprPtr shared = shared_call(e.at, shared_scope(), e.text, {})) return shared;
   if (current_class_) {
     if (const PropertyInfo* p = host_property(current_class_, e.text))
@@ -438,6 +441,9 @@ ExprPtr Checker::call_expr(const ast::Expr& e) {
             "'" + callee.text + "' is a " + type_name(l->type) + ", not an array or a method");
       return error_node(e.at);
     }
+    if (current_class_ && host_methods(current_class_, callee.text) &&
+        shared_methods(current_class_, callee.text))
+      return method_call(e.at, nullptr, current_class_, callee.text, args, true, false);
     if (ExprPtr shared = shared_call(e.at, shared_scope(), callee.text, args)) return shared;
     if (current_class_) {
       if (const PropertyInfo* p = host_property(current_class_, callee.text)) {
@@ -683,9 +689,13 @@ ExprPtr Checker::method_call(Location at, ExprPtr self, const ClassInfo* cls,
     }
     if (const auto* methods = host_methods(cls, name)) {
       bool use_me = !self;
+      // The class's Shared versions of the method are chosen among the others.
+      std::vector<Function*> versions = *methods;
+      if (const auto* shared = shared_methods(cls, name))
+        versions.insert(versions.end(), shared->begin(), shared->end());
       // Super.Method calls the base class's own implementation; other calls dispatch on the
       // instance's class when a subclass overrides the method.
-      return call_function(at, *methods, args, std::move(self), use_me, !super_call, name);
+      return call_function(at, versions, args, std::move(self), use_me, !super_call, name);
     }
   }
   if (host_.has_member(cls, name)) {
@@ -821,6 +831,12 @@ ExprPtr Checker::call_function(Location at, const std::vector<Function*>& overlo
   std::vector<ExprPtr> values;
   Function* fn = choose(at, reachable, args, what, &values);
   if (!fn) return error_node(at);
+  // A Shared version chosen among a class's methods uses no instance.
+  if (fn->is_shared && fn->owner && fn->owner->kind == ast::ClassKind::class_) {
+    self.reset();
+    use_me = false;
+    dynamic = false;
+  }
   if (use_me && !self && fn->owner && !current_class_) {
     error(at, "'" + what + "' needs an instance");
     return error_node(at);

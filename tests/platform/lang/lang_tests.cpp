@@ -1189,15 +1189,16 @@ Print n.Name + " " + Str(Circle.Count)
 )",
      "<circle 2> <circle 3> 2 2\n<circle 1> global x\nsquare True True\ntag 7\n"},
     // Versions of a method differ in their parameters: in their types, or in one taking the
-    // assigned value; a Shared one is a version too. A subclass's method with the parameters of
-    // its base class's overrides it.
+    // assigned value; a Shared one is a version too, chosen among the others by the class's code
+    // and through an instance (which it does not use: Nil will do). A subclass's method with
+    // the parameters of its base class's overrides it.
     {"versions_of_a_method_and_overrides",
      R"(Class Shape
   Function Describe() As String
     Return "shape"
   End Function
   Function Describe(prefix As String) As String
-    Return prefix + Me.Describe()
+    Return prefix + Describe() + "/" + Describe(1) + "/" + Me.Describe
   End Function
   Shared Function Describe(times As Integer) As String
     Return "shared " + Str(times)
@@ -1215,11 +1216,13 @@ Class Square Inherits Shape
   End Function
 End Class
 Dim s As Shape = New Square
-Print s.Describe + " " + s.Describe("a ") + " " + Shape.Describe(2)
+Print s.Describe + " " + s.Describe("a ") + " " + Shape.Describe(2) + " " + s.Describe(3)
 s.Label = "x"
 s.Label "y"
+Dim none As Shape
+Print none.Describe(4)
 )",
-     "square a square shared 2\nassigned x\ncalled y\n"},
+     "square a square/shared 1/square shared 2 shared 3\nassigned x\ncalled y\nshared 4\n"},
     // Reading a computed property runs its Get, assigning it its Set, on the object named;
     // a Shared one, and one of a module, belong to no instance.
     {"computed_properties_run_their_get_and_set",
