@@ -47,17 +47,22 @@ const ClassInfo* Checker::code_module() const {
 
 bool Checker::hidden_class(Location at, const std::string& name) {
   const ClassInfo* inside = code_module();
+  // A Protected enumeration or delegate type of another module, named without the module.
+  auto protected_in = [&](const ClassInfo* owner, ast::Access access, const std::string& full) {
+    if (!owner || !owner->is_module() || owner == inside || access != ast::Access::protected_)
+      return false;
+    std::string own = full.substr(owner->name.size() + 1);
+    if (!same_name(own, name)) return false;
+    error(at, "'" + own + "' is Protected in module " + owner->name + ": write " + full);
+    return true;
+  };
   for (const auto& [t, scope] : owned_enums_) {
     auto owner = classes_.find(scope.owner);
-    if (owner == classes_.end() || !owner->second->is_module() || owner->second == inside ||
-        scope.access != ast::Access::protected_)
-      continue;
-    const std::string& module = owner->second->name;
-    std::string own = t->enumeration->name.substr(module.size() + 1);
-    if (!same_name(own, name)) continue;
-    error(at, "'" + own + "' is Protected in module " + module + ": write " + module + "." + own);
-    return true;
+    if (owner != classes_.end() && protected_in(owner->second, scope.access, t->enumeration->name))
+      return true;
   }
+  for (const auto& [key, cls] : classes_)
+    if (protected_in(cls->delegate_owner, cls->delegate_access, cls->name)) return true;
   for (const auto& [key, cls] : classes_) {
     if (!cls->module || cls->module == inside || !cls->decl) continue;
     const ast::Class& c = *cls->decl;

@@ -2403,8 +2403,8 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
      "test.rbs:20:13: 'Stroke' is Private to class Pen\n"
      "test.rbs:21:10: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"
      "test.rbs:21:33: 'Ink' is Protected in class Pen: only Pen and its subclasses reach it\n"},
-    // A module's Protected enumeration named alone outside it, its Private enumeration and
-    // delegate type in any way.
+    // A module's Protected enumeration and delegate type named alone outside it, its Private
+    // ones in any way.
     {"module_types_outside_their_access",
      R"(Module Shapes
   Protected Enum Kind
@@ -2414,19 +2414,22 @@ Dim k As Pen.Ink = CType(0, Pen.Ink)
     Hidden
   End Enum
   Private Delegate Sub Quiet()
+  Protected Delegate Sub Loud()
 End Module
 Dim q As Shapes.Quiet
+Dim l As Loud
 Dim k As Kind = Kind.Square
 Dim s As Shapes.Secret
 Print Str(Integer(Shapes.Secret.Hidden))
 Dim j As Shapes.Kind = CType(0, Kind)
 )",
-     "test.rbs:10:10: 'Quiet' is Private to module Shapes\n"
-     "test.rbs:11:10: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
-     "test.rbs:11:17: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
-     "test.rbs:12:10: 'Secret' is Private to module Shapes\n"
-     "test.rbs:13:26: 'Secret' is Private to module Shapes\n"
-     "test.rbs:14:33: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"},
+     "test.rbs:11:10: 'Quiet' is Private to module Shapes\n"
+     "test.rbs:12:10: 'Loud' is Protected in module Shapes: write Shapes.Loud\n"
+     "test.rbs:13:10: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:13:17: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"
+     "test.rbs:14:10: 'Secret' is Private to module Shapes\n"
+     "test.rbs:15:26: 'Secret' is Private to module Shapes\n"
+     "test.rbs:16:33: 'Kind' is Protected in module Shapes: write Shapes.Kind\n"},
     // A class of a module named from outside where it may not be: a Protected one by its own
     // name alone (a type, New, a Shared member, Implements, a cast), a Private one in any way
     // (Inherits and IsA too), nor the types it declares. A Public one's own name may not be a
