@@ -590,15 +590,15 @@ void Checker::declare_members(ClassInfo& cls) {
     if (!fn) continue;
     std::string key = fold(fn->name);
     // A class's methods and its Shared methods share their names; an event's implementation
-    // is checked against the event. A method of a base class is overridden, not duplicated.
+    // is checked against the event. A method of a base class is overridden, not declared again.
     if (!fn->is_event) {
       static const std::vector<Function*> kNone;
       auto of = [&](const std::map<std::string, std::vector<Function*>>& table) {
         auto found = table.find(key);
         return found == table.end() ? kNone : found->second;
       };
-      if (duplicates(*fn, key == "constructor" ? cls.constructors : of(cls.methods)) ||
-          duplicates(*fn, of(cls.shared_methods)))
+      if (declared_before(*fn, key == "constructor" ? cls.constructors : of(cls.methods)) ||
+          declared_before(*fn, of(cls.shared_methods)))
         continue;
     }
     if (cls.is_interface()) {
@@ -687,7 +687,7 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
   }
   if (!owner) {
     auto found = functions_.find(fold(m.name));
-    if (found != functions_.end() && duplicates(*fn, found->second)) return nullptr;
+    if (found != functions_.end() && declared_before(*fn, found->second)) return nullptr;
   }
   if (!m.params.empty() && m.params.front().extends) {
     if (owner && !owner->is_module())
@@ -700,7 +700,7 @@ Function* Checker::declare_method(const ast::Method& m, ClassInfo* owner) {
 }
 
 // Overloads must differ in their parameters: no call could choose between two that do not.
-bool Checker::duplicates(const Function& fn, const std::vector<Function*>& others) {
+bool Checker::declared_before(const Function& fn, const std::vector<Function*>& others) {
   for (const Function* other : others) {
     if (other == &fn || !same_parameters(*other, fn)) continue;
     error(fn.decl->at, "method '" + fn.name + "' is already defined at " +

@@ -102,7 +102,7 @@ class Checker {
   void declare_members(ClassInfo& cls);
   Function* declare_method(const ast::Method& m, ClassInfo* owner);
   // True (after reporting it at fn) when one of `others` takes the same parameters as `fn`.
-  bool duplicates(const Function& fn, const std::vector<Function*>& others);
+  bool declared_before(const Function& fn, const std::vector<Function*>& others);
   void declare_globals();
   const Type* resolve(const ast::TypeRef& ref);
   // Integer, Int8 … Int64, UInt8 … UInt64 by folded name; null for other names.
