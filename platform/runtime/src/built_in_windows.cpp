@@ -1,8 +1,9 @@
 // The built-in class window: New Window opens a document window at the host's default place;
 // its content's place and size in global coordinates, its title and visibility, Show, Hide and
-// Refresh, the Paint event the window server's paint requests raise, and MouseDown, Moved and
-// Resized, which the window's Carbon events raise. (New Window and
-// Close are the members of Windows, which owns what they make.)
+// Refresh; the Paint event the window server's paint requests raise, and MouseDown, Moved,
+// Resized, Minimize and Restore, which the window's Carbon events raise. (New Window, Close,
+// and the Minimize, Restore and Maximize methods are the members of Windows, which owns what
+// they make and sees what their events raise.)
 #include "built_in_members.h"
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
@@ -120,7 +121,7 @@ const Class* add_window(ClassTable& classes) {
   });
   for (const char* declaration :
        {"Paint(g as graphics)", "MouseDown(x as integer, y as integer) as boolean", "Moved",
-        "Resized"}) {
+        "Resized", "Minimize", "Restore"}) {
     Event event;
     event.declaration = parse_declaration(declaration);
     ClassTable::add_event(cls, std::move(event));

@@ -3,10 +3,12 @@
 
 #include "windows.h"
 
+#include "built_in_members.h"
 #include "class_table.h"
 #include "graphics.h"
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
+#include "qvr/runtime/exception.h"
 
 namespace qvr::runtime {
 
@@ -18,7 +20,9 @@ const Property& handle_property(const Object* window) {
 
 const EventTypeSpec kWindowEventTypes[] = {{kEventClassMouse, kEventMouseDown},
                                            {kEventClassWindow, kEventWindowBoundsChanged},
-                                           {kEventClassWindow, kEventWindowClose}};
+                                           {kEventClassWindow, kEventWindowClose},
+                                           {kEventClassWindow, kEventWindowCollapsed},
+                                           {kEventClassWindow, kEventWindowExpanded}};
 
 bool answers_true(const std::optional<Value>& answer) {
   return answer && answer->kind() == ValueKind::Boolean && answer->as_boolean();
@@ -32,6 +36,33 @@ struct Asking {
   Asking(const Asking&) = delete;
   Asking& operator=(const Asking&) = delete;
 };
+
+// Asks the window to zoom, as its zoom box does: through its handlers to the Window Manager's,
+// which zooms it between its user state and its standard state.
+void ask_to_zoom(WindowRef window) {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassWindow, kEventWindowZoom, GetCurrentEventTime(),
+                  kEventAttributeNone, &event) != noErr)
+    return;
+  SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+  SendEventToEventTarget(event, GetWindowEventTarget(window));
+  ReleaseEvent(event);
+}
+
+// Out of the Dock; or, out of it already, from the standard state back to the user state.
+void restore(WindowRef window) {
+  if (IsWindowCollapsed(window))
+    CollapseWindow(window, false);
+  else if (IsWindowInStandardState(window, nullptr, nullptr))
+    ask_to_zoom(window);
+}
+
+// Out of the Dock, then to the standard state unless it is there (or closed on the way).
+void maximize(WindowRef window) {
+  if (IsWindowCollapsed(window)) CollapseWindow(window, false);
+  if (IsValidWindowPtr(window) && !IsWindowInStandardState(window, nullptr, nullptr))
+    ask_to_zoom(window);
+}
 
 }  // namespace
 
@@ -73,6 +104,17 @@ void Windows::add_members(Class& window) {
     return Value();
   };
   ClassTable::add_method(window, std::move(close_method));
+  struct StateChange {
+    const char* name;
+    void (*change)(WindowRef);
+  };
+  for (StateChange method : {StateChange{"Minimize", [](WindowRef w) { CollapseWindow(w, true); }},
+                             StateChange{"Restore", restore}, StateChange{"Maximize", maximize}})
+    add_host_method(window, method.name,
+                    [this, change = method.change](const ObjectRef& self, std::vector<Value>&) {
+                      change_state(self, change);
+                      return Value();
+                    });
   for (const char* name : {"Open", "Close", "CancelClose(appQuitting as boolean) as boolean"}) {
     Event event;
     event.declaration = parse_declaration(name);
@@ -112,6 +154,17 @@ void Windows::end(const ObjectRef& self, bool now) {
     return;
   }
   close(self.get());
+}
+
+void Windows::change_state(const ObjectRef& self, void (*change)(WindowRef)) {
+  auto* state = built_in_state<WindowState>(self.get());
+  if (!state || !state->made) return;
+  // What the window's events raise is this call's; one pending already is the call's around.
+  ObjectRef outer = exceptions_.take_pending();
+  change(state->made);
+  ObjectRef raised = exceptions_.take_pending();
+  if (outer) exceptions_.set_pending(std::move(outer));
+  if (raised) throw HostException(std::move(raised));
 }
 
 std::vector<ObjectRef> Windows::in_order() const {
@@ -268,9 +321,15 @@ OSStatus Windows::handle_event(EventHandlerCallRef next, EventRef event, void* d
     return CallNextEventHandler(next, event);
   }
   WindowRef window = nullptr;
-  UInt32 change = 0;
   GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr,
                     &window);
+  // In the Dock, or back from it, whoever asked: the title bar's button, the Window Manager's
+  // calls, the window's own Minimize and Restore.
+  if (GetEventKind(event) == kEventWindowCollapsed || GetEventKind(event) == kEventWindowExpanded) {
+    self->raise(window, GetEventKind(event) == kEventWindowCollapsed ? "Minimize" : "Restore", {});
+    return CallNextEventHandler(next, event);
+  }
+  UInt32 change = 0;
   GetEventParameter(event, kEventParamAttributes, typeUInt32, nullptr, sizeof change, nullptr,
                     &change);
   if (change & kWindowBoundsChangeOriginChanged) self->raise(window, "Moved", {});

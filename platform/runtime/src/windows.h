@@ -3,7 +3,8 @@
 // with a graphics object on the window's port, then flushes the port to the screen, as the
 // host's update does. A Carbon handler on each window raises MouseDown (window-local x and y;
 // true consumes the click), Moved and Resized from the window's mouse and bounds events, as
-// the host's own event loop does; the window's close event (its close box) raises CancelClose
+// the host's own event loop does, and Minimize and Restore once the window went into the Dock
+// or came back from it; the window's close event (its close box) raises CancelClose
 // and then, unless that answers True, Close, and closes the window. A window is closed once:
 // while its Close event runs, closing it again does nothing, and while CancelClose runs it is
 // not asked again. Quitting asks every open window CancelClose(True), front to back, before
@@ -50,7 +51,8 @@ class Windows {
 
   // Adds to the class window the members that open and close its windows: Constructor (New
   // Window) and Close, the events Open and Close they raise, and CancelClose, which the
-  // close box raises first.
+  // close box raises first; and Minimize, Restore and Maximize, which collapse, expand and
+  // zoom them.
   void add_members(Class& window);
 
   // Gives `window` a new document window: hidden at the host's default place, or as the form
@@ -89,6 +91,9 @@ class Windows {
   // Raises Close and closes the window, once: nothing while it is closing already. From a host
   // call (`now`) what Close raises reaches that call's caller, after the window has gone.
   void end(const ObjectRef& self, bool now);
+  // Runs the change of a Window Manager state (collapsed, zoomed) on the window's window, if
+  // it has one: what host code raises in the events it causes reaches the caller.
+  void change_state(const ObjectRef& self, void (*change)(WindowRef));
   // The open windows' objects, front to back.
   std::vector<ObjectRef> in_order() const;
   // Raises an event of the window's object from inside a host call (its Constructor, Close):

@@ -703,6 +703,26 @@ TEST_F(TitleButtonTest, TheZoomBoxZoomsBetweenTheUserStateAndTheStandardState) {
   EXPECT_EQ(ContentOf(wide), (std::vector<int>{60, 1, 160, 399}));
 }
 
+// A window is in its standard state where its zoom box zooms it out to, until it moves; the
+// ideal size does not change that state. An unknown window is in none.
+TEST_F(TitleButtonTest, IsWindowInStandardStateSaysWhetherTheZoomBoxWouldZoomBack) {
+  WindowRef window = Shown(kWindowStandardDocumentAttributes);
+  Rect standard = {0, 0, 0, 0};
+  EXPECT_FALSE(IsWindowInStandardState(window, nullptr, &standard));
+  EXPECT_EQ(Sides(standard), (std::vector<int>{44, 1, 299, 399}));
+  Click(window, kWindowZoomBoxRgn);
+  const Point ideal = {20, 30};
+  EXPECT_TRUE(IsWindowInStandardState(window, &ideal, nullptr));
+  MoveWindow(window, 11, 54, false);
+  EXPECT_FALSE(IsWindowInStandardState(window, nullptr, nullptr));
+  WindowRef wide = Shown(kWindowHorizontalZoomAttribute);
+  EXPECT_FALSE(IsWindowInStandardState(wide, nullptr, &standard));
+  EXPECT_EQ(Sides(standard), (std::vector<int>{60, 1, 160, 399}));
+  Rect kept = {1, 2, 3, 4};
+  EXPECT_FALSE(IsWindowInStandardState(nullptr, nullptr, &kept));
+  EXPECT_EQ(Sides(kept), (std::vector<int>{1, 2, 3, 4}));
+}
+
 // Mouse events say which part of the window the pointer is in.
 TEST_F(TitleButtonTest, MouseEventsCarryThePartOfTheWindowUnderThePointer) {
   WindowRef window = Shown(kWindowStandardDocumentAttributes);

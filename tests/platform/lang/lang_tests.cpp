@@ -4492,17 +4492,15 @@ const char kNotedWindows[] =
 
 struct Ending {
   const char* name;
-  const char* program;  // after kNotedWindows
+  const char* program;  // after the windows' classes (kNotedWindows, ...)
   int status;
   const char* out;
   const char* err;  // how the error output begins; "" for none at all
 };
 
-class WindowEndings : public ::testing::TestWithParam<Ending> {};
-
-TEST_P(WindowEndings, CloseAndQuitAsTheyShould) {
-  const Ending& c = GetParam();
-  Outcome o = run(std::string(kNotedWindows) + c.program);
+// Runs the program after `classes` and checks how it ended.
+void ExpectEnding(const char* classes, const Ending& c) {
+  Outcome o = run(std::string(classes) + c.program);
   EXPECT_EQ(o.out, c.out);
   EXPECT_EQ(o.status, c.status);
   if (*c.err)
@@ -4510,6 +4508,12 @@ TEST_P(WindowEndings, CloseAndQuitAsTheyShould) {
   else
     EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.live_objects, 0) << "objects were left alive";
+}
+
+class WindowEndings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(WindowEndings, CloseAndQuitAsTheyShould) {
+  ExpectEnding(kNotedWindows, GetParam());
 }
 
 // A window is closed once: closing it again while its Close runs, or from its CancelClose,
@@ -4605,6 +4609,116 @@ const Ending kQuitting[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Quitting, WindowEndings, ::testing::ValuesIn(kQuitting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- minimising, restoring and zooming windows ----
+
+namespace {
+
+// A window at the default place that prints its events, Minimize and Restore with where its
+// content is; each raises or closes the window when Fail or CloseIn names it. Click presses
+// and releases at a point: the minimise button of the window at the default place is at
+// (95, 69), its zoom button at (116, 69); zoomed, its minimise button is at (36, 33).
+const char kStatedWindow[] =
+    "Class Doc Inherits Window\n"
+    "  Dim Fail, CloseIn As String\n"
+    "  Event Minimize()\n"
+    "    Print \"Minimize, \" + Where(Self)\n"
+    "    If Fail = \"Minimize\" Then Raise New NilObjectException\n"
+    "    If CloseIn = \"Minimize\" Then Self.Close\n"
+    "  End Event\n"
+    "  Event Restore()\n"
+    "    Print \"Restore, \" + Where(Self)\n"
+    "    If Fail = \"Restore\" Then Raise New NilObjectException\n"
+    "    If CloseIn = \"Restore\" Then Self.Close\n"
+    "  End Event\n"
+    "  Event Moved()\n    Print \"Moved\"\n  End Event\n"
+    "  Event Resized()\n    Print \"Resized\"\n  End Event\n"
+    "End Class\n"
+    "Function Where(d As Doc) As String\n"
+    "  Return Str(d.Left) + \" \" + Str(d.Top) + \" \" + Str(d.Width) + \" \" + Str(d.Height)\n"
+    "End Function\n"
+    "Sub Click(x As Integer, y As Integer)\n"
+    "  WindowServer.MouseMove x, y\n  WindowServer.MouseDown\n  WindowServer.MouseUp\n"
+    "End Sub\n"
+    "Dim d As New Doc\nd.Show\n";
+
+class WindowStates : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(WindowStates, MinimizeRestoreAndMaximizeAsTheyShould) {
+  ExpectEnding(kStatedWindow, GetParam());
+}
+
+const Ending kStates[] = {
+    // Whoever puts the window into the Dock or takes it out: the minimise button, the window
+    // server's calls, the window's methods. Each change raises its event once; the window
+    // keeps its place and size, and stays Visible, while it is in the Dock.
+    {"the_minimise_button_and_the_window_servers_calls",
+     "Click 95, 69\nPrint Str(d.Visible)\nWindowServer.CollapseWindow d, False\n"
+     "WindowServer.CollapseWindow d\nWindowServer.CollapseWindow d\n"
+     "WindowServer.CollapseWindow d, False\nWindowServer.CollapseWindow d, False\n",
+     0,
+     "Minimize, 60 80 600 400\nTrue\nRestore, 60 80 600 400\nMinimize, 60 80 600 400\n"
+     "Restore, 60 80 600 400\n",
+     ""},
+    {"the_methods_minimize_and_restore",
+     "d.Minimize\nd.Minimize\nd.Restore\nd.Restore\nClick 95, 69\nd.Restore\nPrint \"done\"\n", 0,
+     "Minimize, 60 80 600 400\nRestore, 60 80 600 400\nMinimize, 60 80 600 400\n"
+     "Restore, 60 80 600 400\ndone\n",
+     ""},
+    // Maximize zooms as the zoom button does, once; Restore zooms back.
+    {"maximize_zooms_out_and_restore_zooms_back",
+     "d.Maximize\nPrint Where(d)\nd.Maximize\nPrint Where(d)\nd.Restore\nPrint Where(d)\n"
+     "d.Restore\nPrint Where(d)\n",
+     0,
+     "Moved\nResized\n1 44 1438 855\n1 44 1438 855\nMoved\nResized\n60 80 600 400\n60 80 600 400\n",
+     ""},
+    {"restore_zooms_back_what_the_zoom_button_zoomed",
+     "Click 116, 69\nd.Restore\nPrint Where(d)\nClick 116, 69\nd.Maximize\nPrint Where(d)\n", 0,
+     "Moved\nResized\nMoved\nResized\n60 80 600 400\nMoved\nResized\n1 44 1438 855\n", ""},
+    // From the Dock, Maximize brings the window back and zooms it; Restore only brings it back,
+    // zoomed when it went zoomed.
+    {"maximize_from_the_dock", "d.Minimize\nd.Maximize\nPrint Where(d)\n", 0,
+     "Minimize, 60 80 600 400\nRestore, 60 80 600 400\nMoved\nResized\n1 44 1438 855\n", ""},
+    {"restore_from_the_dock_leaves_a_zoomed_window_zoomed",
+     "d.Maximize\nClick 36, 33\nd.Restore\nd.Restore\nPrint Where(d)\n", 0,
+     "Moved\nResized\nMinimize, 1 44 1438 855\nRestore, 1 44 1438 855\nMoved\nResized\n"
+     "60 80 600 400\n",
+     ""},
+    {"a_closed_window_does_nothing",
+     "d.Close\nd.Minimize\nd.Restore\nd.Maximize\nPrint Str(d.Handle)\n", 0, "0\n", ""},
+    // What the events raise reaches the call that made the window change.
+    {"what_minimize_and_restore_raise_reaches_the_call",
+     "d.Fail = \"Minimize\"\nTry\n  d.Minimize\n  Print \"not raised\"\n"
+     "Catch e As NilObjectException\n  Print \"caught from the method\"\nEnd Try\n"
+     "d.Fail = \"Restore\"\nTry\n  WindowServer.CollapseWindow d, False\n  Print \"not raised\"\n"
+     "Catch e As NilObjectException\n  Print \"caught from the window server\"\nEnd Try\n"
+     "d.Fail = \"Minimize\"\nTry\n  Click 95, 69\n  Print \"not raised\"\n"
+     "Catch e As NilObjectException\n  Print \"caught from the click\"\nEnd Try\n"
+     "d.Fail = \"Restore\"\nTry\n  d.Maximize\n  Print \"not raised\"\n"
+     "Catch e As NilObjectException\n  Print \"caught, \" + Where(d)\nEnd Try\n",
+     0,
+     "Minimize, 60 80 600 400\ncaught from the method\nRestore, 60 80 600 400\n"
+     "caught from the window server\nMinimize, 60 80 600 400\ncaught from the click\n"
+     "Restore, 60 80 600 400\nMoved\nResized\ncaught, 1 44 1438 855\n",
+     ""},
+    {"what_restore_raises_uncaught_ends_the_run",
+     "d.Fail = \"Restore\"\nd.Minimize\nd.Restore\nPrint \"not reached\"\n", 1,
+     "Minimize, 60 80 600 400\nRestore, 60 80 600 400\n",
+     "test.rbs:10: NilObjectException: \n  in Doc.Restore() at test.rbs:10\n"
+     "  in the main program at test.rbs:32\n"},
+    // A window closed in its own event is gone; what was to follow does not happen.
+    {"closed_in_minimize_from_the_button",
+     "d.CloseIn = \"Minimize\"\nClick 95, 69\nPrint Str(d.Handle)\n", 0,
+     "Minimize, 60 80 600 400\n0\n", ""},
+    {"closed_in_restore_while_it_maximizes",
+     "d.CloseIn = \"Restore\"\nd.Minimize\nd.Maximize\nPrint Str(d.Handle)\n", 0,
+     "Minimize, 60 80 600 400\nRestore, 60 80 600 400\n0\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, WindowStates, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -344,6 +344,40 @@ TEST_F(WindowButtonTest, TheZoomButtonZoomsToTheScreenAndBackAndTheMinimiseButto
   EXPECT_EQ(raised_.size(), 4u) << "collapsing keeps the window's place and size";
 }
 
+// Minimize comes once the window is in the Dock, off the screen, and Restore once it is back,
+// whoever moved it: the minimise button, the Window Manager's call, the window's methods.
+TEST_F(WindowButtonTest, MinimizeAndRestoreComeOnceTheWindowIsInTheDockOrBackFromIt) {
+  ObjectRef window = rt().construct(rt().get_class("window"));
+  rt().call_method(window, "Show");
+  WindowRef ref = ref_of(window);
+  auto title_bar = [] { return carbon::window_server::screenshot().at(300, 70); };
+  const uint32_t shown_title_bar = title_bar();
+  ASSERT_NE(shown_title_bar, carbon::window_server::desktop_colour());
+  for (const char* event : {"Minimize", "Restore"})
+    rt().add_handler(window, event, [&, event](const ObjectRef&, std::vector<Value>&) {
+      raised_.push_back(std::string(event) + (IsWindowCollapsed(ref) ? ", in the Dock" : "") +
+                        (title_bar() == shown_title_bar ? ", on the screen" : ""));
+      return Value();
+    });
+  support::journal_clear();
+  support::journal_enable(true);
+  click(1);
+  rt().call_method(window, "Restore");
+  ASSERT_EQ(CollapseWindow(ref, true), noErr);
+  ASSERT_EQ(CollapseWindow(ref, false), noErr);
+  rt().call_method(window, "Minimize");
+  rt().call_method(window, "Maximize");
+  support::journal_enable(false);
+  EXPECT_EQ(raised_, (std::vector<std::string>{"Minimize, in the Dock", "Restore, on the screen",
+                                               "Minimize, in the Dock", "Restore, on the screen",
+                                               "Minimize, in the Dock", "Restore, on the screen"}));
+  // The methods ask the Window Manager, as a Carbon application does.
+  EXPECT_EQ(support::journal_lines_starting("CollapseWindow(").size(), 5u);
+  EXPECT_EQ(support::journal_lines_starting("IsWindowInStandardState(").size(), 1u);
+  EXPECT_FALSE(IsWindowCollapsed(ref));
+  EXPECT_TRUE(IsWindowInStandardState(ref, nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace qvr::runtime
 

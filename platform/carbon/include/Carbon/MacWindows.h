@@ -179,6 +179,14 @@ extern OSStatus CopyWindowTitleAsCFString(WindowRef inWindow, CFStringRef* outSt
 extern OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 extern Boolean IsWindowCollapsed(WindowRef window);
 
+// Whether the window's content is in its standard state, the one its zoom box zooms out to:
+// the screen below the menu bar, as far as its zoom attributes let it grow; that state's
+// content bounds into outIdealStandardState when it is not NULL. The standard state does not
+// depend on an ideal size here, so inIdealSize (which may be NULL) is not read. False for an
+// unknown window, whose outIdealStandardState is left as it was.
+extern Boolean IsWindowInStandardState(WindowRef inWindow, const Point* inIdealSize,
+                                       Rect* outIdealStandardState);
+
 // The bounds of the structure region, the content region (empty, all zero, while the window
 // is collapsed), the title bar, its close, collapse and zoom boxes (empty where the window has
 // none), or the port (kWindowGlobalPortRgn: where the content lies, collapsed or not).

@@ -28,6 +28,11 @@ typedef struct Rect {
   short right;
 } Rect;
 
+typedef struct Point {
+  short v;
+  short h;
+} Point;
+
 typedef struct OpaqueGrafPtr* GrafPtr;
 typedef GrafPtr CGrafPtr;
 typedef CGrafPtr GWorldPtr;

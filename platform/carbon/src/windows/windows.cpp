@@ -98,3 +98,13 @@ Boolean IsWindowCollapsed(WindowRef window) {
   Window* known = the_server().find(window);
   return call.returns(known && known->collapsed);
 }
+
+Boolean IsWindowInStandardState(WindowRef inWindow, const Point* inIdealSize,
+                                Rect* outIdealStandardState) {
+  Entry call("IsWindowInStandardState", inWindow, present(inIdealSize, "<Point>"),
+             present(outIdealStandardState, "<Rect>"));
+  Window* known = the_server().find(inWindow);
+  if (!known) return call.returns(false);
+  if (outIdealStandardState) *outIdealStandardState = the_server().standard_state(*known);
+  return call.returns(the_server().in_standard_state(*known));
+}

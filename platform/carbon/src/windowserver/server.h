@@ -99,6 +99,7 @@ class WindowServer {
   // the 22 points a Mac's menu bar keeps, in width only with kWindowHorizontalZoomAttribute
   // alone, in height only with kWindowVerticalZoomAttribute alone.
   Rect standard_state(const Window& window) const;
+  bool in_standard_state(const Window& window) const;
   // The part of the window at the global point, as mouse events report it.
   WindowPartCode part_at(const Window& window, float x, float y) const;
   // The front visible window under the global point; for clicks, windows that ignore them are

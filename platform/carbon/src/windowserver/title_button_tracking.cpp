@@ -40,7 +40,7 @@ WindowPartCode WindowServer::part_at(const Window& window, float x, float y) con
     case TitleButton::minimise:
       return inCollapseBox;
     case TitleButton::zoom:
-      return window.content() == standard_state(window) ? inZoomIn : inZoomOut;
+      return in_standard_state(window) ? inZoomIn : inZoomOut;
     case TitleButton::none:
       break;
   }
@@ -111,6 +111,10 @@ Rect WindowServer::standard_state(const Window& window) const {
     standard.right = content.right;
   }
   return standard;
+}
+
+bool WindowServer::in_standard_state(const Window& window) const {
+  return window.content() == standard_state(window);
 }
 
 void WindowServer::zoom(Window* window) {
