@@ -130,9 +130,11 @@ rt::TypeRef runtime_type(const Type* t);
 ExprPtr host_isa(const Type* boolean, Location at, ExprPtr value, const ClassInfo* cls);
 const Type* types_object(Checker& checker, const ClassInfo* cls);
 
-// Runs a method of host code with the runtime's values: an event, a handler (its object
-// first, in args), or a method a plug-in calls. ByRef parameters write back into `args`.
-rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip);
+// Runs a method of host code with the runtime's values: an event, a handler (given `sender`,
+// the object whose event it is, for its first parameter, before `args`), or a method a
+// plug-in calls. ByRef parameters write back into `args`.
+rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args,
+                          const rt::Value* sender = nullptr);
 // Hands an exception of host code to the runtime, which carries it back to the host code that
 // called (the calls it has left go with it by the machine).
 [[noreturn]] void carry_through_runtime(HostError& e);

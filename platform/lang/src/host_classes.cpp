@@ -1,5 +1,7 @@
 // Classes between the interpreter and the runtime: the runtime's classes seen by the checker,
 // and classes of host code made known to the runtime with their events and methods.
+#include <iterator>
+
 #include "checker.h"
 #include "host.h"
 #include "machine.h"
@@ -18,11 +20,23 @@ void carry_through_runtime(HostError& e) {
   throw rt::HostException(rt::ObjectRef::retain(static_cast<rt::Object*>(e.exception.get())));
 }
 
-rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, size_t skip) {
+rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args,
+                          const rt::Value* sender) {
   Machine& m = machine();
   if (!fn->compiled) return rt::Value();
   size_t n = fn->params.size();
-  std::vector<Slot> refs(n, Slot{});
+  // The argument of parameter i: the sender first when there is one, then args in order.
+  size_t lead = sender ? 1 : 0;
+  auto argument = [&](size_t i) -> rt::Value* {
+    if (i < lead) return nullptr;
+    return i - lead < args.size() ? &args[i - lead] : nullptr;
+  };
+  // The variables of ByRef parameters: in place for the usual few, so that an event costs no
+  // allocation.
+  Slot kept_refs[8] = {};
+  std::vector<Slot> more_refs;
+  if (n > std::size(kept_refs)) more_refs.assign(n, Slot{});
+  Slot* refs = more_refs.empty() ? kept_refs : more_refs.data();
   Slot* base = nullptr;
   try {
     // While a stack overflow unwinds, host code that a plug-in calls again (for each sample of
@@ -37,7 +51,10 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
     for (size_t i = 0; i < n; ++i) {
       const ParamInfo& p = fn->params[i];
       Slot value{};
-      if (i + skip < args.size()) from_value(p.type, args[i + skip], value);
+      if (i < lead)
+        from_value(p.type, *sender, value);
+      else if (rt::Value* given = argument(i))
+        from_value(p.type, *given, value);
       if (p.by_ref) {
         refs[i] = value;
         base[i].ref = &refs[i];
@@ -66,7 +83,7 @@ rt::Value run_for_runtime(Function* fn, void* me, std::vector<rt::Value>& args, 
   for (size_t i = 0; i < n; ++i) {
     const ParamInfo& p = fn->params[i];
     if (!p.by_ref) continue;
-    if (i + skip < args.size()) args[i + skip] = to_value(p.type, refs[i]);
+    if (rt::Value* given = argument(i)) *given = to_value(p.type, refs[i]);
     slot_release(p.type, refs[i]);
   }
   for (auto& [slot, type] : fn->counted_slots) slot_release(type, base[slot]);
@@ -233,7 +250,7 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
     runtime_.set_event_implementation(
         *rc, fn->name, [body, program](const rt::ObjectRef& self, std::vector<rt::Value>& args) {
           if (!running(program)) return rt::Value();
-          return run_for_runtime(body, self.get(), args, 0);
+          return run_for_runtime(body, self.get(), args);
         });
   }
   // Methods are also known to the runtime, so a plug-in can find them by declaration.
@@ -253,7 +270,7 @@ void Host::register_class(Checker& checker, ClassInfo& cls) {
               if (dynamic && fn->vtable_index >= 0 &&
                   static_cast<size_t>(fn->vtable_index) < dynamic->vtable.size())
                 target = dynamic->vtable[fn->vtable_index];
-              return run_for_runtime(target, self.get(), args, 0);
+              return run_for_runtime(target, self.get(), args);
             });
       } catch (const std::exception&) {
         // A declaration the runtime does not take stays callable from host code only.

@@ -144,13 +144,8 @@ Flow HandlerStmt::exec(Frame& f) {
                       [fn, bound, program = f.machine->id](const rt::ObjectRef& self,
                                                            std::vector<rt::Value>& args) {
                         if (!running(program)) return rt::Value();
-                        std::vector<rt::Value> with_self;
-                        with_self.reserve(args.size() + 1);
-                        with_self.push_back(rt::Value::object(self));
-                        for (auto& a : args) with_self.push_back(a);
-                        rt::Value result = run_for_runtime(fn, bound.get(), with_self, 0);
-                        for (size_t i = 0; i < args.size(); ++i) args[i] = with_self[i + 1];
-                        return result;
+                        rt::Value sender = rt::Value::object(self);
+                        return run_for_runtime(fn, bound.get(), args, &sender);
                       });
   return Flow::normal;
 }

@@ -343,7 +343,7 @@ void run_invoke(LibCall& c, Frame& f, Slot& out) {
     }
     for (size_t i = 0; i < args.size(); ++i) args[i] = variant_as(args[i], fn->params[i].type);
     try {
-      result = run_for_runtime(fn, fn->is_shared ? nullptr : target.get(), args, 0);
+      result = run_for_runtime(fn, fn->is_shared ? nullptr : target.get(), args);
     } catch (const rt::HostException& e) {
       rethrow_host(e);
     }
@@ -405,7 +405,7 @@ rt::Value run_accessor(const Info& info, Obj& target, const rt::Value* value) {
   std::vector<rt::Value> args;
   if (value) args.push_back(variant_as(*value, p.type));
   try {
-    return run_for_runtime(fn, target.get(), args, 0);
+    return run_for_runtime(fn, target.get(), args);
   } catch (const rt::HostException& e) {
     rethrow_host(e);
   }

@@ -27,19 +27,21 @@ const Event* EventTable::event_of_word(long host_word) const {
 
 void EventTable::set_implementation(const Class& cls, std::string_view event, HostFunction body) {
   const Event& declared = event_named(cls, event);
-  implementations_[{&cls, &declared}].body = std::move(body);
+  implementations_[{&cls, &declared}].body = std::make_shared<const HostFunction>(std::move(body));
 }
 
 void EventTable::add_handler(const Object& object, std::string_view event, HostFunction body) {
   const Event& declared = event_named(*object.cls, event);
+  auto shared = std::make_shared<const HostFunction>(std::move(body));
   auto& handlers = handlers_[&object];
   for (Handler& handler : handlers)
     if (handler.event == &declared) {
-      // A second AddHandler replaces the first; the native function stays valid.
-      handler.body = std::move(body);
+      // A second AddHandler replaces the first; the native function stays valid, and a run of
+      // the first one under way keeps its share.
+      handler.body = std::move(shared);
       return;
     }
-  handlers.push_back(Handler{&declared, std::move(body), nullptr});
+  handlers.push_back(Handler{&declared, std::move(shared), nullptr});
 }
 
 void EventTable::remove_handler(const Object& object, std::string_view event) {
@@ -55,21 +57,21 @@ void EventTable::remove_handler(const Object& object, std::string_view event) {
     }
 }
 
-const HostFunction* EventTable::body_for(const Object* object, const Event& event) {
+SharedHostFunction EventTable::body_for(const Object* object, const Event& event) {
   if (!object || !object->cls->is_a(*event.owner)) return nullptr;
   auto handlers = handlers_.find(object);
   if (handlers != handlers_.end())
     for (Handler& handler : handlers->second)
-      if (handler.event == &event) return &handler.body;
+      if (handler.event == &event) return handler.body;
   for (const Class* c = object->cls; c; c = c->super()) {
     auto found = implementations_.find({c, &event});
-    if (found != implementations_.end()) return &found->second.body;
+    if (found != implementations_.end()) return found->second.body;
   }
   return nullptr;
 }
 
 void* EventTable::native_function(std::unique_ptr<NativeThunk>& thunk,
-                                  const Declaration& declaration, const HostFunction* body) {
+                                  const Declaration& declaration, const SharedHostFunction* body) {
   if (!thunk) thunk = std::make_unique<NativeThunk>(declaration, body, store_, exceptions_);
   return thunk->address();
 }
@@ -91,7 +93,9 @@ void* EventTable::function_for(const Object* object, const Event& event) {
 }
 
 void* EventTable::function_for(const Method& method) {
-  return native_function(method_thunks_[&method], method.declaration, &method.host);
+  MethodFunction& function = method_thunks_[&method];
+  if (!function.body) function.body = SharedHostFunction(SharedHostFunction(), &method.host);
+  return native_function(function.thunk, method.declaration, &function.body);
 }
 
 void EventTable::forget(const Object* object) {

@@ -38,8 +38,9 @@ class EventTable {
   void remove_handler(const Object& object, std::string_view event);
 
   // What runs for `event` on `object`: its handler, else the implementation of the most
-  // derived class in its chain that has one. Null when none.
-  const HostFunction* body_for(const Object* object, const Event& event);
+  // derived class in its chain that has one. Null when none. The caller shares the body, so
+  // that host code replacing or removing its handler while it runs leaves it whole.
+  SharedHostFunction body_for(const Object* object, const Event& event);
   // The native function that runs that body, made when first asked for; null when none.
   void* function_for(const Object* object, const Event& event);
   // The native function of a method of host code.
@@ -54,16 +55,16 @@ class EventTable {
 
  private:
   struct Implementation {
-    HostFunction body;
+    SharedHostFunction body;
     std::unique_ptr<NativeThunk> thunk;
   };
   struct Handler {
     const Event* event;
-    HostFunction body;
+    SharedHostFunction body;
     std::unique_ptr<NativeThunk> thunk;
   };
   void* native_function(std::unique_ptr<NativeThunk>& thunk, const Declaration& declaration,
-                        const HostFunction* body);
+                        const SharedHostFunction* body);
 
   ObjectStore& store_;
   Exceptions& exceptions_;
@@ -74,7 +75,12 @@ class EventTable {
   std::unordered_map<const Object*, std::list<Handler>> handlers_;
   std::list<Handler> retired_;  // removed while a plug-in may still run them
   std::map<std::pair<const Class*, const Event*>, Implementation> ending_;
-  std::map<const Method*, std::unique_ptr<NativeThunk>> method_thunks_;
+  // A method's body lives as long as its class: shared without being owned.
+  struct MethodFunction {
+    SharedHostFunction body;
+    std::unique_ptr<NativeThunk> thunk;
+  };
+  std::map<const Method*, MethodFunction> method_thunks_;
 };
 
 }  // namespace qvr::runtime

@@ -227,8 +227,8 @@ Value NativeCall::take_byref(size_t index) {
   return value;
 }
 
-NativeThunk::NativeThunk(Declaration declaration, const HostFunction* body, ObjectStore& store,
-                         Exceptions& exceptions)
+NativeThunk::NativeThunk(Declaration declaration, const SharedHostFunction* body,
+                         ObjectStore& store, Exceptions& exceptions)
     : declaration_(std::move(declaration)), body_(body), store_(store), exceptions_(exceptions) {
   types_.push_back(&ffi_type_pointer);  // the instance
   for (const Parameter& p : declaration_.parameters)
@@ -308,11 +308,10 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
     }
     Value value;
     {
-      support::JournalCallout callout;  // host code's calls are journaled as its own
-      if (!thunk->body_ || !*thunk->body_)
-        throw std::logic_error(declaration.text + " has no implementation");
-      HostFunction body = *thunk->body_;  // host code may replace or remove its handler
-      value = body(instance, args);
+      support::JournalCallout callout;          // host code's calls are journaled as its own
+      SharedHostFunction body = *thunk->body_;  // host code may replace or remove its handler
+      if (!body || !*body) throw std::logic_error(declaration.text + " has no implementation");
+      value = (*body)(instance, args);
     }
     // Byref variables get what host code stored, each owning a reference as the plug-in's
     // variables do.

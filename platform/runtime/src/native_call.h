@@ -7,6 +7,7 @@
 #include <ffi.h>
 
 #include <forward_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "qvr/runtime/value.h"
 
 namespace qvr::runtime {
+
+// Host code's body as the runtime keeps it: whoever runs it holds a share, so that replacing
+// or removing it meanwhile (a handler removing itself) leaves the running one whole.
+using SharedHostFunction = std::shared_ptr<const HostFunction>;
 
 // One argument or result as it travels through a C call.
 union NativeSlot {
@@ -101,10 +106,11 @@ class NativeCall {
 
 // A native function with a declaration's signature (the instance first) that runs host code.
 // A host exception thrown by the code becomes pending in `exceptions` and the function returns
-// zero. The body belongs to whoever owns the thunk and must outlive it.
+// zero. The place of the body belongs to whoever owns the thunk and must outlive it; the body
+// in it may change between runs.
 class NativeThunk {
  public:
-  NativeThunk(Declaration declaration, const HostFunction* body, ObjectStore& store,
+  NativeThunk(Declaration declaration, const SharedHostFunction* body, ObjectStore& store,
               Exceptions& exceptions);
   ~NativeThunk();
   NativeThunk(const NativeThunk&) = delete;
@@ -114,7 +120,7 @@ class NativeThunk {
  private:
   static void run(ffi_cif* cif, void* result, void** arguments, void* self);
   Declaration declaration_;
-  const HostFunction* body_;
+  const SharedHostFunction* body_;
   ObjectStore& store_;
   Exceptions& exceptions_;
   std::vector<ffi_type*> types_;

@@ -208,10 +208,10 @@ std::optional<Value> Runtime::raise_event(const ObjectRef& object, std::string_v
   const Event* declared = object.object_class().find_event(event);
   if (!declared)
     throw std::invalid_argument(object.class_name() + " has no event " + std::string(event));
-  const HostFunction* body = owners_->events.body_for(object.get(), *declared);
+  // The body is shared for the run: the handler may remove itself.
+  SharedHostFunction body = owners_->events.body_for(object.get(), *declared);
   if (!body || !*body) return std::nullopt;
-  HostFunction keep = *body;  // the handler may remove itself
-  return keep(object, args);
+  return (*body)(object, args);
 }
 
 void* Runtime::event_function(const ObjectRef& object, const Event& event) {

@@ -70,13 +70,12 @@ void Timers::fire(uint64_t serial, uint64_t armed) {
   if (exceptions_.pending()) return;
   ObjectRef self = ObjectRef::retain(timer);
   const Event* event = timer->cls->find_event("Action");
-  const HostFunction* body = event ? events_.body_for(timer, *event) : nullptr;
-  if (!body || !*body) return;
-  HostFunction keep = *body;
+  SharedHostFunction keep = event ? events_.body_for(timer, *event) : nullptr;
+  if (!keep || !*keep) return;
   // The clock called us: what host code raises waits for the host call that ran the clock.
   exceptions_.call_back(store_, [&] {
     std::vector<Value> args;
-    keep(self, args);
+    (*keep)(self, args);
   });
 }
 

@@ -125,10 +125,9 @@ void Windows::add_members(Class& window) {
 std::optional<Value> Windows::raise_now(const ObjectRef& self, const char* name,
                                         std::vector<Value> args) {
   const Event* event = self.get()->cls->find_event(name);
-  const HostFunction* body = event ? events_.body_for(self.get(), *event) : nullptr;
+  SharedHostFunction body = event ? events_.body_for(self.get(), *event) : nullptr;
   if (!body || !*body) return std::nullopt;
-  HostFunction keep = *body;
-  return keep(self, args);
+  return (*body)(self, args);
 }
 
 void Windows::end(const ObjectRef& self, bool now) {
@@ -263,12 +262,11 @@ std::optional<Value> Windows::raise(WindowRef window, const char* name, std::vec
   if (!object) return std::nullopt;
   ObjectRef self = ObjectRef::retain(object);
   const Event* event = object->cls->find_event(name);
-  const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
+  SharedHostFunction body = event ? events_.body_for(object, *event) : nullptr;
   if (!body || !*body) return std::nullopt;
-  HostFunction keep = *body;
   std::optional<Value> result;
   // The window server called us: what host code raises waits for the host call around it.
-  bool ran = exceptions_.call_back(store_, [&] { result = keep(self, args); });
+  bool ran = exceptions_.call_back(store_, [&] { result = (*body)(self, args); });
   if (raised) *raised = !ran;
   return result;
 }
@@ -343,12 +341,11 @@ void Windows::paint(WindowRef window) {
   if (!object) return;
   ObjectRef self = ObjectRef::retain(object);
   const Event* event = object->cls->find_event("Paint");
-  const HostFunction* body = event ? events_.body_for(object, *event) : nullptr;
+  SharedHostFunction body = event ? events_.body_for(object, *event) : nullptr;
   if (body && *body) {
-    HostFunction keep = *body;
     exceptions_.call_back(store_, [&] {
       std::vector<Value> args{Value(make_window_graphics(store_, window))};
-      keep(self, args);
+      (*body)(self, args);
     });
   }
   // The window may have closed while it painted.

@@ -133,6 +133,48 @@ TEST_F(EventTest, AnEventRaisedInsideItsOwnHandlerKeepsEachRunsArguments) {
   }
 }
 
+// A handler that replaces or removes itself while it runs keeps what it holds until its run
+// ends: through the plug-in's native function, and raised from C++. A replaced one gives it
+// back then; a removed one stays with the function the plug-in may still hold.
+TEST_F(EventTest, AHandlerTakingItselfOutKeepsWhatItHoldsUntilItsRunEnds) {
+  struct Held {
+    std::shared_ptr<bool> alive;
+    ~Held() { *alive = false; }
+  };
+  for (bool replace : {true, false})
+    for (bool through_plugin : {true, false}) {
+      SCOPED_TRACE(std::string(replace ? "replaced" : "removed") +
+                   (through_plugin ? " through the plug-in" : " raised from C++"));
+      ObjectRef object = rt().new_instance("TestBase");
+      auto alive = std::make_shared<bool>(true), alive_in_run = std::make_shared<bool>(false);
+      auto held = std::shared_ptr<Held>(new Held{alive});
+      rt().add_handler(
+          object, "Changed",
+          [this, held, replace, alive, alive_in_run](const ObjectRef& self, std::vector<Value>&) {
+            if (replace)
+              rt().add_handler(self, "Changed", [](const ObjectRef&, std::vector<Value>&) {
+                return Value::integer(2);
+              });
+            else
+              rt().remove_handler(self, "Changed");
+            *alive_in_run = *alive;
+            return Value::integer(1);
+          });
+      held.reset();  // the handler's is the only share
+      auto fire = [&]() -> std::optional<Value> {
+        if (through_plugin) return rt().call_method(object, "Fire", {Value::number(0)});
+        std::vector<Value> args = {Value::number(0), Value::text("note")};
+        return rt().raise_event(object, "Changed", args);
+      };
+      EXPECT_EQ(fire(), std::optional<Value>(Value::integer(1)));
+      EXPECT_TRUE(*alive_in_run);
+      EXPECT_EQ(*alive, !replace);
+      std::optional<Value> none =
+          through_plugin ? std::optional<Value>(Value::integer(-1)) : std::nullopt;
+      EXPECT_EQ(fire(), replace ? std::optional<Value>(Value::integer(2)) : none);
+    }
+}
+
 TEST_F(EventTest, RaiseEventFromCpp) {
   ObjectRef object = rt().new_instance(*listener_);
   std::vector<Value> args = {Value::number(4), Value::text("direct")};
