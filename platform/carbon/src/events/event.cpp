@@ -21,6 +21,10 @@ std::unordered_set<Event*>& live_events() {
   return *events;
 }
 
+// The event made last while it lives: the one a handler asks about again and again (its
+// class, kind and parameters), found without hashing.
+Event* newest_event = nullptr;
+
 // The integer types, as (signed, size); size 0 for a type that is no integer.
 struct IntegerType {
   bool is_signed;
@@ -131,16 +135,19 @@ Event* Event::create(UInt32 event_class, UInt32 kind, EventTime when, EventAttri
     delete event;
     throw;
   }
+  newest_event = event;
   return event;
 }
 
 Event* Event::find(EventRef event) {
   auto* candidate = reinterpret_cast<Event*>(event);
+  if (candidate && candidate == newest_event) return candidate;
   return live_events().count(candidate) ? candidate : nullptr;
 }
 
 void Event::release() {
   if (--retain_count_ > 0) return;
+  if (newest_event == this) newest_event = nullptr;
   live_events().erase(this);
   support::forget_tag(this);
   delete this;

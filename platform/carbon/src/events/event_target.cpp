@@ -24,6 +24,14 @@ std::vector<CallFrame*>& active_frames() {
   return *frames;
 }
 
+using HandlerStack = std::vector<std::shared_ptr<Handler>>;
+
+// A target's stack, empty when it has none.
+const HandlerStack& stack(const HandlerStack* handlers) {
+  static const HandlerStack none;
+  return handlers ? *handlers : none;
+}
+
 }  // namespace
 
 bool Handler::wants(UInt32 event_class, UInt32 kind) const {
@@ -57,50 +65,66 @@ Handler* EventTarget::find(EventHandlerRef handler) {
 
 Handler* EventTarget::install(EventHandlerUPP procedure, std::vector<EventTypeSpec> types,
                               void* user_data) {
-  for (const auto& handler : handlers_)
+  for (const auto& handler : stack(handlers_.get()))
     if (handler->procedure == procedure && handler->user_data == user_data) return nullptr;
   auto handler = std::make_shared<Handler>();
   handler->procedure = procedure;
   handler->user_data = user_data;
   handler->types = std::move(types);
   handler->target = this;
-  installed_handlers().insert(handler.get());
+  HandlerStack& changed = own_stack();
+  changed.insert(changed.begin(), handler);
   try {
-    handlers_.insert(handlers_.begin(), handler);
+    installed_handlers().insert(handler.get());
   } catch (...) {
-    installed_handlers().erase(handler.get());
+    changed.erase(changed.begin());
     throw;
   }
   return handler.get();
 }
 
 void EventTarget::remove(Handler* handler) {
+  // Marked first: should making a new stack fail, sends skip it where it stays.
   handler->removed = true;
   installed_handlers().erase(handler);
   support::forget_tag(handler);
-  handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                 [&](const auto& installed) { return installed.get() == handler; }),
-                  handlers_.end());
+  HandlerStack& changed = own_stack();
+  changed.erase(std::remove_if(changed.begin(), changed.end(),
+                               [&](const auto& installed) { return installed.get() == handler; }),
+                changed.end());
+}
+
+EventTarget::HandlerStack& EventTarget::own_stack() {
+  if (!handlers_)
+    handlers_ = std::make_shared<HandlerStack>();
+  else if (handlers_.use_count() > 1)
+    handlers_ = std::make_shared<HandlerStack>(*handlers_);  // a send keeps the one it has
+  return *handlers_;
 }
 
 void EventTarget::dispose() {
   if (disposed_) return;
   disposed_ = true;
-  while (!handlers_.empty()) remove(handlers_.front().get());
+  for (const auto& handler : stack(handlers_.get())) {
+    handler->removed = true;
+    installed_handlers().erase(handler.get());
+    support::forget_tag(handler.get());
+  }
+  handlers_ = nullptr;
   live_targets().erase(this);
   support::forget_tag(this);
 }
 
 OSStatus EventTarget::send(Event& event) {
   std::shared_ptr<EventTarget> self = shared_from_this();
-  std::vector<std::shared_ptr<Handler>> stack = handlers_;
-  return dispatch(self, stack, 0, event);
+  std::shared_ptr<const HandlerStack> shared = handlers_;
+  return dispatch(self, stack(shared.get()), 0, event);
 }
 
 OSStatus EventTarget::notify(Event& event) {
   std::shared_ptr<EventTarget> self = shared_from_this();
-  std::vector<std::shared_ptr<Handler>> stack = handlers_;
-  return dispatch(self, stack, 0, event, true);
+  std::shared_ptr<const HandlerStack> shared = handlers_;
+  return dispatch(self, stack(shared.get()), 0, event, true);
 }
 
 namespace {

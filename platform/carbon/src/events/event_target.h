@@ -69,15 +69,20 @@ class EventTarget : public std::enable_shared_from_this<EventTarget> {
   OSStatus send(Event& event);
   // Sends a notice: every handler that wants it has it, and then the default handling.
   OSStatus notify(Event& event);
-  bool has_handlers() const { return !handlers_.empty(); }
+  bool has_handlers() const { return handlers_ && !handlers_->empty(); }
 
  private:
+  using HandlerStack = std::vector<std::shared_ptr<Handler>>;
   explicit EventTarget(DefaultHandling default_handling);
+  // The stack to change: this target's alone, copied first when a send shares it.
+  HandlerStack& own_stack();
   friend OSStatus dispatch(const std::shared_ptr<EventTarget>& target,
                            const std::vector<std::shared_ptr<Handler>>& stack, size_t first,
                            Event& event, bool to_all);
 
-  std::vector<std::shared_ptr<Handler>> handlers_;  // newest first
+  // Newest first. A send shares the stack it began with instead of copying it: installing and
+  // removing change the stack in place only while no send shares it, else make a new one.
+  std::shared_ptr<HandlerStack> handlers_;
   DefaultHandling default_handling_;
   bool disposed_ = false;
   support::LiveObject live_{support::live_counter("EventTargetRef")};

@@ -43,7 +43,7 @@ OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
   Entry call("RemoveEventHandler", inHandlerRef);
   Handler* handler = EventTarget::find(inHandlerRef);
   if (!handler) return call.returns(OSStatus(paramErr));
-  handler->target->remove(handler);
+  guarded([&] { handler->target->remove(handler); });
   return call.returns(OSStatus(noErr));
 }
 

@@ -188,6 +188,7 @@ class WindowServer {
   PaintHandler paint_handler_;
   std::function<void()> frame_pacer_;
   Pointer pointer_;
+  std::vector<MouseTrackingRef> tracking_scratch_;  // update_tracking's list, kept between moves
   // The title bar's button being tracked, from its press to the release.
   struct ButtonPress {
     WindowRef window = nullptr;

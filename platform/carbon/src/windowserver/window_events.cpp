@@ -349,7 +349,17 @@ void WindowServer::scroll(EventMouseWheelAxis axis, SInt32 delta) {
 }
 
 void WindowServer::update_tracking() {
-  std::vector<MouseTrackingRef> regions;
+  // The regions as they are now: handlers may make and end regions. The list's memory is kept
+  // for the next move; a handler's own move meanwhile makes a list of its own.
+  std::vector<MouseTrackingRef> regions = std::move(tracking_scratch_);
+  regions.clear();
+  struct GiveBack {
+    std::vector<MouseTrackingRef>& regions;
+    std::vector<MouseTrackingRef>& kept;
+    ~GiveBack() {
+      if (regions.capacity() > kept.capacity()) kept = std::move(regions);
+    }
+  } give_back{regions, tracking_scratch_};
   for (const auto& region : events::TrackingRegions::shared().all())
     regions.push_back(region->ref());
   for (MouseTrackingRef ref : regions) {
