@@ -70,10 +70,14 @@ struct Raw {
   std::string_view text;
 };
 // "<what>" when the pointer is there, NULL when it is not: for arguments shown only by presence
-// (a buffer, a callback).
+// (a buffer, a callback). The placeholder is measured only for a recorded line.
+struct Present {
+  bool there;
+  const char* placeholder;
+};
 template <typename Pointer>
-Raw present(const Pointer& pointer, const char* placeholder) {
-  return {pointer ? placeholder : "NULL"};
+Present present(const Pointer& pointer, const char* placeholder) {
+  return {static_cast<bool>(pointer), placeholder};
 }
 // A pointer the stand-in does not look into (the caller's memory, an info pointer) by tag.
 struct Tagged {
@@ -98,6 +102,7 @@ struct BasicJournalFormat {
   static std::string text(double value) { return format_number(value); }
   static std::string text(const char* value) { return value ? quote(value) : "NULL"; }
   static std::string text(Raw value) { return std::string(value.text); }
+  static std::string text(Present value) { return value.there ? value.placeholder : "NULL"; }
   static std::string text(Tagged value) { return tag(value.pointer, value.kind); }
   static std::string text(Redacted) { return "<redacted>"; }
   template <typename Format>
