@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "object_store.h"
+#include "qvr/runtime/exception.h"
 
 namespace qvr::runtime {
 
@@ -31,6 +32,30 @@ class Exceptions {
  private:
   [[noreturn]] void throw_now();
   ObjectRef pending_;
+};
+
+// Gives what host code raises in the callbacks of one host call (the events a window's Window
+// Manager call sends) to that call: an exception pending from the call around it waits
+// meanwhile, and is pending again once the scope ends.
+class PendingScope {
+ public:
+  explicit PendingScope(Exceptions& exceptions)
+      : exceptions_(exceptions), outer_(exceptions.take_pending()) {}
+  ~PendingScope() {
+    if (outer_) exceptions_.set_pending(std::move(outer_));
+  }
+  PendingScope(const PendingScope&) = delete;
+  PendingScope& operator=(const PendingScope&) = delete;
+  // Throws what the callbacks raised, if anything, the outer one pending again.
+  void deliver() {
+    ObjectRef raised = exceptions_.take_pending();
+    if (outer_) exceptions_.set_pending(std::move(outer_));
+    if (raised) throw HostException(std::move(raised));
+  }
+
+ private:
+  Exceptions& exceptions_;
+  ObjectRef outer_;
 };
 
 // A new exception object of a class derived from RuntimeException (by name, case-insensitive),

@@ -136,8 +136,13 @@ void Runtime::set_property(const ObjectRef& object, std::string_view name, Value
                       member_text(object, name) + " is read-only");
     case AccessorKind::Standard:
       return write_standard(store, object.get(), *p, fitted);
-    case AccessorKind::Host:
-      return write_host_field(object.get(), *p, std::move(fitted));
+    case AccessorKind::Host: {
+      // What the events an assignment causes raise (a window's Moved, Resized) is its own.
+      PendingScope scope(owners_->exceptions);
+      write_host_field(object.get(), *p, std::move(fitted));
+      scope.deliver();
+      return;
+    }
     case AccessorKind::Function: {
       NativeCall call(store);
       call.add_pointer(object.get());

@@ -8,7 +8,6 @@
 #include "graphics.h"
 #include "host_fields.h"
 #include "qvr/carbon/window_server.h"
-#include "qvr/runtime/exception.h"
 
 namespace qvr::runtime {
 
@@ -158,12 +157,9 @@ void Windows::end(const ObjectRef& self, bool now) {
 void Windows::change_state(const ObjectRef& self, void (*change)(WindowRef)) {
   auto* state = built_in_state<WindowState>(self.get());
   if (!state || !state->made) return;
-  // What the window's events raise is this call's; one pending already is the call's around.
-  ObjectRef outer = exceptions_.take_pending();
+  PendingScope scope(exceptions_);
   change(state->made);
-  ObjectRef raised = exceptions_.take_pending();
-  if (outer) exceptions_.set_pending(std::move(outer));
-  if (raised) throw HostException(std::move(raised));
+  scope.deliver();
 }
 
 std::vector<ObjectRef> Windows::in_order() const {

@@ -4410,25 +4410,62 @@ TEST(WindowServerInput, ClicksOnTheTitleBarsButtonsReachCancelCloseAndClose) {
 }
 
 // What host code raises in an event that the window server's input or clock caused reaches
-// the host call that caused it: caught there, or reported with its line and the event's.
+// the host call that caused it: caught there, or reported with its line and the event's. An
+// assignment that moves or sizes a window is the call that caused its Moved and Resized, also
+// when it is made in an event while another exception waits for the call around (there
+// WindowServer.Run, for a's Paint; b's Paint, after it, moves b and uncovers a, which paints
+// again).
 TEST(WindowServerInput, WhatAnEventRaisesReachesTheCallThatCausedIt) {
-  Outcome o =
-      run("Class Pad Inherits Window\n"
-          "  Event Paint(g As Graphics)\n    Raise New OutOfBoundsException\n  End Event\n"
-          "  Event Moved()\n    Raise New NilObjectException\n  End Event\n"
-          "End Class\n"
-          "Dim p As New Pad\np.Show\n"
-          "Try\n  WindowServer.Run 0.1\n  Print \"painted\"\nCatch e As OutOfBoundsException\n"
-          "  Print \"caught from Paint\"\nEnd Try\n"
-          "Try\n  WindowServer.DragWindow p, 10, 0\nCatch e As NilObjectException\n"
-          "  Print \"caught from Moved\"\nEnd Try\n"
-          "WindowServer.DragWindow p, 1, 1\nPrint \"not reached\"\n");
-  EXPECT_EQ(o.out, "caught from Paint\ncaught from Moved\n");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err,
-            "test.rbs:6: NilObjectException: \n  in Pad.Moved() at test.rbs:6\n"
-            "  in the main program at test.rbs:22\n");
-  EXPECT_EQ(o.live_objects, 0);
+  const struct {
+    const char* program;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"Class Pad Inherits Window\n"
+       "  Event Paint(g As Graphics)\n    Raise New OutOfBoundsException\n  End Event\n"
+       "  Event Moved()\n    Raise New NilObjectException\n  End Event\n"
+       "End Class\n"
+       "Dim p As New Pad\np.Show\n"
+       "Try\n  WindowServer.Run 0.1\n  Print \"painted\"\nCatch e As OutOfBoundsException\n"
+       "  Print \"caught from Paint\"\nEnd Try\n"
+       "Try\n  WindowServer.DragWindow p, 10, 0\nCatch e As NilObjectException\n"
+       "  Print \"caught from Moved\"\nEnd Try\n"
+       "WindowServer.DragWindow p, 1, 1\nPrint \"not reached\"\n",
+       1, "caught from Paint\ncaught from Moved\n",
+       "test.rbs:6: NilObjectException: \n  in Pad.Moved() at test.rbs:6\n"
+       "  in the main program at test.rbs:22\n"},
+      {"Class Pad Inherits Window\n"
+       "  Event Moved()\n    Raise New NilObjectException\n  End Event\n"
+       "  Event Resized()\n    Raise New OutOfBoundsException\n  End Event\n"
+       "End Class\n"
+       "Dim p As New Pad\n"
+       "Try\n  p.Left = 10\n  Print \"not raised\"\nCatch e As NilObjectException\n"
+       "  Print \"caught from Moved, at \" + Str(p.Left)\nEnd Try\n"
+       "p.Title = \"calm\"\nPrint p.Title\np.Width = 300\nPrint \"not reached\"\n",
+       1, "caught from Moved, at 10\ncalm\n",
+       "test.rbs:6: OutOfBoundsException: \n  in Pad.Resized() at test.rbs:6\n"
+       "  in the main program at test.rbs:18\n"},
+      {"Class Pad Inherits Window\n  Dim Name As String\n"
+       "  Event Paint(g As Graphics)\n    Print \"paint \" + Name\n"
+       "    If Name = \"a\" Then Raise New NilObjectException\n"
+       "    Try\n      Left = 5\n    Catch e As OutOfBoundsException\n"
+       "      Print \"caught in the paint of \" + Name\n    End Try\n  End Event\n"
+       "  Event Moved()\n    Raise New OutOfBoundsException\n  End Event\n"
+       "End Class\n"
+       "Dim a As New Pad\na.Name = \"a\"\nDim b As New Pad\nb.Name = \"b\"\na.Show\nb.Show\n"
+       "Try\n  WindowServer.Run 0\nCatch e As NilObjectException\n"
+       "  Print \"caught from the run\"\nEnd Try\n",
+       0, "paint a\npaint b\ncaught in the paint of b\npaint a\ncaught from the run\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Outcome o = run(c.program);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.live_objects, 0);
+  }
 }
 
 // The same for an event a plug-in raises from its own Carbon handler.
