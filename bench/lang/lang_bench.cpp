@@ -4,6 +4,9 @@
 // and summed; objects made, linked and walked; and calls through interfaces, delegates, events
 // and computed properties. The work runs inside a function in both, so that its variables are
 // locals; Integers are Lua integers and Doubles are Lua floats.
+//
+// Also host code handling an overlay's mouse-moved events, beside the same handler called from
+// host code itself.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -217,28 +220,35 @@ result = weigh(count)
       return 2 * total;
     }};
 
-void HostCode(benchmark::State& state, const Workload* work) {
+// Runs host code's `source` with the count as Args(0) and checks the number it prints. Each
+// run defines its classes anew, so each gets a runtime of its own (made untimed), with the
+// standard plug-ins when the program uses them.
+void run_host_code(benchmark::State& state, const char* source, long expected, bool plugins) {
   long count = long(state.range(0));
   qvr::lang::RunOptions options;
   options.args = {std::to_string(count)};
   options.out = std::tmpfile();
   for (auto _ : state) {
-    // Each run defines its classes anew, so each gets a runtime of its own (made untimed).
     state.PauseTiming();
     auto runtime = std::make_unique<qvr::runtime::Runtime>();
+    if (plugins) runtime->load_standard_plugins();
     std::rewind(options.out);
     state.ResumeTiming();
-    if (qvr::lang::run_source("bench.rbs", work->host, options) != 0) state.SkipWithError("failed");
+    if (qvr::lang::run_source("bench.rbs", source, options) != 0) state.SkipWithError("failed");
     state.PauseTiming();
     runtime.reset();
     state.ResumeTiming();
   }
   char line[64] = {};
   std::rewind(options.out);
-  if (!std::fgets(line, sizeof line, options.out) || std::stol(line) != work->expected(count))
+  if (!std::fgets(line, sizeof line, options.out) || std::stol(line) != expected)
     state.SkipWithError("wrong answer");
   std::fclose(options.out);
   state.SetItemsProcessed(state.iterations() * count);
+}
+
+void HostCode(benchmark::State& state, const Workload* work) {
+  run_host_code(state, work->host, work->expected(long(state.range(0))), false);
 }
 
 void Lua(benchmark::State& state, const Workload* work) {
@@ -335,6 +345,55 @@ result = dispatch(count)
       return total;
     }};
 
+// Host code handling an overlay's mouse-moved event, raised for each WindowServer.MouseMove
+// through the overlay's main event handler: a method added with AddHandler, and the Event of
+// a subclass; beside the same loop calling that method itself. Each prints the moves its
+// handler saw.
+const std::string kMovedParameters =
+    "x As Double, y As Double, ModifierKeys As Integer, MouseDeltaX As Double, MouseDeltaY As "
+    "Double";
+const std::string kOnMoved =
+    "Dim seen As Integer\n"
+    "Function OnMoved(o As OverlayWindowQVR, " +
+    kMovedParameters +
+    ") As Boolean\n"
+    "  seen = seen + 1\n"
+    "  Return False\n"
+    "End Function\n";
+
+// An overlay `o` of `cls` under the pointer's path, then a loop doing `each_time`.
+std::string overlay_loop(const std::string& cls, const std::string& set_up,
+                         const std::string& each_time) {
+  return "Dim o As New " + cls + "\nCall o.Create(100, 100, 400, 300)\n" + set_up +
+         "o.Show\nFor i As Integer = 1 To Val(Args(0))\n  " + each_time + "\nNext\no.Close\n";
+}
+
+const std::string kMove = "WindowServer.MouseMove 150 + (i Mod 2), 200";
+const std::string kMovesByAddHandler =
+    kOnMoved +
+    overlay_loop("OverlayWindowQVR",
+                 "AddHandler o.MouseMoved, AddressOf OnMoved\no.InstallEventHandler\n", kMove) +
+    "Print Str(seen)\n";
+const std::string kMovesByEvent =
+    "Class Spot Inherits OverlayWindowQVR\n"
+    "  Dim Seen As Integer\n"
+    "  Event MouseMoved(" +
+    kMovedParameters +
+    ") As Boolean\n"
+    "    Seen = Seen + 1\n"
+    "    Return False\n"
+    "  End Event\n"
+    "End Class\n" +
+    overlay_loop("Spot", "o.InstallEventHandler\n", kMove) + "Print Str(o.Seen)\n";
+const std::string kMovesCalledDirectly =
+    kOnMoved +
+    overlay_loop("OverlayWindowQVR", "", "Call OnMoved(o, 150 + (i Mod 2), 200, 0, 1, 0)") +
+    "Print Str(seen)\n";
+
+void HostCodeOverlay(benchmark::State& state, const std::string* source) {
+  run_host_code(state, source->c_str(), long(state.range(0)), true);
+}
+
 }  // namespace
 
 // The loop at three counts, for the cost per turn; the others at one.
@@ -356,5 +415,14 @@ BENCHMARK_CAPTURE(HostCode, objects, &kObjects)->Arg(300000)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(Lua, objects, &kObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HostCode, dispatch, &kDispatch)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lua, dispatch, &kDispatch)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCodeOverlay, add_handler, &kMovesByAddHandler)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCodeOverlay, event, &kMovesByEvent)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostCodeOverlay, called_directly, &kMovesCalledDirectly)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
