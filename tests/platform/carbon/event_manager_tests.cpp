@@ -216,6 +216,37 @@ TEST_F(EventManagerTest, ParametersAreReadAsTheirTypeOrOneThatConverts) {
   EXPECT_EQ(GetEventClass(event), 0u);  // an event given back is no longer read
 }
 
+// An event holds any number of parameters of any size: more than the few held in place, and
+// one set again keeps its place with the new value.
+TEST_F(EventManagerTest, AnEventHoldsManyParametersAndOneSetAgainTakesItsNewValue) {
+  EventRef event = NewEvent(kEventClassMouse, kEventMouseMoved);
+  auto name = [](UInt32 i) { return EventParamName(0x70303030 + i); };  // 'p000' on
+  const EventParamType kText = 0x74657874;                              // 'text'
+  for (UInt32 i = 0; i < 20; ++i)
+    ASSERT_EQ(SetEventParameter(event, name(i), typeUInt32, sizeof i, &i), noErr);
+  for (UInt32 again : {3u, 15u}) {
+    UInt32 value = 1000 + again;
+    SetEventParameter(event, name(again), typeUInt32, sizeof value, &value);
+  }
+  char text[40] = "a value larger than the ones in place";
+  SetEventParameter(event, name(12), kText, sizeof text, text);
+  for (UInt32 i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 12) continue;
+    UInt32 read = 0;
+    EXPECT_EQ(GetEventParameter(event, name(i), typeUInt32, nullptr, sizeof read, nullptr, &read),
+              noErr);
+    EXPECT_EQ(read, i == 3 || i == 15 ? 1000 + i : i);
+  }
+  char read_text[40] = {};
+  ByteCount size = 0;
+  EXPECT_EQ(GetEventParameter(event, name(12), kText, nullptr, sizeof read_text, &size, read_text),
+            noErr);
+  EXPECT_EQ(size, ByteCount(sizeof text));
+  EXPECT_STREQ(read_text, text);
+  ReleaseEvent(event);
+}
+
 TEST_F(EventManagerTest, EventsAreCountedAndLiveUntilTheirLastRelease) {
   EventRef event = NewEvent(kEventClassMouse, kEventMouseMoved);
   EXPECT_EQ(RetainEvent(event), event);

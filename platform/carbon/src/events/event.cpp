@@ -121,9 +121,7 @@ Event::Event(UInt32 event_class, UInt32 kind, EventTime when, EventAttributes at
       kind_(kind),
       time_(when),
       attributes_(attributes),
-      live_(event_counter()) {
-  parameters_.reserve(8);
-}
+      live_(event_counter()) {}
 
 Event::~Event() = default;
 
@@ -155,11 +153,11 @@ void Event::release() {
 
 void Event::set(EventParamName name, EventParamType type, const void* data, ByteCount size) {
   Parameter* parameter = nullptr;
-  for (Parameter& held : parameters_)
-    if (held.name == name) parameter = &held;
+  for (size_t i = 0; i < parameter_count_ && !parameter; ++i)
+    if (parameter_at(i).name == name) parameter = &parameter_at(i);
   if (!parameter) {
-    parameters_.emplace_back();
-    parameter = &parameters_.back();
+    if (parameter_count_ >= kInlineParameters) more_parameters_.emplace_back();
+    parameter = &parameter_at(parameter_count_++);
     parameter->name = name;
   }
   parameter->type = type;
@@ -174,8 +172,8 @@ void Event::set(EventParamName name, EventParamType type, const void* data, Byte
 }
 
 const Event::Parameter* Event::find_parameter(EventParamName name) const {
-  for (const Parameter& held : parameters_)
-    if (held.name == name) return &held;
+  for (size_t i = 0; i < parameter_count_; ++i)
+    if (parameter_at(i).name == name) return &parameter_at(i);
   return nullptr;
 }
 

@@ -56,12 +56,24 @@ class Event {
     const uint8_t* data() const { return large ? large.get() : small; }
   };
   const Parameter* find_parameter(EventParamName name) const;
+  const Parameter& parameter_at(size_t index) const {
+    return index < kInlineParameters ? first_parameters_[index]
+                                     : more_parameters_[index - kInlineParameters];
+  }
+  Parameter& parameter_at(size_t index) {
+    return const_cast<Parameter&>(static_cast<const Event*>(this)->parameter_at(index));
+  }
 
   UInt32 class_;
   UInt32 kind_;
   EventTime time_;
   EventAttributes attributes_;
-  std::vector<Parameter> parameters_;
+  // The first parameters in place (as many as any event the system sends has), the rest in a
+  // list: an event is made for every mouse move.
+  static constexpr size_t kInlineParameters = 8;
+  Parameter first_parameters_[kInlineParameters];
+  std::vector<Parameter> more_parameters_;
+  size_t parameter_count_ = 0;
   UInt32 retain_count_ = 1;
   support::LiveObject live_;
 };
