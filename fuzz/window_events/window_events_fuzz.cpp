@@ -1,9 +1,9 @@
 // The window server's events: the input read as a sequence of actions on host windows (made,
-// shown, hidden, moved, resized, closed), of the user (the pointer moved, its buttons, the
-// wheel, the modifier keys, windows dragged, resized and collapsed), of the clock and of
-// screenshots, with an overlay window of the plug-in attached to a host window, its event
-// handler installed and host code handling every event it raises. Whatever order they come
-// in, every event must reach live windows only.
+// shown, hidden, moved, resized, minimised, maximised, closed), of the user (the pointer moved,
+// its buttons, the wheel, the modifier keys, windows dragged, resized and collapsed), of the
+// clock and of screenshots, with an overlay window of the plug-in attached to a host window,
+// its event handler installed and host code handling every event it raises. Whatever order
+// they come in, every event must reach live windows only.
 #include <Carbon/Carbon.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -141,7 +141,7 @@ struct Session {
   }
 
   void step() {
-    switch (in.byte() % 20) {
+    switch (in.byte() % 21) {
       case 0:
         if (windows.size() < 4) new_window();
         break;
@@ -224,6 +224,12 @@ struct Session {
         break;
       case 19:
         overlay_action();
+        break;
+      case 20:  // a host window minimised, restored or maximised by its own methods
+        if (rt::ObjectRef window = host_window()) {
+          static const char* const kMethods[] = {"Minimize", "Restore", "Maximize"};
+          runtime.call_method(window, kMethods[in.byte() % 3]);
+        }
         break;
     }
   }
