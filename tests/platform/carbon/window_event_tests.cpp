@@ -567,13 +567,13 @@ struct Kept {
   std::vector<Value> values;
 };
 template <typename Value>
-void Keep(WindowRef window, EventTypeSpec spec, Kept<Value>* kept) {
+void Keep(WindowRef window, EventTypeSpec event_type, Kept<Value>* kept) {
   EventHandlerUPP keep = NewEventHandlerUPP([](EventHandlerCallRef, EventRef event, void* data) {
     auto* into = static_cast<Kept<Value>*>(data);
     into->values.push_back(Parameter<Value>(event, into->name, into->type));
     return OSStatus(eventNotHandledErr);
   });
-  ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(window), keep, 1, &spec, kept, nullptr),
+  ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(window), keep, 1, &event_type, kept, nullptr),
             noErr);
 }
 
