@@ -128,8 +128,10 @@ Value Runtime::call_checked(const Method& method, const ObjectRef& object,
 bool Runtime::call_directly(const Method& method, const ObjectRef& object,
                             const std::vector<Value>& args, Value& result) {
   if (!method.function || (!method.is_global() && !object)) return false;
+  // What the plug-in's callbacks raise reaches this call once the plug-in has returned.
+  PendingScope scope(owners_->exceptions);
   if (!CallPlan::of(method).try_call(owners_->objects, object.get(), args, result)) return false;
-  owners_->exceptions.throw_pending();
+  scope.deliver();
   return true;
 }
 
@@ -151,7 +153,11 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
       throw_exception(store, "UnsupportedOperationException",
                       declaration.text + " has no implementation");
     std::vector<Value> fitted = fitted_arguments(store, declaration, args);
+    // A built-in method's work may send events (a window's, the clock's): what host code
+    // raises in them is this call's.
+    PendingScope scope(owners_->exceptions);
     Value result = method.host(object, fitted);
+    scope.deliver();
     for (size_t i = 0; i < args.size(); ++i)
       if (declaration.parameters[i].byref) args[i] = fitted[i];
     if (!declaration.result || result.is_nil()) return result;
@@ -169,6 +175,7 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
   Value* fitted = many.empty() ? few : many.data();
   for (size_t i = 0; i < count; ++i) fitted[i] = fitted_argument(store, declaration, args, i);
 
+  PendingScope scope(owners_->exceptions);
   NativeCall call(store);
   if (instance_method) call.add_pointer(object.get());
   for (size_t i = 0; i < count; ++i) {
@@ -184,7 +191,7 @@ Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
     Value written = call.take_byref(b++);
     if (i < args.size()) args[i] = std::move(written);
   }
-  owners_->exceptions.throw_pending();
+  scope.deliver();
   return result;
 }
 

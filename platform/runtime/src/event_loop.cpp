@@ -23,9 +23,10 @@ WindowRef window_of(const Object* window) {
 }  // namespace
 
 void EventLoop::run(double seconds) {
+  PendingScope scope(exceptions_);
   if (!server::screen_shown()) {
     server::run(seconds);
-    exceptions_.throw_pending();
+    scope.deliver();
     return;
   }
   using RealClock = std::chrono::steady_clock;
@@ -37,52 +38,67 @@ void EventLoop::run(double seconds) {
   do {
     double left = std::chrono::duration<double>(end - RealClock::now()).count();
     if (!server::live_step(left)) break;
-    exceptions_.throw_pending();
+    scope.deliver();
   } while (RealClock::now() < end);
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 void EventLoop::run_until_screen_closed() {
+  PendingScope scope(exceptions_);
   while (server::screen_shown() && server::any_window_visible() && server::live_step(1))
-    exceptions_.throw_pending();
-  exceptions_.throw_pending();
+    scope.deliver();
+  scope.deliver();
 }
 
 void EventLoop::mouse_move(double x, double y) {
+  PendingScope scope(exceptions_);
   server::mouse_move(x, y);
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 void EventLoop::mouse_down() {
+  PendingScope scope(exceptions_);
   server::mouse_down();
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 void EventLoop::mouse_up() {
+  PendingScope scope(exceptions_);
   server::mouse_up();
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 void EventLoop::scroll(int axis, int delta) {
+  PendingScope scope(exceptions_);
   server::scroll(axis, delta);
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 void EventLoop::set_modifiers(int modifiers) {
+  PendingScope scope(exceptions_);
   server::set_modifiers(uint32_t(modifiers));
-  exceptions_.throw_pending();
+  scope.deliver();
 }
 
 bool EventLoop::drag_window(const Object* window, int dx, int dy) {
-  return done(server::drag_window(window_of(window), dx, dy));
+  PendingScope scope(exceptions_);
+  bool shown = server::drag_window(window_of(window), dx, dy);
+  scope.deliver();
+  return shown;
 }
 
 bool EventLoop::resize_window(const Object* window, int width, int height) {
-  return done(server::resize_window(window_of(window), width, height));
+  PendingScope scope(exceptions_);
+  bool shown = server::resize_window(window_of(window), width, height);
+  scope.deliver();
+  return shown;
 }
 
 bool EventLoop::collapse_window(const Object* window, bool collapse) {
-  return done(server::collapse_window(window_of(window), collapse));
+  PendingScope scope(exceptions_);
+  bool shown = server::collapse_window(window_of(window), collapse);
+  scope.deliver();
+  return shown;
 }
 
 }  // namespace qvr::runtime

@@ -11,7 +11,8 @@
 
 namespace qvr::runtime {
 
-// What host code raised in the events these calls caused is thrown once the call is done.
+// What host code raises in the events one of these calls causes is thrown by that call, once
+// it is done (the clock's at its first); one pending from the call around waits meanwhile.
 class EventLoop {
  public:
   explicit EventLoop(Exceptions& exceptions) : exceptions_(exceptions) {}
@@ -37,12 +38,6 @@ class EventLoop {
   bool collapse_window(const Object* window, bool collapse);
 
  private:
-  template <typename Result>
-  Result done(Result result) {
-    exceptions_.throw_pending();
-    return result;
-  }
-
   Exceptions& exceptions_;
 };
 

@@ -9,10 +9,6 @@
 
 namespace qvr::runtime {
 
-void Exceptions::throw_now() {
-  throw HostException(take_pending());
-}
-
 bool Exceptions::call_back(ObjectStore& store, const std::function<void()>& body) {
   ObjectRef raised;
   try {

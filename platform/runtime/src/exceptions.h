@@ -19,10 +19,6 @@ class Exceptions {
   void set_pending(ObjectRef exception) { pending_ = std::move(exception); }
   // The pending exception, which is pending no more; nil when none was.
   ObjectRef take_pending() { return std::exchange(pending_, ObjectRef()); }
-  // Throws the pending exception, if any, as a HostException.
-  void throw_pending() {
-    if (pending_) throw_now();
-  }
   // Runs host code that platform code called back (a window's paint, a Carbon handler), where
   // no C++ exception may pass: what it raises becomes pending, for the host call around the
   // platform's to throw. The first exception waits; later ones are dropped. False when the
@@ -30,27 +26,27 @@ class Exceptions {
   bool call_back(ObjectStore& store, const std::function<void()>& body);
 
  private:
-  [[noreturn]] void throw_now();
   ObjectRef pending_;
 };
 
-// Gives what host code raises in the callbacks of one host call (the events a window's Window
-// Manager call sends) to that call: an exception pending from the call around it waits
-// meanwhile, and is pending again once the scope ends.
+// Gives what host code raises in the callbacks of one host call (the events a built-in
+// method's or a plug-in's work sends) to that call: an exception pending from the call around
+// it waits meanwhile, and is pending again once the scope ends. A call that ends by an
+// exception of its own drops what its callbacks raised: one exception arrives from a call.
 class PendingScope {
  public:
   explicit PendingScope(Exceptions& exceptions)
       : exceptions_(exceptions), outer_(exceptions.take_pending()) {}
   ~PendingScope() {
-    if (outer_) exceptions_.set_pending(std::move(outer_));
+    if (outer_ || exceptions_.pending()) exceptions_.set_pending(std::move(outer_));
   }
   PendingScope(const PendingScope&) = delete;
   PendingScope& operator=(const PendingScope&) = delete;
-  // Throws what the callbacks raised, if anything, the outer one pending again.
+  // Throws what the callbacks raised so far, if anything; the outer one waits on until the
+  // scope ends, so that a call running host code in steps (the clock's) can stop at the
+  // first.
   void deliver() {
-    ObjectRef raised = exceptions_.take_pending();
-    if (outer_) exceptions_.set_pending(std::move(outer_));
-    if (raised) throw HostException(std::move(raised));
+    if (exceptions_.pending()) throw HostException(exceptions_.take_pending());
   }
 
  private:

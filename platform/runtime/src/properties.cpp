@@ -85,11 +85,12 @@ Value Runtime::get_property(const ObjectRef& object, std::string_view name) {
       case AccessorKind::Host:
         return read_host_field(object.get(), *p);
       case AccessorKind::Function: {
+        PendingScope scope(owners_->exceptions);
         NativeCall call(store);
         call.add_pointer(object.get());
         call.add_word(p->parameter);
         Value value = call.call(p->getter, p->type);
-        owners_->exceptions.throw_pending();
+        scope.deliver();
         return value;
       }
     }
@@ -123,11 +124,12 @@ void Runtime::set_property(const ObjectRef& object, std::string_view name, Value
                     member_text(object, name) + ": the value " + problem);
   Value fitted = convert_to(value, type);
   if (m) {
+    PendingScope scope(owners_->exceptions);
     NativeCall call(store);
     call.add_pointer(object.get());
     call.add_value(fitted, type);
     call.call(m->setter, std::nullopt);
-    owners_->exceptions.throw_pending();
+    scope.deliver();
     return;
   }
   switch (p->setter_kind) {
@@ -144,12 +146,13 @@ void Runtime::set_property(const ObjectRef& object, std::string_view name, Value
       return;
     }
     case AccessorKind::Function: {
+      PendingScope scope(owners_->exceptions);
       NativeCall call(store);
       call.add_pointer(object.get());
       call.add_word(p->parameter);
       call.add_value(fitted, type);
       call.call(p->setter, std::nullopt);
-      owners_->exceptions.throw_pending();
+      scope.deliver();
       return;
     }
   }

@@ -4485,6 +4485,70 @@ TEST(WindowServerInput, WhatAPluginsEventRaisesReachesTheCallThatCausedIt) {
   EXPECT_EQ(o.status, 0);
 }
 
+// Each call whose work raises events gets what its events raise: a built-in method running the
+// clock (a Timer's Action), the window server's input (a window's Moved), a plug-in's method
+// and property (an overlay's WindowShown, WindowBoundsChanged). Caught by a Try around the call
+// also when it is made in an event while another exception waits for the call around (b's
+// Paint, in WindowServer.Run, after a's raised); uncaught, reported with the call's line.
+TEST(WindowServerInput, WhatAnEventRaisesReachesTheBuiltInOrPluginCallThatCausedIt) {
+  const std::string kClasses =
+      "Sub Fail(what As String)\n  Dim e As New OutOfBoundsException\n"
+      "  e.Message = \"raised in \" + what\n  Raise e\nEnd Sub\n"
+      "Class Tick Inherits Timer\n  Event Action()\n    Fail \"Action\"\n  End Event\nEnd Class\n"
+      "Class Spot Inherits OverlayWindowQVR\n"
+      "  Event WindowShown()\n    Fail \"WindowShown\"\n  End Event\n"
+      "  Event WindowBoundsChanged()\n    Fail \"WindowBoundsChanged\"\n  End Event\n"
+      "End Class\n"
+      "Sub Cause(what As String, w As Window)\n"
+      "  If what = \"DoEvents\" Then\n"
+      "    Dim t As New Tick\n    t.Period = 10\n    t.Mode = Timer.ModeSingle\n"
+      "    Dim app As New Application\n    app.DoEvents 50\n"                        // line 25
+      "  ElseIf what = \"DragWindow\" Then\n    WindowServer.DragWindow w, 10, 0\n"  // 27
+      "  Else\n    Dim s As New Spot\n    Call s.Create(0, 0, 20, 20)\n    s.InstallEventHandler\n"
+      "    If what = \"Show\" Then\n      s.Show\n    Else\n      s.Left = 30\n    End If\n"  // 33,
+                                                                                              // 35
+      "  End If\nEnd Sub\n"
+      "Class Pad Inherits Window\n  Dim Inner As String\n"
+      "  Event Paint(g As Graphics)\n    If Inner = \"\" Then Raise New NilObjectException\n"
+      "    Try\n      Cause Inner, Self\n    Catch e As OutOfBoundsException\n"
+      "      Print \"caught: \" + e.Message\n    End Try\n  End Event\n"
+      "  Event Moved()\n    Fail \"Moved\"\n  End Event\n"  // 50
+      "End Class\n";
+  const struct {
+    const char* call;
+    const char* message;
+    const char* event;  // as the trace names it, with its line
+    const char* line;   // of the call in Cause
+  } cases[] = {
+      {"DoEvents", "raised in Action", "Tick.Action() at test.rbs:8", "25"},
+      {"DragWindow", "raised in Moved", "Pad.Moved() at test.rbs:50", "27"},
+      {"Show", "raised in WindowShown", "Spot.WindowShown() at test.rbs:13", "33"},
+      {"Left", "raised in WindowBoundsChanged", "Spot.WindowBoundsChanged() at test.rbs:16", "35"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string message = c.message;
+    Outcome nested = run(kClasses + "Dim a As New Pad\nDim b As New Pad\nb.Inner = \"" + c.call +
+                             "\"\na.Show\nb.Show\n"
+                             "Try\n  WindowServer.Run 0\nCatch e As NilObjectException\n"
+                             "  Print \"caught from the run\"\nEnd Try\n",
+                         {}, Plugins::standard);
+    EXPECT_EQ(nested.err, "");
+    EXPECT_EQ(nested.out, "caught: " + message + "\ncaught from the run\n");
+    EXPECT_EQ(nested.status, 0);
+    EXPECT_EQ(nested.live_objects, 0);
+    Outcome uncaught =
+        run(kClasses + "Dim p As New Pad\nCause \"" + c.call + "\", p\nPrint \"not reached\"\n", {},
+            Plugins::standard);
+    EXPECT_EQ(uncaught.out, "");
+    EXPECT_EQ(uncaught.status, 1);
+    EXPECT_EQ(uncaught.err, "test.rbs:4: OutOfBoundsException: " + message +
+                                "\n  in Fail(what As String) at test.rbs:4\n  in " + c.event +
+                                "\n  in Cause(what As String, w As window) at test.rbs:" + c.line +
+                                "\n  in the main program at test.rbs:54\n");
+  }
+}
+
 }  // namespace
 
 // ---- closing windows and quitting ----
