@@ -271,9 +271,12 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
   clear_result(cif, result);
   ObjectStore& store = thunk->store_;
   Exceptions& exceptions = thunk->exceptions_;
-  // An exception pending from before belongs to the plug-in call around us; host code starts
-  // with none of its own.
+  // An exception pending from before is an earlier callback's in the plug-in call around us;
+  // host code starts with none of its own. The first one raised is the one that stays.
   ObjectRef outer_pending = exceptions.take_pending();
+  auto raised = [&](ObjectRef exception) {
+    exceptions.set_pending(outer_pending ? std::move(outer_pending) : std::move(exception));
+  };
   try {
     ObjectRef instance = ObjectRef::retain(store.live(*static_cast<void**>(arguments[0])));
     // The kept list, given back emptied however the run ends.
@@ -352,17 +355,17 @@ void NativeThunk::run(ffi_cif* cif, void* result, void** arguments, void* self) 
     if (!exceptions.pending()) exceptions.set_pending(std::move(outer_pending));
   } catch (const HostException& e) {
     clear_result(cif, result);
-    exceptions.set_pending(e.exception());
+    raised(e.exception());
   } catch (const std::exception& e) {
     clear_result(cif, result);
     try {
-      exceptions.set_pending(make_exception(store, "RuntimeException", e.what()));
+      raised(make_exception(store, "RuntimeException", e.what()));
     } catch (...) {
     }
   } catch (...) {
     clear_result(cif, result);
     try {
-      exceptions.set_pending(make_exception(store, "RuntimeException", "host code failed"));
+      raised(make_exception(store, "RuntimeException", "host code failed"));
     } catch (...) {
     }
   }

@@ -4549,6 +4549,25 @@ TEST(WindowServerInput, WhatAnEventRaisesReachesTheBuiltInOrPluginCallThatCaused
   }
 }
 
+// A window's resize sizes an attached overlay at each step, raising its WindowBoundsChanged
+// through the plug-in's handler each time: the first exception is the one the call throws.
+TEST(WindowServerInput, OfTheExceptionsAPluginsEventsRaiseInOneCallTheFirstArrives) {
+  Outcome o =
+      run("Class Spot Inherits OverlayWindowQVR\n  Dim Count As Integer\n"
+          "  Event WindowBoundsChanged()\n    Count = Count + 1\n"
+          "    Dim e As New OutOfBoundsException\n    e.Message = \"change \" + Str(Count)\n"
+          "    Raise e\n  End Event\nEnd Class\n"
+          "Dim w As New Window\nDim s As New Spot\nCall s.Create(0, 0, 50, 50)\n"
+          "s.AttachToWindow(w, True)\ns.InstallEventHandler\nw.Show\n"
+          "Try\n  WindowServer.ResizeWindow w, 200, 200\nCatch e As OutOfBoundsException\n"
+          "  Print e.Message\n  If s.Count > 1 Then Print \"raised again after it\"\nEnd Try\n",
+          {}, Plugins::standard);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "change 1\nraised again after it\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.live_objects, 0);
+}
+
 }  // namespace
 
 // ---- closing windows and quitting ----
