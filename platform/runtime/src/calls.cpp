@@ -123,16 +123,45 @@ Value Runtime::call_checked(const Method& method, const ObjectRef& object,
   return call_fitting(method, object, args);
 }
 
-// A plug-in function whose arguments fit as they are is called by its plan; false when the
-// call needs the general path (which also refuses what does not fit, with its message).
-bool Runtime::call_directly(const Method& method, const ObjectRef& object,
-                            const std::vector<Value>& args, Value& result) {
-  if (!method.function || (!method.is_global() && !object)) return false;
-  // What the plug-in's callbacks raise reaches this call once the plug-in has returned.
-  PendingScope scope(owners_->exceptions);
-  if (!CallPlan::of(method).try_call(owners_->objects, object.get(), args, result)) return false;
+namespace {
+
+// The plan's call made while an exception waits for the call around it: that one waits on.
+bool call_plan_in_scope(Exceptions& exceptions, ObjectStore& store, const Method& method,
+                        Object* object, const std::vector<Value>& args, Value& result) {
+  PendingScope scope(exceptions);
+  if (!CallPlan::of(method).try_call(store, object, args, result)) return false;
   scope.deliver();
   return true;
+}
+
+[[noreturn]] void throw_raised(Exceptions& exceptions) {
+  throw HostException(exceptions.take_pending());
+}
+
+}  // namespace
+
+// A plug-in function whose arguments fit as they are is called by its plan; false when the
+// call needs the general path (which also refuses what does not fit, with its message).
+// Inline: the calls by name and the general path share it, and it is on every call's way.
+inline bool Runtime::call_directly(const Method& method, const ObjectRef& object,
+                                   const std::vector<Value>& args, Value& result) {
+  if (!method.function || (!method.is_global() && !object)) return false;
+  // What the plug-in's callbacks raise reaches this call once the plug-in has returned. Only
+  // an exception already waiting needs a scope to keep it aside; without one, as is usual,
+  // the call looks before and after, and drops what they raised if it ends by its own, as
+  // the scope does.
+  Exceptions& exceptions = owners_->exceptions;
+  if (exceptions.pending())
+    return call_plan_in_scope(exceptions, owners_->objects, method, object.get(), args, result);
+  bool called;
+  try {
+    called = CallPlan::of(method).try_call(owners_->objects, object.get(), args, result);
+  } catch (...) {
+    exceptions.take_pending();
+    throw;
+  }
+  if (called && exceptions.pending()) throw_raised(exceptions);
+  return called;
 }
 
 Value Runtime::call_fitting(const Method& method, const ObjectRef& object,
